@@ -1,0 +1,37 @@
+// The program's fixed configuration: identity, the main window, and the
+// content-security policy of every page the shell serves. Compiled in and
+// never read from disk.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vorlane::config {
+
+inline constexpr std::string_view kProductName = "Vorlane";
+inline constexpr std::string_view kVersion = "0.2.22";
+inline constexpr std::string_view kIdentifier = "com.vorlane.desktop";
+inline constexpr std::string_view kDescription = "Vorlane local Markdown editor";
+
+// The scheme serving the embedded page, and the one serving local images.
+inline constexpr std::string_view kPageScheme = "vorlane";
+inline constexpr std::string_view kPageOrigin = "vorlane://localhost";
+inline constexpr std::string_view kAssetScheme = "asset";
+inline constexpr std::string_view kAssetOrigin = "asset://localhost";
+
+struct WindowConfig {
+  std::string_view label;
+  std::string_view page;
+  std::string_view title;
+  int width;
+  int height;
+  int min_width;
+  int min_height;
+};
+
+inline constexpr WindowConfig kMainWindow{"main", "index.html", "Vorlane", 1080, 720, 640, 420};
+
+// The content-security policy, directives in their fixed order.
+std::string content_security_policy();
+
+}  // namespace vorlane::config

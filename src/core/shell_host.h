@@ -1,0 +1,49 @@
+// What the command core needs of the native shell around it.
+//
+// The GTK/WebKit shell implements this interface; tests use FakeShell
+// (tests/support/fake_shell.h). Every method may be called from any thread:
+// the shell hops to the main thread itself, and events and channel messages
+// keep the order in which they were sent.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "core/args.h"
+#include "core/json.h"
+#include "core/result.h"
+
+namespace vorlane {
+
+class ShellHost {
+ public:
+  virtual ~ShellHost() = default;
+
+  // Sends an event with its payload to the application's pages.
+  virtual void emit(const std::string& event, const Json& payload) = 0;
+
+  // Delivers one message on a channel the page passed to a command.
+  virtual void send_channel(const Channel& channel, const Json& message) = 0;
+
+  // Runs `task` on the main thread, after the work already posted there.
+  virtual void run_on_main(std::function<void()> task) = 0;
+
+  // Unminimizes, shows and focuses the main window; does nothing when it is
+  // gone. Failures are ignored.
+  virtual void raise_main_window() = 0;
+
+  // Closes (destroys) the window with this label, if it is open.
+  virtual void close_window(const std::string& label) { (void)label; }
+};
+
+// Folders the commands read and write outside the documents themselves.
+// The shell fills them from the desktop's conventions; tests point them at
+// temporary folders.
+struct AppPaths {
+  // Per-user configuration folder holding settings.json and session-v1.json.
+  std::string config_dir;
+  // The system temporary folder (save backups, export pages).
+  std::string temp_dir;
+};
+
+}  // namespace vorlane
