@@ -1,0 +1,44 @@
+# make run [FILE=path.md]  install what is missing, build, start the program
+# make test                install what is missing, build, run every suite
+# make build               build only
+.PHONY: run test build deps web native test-native test-web test-e2e bench format
+
+JOBS ?= $(shell nproc)
+BUILD_DIR ?= build
+
+deps:
+	./scripts/install-deps.sh
+
+web:
+	npx vite build --logLevel warn
+
+native: web
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build $(BUILD_DIR) -j$(JOBS)
+
+build: native
+
+run: deps build
+	./$(BUILD_DIR)/vorlane $(FILE)
+
+test-native:
+	cd $(BUILD_DIR) && ctest --output-on-failure -j$(JOBS)
+
+test-web:
+	npx vitest run
+
+test-e2e:
+	node e2e/run.mjs
+
+test: deps build
+	$(MAKE) test-native
+	$(MAKE) test-web
+	$(MAKE) test-e2e
+
+bench: build
+	./$(BUILD_DIR)/vorlane_bench
+	node bench/startup.mjs
+
+format:
+	clang-format -i $$(git ls-files '*.cc' '*.h')
+	npx prettier --write "web/**/*.{ts,tsx,css}" "e2e/**/*.mjs" "bench/**/*.mjs"

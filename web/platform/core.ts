@@ -1,0 +1,31 @@
+import { bridge, type BridgeChannel, type BridgeEvent } from './bridge';
+
+export type UnlistenFn = () => void;
+
+/** Calls a command by name; rejects with the back end's error string. */
+export function invoke<T = unknown>(command: string, args: Record<string, unknown> = {}): Promise<T> {
+  return bridge().invoke<T>(command, args);
+}
+
+/** Subscribes to an event; the handler receives the event's payload. */
+export function listen<T = unknown>(
+  event: string,
+  handler: (payload: T, event: BridgeEvent<T>) => void,
+): Promise<UnlistenFn> {
+  return bridge().listen<T>(event, (e) => handler(e.payload, e));
+}
+
+/** A channel for streamed replies; pass it as a command argument. */
+export function Channel<T = unknown>(): BridgeChannel<T> {
+  const Ctor = bridge().Channel;
+  return new Ctor<T>();
+}
+
+export function convertFileSrc(path: string): string {
+  return bridge().convertFileSrc(path);
+}
+
+/** "linux" inside the program; "" where no bridge exists. */
+export function platformName(): string {
+  return window.__VORLANE__?.platform ?? '';
+}

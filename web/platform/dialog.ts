@@ -1,0 +1,40 @@
+import { invoke } from './core';
+
+export interface DialogFilter {
+  name: string;
+  extensions: string[];
+}
+
+export interface OpenDialogOptions {
+  title?: string;
+  defaultPath?: string;
+  filters?: DialogFilter[];
+  multiple?: boolean;
+  directory?: boolean;
+}
+
+export interface SaveDialogOptions {
+  title?: string;
+  defaultPath?: string;
+  filters?: DialogFilter[];
+}
+
+export interface MessageDialogOptions {
+  title?: string;
+  kind?: 'info' | 'warning' | 'error';
+  okLabel?: string;
+}
+
+/** The chosen path (or paths with `multiple`), or null when cancelled. */
+export function openDialog(options: OpenDialogOptions = {}): Promise<string | string[] | null> {
+  return invoke('plugin:dialog|open', { options });
+}
+
+/** The chosen path, or null when cancelled. */
+export function saveDialog(options: SaveDialogOptions = {}): Promise<string | null> {
+  return invoke('plugin:dialog|save', { options });
+}
+
+export function messageDialog(message: string, options: MessageDialogOptions = {}): Promise<void> {
+  return invoke('plugin:dialog|message', { message, ...options });
+}
