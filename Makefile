@@ -22,7 +22,7 @@ run: deps build
 	./$(BUILD_DIR)/vorlane $(FILE)
 
 test-native:
-	cd $(BUILD_DIR) && ctest --output-on-failure -j$(JOBS)
+	./scripts/run-native-tests.sh $(BUILD_DIR)
 
 test-web:
 	npx vitest run
