@@ -28,7 +28,7 @@ test-web:
 	npx vitest run
 
 test-e2e:
-	node e2e/run.mjs
+	./scripts/run-e2e.sh
 
 test: deps build
 	$(MAKE) test-native

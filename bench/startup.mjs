@@ -1,0 +1,86 @@
+// Start-up benchmark: time from exec of build/vorlane to the page's first
+// rendered frame (the "vorlane:first-frame" performance mark), median of
+// several runs, each with a fresh home. Starts its own Xvfb when no display
+// is set.
+//
+//   node bench/startup.mjs [runs]
+import { spawn, spawnSync } from 'node:child_process';
+import { mkdtempSync, rmSync, readFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+const program = new URL('../build/vorlane', import.meta.url).pathname;
+const runs = Number(process.argv[2] ?? 7);
+
+function startXvfb() {
+  const file = join(mkdtempSync(join(tmpdir(), 'vorlane-bench-x-')), 'display');
+  const xvfb = spawn('sh', ['-c', `exec Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>${file}`], {
+    stdio: 'ignore',
+  });
+  for (let i = 0; i < 200; i++) {
+    try {
+      const number = readFileSync(file, 'utf8').trim();
+      if (number) return { xvfb, display: `:${number}` };
+    } catch {
+      // not written yet
+    }
+    spawnSync('sleep', ['0.05']);
+  }
+  throw new Error('Xvfb did not start');
+}
+
+function oneRun(env) {
+  return new Promise((done, fail) => {
+    const home = mkdtempSync(join(tmpdir(), 'vorlane-bench-'));
+    const started = process.hrtime.bigint();
+    const child = spawn(program, [], {
+      env: {
+        ...env,
+        HOME: home,
+        XDG_CONFIG_HOME: join(home, 'config'),
+        XDG_DATA_HOME: join(home, 'data'),
+        XDG_CACHE_HOME: join(home, 'cache'),
+        VORLANE_STARTUP_PROBE: '1',
+        VORLANE_STARTUP_PROBE_EXIT: '1',
+      },
+      stdio: ['ignore', 'pipe', 'ignore'],
+    });
+    let output = '';
+    const timer = setTimeout(() => child.kill(), 20_000);
+    child.stdout.on('data', (chunk) => {
+      output += chunk;
+      const match = /vorlane:first-frame ([\d.]+)/.exec(output);
+      if (match) {
+        const wall = Number(process.hrtime.bigint() - started) / 1e6;
+        clearTimeout(timer);
+        child.kill();
+        rmSync(home, { recursive: true, force: true });
+        done({ wall, reported: Number(match[1]) });
+      }
+    });
+    child.on('exit', () => {
+      clearTimeout(timer);
+      if (!/vorlane:first-frame/.test(output)) fail(new Error('no first-frame mark'));
+    });
+  });
+}
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+const env = { ...process.env };
+let xvfb;
+if (!env.DISPLAY) {
+  const started = startXvfb();
+  xvfb = started.xvfb;
+  env.DISPLAY = started.display;
+}
+try {
+  await oneRun(env); // warm the file cache; not counted
+  const results = [];
+  for (let i = 0; i < runs; i++) results.push(await oneRun(env));
+  const wall = median(results.map((r) => r.wall));
+  const reported = median(results.map((r) => r.reported));
+  console.log(`start-up to first frame: median ${wall.toFixed(0)} ms wall (${reported.toFixed(0)} ms by the program's clock) over ${runs} runs; aim < 500 ms`);
+} finally {
+  xvfb?.kill();
+}

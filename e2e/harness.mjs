@@ -1,0 +1,152 @@
+// Starts build/vorlane under WebKitWebDriver with a home of its own and
+// gives the tests a WebDriver session on its main window.
+//
+// Each launch gets fresh HOME, XDG folders and TMPDIR, so runs never share
+// settings, sessions or local storage. The program allows automation only
+// because VORLANE_AUTOMATION=1 is in its environment; native dialogs then
+// take their answers from the queue file (one JSON value per line).
+import { spawn } from 'node:child_process';
+import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, existsSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import WebDriver from 'webdriver';
+
+export const root = resolve(import.meta.dirname ?? new URL('.', import.meta.url).pathname, '..');
+export const program = join(root, 'build', 'vorlane');
+
+function freePort() {
+  return new Promise((done, fail) => {
+    const server = createServer();
+    server.unref();
+    server.on('error', fail);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => done(port));
+    });
+  });
+}
+
+async function waitForDriver(port, deadline) {
+  while (Date.now() < deadline) {
+    try {
+      const response = await fetch(`http://127.0.0.1:${port}/status`);
+      if (response.ok) return;
+    } catch {
+      // not listening yet
+    }
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  throw new Error('WebKitWebDriver did not start');
+}
+
+/** A fresh home for one launch: HOME, XDG folders and TMPDIR. */
+export function makeHome() {
+  const home = mkdtempSync(join(tmpdir(), 'vorlane-e2e-'));
+  const env = {
+    HOME: home,
+    XDG_CONFIG_HOME: join(home, 'config'),
+    XDG_DATA_HOME: join(home, 'data'),
+    XDG_CACHE_HOME: join(home, 'cache'),
+    XDG_STATE_HOME: join(home, 'state'),
+    TMPDIR: join(home, 'tmp'),
+  };
+  for (const dir of Object.values(env)) mkdirSync(dir, { recursive: true });
+  return { home, env, queue: join(home, 'dialog-queue.jsonl') };
+}
+
+/**
+ * Launches the program with `args` and returns { driver, home, env, close }.
+ * `dialogAnswers` fills the dialog queue before start.
+ */
+export async function launch({ args = [], cwd = root, dialogAnswers = [], home = makeHome() } = {}) {
+  writeFileSync(home.queue, dialogAnswers.map((a) => JSON.stringify(a) + '\n').join(''));
+  const port = await freePort();
+  const env = {
+    ...process.env,
+    ...home.env,
+    VORLANE_AUTOMATION: '1',
+    VORLANE_DIALOG_QUEUE: home.queue,
+    GTK_A11Y: 'none',
+    NO_AT_BRIDGE: '1',
+  };
+  const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], {
+    cwd,
+    env,
+    stdio: ['ignore', 'ignore', 'pipe'],
+  });
+  let driverErrors = '';
+  driverProcess.stderr.on('data', (chunk) => (driverErrors += chunk));
+  try {
+    await waitForDriver(port, Date.now() + 10_000);
+    const driver = await WebDriver.newSession({
+      hostname: '127.0.0.1',
+      port,
+      logLevel: 'warn',
+      connectionRetryCount: 0,
+      capabilities: {
+        browserName: 'vorlane',
+        'wdio:enforceWebDriverClassic': true,
+        'webkitgtk:browserOptions': { binary: program, args: ['--automation', ...args] },
+      },
+    });
+    const close = async () => {
+      try {
+        await driver.deleteSession();
+      } catch {
+        // the program may already be gone
+      }
+      driverProcess.kill();
+      rmSync(home.home, { recursive: true, force: true });
+    };
+    return { driver, home, env, close };
+  } catch (error) {
+    driverProcess.kill();
+    throw new Error(`${error.message}\n${driverErrors}`);
+  }
+}
+
+/** Calls a command through the page's bridge and returns {ok} or {err}. */
+export async function invoke(driver, command, args = {}) {
+  return driver.executeAsyncScript(
+    `const [command, args, done] = arguments;
+     window.__VORLANE__.invoke(command, args).then((ok) => done({ ok }), (err) => done({ err: String(err) }));`,
+    [command, args],
+  );
+}
+
+/** Waits until `predicate()` (run in the page) is truthy; returns its value. */
+export async function waitInPage(driver, predicate, timeoutMs = 10_000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await driver.executeScript(`return (${predicate})();`, []);
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${predicate}`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+/** Runs the program a second time, as a user would, and resolves with its exit code. */
+export function secondLaunch(home, args, cwd) {
+  return new Promise((done, fail) => {
+    const child = spawn(program, args, { cwd, env: { ...process.env, ...home.env }, stdio: 'ignore' });
+    const timer = setTimeout(() => {
+      child.kill();
+      fail(new Error('second launch did not exit'));
+    }, 10_000);
+    child.on('exit', (code) => {
+      clearTimeout(timer);
+      done(code);
+    });
+  });
+}
+
+/** The dialogs the program showed, as the test hook logged them. */
+export function shownDialogs(home) {
+  const log = home.queue + '.log';
+  if (!existsSync(log)) return [];
+  return readFileSync(log, 'utf8')
+    .split('\n')
+    .filter(Boolean)
+    .map((line) => JSON.parse(line));
+}

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Runs the end-to-end suite on the real program: a private X server (Xvfb)
+# with a small window manager, inside a private D-Bus session, so that the
+# single-instance hand-over and the keyring work as on a desktop and nothing
+# touches the user's own session.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+[[ -x build/vorlane ]] || { echo "build/vorlane is missing: run make build" >&2; exit 1; }
+
+exec dbus-run-session -- bash -c '
+  set -euo pipefail
+  exec 3>&1
+  display_file=$(mktemp)
+  Xvfb -displayfd 5 -screen 0 1600x1000x24 -nolisten tcp 5>"$display_file" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  trap "kill $xvfb_pid 2>/dev/null || true; rm -f $display_file" EXIT
+  for _ in $(seq 100); do [[ -s $display_file ]] && break; sleep 0.05; done
+  export DISPLAY=":$(head -n1 "$display_file")"
+  openbox >/dev/null 2>&1 &
+  node --test --test-concurrency=1 e2e/
+'
