@@ -13,7 +13,7 @@ web:
 	npx vite build --logLevel warn
 
 native: web
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLANE_BUILD_SHELL=ON >/dev/null
 	cmake --build $(BUILD_DIR) -j$(JOBS)
 
 build: native
