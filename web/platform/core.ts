@@ -3,7 +3,10 @@ import { bridge, type BridgeChannel, type BridgeEvent } from './bridge';
 export type UnlistenFn = () => void;
 
 /** Calls a command by name; rejects with the back end's error string. */
-export function invoke<T = unknown>(command: string, args: Record<string, unknown> = {}): Promise<T> {
+export function invoke<T = unknown>(
+  command: string,
+  args: Record<string, unknown> = {},
+): Promise<T> {
   return bridge().invoke<T>(command, args);
 }
 
@@ -23,6 +26,11 @@ export function Channel<T = unknown>(): BridgeChannel<T> {
 
 export function convertFileSrc(path: string): string {
   return bridge().convertFileSrc(path);
+}
+
+/** True when the page runs inside the program (the shell injected its bridge). */
+export function hasBridge(): boolean {
+  return typeof window !== 'undefined' && window.__VORLANE__ !== undefined;
 }
 
 /** "linux" inside the program; "" where no bridge exists. */

@@ -3,12 +3,17 @@
 // `window.__VORLANE__`, which the shell injects before the page loads.
 export type { BridgeEvent, BridgeChannel, VorlaneBridge } from './bridge';
 export { bridge } from './bridge';
-export { invoke, listen, Channel, convertFileSrc, platformName } from './core';
+export { invoke, listen, Channel, convertFileSrc, platformName, hasBridge } from './core';
 export type { UnlistenFn } from './core';
 export { getCurrentWindow, WindowEvents } from './window';
 export type { AppWindow } from './window';
 export { openDialog, saveDialog, messageDialog } from './dialog';
-export type { DialogFilter, OpenDialogOptions, SaveDialogOptions, MessageDialogOptions } from './dialog';
+export type {
+  DialogFilter,
+  OpenDialogOptions,
+  SaveDialogOptions,
+  MessageDialogOptions,
+} from './dialog';
 export { readClipboardText, writeClipboardText } from './clipboard';
 export { openUrl, revealItemInDir } from './opener';
 export { getVersion, osLocale } from './app';

@@ -1,0 +1,12 @@
+// The application shell's page pieces: toasts and the shared dialog frame.
+export { useToast, type ToastApi } from './useToast';
+export { Toast, type ToastProps } from './Toast';
+export {
+  emitToast,
+  errorMessage,
+  toastEventName,
+  toastDurationMs,
+  type ToastKind,
+  type ToastDetail,
+} from './toastEvents';
+export { useModalEscape } from './useModalEscape';
