@@ -1,0 +1,296 @@
+// The store of open documents: the tabs in tab-bar order, the active tab and
+// the two writing modes. It is the single owner of each document's text;
+// the editor writes every edit back through `updateContent`. A zustand store,
+// so code outside the component tree can read and change it and subscribers
+// see every change with the new and the previous state.
+import { create } from 'zustand';
+import { getDefaultEditorMode } from '../app/settings';
+import {
+  copyEncoding,
+  createDefaultTab,
+  isBlankTab,
+  type DocumentTab,
+  type EditorMode,
+  type ExternalStatus,
+  type TextEncoding,
+} from './documentTab';
+import { fromDiskText, type LineEnding } from './lineEndings';
+import { samePath } from './samePath';
+import { getViewState, rebaseViewState, type DocumentViewState } from './viewState';
+
+/** What a closed tab or a session snapshot keeps of a document. */
+export interface RestorableTab {
+  path: string | null;
+  content: string;
+  diskContent: string;
+  dirty: boolean;
+  mode: EditorMode;
+  encoding: TextEncoding;
+  /** Absent in records written before the style was kept: read as "lf". */
+  lineEnding?: LineEnding;
+  fileIdentity?: string | null;
+  viewState?: DocumentViewState;
+}
+
+/** Fields merged into a tab by `setDocumentOptions` (its id never changes). */
+export type DocumentOptions = Partial<Omit<DocumentTab, 'id'>>;
+
+export interface DocumentStoreState {
+  tabs: DocumentTab[];
+  activeId: string;
+  focusMode: boolean;
+  typewriterMode: boolean;
+
+  newTab(content?: string): string;
+  openTab(
+    path: string,
+    diskText: string,
+    encoding?: TextEncoding,
+    fileIdentity?: string | null,
+    activate?: boolean,
+  ): string;
+  closeTab(id: string): void;
+  activateTab(id: string): void;
+  setExternalStatus(id: string, status: ExternalStatus | undefined): void;
+  setDocumentOptions(id: string, options: DocumentOptions): void;
+  restoreTab(entry: RestorableTab, activate?: boolean): string;
+  updateContent(id: string, content: string): void;
+  setMode(id: string, mode: EditorMode): void;
+  markSaved(
+    id: string,
+    path?: string,
+    savedText?: string,
+    encoding?: TextEncoding,
+    fileIdentity?: string | null,
+  ): void;
+  loadFromDisk(
+    id: string,
+    path: string,
+    diskText: string,
+    encoding?: TextEncoding,
+    fileIdentity?: string | null,
+  ): void;
+  setPath(id: string, path: string): void;
+  getActive(): DocumentTab;
+  toggleFocusMode(): void;
+  toggleTypewriterMode(): void;
+}
+
+function newTabMode(): EditorMode {
+  return getDefaultEditorMode() === 'source' ? 'source' : 'preview';
+}
+
+/** The adding rule: every blank tab goes, the new tab is appended. */
+function addActivated(tabs: DocumentTab[], tab: DocumentTab): DocumentTab[] {
+  return [...tabs.filter((t) => !isBlankTab(t)), tab];
+}
+
+function findByPath(tabs: DocumentTab[], path: string): DocumentTab | undefined {
+  return tabs.find((t) => t.path !== null && samePath(t.path, path));
+}
+
+/** Replaces one tab (by id) through `change`; the list is untouched when the id is unknown. */
+function withTab(
+  tabs: DocumentTab[],
+  id: string,
+  change: (tab: DocumentTab) => DocumentTab,
+): DocumentTab[] | null {
+  const index = tabs.findIndex((t) => t.id === id);
+  if (index === -1) return null;
+  const next = tabs.slice();
+  next[index] = change(tabs[index]);
+  return next;
+}
+
+const initialTab = createDefaultTab(newTabMode());
+
+export const useDocumentStore = create<DocumentStoreState>()((set, get) => {
+  /** Applies a change to one tab; unknown ids change nothing. */
+  const updateTab = (id: string, change: (tab: DocumentTab) => DocumentTab): void => {
+    const tabs = withTab(get().tabs, id, change);
+    if (tabs) set({ tabs });
+  };
+
+  /** Inserts a new tab: activated by the adding rule, or appended behind the others. */
+  const insertTab = (tab: DocumentTab, activate: boolean): string => {
+    if (activate) set({ tabs: addActivated(get().tabs, tab), activeId: tab.id });
+    else set({ tabs: [...get().tabs, tab] });
+    return tab.id;
+  };
+
+  return {
+    tabs: [initialTab],
+    activeId: initialTab.id,
+    focusMode: false,
+    typewriterMode: false,
+
+    newTab(content = '') {
+      const tab: DocumentTab = {
+        ...createDefaultTab(newTabMode()),
+        content,
+        dirty: content !== '',
+        welcomeDismissed: true,
+      };
+      return insertTab(tab, true);
+    },
+
+    openTab(path, diskText, encoding, fileIdentity, activate = true) {
+      const open = findByPath(get().tabs, path);
+      if (open) {
+        if (activate) set({ activeId: open.id });
+        return open.id;
+      }
+      // A uniformly CRLF file is held in LF form with its style remembered,
+      // so the editor's LF text equals the baseline and the tab opens clean.
+      const { text, lineEnding } = fromDiskText(diskText);
+      const tab: DocumentTab = {
+        ...createDefaultTab(newTabMode()),
+        path,
+        fileIdentity: fileIdentity ?? null,
+        content: text,
+        diskContent: text,
+        dirty: false,
+        encoding: copyEncoding(encoding),
+        lineEnding,
+        welcomeDismissed: true,
+      };
+      return insertTab(tab, activate);
+    },
+
+    closeTab(id) {
+      const { tabs, activeId } = get();
+      const index = tabs.findIndex((t) => t.id === id);
+      if (index === -1) return;
+      const rest = tabs.filter((t) => t.id !== id);
+      if (rest.length === 0) {
+        const blank = createDefaultTab(newTabMode());
+        set({ tabs: [blank], activeId: blank.id });
+        return;
+      }
+      if (activeId === id) {
+        const next = rest[Math.min(index, rest.length - 1)];
+        set({ tabs: rest, activeId: next.id });
+      } else {
+        set({ tabs: rest });
+      }
+    },
+
+    activateTab(id) {
+      if (get().tabs.some((t) => t.id === id)) set({ activeId: id });
+    },
+
+    setExternalStatus(id, status) {
+      const tab = get().tabs.find((t) => t.id === id);
+      if (!tab || tab.externalStatus === status) return;
+      updateTab(id, (t) => {
+        const next = { ...t };
+        if (status) next.externalStatus = status;
+        else delete next.externalStatus;
+        return next;
+      });
+    },
+
+    setDocumentOptions(id, options) {
+      updateTab(id, (t) => ({ ...t, ...options, id: t.id }));
+    },
+
+    restoreTab(entry, activate = true) {
+      if (entry.path) {
+        const open = findByPath(get().tabs, entry.path);
+        if (open) {
+          if (activate) set({ activeId: open.id });
+          return open.id;
+        }
+      }
+      const tab: DocumentTab = {
+        ...createDefaultTab(entry.mode),
+        viewState: entry.viewState,
+        fileIdentity: entry.fileIdentity,
+        path: entry.path,
+        content: entry.content,
+        diskContent: entry.diskContent,
+        dirty: entry.dirty,
+        mode: entry.mode,
+        encoding: copyEncoding(entry.encoding),
+        lineEnding: entry.lineEnding === 'crlf' ? 'crlf' : 'lf',
+        welcomeDismissed: true,
+      };
+      if (tab.viewState === undefined) delete tab.viewState;
+      if (tab.fileIdentity === undefined) delete tab.fileIdentity;
+      return insertTab(tab, activate);
+    },
+
+    updateContent(id, content) {
+      const tab = get().tabs.find((t) => t.id === id);
+      if (!tab) return;
+      const dirty = tab.diskContent !== content;
+      if (tab.content === content && tab.dirty === dirty) return;
+      updateTab(id, (t) => ({ ...t, content, dirty }));
+    },
+
+    setMode(id, mode) {
+      const tab = get().tabs.find((t) => t.id === id);
+      if (!tab || tab.mode === mode) return;
+      updateTab(id, (t) => ({ ...t, mode }));
+    },
+
+    markSaved(id, path, savedText, encoding, fileIdentity) {
+      updateTab(id, (t) => {
+        const diskContent = savedText ?? t.content;
+        const next: DocumentTab = {
+          ...t,
+          diskContent,
+          path: path ?? t.path,
+          encoding: encoding ? copyEncoding(encoding) : t.encoding,
+          dirty: t.content !== diskContent,
+        };
+        if (fileIdentity !== undefined) next.fileIdentity = fileIdentity;
+        delete next.externalStatus;
+        return next;
+      });
+    },
+
+    loadFromDisk(id, path, diskText, encoding, fileIdentity) {
+      updateTab(id, (t) => {
+        const { text, lineEnding } = fromDiskText(diskText);
+        const current = getViewState(id) ?? t.viewState;
+        const next: DocumentTab = {
+          ...t,
+          revision: t.revision + 1,
+          path,
+          fileIdentity: fileIdentity ?? null,
+          content: text,
+          diskContent: text,
+          dirty: false,
+          lineEnding,
+          encoding: encoding ? copyEncoding(encoding) : t.encoding,
+        };
+        if (current) next.viewState = rebaseViewState(current, t.content, text);
+        else delete next.viewState;
+        delete next.externalStatus;
+        return next;
+      });
+    },
+
+    setPath(id, path) {
+      updateTab(id, (t) => {
+        const next = { ...t, path };
+        if (next.externalStatus === 'unavailable') delete next.externalStatus;
+        return next;
+      });
+    },
+
+    getActive() {
+      const { tabs, activeId } = get();
+      return tabs.find((t) => t.id === activeId) ?? tabs[0];
+    },
+
+    toggleFocusMode() {
+      set({ focusMode: !get().focusMode });
+    },
+
+    toggleTypewriterMode() {
+      set({ typewriterMode: !get().typewriterMode });
+    },
+  };
+});
