@@ -1,0 +1,12 @@
+// Colour theme, Markdown themes and the user stylesheet.
+export * from './colorTheme';
+export * from './markdownThemes';
+export * from './customTheme';
+export {
+  scopeSelector,
+  splitSelectorList,
+  rescopeRules,
+  rescopeStylesheet,
+  editorHostSelector,
+  unparsableStylesheetComment,
+} from './rescope';
