@@ -15,6 +15,16 @@
 
 namespace vorlane {
 
+// One PDF export as the export command hands it to the shell.
+struct PdfExportRequest {
+  // "pdf-export-" + n: the label of the hidden export window.
+  std::string window_label;
+  // The "file" URL of the temporary page to print.
+  std::string page_url;
+  // Absolute path of the file the PDF is printed to.
+  std::string output_path;
+};
+
 class ShellHost {
  public:
   virtual ~ShellHost() = default;
@@ -34,6 +44,20 @@ class ShellHost {
 
   // Closes (destroys) the window with this label, if it is open.
   virtual void close_window(const std::string& label) { (void)label; }
+
+  // Opens the hidden, unfocusable export window `request.window_label` on
+  // "pdf-export.html", moves it to `request.page_url` once that has loaded
+  // and prints that page to `request.output_path` (backgrounds printed, no
+  // header or footer). `done` reports the outcome at most once: success, or
+  // the error text of a failed window build, load, print or web process.
+  // The shell deletes no file and does not close the window on its own;
+  // `done` does both. Dropping `done` without calling it means that no
+  // result will come.
+  virtual void start_pdf_export(const PdfExportRequest& request,
+                                std::function<void(Status)> done) {
+    (void)request;
+    done(make_error("PDF export is not available"));
+  }
 };
 
 // Folders the commands read and write outside the documents themselves.
