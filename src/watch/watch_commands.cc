@@ -1,26 +1,35 @@
-// Placeholder bodies: each decodes its arguments as the command table
-// says and answers that the command is not available yet; the module's
-// own bodies replace this file.
+// The watch commands: decode the page's list and hand it to the watchers.
 #include "core/command_bodies.h"
+#include "watch/watching.h"
 
 namespace vorlane::commands {
+namespace {
 
-Reply watch_file(CommandContext&, const Args& args) {
-  (void)args.string_list("paths");
-  return make_error("watch_file is not available yet");
+Reply null_or_error(Status status) {
+  if (!status) return std::move(status).take_error();
+  return Json(nullptr);
 }
 
-Reply unwatch_file(CommandContext&, const Args&) {
-  return make_error("unwatch_file is not available yet");
+}  // namespace
+
+Reply watch_file(CommandContext& context, const Args& args) {
+  auto paths = args.string_list("paths");
+  return null_or_error(watch::watch_files(context.state, context.shell, paths));
 }
 
-Reply watch_dirs(CommandContext&, const Args& args) {
-  (void)args.string_list("paths");
-  return make_error("watch_dirs is not available yet");
+Reply unwatch_file(CommandContext& context, const Args&) {
+  watch::unwatch_files(context.state);
+  return Json(nullptr);
 }
 
-Reply unwatch_dir(CommandContext&, const Args&) {
-  return make_error("unwatch_dir is not available yet");
+Reply watch_dirs(CommandContext& context, const Args& args) {
+  auto paths = args.string_list("paths");
+  return null_or_error(watch::watch_folders(context.state, context.shell, paths));
+}
+
+Reply unwatch_dir(CommandContext& context, const Args&) {
+  watch::unwatch_folders(context.state);
+  return Json(nullptr);
 }
 
 }  // namespace vorlane::commands
