@@ -10,3 +10,15 @@ export {
   type ToastDetail,
 } from './toastEvents';
 export { useModalEscape } from './useModalEscape';
+export { ContextMenu, type ContextMenuProps } from './ContextMenu';
+export {
+  matchMenuAccelerator,
+  clampMenuPosition,
+  enabledItemIndexes,
+  findAcceleratedItem,
+  isEnabledItem,
+  menuSeparator,
+  menuViewportMargin,
+  type ContextMenuItem,
+  type MenuKeyEvent,
+} from './contextMenuItems';
