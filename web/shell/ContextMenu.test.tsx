@@ -48,7 +48,8 @@ describe('clampMenuPosition', () => {
     ['larger than the viewport', [5, 5, 900, 700, 800, 600], { left: 4, top: 4 }],
     ['at the origin', [0, 0, 10, 10, 800, 600], { left: 4, top: 4 }],
   ] as const)('%s', (_name, args, expected) => {
-    expect(clampMenuPosition(...args)).toEqual(expected);
+    const [x, y, width, height, viewportWidth, viewportHeight] = args;
+    expect(clampMenuPosition(x, y, width, height, viewportWidth, viewportHeight)).toEqual(expected);
   });
 });
 
