@@ -10,6 +10,7 @@ export {
   type ToastDetail,
 } from './toastEvents';
 export { useModalEscape } from './useModalEscape';
+export { ModalFrame, modalClassName, type ModalFrameProps } from './ModalFrame';
 export { ContextMenu, type ContextMenuProps } from './ContextMenu';
 export {
   matchMenuAccelerator,

@@ -1,0 +1,77 @@
+import { cleanup, fireEvent, render, renderHook, screen } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { ModalFrame } from './ModalFrame';
+import { useModalEscape } from './useModalEscape';
+
+afterEach(cleanup);
+
+describe('useModalEscape', () => {
+  it('calls the latest onClose on Escape and cancels the default action', () => {
+    const first = vi.fn();
+    const second = vi.fn();
+    const { rerender } = renderHook(({ onClose }) => useModalEscape(true, onClose), {
+      initialProps: { onClose: first },
+    });
+    rerender({ onClose: second });
+    const event = new KeyboardEvent('keydown', { key: 'Escape', cancelable: true });
+    window.dispatchEvent(event);
+    expect(event.defaultPrevented).toBe(true);
+    expect(first).not.toHaveBeenCalled();
+    expect(second).toHaveBeenCalledTimes(1);
+  });
+
+  it('ignores other keys, an inactive dialog and an unmounted one', () => {
+    const onClose = vi.fn();
+    const { rerender, unmount } = renderHook(({ active }) => useModalEscape(active, onClose), {
+      initialProps: { active: true },
+    });
+    fireEvent.keyDown(window, { key: 'Enter' });
+    rerender({ active: false });
+    fireEvent.keyDown(window, { key: 'Escape' });
+    rerender({ active: true });
+    unmount();
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(onClose).not.toHaveBeenCalled();
+  });
+});
+
+describe('ModalFrame', () => {
+  function renderFrame(onClose = vi.fn()) {
+    render(
+      <ModalFrame
+        title="Confirm"
+        className="modal-sm"
+        onClose={onClose}
+        actions={
+          <>
+            <button className="btn-secondary">Cancel</button>
+            <button className="btn-primary">OK</button>
+          </>
+        }
+      >
+        <p className="modal-text">Delete?</p>
+      </ModalFrame>,
+    );
+    return onClose;
+  }
+
+  it('builds the shared frame with the primary button last', () => {
+    renderFrame();
+    const dialog = screen.getByRole('dialog', { name: 'Confirm' });
+    expect(dialog.className).toBe('modal modal-sm');
+    expect(dialog.parentElement?.className).toBe('modal-backdrop');
+    expect(dialog.querySelector('.modal-header h2')?.textContent).toBe('Confirm');
+    expect(dialog.querySelector('.modal-body .modal-text')?.textContent).toBe('Delete?');
+    const buttons = dialog.querySelectorAll('.modal-actions button');
+    expect(buttons[buttons.length - 1].className).toBe('btn-primary');
+  });
+
+  it('closes on a backdrop click and on Escape, not on a click inside', () => {
+    const onClose = renderFrame();
+    fireEvent.click(screen.getByText('Delete?'));
+    expect(onClose).not.toHaveBeenCalled();
+    fireEvent.click(screen.getByRole('dialog').parentElement!);
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(onClose).toHaveBeenCalledTimes(2);
+  });
+});
