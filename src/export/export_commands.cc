@@ -1,14 +1,16 @@
-// Placeholder bodies: each decodes its arguments as the command table
-// says and answers that the command is not available yet; the module's
-// own bodies replace this file.
+// The export module's command: export_pdf.
 #include "core/command_bodies.h"
+#include "export/pdf_export.h"
 
 namespace vorlane::commands {
 
-Reply export_pdf(CommandContext&, const Args& args) {
-  (void)args.string("path");
-  (void)args.string("html");
-  return make_error("export_pdf is not available yet");
+Reply export_pdf(CommandContext& context, const Args& args) {
+  std::string path = args.string("path");
+  std::string html = args.string("html");
+  Status exported = export_pdf_file(context.shell, context.runtime, context.paths.temp_dir, path,
+                                    std::move(html));
+  if (!exported) return std::move(exported).take_error();
+  return Json(nullptr);
 }
 
 }  // namespace vorlane::commands

@@ -1,0 +1,200 @@
+#include "export/pdf_export.h"
+
+#include <fcntl.h>
+#include <glib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <utility>
+
+#include "core/app_state.h"
+#include "core/os_error.h"
+#include "documents/atomic_write.h"
+#include "documents/path_parts.h"
+#include "documents/unique_fd.h"
+#include "export/pdf_result_slot.h"
+
+namespace vorlane {
+namespace {
+
+constexpr const char* kTimedOut = "PDF export timed out";
+constexpr const char* kNoPdf = "WebView2 could not create the PDF file";
+constexpr const char* kNoUrl = "Could not create the temporary PDF export URL";
+
+std::atomic<std::int64_t> time_limit_ms{kDefaultPdfExportTimeLimit.count()};
+
+// Deletes a file the export made; a file that is already gone, or one the
+// system refuses to delete, is left to itself.
+void remove_quietly(const std::string& path) {
+  if (!path.empty()) ::unlink(path.c_str());
+}
+
+// What the command shares with the shell's report of one export.
+struct PdfExportJob {
+  PdfExportJob(ShellHost& shell, std::string window_label, std::string temp_page_path)
+      : shell(shell),
+        window_label(std::move(window_label)),
+        temp_page_path(std::move(temp_page_path)) {}
+
+  ShellHost& shell;
+  std::string window_label;
+  std::string temp_page_path;
+  std::string printed_path;
+  PdfResultSlot slot;
+};
+
+// The sending side of an export's result, owned by the callback the shell
+// holds. Delivering cleans up in a fixed order: the temporary page goes
+// first, then the result is handed over, then the window is closed. A
+// result the command no longer waits for is dropped together with its PDF
+// file. A sender destroyed without delivering tells the waiter that no
+// result will come.
+class ResultSender {
+ public:
+  explicit ResultSender(std::shared_ptr<PdfExportJob> job) : job_(std::move(job)) {}
+  ~ResultSender() {
+    if (!delivered_.exchange(true)) job_->slot.abandon();
+  }
+  ResultSender(const ResultSender&) = delete;
+  ResultSender& operator=(const ResultSender&) = delete;
+
+  void deliver(Status outcome) {
+    if (delivered_.exchange(true)) return;
+    remove_quietly(job_->temp_page_path);
+    if (!job_->slot.finish(std::move(outcome))) remove_quietly(job_->printed_path);
+    job_->shell.close_window(job_->window_label);
+  }
+
+ private:
+  std::shared_ptr<PdfExportJob> job_;
+  std::atomic<bool> delivered_{false};
+};
+
+// Waits for the job's result on the blocking pool and returns it; "PDF
+// export timed out" when none came in time or none will come.
+Status wait_for_result(Runtime& runtime, const std::shared_ptr<PdfExportJob>& job) {
+  const std::chrono::milliseconds limit = pdf_export_time_limit();
+  auto waited = std::make_shared<std::promise<std::optional<Status>>>();
+  std::future<std::optional<Status>> outcome = waited->get_future();
+  runtime.spawn_blocking([job, waited, limit] { waited->set_value(job->slot.wait(limit)); });
+  try {
+    std::optional<Status> result = outcome.get();
+    if (!result) return make_error(kTimedOut);
+    return std::move(*result);
+  } catch (const std::exception& e) {
+    // The wait never ran to its end; no later result may count either.
+    job->slot.abandon();
+    return make_error(std::string("PDF export wait failed: ") + e.what());
+  }
+}
+
+// Moves the PDF printed to `printed` over `destination`: flushed to disk
+// first, so the destination holds either its old contents or the whole new
+// file. An existing destination keeps its permission bits. An empty or
+// missing print counts as no PDF. On failure `printed` is deleted and the
+// destination is untouched.
+Status put_in_place(const std::string& printed, const std::string& destination) {
+  auto fail = [&](std::string text) -> Status {
+    remove_quietly(printed);
+    return make_error(std::move(text));
+  };
+  UniqueFd fd(::open(printed.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd.valid()) return fail(errno == ENOENT ? kNoPdf : last_os_error_text());
+  struct stat printed_stat;
+  if (::fstat(fd.get(), &printed_stat) != 0) return fail(last_os_error_text());
+  if (!S_ISREG(printed_stat.st_mode) || printed_stat.st_size == 0) return fail(kNoPdf);
+
+  struct stat existing;
+  if (::stat(destination.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+      ::fchmod(fd.get(), existing.st_mode & 07777) != 0) {
+    return fail(last_os_error_text());
+  }
+  if (::fsync(fd.get()) != 0) return fail(last_os_error_text());
+  fd.reset();
+  if (::rename(printed.c_str(), destination.c_str()) != 0) return fail(last_os_error_text());
+  return sync_folder(path_parent(destination).value_or(""));
+}
+
+}  // namespace
+
+std::chrono::milliseconds pdf_export_time_limit() {
+  return std::chrono::milliseconds(time_limit_ms.load());
+}
+
+void set_pdf_export_time_limit(std::chrono::milliseconds limit) {
+  time_limit_ms.store(limit.count());
+}
+
+std::string pdf_export_window_label(std::uint64_t n) { return "pdf-export-" + std::to_string(n); }
+
+std::string pdf_export_page_name(std::uint64_t n) {
+  return "vorlane-pdf-" + std::to_string(n) + ".html";
+}
+
+Status write_private_file(const std::string& path, std::string_view bytes) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return make_error(last_os_error_text());
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!fd.valid()) return make_error(last_os_error_text());
+  Status written = write_all(fd.get(), bytes);
+  if (written && ::close(fd.release()) != 0) written = make_error(last_os_error_text());
+  if (!written) remove_quietly(path);
+  return written;
+}
+
+std::optional<std::string> file_url_of(const std::string& path) {
+  std::unique_ptr<gchar, decltype(&g_free)> url(g_filename_to_uri(path.c_str(), nullptr, nullptr),
+                                                &g_free);
+  if (!url) return std::nullopt;
+  return std::string(url.get());
+}
+
+Status export_pdf_file(ShellHost& shell, Runtime& runtime, const std::string& temp_dir,
+                       const std::string& destination, std::string html) {
+  const std::uint64_t n = take_next(pdf_export_counter());
+  auto job = std::make_shared<PdfExportJob>(shell, pdf_export_window_label(n),
+                                            join_path(temp_dir, pdf_export_page_name(n)));
+
+  // The PDF is printed beside the destination, where the rename that puts
+  // it in place cannot cross file systems.
+  Result<TemporaryFile> printed = temporary_file_path(destination);
+  if (!printed) return std::move(printed).take_error();
+  printed->fd.reset();
+  job->printed_path = printed->path;
+
+  if (Status written = write_private_file(job->temp_page_path, html); !written) {
+    remove_quietly(job->printed_path);
+    return written;
+  }
+  std::string().swap(html);
+
+  std::optional<std::string> page_url = file_url_of(job->temp_page_path);
+  std::error_code error;
+  const std::filesystem::path printed_absolute =
+      std::filesystem::absolute(job->printed_path, error);
+  if (!page_url || error) {
+    remove_quietly(job->temp_page_path);
+    remove_quietly(job->printed_path);
+    return make_error(kNoUrl);
+  }
+
+  auto sender = std::make_shared<ResultSender>(job);
+  shell.start_pdf_export(PdfExportRequest{job->window_label, *page_url, printed_absolute.string()},
+                         [sender](Status outcome) { sender->deliver(std::move(outcome)); });
+  sender.reset();
+
+  Status result = wait_for_result(runtime, job);
+  if (!result) {
+    shell.close_window(job->window_label);
+    remove_quietly(job->temp_page_path);
+    remove_quietly(job->printed_path);
+    return result;
+  }
+  return put_in_place(job->printed_path, destination);
+}
+
+}  // namespace vorlane

@@ -1,0 +1,73 @@
+// Printing a finished HTML page to a PDF file through a hidden export
+// window of the shell.
+//
+// One export, numbered n by pdf_export_counter(): the page is written to
+// the private file "vorlane-pdf-" + n + ".html" in the temporary folder, the
+// shell opens the hidden window "pdf-export-" + n, loads that page and
+// prints it to a temporary file beside the destination, and the command
+// waits (on the blocking pool) for the window's one result. Only a
+// successful print is renamed over the destination, so a failed or
+// abandoned export never leaves the chosen file half-written or replaced.
+//
+// Clean-up: the window's report deletes the temporary page, hands over the
+// result and then closes the window; when the command ends with an error it
+// closes the window, deletes the temporary page and deletes the temporary
+// PDF. A result that comes after the command stopped waiting is dropped and
+// its PDF file deleted.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/result.h"
+#include "core/runtime.h"
+#include "core/shell_host.h"
+
+namespace vorlane {
+
+// How long an export waits for its result unless a test changes it.
+inline constexpr std::chrono::milliseconds kDefaultPdfExportTimeLimit{60'000};
+
+// The time limit exports that start from now on wait for their result.
+std::chrono::milliseconds pdf_export_time_limit();
+void set_pdf_export_time_limit(std::chrono::milliseconds limit);
+
+// "pdf-export-" + n, n in decimal.
+std::string pdf_export_window_label(std::uint64_t n);
+
+// "vorlane-pdf-" + n + ".html", n in decimal.
+std::string pdf_export_page_name(std::uint64_t n);
+
+// Writes `bytes` to a new file at `path` that only the user may read and
+// write (0600). Whatever already sits at `path` (a page left by an earlier
+// run, or a link planted in a shared folder) is removed first; the file is
+// then created exclusively and never through a symbolic link, so the bytes
+// can only land in a file this call made. A file that cannot be completed
+// is removed again. Errors: the operating system's text of the failed step
+// (a folder at `path` fails to be removed, for example).
+Status write_private_file(const std::string& path, std::string_view bytes);
+
+// The "file" URL of the absolute path `path`, or std::nullopt when it
+// cannot be built (for example when `path` is relative).
+std::optional<std::string> file_url_of(const std::string& path);
+
+// Prints the page `html` to the PDF file `destination` (taken as given:
+// not checked, normalised or made absolute) and returns once the export
+// has ended. Errors:
+// - the operating system's text when the temporary PDF beside
+//   `destination` cannot be created (a missing folder, say), the page
+//   cannot be written or the finished PDF cannot be moved into place;
+//   "parent_directory_missing" for a destination without a folder;
+// - "Could not create the temporary PDF export URL";
+// - the shell's error text (window build, page load, print, web process);
+// - "WebView2 could not create the PDF file" when printing reported
+//   success but left no PDF;
+// - "PDF export timed out" when no result came within
+//   pdf_export_time_limit(), or the shell dropped the export without one.
+Status export_pdf_file(ShellHost& shell, Runtime& runtime, const std::string& temp_dir,
+                       const std::string& destination, std::string html);
+
+}  // namespace vorlane
