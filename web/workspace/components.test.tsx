@@ -1,0 +1,182 @@
+import { act, cleanup, fireEvent, render, renderHook, screen } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { ConfirmDialog } from './ConfirmDialog';
+import {
+  pickCssFile,
+  pickFolders,
+  pickImageFile,
+  pickMarkdownFile,
+  pickPdfSavePath,
+  pickSavePath,
+} from './fileDialogs';
+import { extractHeadings } from './headings';
+import { OutlinePanel } from './OutlinePanel';
+import { deferredHeadingScanDelayMs, deferredHeadingScanLength, useHeadings } from './useHeadings';
+
+afterEach(cleanup);
+
+describe('ConfirmDialog', () => {
+  it('shows the alternative, cancel and confirm buttons in that order', () => {
+    const onAlternative = vi.fn();
+    const onConfirm = vi.fn();
+    render(
+      <ConfirmDialog
+        locale="en"
+        message="Save changes?"
+        alternativeLabel="Discard"
+        onAlternative={onAlternative}
+        confirmLabel="Save"
+        onConfirm={onConfirm}
+        onCancel={vi.fn()}
+      />,
+    );
+    const buttons = Array.from(document.querySelectorAll('.modal-actions button'));
+    expect(buttons.map((b) => [b.textContent, b.className])).toEqual([
+      ['Discard', 'btn-secondary'],
+      ['Cancel', 'btn-secondary'],
+      ['Save', 'btn-primary'],
+    ]);
+    expect(screen.getByText('Confirm').tagName).toBe('H2');
+    expect(screen.getByText('Save changes?').className).toBe('modal-text');
+    fireEvent.click(buttons[0]);
+    fireEvent.click(buttons[2]);
+    expect(onAlternative).toHaveBeenCalledOnce();
+    expect(onConfirm).toHaveBeenCalledOnce();
+  });
+
+  it('has no alternative button without its handler, and cancels on Escape and backdrop', () => {
+    const onCancel = vi.fn();
+    render(
+      <ConfirmDialog
+        locale="en"
+        message="m"
+        alternativeLabel="Discard"
+        onConfirm={vi.fn()}
+        onCancel={onCancel}
+      />,
+    );
+    expect(screen.queryByText('Discard')).toBeNull();
+    fireEvent.keyDown(window, { key: 'Escape' });
+    fireEvent.mouseDown(document.querySelector('.modal-backdrop')!);
+    fireEvent.mouseDown(screen.getByText('m'));
+    expect(onCancel).toHaveBeenCalledTimes(2);
+  });
+});
+
+describe('file dialogs', () => {
+  let calls: [string, Record<string, unknown>][];
+  let answer: unknown;
+
+  beforeEach(() => {
+    calls = [];
+    window.__VORLANE__ = {
+      platform: 'linux',
+      invoke: (async (command: string, args: Record<string, unknown>) => {
+        calls.push([command, args]);
+        return answer;
+      }) as never,
+      listen: (async () => () => {}) as never,
+      Channel: class {} as never,
+      convertFileSrc: (p: string) => p,
+    };
+  });
+  afterEach(() => {
+    delete window.__VORLANE__;
+  });
+
+  it('opens one Markdown file with the Markdown filter', async () => {
+    answer = '/d/a.md';
+    expect(await pickMarkdownFile()).toBe('/d/a.md');
+    expect(calls[0]).toEqual([
+      'plugin:dialog|open',
+      {
+        options: {
+          multiple: false,
+          directory: false,
+          filters: [{ name: 'Markdown', extensions: ['md', 'markdown', 'txt'] }],
+        },
+      },
+    ]);
+  });
+
+  it('answers null when cancelled and a list for folders', async () => {
+    answer = null;
+    expect(await pickImageFile()).toBeNull();
+    expect(await pickFolders()).toBeNull();
+    answer = '/one';
+    expect(await pickFolders()).toEqual(['/one']);
+    answer = ['/a', '/b'];
+    expect(await pickFolders()).toEqual(['/a', '/b']);
+    expect(calls[1][1]).toEqual({ options: { directory: true, multiple: true } });
+  });
+
+  it('passes default paths to the save dialogs and the right filters', async () => {
+    answer = '/x';
+    await pickSavePath('/d/a.md');
+    await pickSavePath(null);
+    await pickPdfSavePath('a.pdf');
+    await pickCssFile();
+    expect(calls.map(([, args]) => args.options)).toEqual([
+      {
+        filters: [{ name: 'Markdown', extensions: ['md', 'markdown', 'txt'] }],
+        defaultPath: '/d/a.md',
+      },
+      { filters: [{ name: 'Markdown', extensions: ['md', 'markdown', 'txt'] }] },
+      { filters: [{ name: 'PDF', extensions: ['pdf'] }], defaultPath: 'a.pdf' },
+      { multiple: false, directory: false, filters: [{ name: 'CSS', extensions: ['css'] }] },
+    ]);
+  });
+});
+
+describe('OutlinePanel', () => {
+  it('shows the empty message without headings', () => {
+    render(<OutlinePanel locale="en" headings={[]} activeIndex={null} onJump={vi.fn()} />);
+    expect(screen.getByText('This document has no headings')).toBeTruthy();
+  });
+
+  it('lists headings with level, depth, tooltip and the active mark, and jumps on click', () => {
+    const onJump = vi.fn();
+    const headings = extractHeadings('# A\ntext\n### B\n## C\n');
+    render(<OutlinePanel locale="en" headings={headings} activeIndex={1} onJump={onJump} />);
+    const items = Array.from(document.querySelectorAll<HTMLElement>('.outline-list .outline-item'));
+    expect(
+      items.map((i) => [i.dataset.level, i.style.getPropertyValue('--outline-depth'), i.title]),
+    ).toEqual([
+      ['1', '0', 'A'],
+      ['3', '2', 'B'],
+      ['2', '1', 'C'],
+    ]);
+    expect(items[1].className).toBe('outline-item active');
+    fireEvent.click(screen.getByText('C'));
+    expect(onJump).toHaveBeenCalledWith(4);
+  });
+});
+
+describe('useHeadings', () => {
+  afterEach(() => vi.useRealTimers());
+
+  it('scans small texts at once and keeps an unchanged list’s identity', () => {
+    const { result, rerender } = renderHook(({ text }) => useHeadings(text), {
+      initialProps: { text: '# A\nx' },
+    });
+    const first = result.current;
+    expect(first.map((h) => h.text)).toEqual(['A']);
+    rerender({ text: '# A\nxy' });
+    expect(result.current).toBe(first);
+    rerender({ text: '# B\nxy' });
+    expect(result.current.map((h) => h.text)).toEqual(['B']);
+  });
+
+  it('scans large texts a moment after typing pauses', () => {
+    vi.useFakeTimers();
+    const body = 'x'.repeat(deferredHeadingScanLength);
+    const { result, rerender } = renderHook(({ text }) => useHeadings(text), {
+      initialProps: { text: `# A\n${body}` },
+    });
+    expect(result.current.map((h) => h.text)).toEqual(['A']);
+    rerender({ text: `# B\n${body}` });
+    expect(result.current.map((h) => h.text)).toEqual(['A']);
+    act(() => vi.advanceTimersByTime(deferredHeadingScanDelayMs));
+    expect(result.current.map((h) => h.text)).toEqual(['B']);
+  });
+});

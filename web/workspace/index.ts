@@ -1,0 +1,78 @@
+// The page's document side: the store of open documents and their tabs,
+// view states, line-ending styles, paths, file dialogs, the heading and
+// front-matter scanners, the outline panel and the confirmation dialog.
+export {
+  useDocumentStore,
+  type DocumentStoreState,
+  type DocumentOptions,
+  type RestorableTab,
+} from './documentStore';
+export {
+  copyEncoding,
+  createDefaultTab,
+  defaultEncoding,
+  isBlankTab,
+  nextTabId,
+  type DocumentTab,
+  type EditorMode,
+  type ExternalStatus,
+  type TextEncoding,
+} from './documentTab';
+export {
+  getViewState,
+  isValidViewState,
+  rebaseViewState,
+  registerViewStateGetter,
+  type DocumentViewState,
+  type ViewStateGetter,
+} from './viewState';
+export { samePath, isWindowsStylePath } from './samePath';
+export {
+  diskTextForTab,
+  fromDiskText,
+  isUniformCrlf,
+  normalizeLineBreaks,
+  toDiskText,
+  type LineEnding,
+  type SplitText,
+} from './lineEndings';
+export {
+  baseName,
+  dirName,
+  isSameOrInside,
+  isValidFileName,
+  joinPath,
+  rebasePath,
+  relativePath,
+} from './paths';
+export {
+  pickCssFile,
+  pickFolders,
+  pickHtmlSavePath,
+  pickImageFile,
+  pickMarkdownFile,
+  pickPdfSavePath,
+  pickSavePath,
+} from './fileDialogs';
+export {
+  frontMatterLineCount,
+  frontMatterScanLimit,
+  parseFrontMatter,
+  type FrontMatter,
+} from './frontMatter';
+export {
+  buildToc,
+  cleanHeadingText,
+  extractHeadings,
+  findHeadingLine,
+  headingSlug,
+  type Heading,
+} from './headings';
+export {
+  useHeadings,
+  sameHeadings,
+  deferredHeadingScanLength,
+  deferredHeadingScanDelayMs,
+} from './useHeadings';
+export { OutlinePanel, type OutlinePanelProps } from './OutlinePanel';
+export { ConfirmDialog, type ConfirmDialogProps } from './ConfirmDialog';

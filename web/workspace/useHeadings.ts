@@ -1,0 +1,48 @@
+// The headings of a text as a React value, cheap to use on every keystroke:
+// small texts are scanned at once, large ones a moment after typing pauses,
+// and an unchanged list keeps its identity so nothing downstream re-renders.
+import { useEffect, useMemo, useRef, useState } from 'react';
+import { extractHeadings, type Heading } from './headings';
+
+/** Texts longer than this (in UTF-16 units) are scanned after a pause instead of per keystroke. */
+export const deferredHeadingScanLength = 200_000;
+/** The pause after the last change before a large text is scanned again. */
+export const deferredHeadingScanDelayMs = 250;
+
+/** True when both lists hold the same headings in the same order. */
+export function sameHeadings(a: readonly Heading[], b: readonly Heading[]): boolean {
+  if (a === b) return true;
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i += 1) {
+    const x = a[i];
+    const y = b[i];
+    if (x.level !== y.level || x.line !== y.line || x.text !== y.text || x.anchor !== y.anchor) {
+      return false;
+    }
+  }
+  return true;
+}
+
+export function useHeadings(text: string): Heading[] {
+  const large = text.length > deferredHeadingScanLength;
+  const previous = useRef<Heading[]>([]);
+  const keep = (next: Heading[]) => {
+    if (!sameHeadings(previous.current, next)) previous.current = next;
+    return previous.current;
+  };
+
+  const immediate = useMemo(() => (large ? null : keep(extractHeadings(text))), [text, large]);
+  const [deferred, setDeferred] = useState<Heading[]>(() =>
+    large ? keep(extractHeadings(text)) : [],
+  );
+  useEffect(() => {
+    if (!large) return;
+    const timer = setTimeout(
+      () => setDeferred(keep(extractHeadings(text))),
+      deferredHeadingScanDelayMs,
+    );
+    return () => clearTimeout(timer);
+  }, [text, large]);
+
+  return immediate ?? deferred;
+}
