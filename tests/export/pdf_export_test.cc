@@ -18,6 +18,7 @@
 
 #include "core/app_state.h"
 #include "export/pdf_result_slot.h"
+#include "export/print_failure.h"
 #include "support/fake_shell.h"
 
 namespace vorlane {
@@ -470,6 +471,14 @@ TEST(PdfExportNamesTest, FileUrlsAreAbsoluteAndEscaped) {
   EXPECT_EQ(file_url_of("relative/vorlane-pdf-1.html"), std::nullopt);
   EXPECT_EQ(pdf_export_window_label(12), "pdf-export-12");
   EXPECT_EQ(pdf_export_page_name(12), "vorlane-pdf-12.html");
+}
+
+TEST(PdfExportNamesTest, PrintFailuresCarryTheirCodeInHex) {
+  EXPECT_EQ(print_failure_text("Error opening file: No such file or directory\n", 599),
+            "Error opening file: No such file or directory (0x00000257)");
+  EXPECT_EQ(print_failure_text("Failed", 0x8007000Eu), "Failed (0x8007000E)");
+  EXPECT_EQ(print_failure_text(" \n", 1), "0x00000001");
+  EXPECT_EQ(print_failure_text("", 0), "0x00000000");
 }
 
 TEST(PdfResultSlotTest, OnlyTheFirstResultBeforeTheWaitEndsIsTaken) {
