@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
+import { installReplaceSyncForTests } from './testCssParser';
 import {
-  rescopeStylesheet as rescopeWith,
+  rescopeStylesheet,
   scopeSelector,
   splitSelectorList,
   unparsableStylesheetComment,
@@ -67,19 +68,7 @@ describe('splitSelectorList', () => {
   });
 });
 
-// jsdom has no constructable sheets and parses no detached documents; an
-// inert style element of the test document parses the text instead.
-function parseInTestDocument(cssText: string): CSSRuleList {
-  const style = document.createElement('style');
-  style.media = 'not all';
-  style.textContent = cssText;
-  document.head.appendChild(style);
-  const rules = style.sheet!.cssRules;
-  style.remove();
-  return rules;
-}
-
-const rescopeStylesheet = (css: string) => rescopeWith(css, parseInTestDocument);
+installReplaceSyncForTests();
 
 describe('rescopeStylesheet', () => {
   it('moves variables on :root onto the host', () => {
@@ -121,6 +110,6 @@ describe('rescopeStylesheet', () => {
     const throwing = () => {
       throw new Error('boom');
     };
-    expect(rescopeWith('p { color: red }', throwing)).toBe(unparsableStylesheetComment);
+    expect(rescopeStylesheet('p { color: red }', throwing)).toBe(unparsableStylesheetComment);
   });
 });
