@@ -1,31 +1,58 @@
-// Placeholder bodies: each decodes its arguments as the command table
-// says and answers that the command is not available yet; the module's
-// own bodies replace this file.
+// Bodies of the AI commands: key store access, model listing and
+// generation. The credential store is only ever touched from the runtime's
+// blocking pool, and no command hands a stored key back to the page.
+#include "ai/ai_blocking.h"
+#include "ai/ai_generation.h"
+#include "ai/ai_key_store.h"
+#include "ai/ai_models.h"
+#include "ai/ai_registry.h"
+#include "ai/ai_request.h"
 #include "core/command_bodies.h"
 
 namespace vorlane::commands {
 
-Reply set_ai_api_key(CommandContext&, const Args& args) {
-  (void)args.string("provider");
-  (void)args.string("apiKey");
-  return make_error("set_ai_api_key is not available yet");
+Reply set_ai_api_key(CommandContext& context, const Args& args) {
+  std::string provider = args.string("provider");
+  std::string key = args.string("apiKey");
+  auto result = ai::run_blocking<Status>(context.runtime,
+                                         [provider = std::move(provider), key = std::move(key)] {
+                                           return ai::store_ai_key(provider, key);
+                                         });
+  if (!result) return make_error("ai_key_store_error");
+  if (!result->ok()) return make_error(result->error());
+  return Json(nullptr);
 }
 
-Reply has_ai_api_key(CommandContext&, const Args& args) {
-  (void)args.string("provider");
-  return make_error("has_ai_api_key is not available yet");
+Reply has_ai_api_key(CommandContext& context, const Args& args) {
+  std::string provider = args.string("provider");
+  auto result = ai::run_blocking<Result<bool>>(context.runtime, [provider = std::move(provider)] {
+    return ai::check_ai_key_present(provider);
+  });
+  if (!result) return make_error("ai_key_store_error");
+  if (!result->ok()) return make_error(result->error());
+  return Json(result->value());
 }
 
-Reply list_ai_models(CommandContext&, const Args& args) {
-  (void)args.decode("request", [](const Json& v) { return RecordReader(v, "AiModelsRequest", {"provider", "protocol", "baseUrl", "apiKey", "requiresKey"}); });
-  return make_error("list_ai_models is not available yet");
+Reply list_ai_models(CommandContext& context, const Args& args) {
+  const ai::AiModelsRequest request = ai::take_ai_models_request_arg(args);
+  return ai::list_ai_models(request, context.runtime, ai::ai_limits());
 }
 
-Reply generate_ai_text(CommandContext&, const Args& args) {
-  (void)args.decode("request", [](const Json& v) { return RecordReader(v, "AiGenerateRequest", {"provider", "protocol", "baseUrl", "model", "instruction", "content", "temperature", "maxTokens", "requiresKey"}); });
-  (void)args.string("requestId");
-  (void)args.channel("onDelta");
-  return make_error("generate_ai_text is not available yet");
+Reply generate_ai_text(CommandContext& context, const Args& args) {
+  ai::AiGenerateRequest request = ai::take_ai_generate_request_arg(args);
+  const std::string request_id = args.string("requestId");
+  const Channel channel = args.channel("onDelta");
+
+  const auto handle = ai::register_ai_generation(request_id);
+  ShellHost& shell = context.shell;
+  const ai::AiGenerationContext generation{
+      context.runtime, *handle,
+      [&shell, &channel](const Json& delta) { shell.send_channel(channel, delta); },
+      ai::ai_limits()};
+  auto result = ai::run_ai_generation(std::move(request), generation);
+  ai::unregister_ai_generation(request_id, handle);
+  if (!result) return make_error(result.error());
+  return Json(std::move(*result));
 }
 
 }  // namespace vorlane::commands

@@ -1,0 +1,121 @@
+#include "ai/ai_text.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+namespace vorlane::ai {
+namespace {
+
+// Length of the well-formed sequence starting at `i`, or the length of its
+// maximal invalid prefix as a negative number (at least 1 byte).
+int sequence_length(std::string_view bytes, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+  const unsigned char lead = byte(i);
+  if (lead < 0x80) return 1;
+  int needed;
+  unsigned char low = 0x80, high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    needed = 1;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    needed = 2;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    needed = 3;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return -1;
+  }
+  for (int k = 1; k <= needed; ++k) {
+    if (i + k >= bytes.size()) return -k;
+    const unsigned char next = byte(i + k);
+    if (next < low || next > high) return -k;
+    low = 0x80;
+    high = 0xBF;
+  }
+  return needed + 1;
+}
+
+}  // namespace
+
+std::string_view trim_unicode_whitespace(std::string_view text) {
+  const auto* data = reinterpret_cast<const uint8_t*>(text.data());
+  const auto length = static_cast<int32_t>(text.size());
+  int32_t start = 0;
+  while (start < length) {
+    int32_t next = start;
+    UChar32 c;
+    U8_NEXT(data, next, length, c);
+    if (c < 0 || !u_isUWhiteSpace(c)) break;
+    start = next;
+  }
+  int32_t end = length;
+  while (end > start) {
+    int32_t previous = end;
+    UChar32 c;
+    U8_PREV(data, start, previous, c);
+    if (c < 0 || !u_isUWhiteSpace(c)) break;
+    end = previous;
+  }
+  return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+}
+
+bool is_valid_utf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const int length = sequence_length(text, i);
+    if (length < 0) return false;
+    i += static_cast<std::size_t>(length);
+  }
+  return true;
+}
+
+std::string utf8_lossy(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size();) {
+    const int length = sequence_length(bytes, i);
+    if (length > 0) {
+      out.append(bytes.substr(i, static_cast<std::size_t>(length)));
+      i += static_cast<std::size_t>(length);
+    } else {
+      out += "\xEF\xBF\xBD";
+      i += static_cast<std::size_t>(-length);
+    }
+  }
+  return out;
+}
+
+std::string_view first_characters(std::string_view text, std::size_t count) {
+  std::size_t i = 0;
+  for (std::size_t taken = 0; taken < count && i < text.size(); ++taken) {
+    ++i;
+    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+  }
+  return text.substr(0, i);
+}
+
+std::size_t utf16_length(std::string_view text) {
+  std::size_t units = 0;
+  for (unsigned char c : text) {
+    if ((c & 0xC0) != 0x80) ++units;  // one unit per character...
+    if (c >= 0xF0) ++units;           // ...and a second for those beyond the BMP
+  }
+  return units;
+}
+
+std::string redact_api_key(std::string_view text, std::string_view key) {
+  if (key.empty()) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  std::size_t from = 0;
+  for (std::size_t at = text.find(key); at != std::string_view::npos; at = text.find(key, from)) {
+    out.append(text.substr(from, at - from));
+    out += "[redacted]";
+    from = at + key.size();
+  }
+  out.append(text.substr(from));
+  return out;
+}
+
+}  // namespace vorlane::ai
