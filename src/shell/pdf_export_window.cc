@@ -1,0 +1,314 @@
+#include "shell/pdf_export_window.h"
+
+#include <glib.h>
+#include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
+#include <webkit2/webkit2.h>
+
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "config/app_config.h"
+#include "export/pdf_export.h"
+#include "export/print_failure.h"
+#include "shell/app_window.h"
+#include "shell/gobject_ptr.h"
+#include "shell/main_thread.h"
+#include "shell/shell.h"
+#include "shell/window_options.h"
+
+namespace vorlane::shell {
+namespace {
+
+constexpr const char* kExportPage = "pdf-export.html";
+constexpr const char* kNoFilePrinter = "GTK's file printer (Print to File) is not available";
+constexpr const char* kWindowClosed = "The PDF export window closed before the PDF was printed";
+constexpr const char* kNoOutputUrl = "Could not create the temporary PDF export URL";
+
+// The type GTK's file print backend registers; its printer's name is
+// translated ("Print to File", "打印到文件", ...), its type name is not.
+constexpr const char* kFileBackendType = "GtkPrintBackendFile";
+
+std::string gerror_text(const GError* error) {
+  if (error == nullptr) return print_failure_text("", 0);
+  return print_failure_text(error->message != nullptr ? error->message : "",
+                            static_cast<std::uint32_t>(error->code));
+}
+
+std::string web_process_ended_text(WebKitWebProcessTerminationReason reason) {
+  switch (reason) {
+    case WEBKIT_WEB_PROCESS_CRASHED:
+      return "The web process crashed during the PDF export";
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+      return "The web process ran out of memory during the PDF export";
+    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
+      break;
+  }
+  return "The web process was ended during the PDF export";
+}
+
+// ---- finding GTK's file printer ----
+
+using PrinterFound = std::function<void(std::optional<std::string>)>;
+
+// Main thread only. The name found is kept for the rest of the run; a
+// search that finds nothing is repeated by the next export.
+struct PrinterSearch {
+  std::optional<std::string> found;
+  std::optional<std::string> candidate;
+  bool running = false;
+  std::vector<PrinterFound> waiting;
+};
+
+PrinterSearch& printer_search() {
+  static PrinterSearch search;
+  return search;
+}
+
+gboolean on_printer_listed(GtkPrinter* printer, gpointer) {
+  GtkPrintBackend* backend = gtk_printer_get_backend(printer);
+  if (backend == nullptr || g_strcmp0(G_OBJECT_TYPE_NAME(backend), kFileBackendType) != 0)
+    return FALSE;
+  printer_search().candidate = gtk_printer_get_name(printer);
+  return TRUE;  // stop: the other backends (CUPS) may take long to answer
+}
+
+void on_printers_listed(gpointer) {
+  PrinterSearch& search = printer_search();
+  search.running = false;
+  search.found = std::exchange(search.candidate, std::nullopt);
+  std::vector<PrinterFound> waiting = std::exchange(search.waiting, {});
+  for (PrinterFound& found : waiting) found(search.found);
+}
+
+// Calls `found` with the name of GTK's file printer, or std::nullopt when
+// there is none. Never waits: the printers are listed from the main loop.
+void find_file_printer(PrinterFound found) {
+  PrinterSearch& search = printer_search();
+  if (search.found) {
+    found(search.found);
+    return;
+  }
+  search.waiting.push_back(std::move(found));
+  if (search.running) return;
+  search.running = true;
+  gtk_enumerate_printers(&on_printer_listed, nullptr, &on_printers_listed, FALSE);
+}
+
+// ---- one export ----
+
+// Drives one export window from its first load to the end of printing.
+// Keeps itself alive until it has reported and no print is running, then
+// lets go from a later main-loop turn (never inside a signal of its own
+// objects).
+class PdfExportRun : public std::enable_shared_from_this<PdfExportRun> {
+ public:
+  PdfExportRun(PdfExportRequest request, std::function<void(Status)> done)
+      : request_(std::move(request)), done_(std::move(done)) {}
+
+  void start(Shell& shell);
+
+ private:
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error,
+                                 gpointer self);
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                        gpointer self);
+  static void on_window_destroyed(GtkWidget*, gpointer self);
+  static void on_print_failed(WebKitPrintOperation*, GError* error, gpointer self);
+  static void on_print_finished(WebKitPrintOperation*, gpointer self);
+
+  void print(const std::optional<std::string>& printer);
+  void report(Status outcome);
+  void release_when_done();
+
+  PdfExportRequest request_;
+  std::function<void(Status)> done_;
+  GObjectPtr<GtkWindow> window_;
+  GObjectPtr<WebKitWebView> view_;
+  GObjectPtr<WebKitPrintOperation> print_;
+  std::vector<SignalConnection> view_connections_;
+  std::vector<SignalConnection> print_connections_;
+  GErrorPtr print_error_;
+  unsigned finished_loads_ = 0;
+  bool printing_ = false;
+  bool reported_ = false;
+  std::shared_ptr<PdfExportRun> self_;
+};
+
+void PdfExportRun::start(Shell& shell) {
+  WindowOptions options;
+  options.label = request_.window_label;
+  options.page = kExportPage;
+  options.title = kPdfExportWindowTitle;
+  options.centered = false;
+  // The temporary page is the one outside address this window may load.
+  options.extra_navigation_prefix = request_.page_url;
+  auto window = std::make_unique<AppWindow>(shell, options);
+  window_ = GObjectPtr<GtkWindow>::ref(window->window());
+  view_ = GObjectPtr<WebKitWebView>::ref(window->web_view());
+  if (!shell.windows().add(std::move(window))) {
+    report(make_error("A window labelled " + request_.window_label + " is already open"));
+    return;
+  }
+
+  // Never shown; and should a window manager map it anyway, it takes no
+  // focus and stays off the task bar.
+  GtkWindow* gtk_window = window_.get();
+  gtk_window_set_accept_focus(gtk_window, FALSE);
+  gtk_window_set_focus_on_map(gtk_window, FALSE);
+  gtk_window_set_skip_taskbar_hint(gtk_window, TRUE);
+  gtk_window_set_skip_pager_hint(gtk_window, TRUE);
+  // The exported page's colours are part of the document (a dark theme is
+  // a dark PDF). Only this window ever prints, so the shared settings may
+  // carry it.
+  webkit_settings_set_print_backgrounds(webkit_web_view_get_settings(view_.get()), TRUE);
+
+  gpointer view = view_.get();
+  view_connections_.push_back(
+      connect_signal(view, "load-changed", &PdfExportRun::on_load_changed, this));
+  view_connections_.push_back(
+      connect_signal(view, "load-failed", &PdfExportRun::on_load_failed, this));
+  view_connections_.push_back(connect_signal(view, "web-process-terminated",
+                                             &PdfExportRun::on_web_process_terminated, this));
+  view_connections_.push_back(
+      connect_signal(window_.get(), "destroy", &PdfExportRun::on_window_destroyed, this));
+  self_ = shared_from_this();
+
+  const std::string page = std::string(config::kPageOrigin) + "/" + kExportPage;
+  webkit_web_view_load_uri(view_.get(), page.c_str());
+}
+
+void PdfExportRun::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto* self = static_cast<PdfExportRun*>(data);
+  if (event != WEBKIT_LOAD_FINISHED || self->reported_) return;
+  const unsigned finished_before = self->finished_loads_;
+  if (self->finished_loads_ < 2) ++self->finished_loads_;
+  if (finished_before == 0) {
+    // The empty page is up: move on to the document.
+    webkit_web_view_load_uri(view, self->request_.page_url.c_str());
+  } else if (finished_before == 1 && !self->printing_) {
+    self->printing_ = true;
+    std::weak_ptr<PdfExportRun> run = self->weak_from_this();
+    find_file_printer([run](std::optional<std::string> printer) {
+      if (auto alive = run.lock()) alive->print(printer);
+    });
+  }
+}
+
+gboolean PdfExportRun::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error,
+                                      gpointer data) {
+  // A page that did not load would print as a blank PDF: an error instead.
+  static_cast<PdfExportRun*>(data)->report(make_error(gerror_text(error)));
+  return TRUE;  // no error page: nothing more is loaded into this window
+}
+
+void PdfExportRun::on_web_process_terminated(WebKitWebView*,
+                                             WebKitWebProcessTerminationReason reason,
+                                             gpointer data) {
+  // Nothing will finish loading or printing any more: end the wait now.
+  static_cast<PdfExportRun*>(data)->report(make_error(web_process_ended_text(reason)));
+}
+
+void PdfExportRun::on_window_destroyed(GtkWidget*, gpointer data) {
+  auto* self = static_cast<PdfExportRun*>(data);
+  self->view_connections_.clear();
+  // A print still running may yet write its file; its end reports, so that
+  // a result nobody waits for any more gets its file removed.
+  if (!self->printing_) self->report(make_error(kWindowClosed));
+}
+
+void PdfExportRun::print(const std::optional<std::string>& printer) {
+  if (reported_) {
+    printing_ = false;
+    release_when_done();
+    return;
+  }
+  GChars output_uri(g_filename_to_uri(request_.output_path.c_str(), nullptr, nullptr));
+  if (!printer || !output_uri) {
+    printing_ = false;
+    report(make_error(!printer ? kNoFilePrinter : kNoOutputUrl));
+    return;
+  }
+
+  // GTK's file printer writes a PDF to the output address. It adds no
+  // header or footer lines; page size, margins and scale stay at their
+  // defaults.
+  GObjectPtr<GtkPrintSettings> settings =
+      GObjectPtr<GtkPrintSettings>::adopt(gtk_print_settings_new());
+  gtk_print_settings_set_printer(settings.get(), printer->c_str());
+  gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+  gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI, output_uri.get());
+
+  print_ = GObjectPtr<WebKitPrintOperation>::adopt(webkit_print_operation_new(view_.get()));
+  webkit_print_operation_set_print_settings(print_.get(), settings.get());
+  print_connections_.push_back(
+      connect_signal(print_.get(), "failed", &PdfExportRun::on_print_failed, this));
+  print_connections_.push_back(
+      connect_signal(print_.get(), "finished", &PdfExportRun::on_print_finished, this));
+  webkit_print_operation_print(print_.get());
+}
+
+void PdfExportRun::on_print_failed(WebKitPrintOperation*, GError* error, gpointer data) {
+  auto* self = static_cast<PdfExportRun*>(data);
+  if (!self->print_error_ && error != nullptr) self->print_error_.reset(g_error_copy(error));
+}
+
+void PdfExportRun::on_print_finished(WebKitPrintOperation*, gpointer data) {
+  auto* self = static_cast<PdfExportRun*>(data);
+  // "failed" always comes before "finished".
+  Status outcome =
+      self->print_error_ ? Status(make_error(gerror_text(self->print_error_.get()))) : ok_status();
+  self->printing_ = false;
+  self->report(std::move(outcome));
+  self->release_when_done();
+}
+
+void PdfExportRun::report(Status outcome) {
+  if (reported_) return;
+  reported_ = true;
+  view_connections_.clear();
+  if (auto done = std::exchange(done_, nullptr)) done(std::move(outcome));
+  release_when_done();
+}
+
+void PdfExportRun::release_when_done() {
+  if (!reported_ || printing_ || !self_) return;
+  print_connections_.clear();
+  post_to_main([run = std::move(self_)] {});
+}
+
+// Exports in automation runs wait as long as VORLANE_PDF_EXPORT_TIMEOUT_MS
+// says, when it holds a positive whole number.
+void apply_automation_time_limit(const Shell& shell) {
+  static std::once_flag applied;
+  std::call_once(applied, [&shell] {
+    if (!shell.options().automation) return;
+    const char* text = std::getenv("VORLANE_PDF_EXPORT_TIMEOUT_MS");
+    if (text == nullptr) return;
+    const std::string_view value(text);
+    std::int64_t milliseconds = 0;
+    auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), milliseconds);
+    if (error == std::errc() && end == value.data() + value.size() && milliseconds > 0)
+      set_pdf_export_time_limit(std::chrono::milliseconds(milliseconds));
+  });
+}
+
+}  // namespace
+
+void start_pdf_export_window(Shell& shell, const PdfExportRequest& request,
+                             std::function<void(Status)> done) {
+  apply_automation_time_limit(shell);
+  post_to_main([&shell, request, done = std::move(done)]() mutable {
+    std::make_shared<PdfExportRun>(request, std::move(done))->start(shell);
+  });
+}
+
+}  // namespace vorlane::shell
