@@ -97,7 +97,7 @@ TEST(DispatcherTest, BadArgumentsAnswerTheirExactText) {
 
 TEST(DispatcherTest, AsynchronousCommandsDecodeInTheirTask) {
   CommandHarness harness;
-  auto reply = harness.call_text("generate_ai_text", R"({"request":[1,2]})");
+  auto reply = harness.call_text("generate_ai_text", R"({"request":["a","b"]})");
   ASSERT_FALSE(reply.ok());
   EXPECT_EQ(reply.error(),
             "invalid args `request` for command `generate_ai_text`: invalid length 2, expected "
