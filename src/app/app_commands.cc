@@ -1,4 +1,5 @@
 // Bodies of the two commands that belong to the dispatcher itself.
+#include "ai/ai_registry.h"
 #include "app/startup_file.h"
 #include "core/command_bodies.h"
 
@@ -19,6 +20,10 @@ Reply cancel_ai_request(CommandContext&, const Args& args) {
     if (it != table.value.end()) {
       handle = std::move(it->second);
       table.value.erase(it);
+    } else {
+      // The generation's task may not have registered yet; it ends at once
+      // when it does.
+      ai::remember_unmatched_ai_cancel(request_id);
     }
   }
   if (handle) handle->abort();
