@@ -49,3 +49,77 @@ std::size_t valid_utf8_prefix(std::string_view bytes) {
 }
 
 }  // namespace vorlane
+
+namespace vorlane {
+
+std::optional<std::string> utf16_to_utf8(std::u16string_view units) {
+  std::string out;
+  out.reserve(units.size() * 3 / 2 + 16);
+  const std::size_t size = units.size();
+  for (std::size_t i = 0; i < size; ++i) {
+    const char16_t unit = units[i];
+    if (unit < 0x80) {
+      out += static_cast<char>(unit);
+    } else if (unit < 0xD800 || unit > 0xDFFF) {
+      append_utf8(out, unit);
+    } else if (unit <= 0xDBFF && i + 1 < size && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+      append_utf8(out, 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
+                           (static_cast<char32_t>(units[i + 1]) - 0xDC00));
+      ++i;
+    } else {
+      return std::nullopt;
+    }
+  }
+  return out;
+}
+
+std::u16string utf8_to_utf16(std::string_view text) {
+  std::u16string units;
+  units.reserve(text.size());
+  std::size_t position = 0;
+  while (position < text.size()) {
+    const char32_t code_point = next_code_point(text, position);
+    if (code_point < 0x10000) {
+      units += static_cast<char16_t>(code_point);
+    } else {
+      units += static_cast<char16_t>(0xD800 + ((code_point - 0x10000) >> 10));
+      units += static_cast<char16_t>(0xDC00 + ((code_point - 0x10000) & 0x3FF));
+    }
+  }
+  return units;
+}
+
+std::string lossy_utf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  while (!bytes.empty()) {
+    const std::size_t valid = valid_utf8_prefix(bytes);
+    out.append(bytes.substr(0, valid));
+    bytes.remove_prefix(valid);
+    if (bytes.empty()) break;
+    // Skip one maximal invalid sequence: the lead byte and the trail bytes
+    // that could still have continued it.
+    std::size_t skip = 1;
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    const std::size_t expected = lead >= 0xF5   ? 1
+                                 : lead >= 0xF0 ? 4
+                                 : lead >= 0xE0 ? 3
+                                 : lead >= 0xC2 ? 2
+                                                : 1;
+    while (skip < expected && skip < bytes.size() &&
+           (static_cast<unsigned char>(bytes[skip]) & 0xC0) == 0x80 &&
+           !(expected == 3 && skip == 1 &&
+             ((lead == 0xE0 && static_cast<unsigned char>(bytes[1]) < 0xA0) ||
+              (lead == 0xED && static_cast<unsigned char>(bytes[1]) > 0x9F))) &&
+           !(expected == 4 && skip == 1 &&
+             ((lead == 0xF0 && static_cast<unsigned char>(bytes[1]) < 0x90) ||
+              (lead == 0xF4 && static_cast<unsigned char>(bytes[1]) > 0x8F)))) {
+      ++skip;
+    }
+    out += "\xEF\xBF\xBD";
+    bytes.remove_prefix(skip);
+  }
+  return out;
+}
+
+}  // namespace vorlane

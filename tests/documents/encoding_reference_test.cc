@@ -1,0 +1,108 @@
+// The encoders and decoders against the Encoding Standard's reference
+// implementation (data/encoding_reference.json, made by
+// make_encoding_reference.cjs from text-encoding 0.7.0).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/json.h"
+#include "documents/encoding_labels.h"
+#include "documents/legacy_codec.h"
+#include "documents/text_encoding.h"
+#include "documents/utf8.h"
+
+namespace vorlane {
+namespace {
+
+const Json& reference() {
+  static const Json data = [] {
+    const auto file =
+        std::filesystem::path(__FILE__).parent_path() / "data" / "encoding_reference.json";
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return Json::parse(text.str());
+  }();
+  return data;
+}
+
+std::string from_hex(const std::string& hex) {
+  std::string bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+    bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  }
+  return bytes;
+}
+
+std::string to_hex(std::string_view bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string hex;
+  for (const char c : bytes) {
+    hex += digits[static_cast<unsigned char>(c) >> 4];
+    hex += digits[static_cast<unsigned char>(c) & 15];
+  }
+  return hex;
+}
+
+// The first position where two byte strings differ, for readable failures.
+std::string first_difference(std::string_view expected, std::string_view actual) {
+  std::size_t i = 0;
+  while (i < expected.size() && i < actual.size() && expected[i] == actual[i]) ++i;
+  return "first difference at byte " + std::to_string(i) + ": expected " +
+         to_hex(expected.substr(i, 8)) + ", got " + to_hex(actual.substr(i, 8));
+}
+
+TEST(EncodingReferenceTest, EveryReferenceLabelNamesTheSameEncoding) {
+  for (const auto& [label, name] : reference()["labels"].items()) {
+    auto found = encoding_name_for_label(label);
+    ASSERT_TRUE(found.has_value()) << label;
+    EXPECT_EQ(*found, name.get<std::string>()) << label;
+  }
+}
+
+TEST(EncodingReferenceTest, SingleByteEncodingsMatchEveryByteBothWays) {
+  for (const auto& [name, table] : reference()["singleByte"].items()) {
+    for (int i = 0; i < 128; ++i) {
+      const std::string byte(1, static_cast<char>(0x80 + i));
+      const Json& expected = table[i];
+      auto decoded = decode_legacy_text(name, byte);
+      if (expected.is_null()) {
+        EXPECT_FALSE(decoded.ok()) << name << " byte " << to_hex(byte) << " must be undefined";
+        continue;
+      }
+      std::string text;
+      append_utf8(text, expected.get<char32_t>());
+      ASSERT_TRUE(decoded.ok()) << name << " byte " << to_hex(byte);
+      EXPECT_EQ(*decoded, text) << name << " byte " << to_hex(byte);
+      auto encoded = encode_legacy_text(name, text);
+      ASSERT_TRUE(encoded.ok()) << name << " U+" << to_hex(text);
+      EXPECT_EQ(*encoded, byte) << name << " text " << to_hex(text);
+    }
+    // ASCII passes through unchanged, control codes included.
+    std::string ascii;
+    for (int c = 0; c < 0x80; ++c) ascii += static_cast<char>(c);
+    EXPECT_EQ(decode_legacy_text(name, ascii).value(), ascii) << name;
+    EXPECT_EQ(encode_legacy_text(name, ascii).value(), ascii) << name;
+  }
+}
+
+TEST(EncodingReferenceTest, MultiByteSamplesEncodeAndDecodeLikeTheReference) {
+  for (const Json& sample : reference()["samples"]) {
+    const std::string name = sample["encoding"];
+    const std::string label = name + " (" + sample["kind"].get<std::string>() + ")";
+    const std::string text = sample["text"];
+    const std::string bytes = from_hex(sample["bytes"]);
+    auto encoded = encode_legacy_text(name, text);
+    ASSERT_TRUE(encoded.ok()) << label << ": " << encoded.error();
+    EXPECT_TRUE(*encoded == bytes) << label << ": " << first_difference(bytes, *encoded);
+    auto decoded = decode_legacy_text(name, bytes);
+    ASSERT_TRUE(decoded.ok()) << label << ": " << decoded.error();
+    const std::string expected = sample["decoded"];
+    EXPECT_TRUE(*decoded == expected) << label << ": " << first_difference(expected, *decoded);
+  }
+}
+
+}  // namespace
+}  // namespace vorlane
