@@ -1,0 +1,466 @@
+// One CodeMirror editor over one document: the extension set in its fixed
+// order, the two modes, the read-only switch, search-match and jump
+// highlights, typewriter scrolling and the change, cursor and viewport
+// reports. Every setting lives in its own compartment, so changing it
+// reconfigures one slot and never rebuilds the view (undo history, widgets
+// and scroll position survive).
+import {
+  acceptCompletion,
+  closeCompletion,
+  moveCompletionSelection,
+} from '@codemirror/autocomplete';
+import {
+  defaultKeymap,
+  history,
+  historyKeymap,
+  indentWithTab,
+  isolateHistory,
+} from '@codemirror/commands';
+import { markdown, markdownKeymap, markdownLanguage } from '@codemirror/lang-markdown';
+import { syntaxHighlighting } from '@codemirror/language';
+import { highlightSelectionMatches, search, searchKeymap } from '@codemirror/search';
+import {
+  Compartment,
+  EditorSelection,
+  EditorState,
+  type Extension,
+  type StateEffect,
+} from '@codemirror/state';
+import {
+  drawSelection,
+  dropCursor,
+  EditorView,
+  highlightActiveLine,
+  keymap,
+  lineNumbers,
+  type ViewUpdate,
+} from '@codemirror/view';
+import { normalizeLineBreaks } from '../../workspace/lineEndings';
+import type { EditorMode } from '../../workspace/documentTab';
+import { runEditorAction } from '../actions';
+import {
+  contentEventExtensions,
+  formattingKeyBindings,
+  insertTable as insertTableText,
+  previewExtensions,
+  previewKeyBindings,
+  previewRefreshEffects,
+  typingExtensions,
+  type SharedEditorOptions,
+} from '../features';
+import { blockRangeElements, liveBlockRange } from './blockRange';
+import { docText } from './docText';
+import { editorHighlightStyle } from './highlightStyle';
+import {
+  clampLine,
+  jumpHighlightField,
+  jumpHighlightMs,
+  setJumpHighlight,
+  type JumpVariant,
+} from './jumpHighlight';
+import { readOnlyFilter } from './readOnlyFilter';
+import {
+  clampSearchMatch,
+  currentSearchMatch,
+  searchMatchExtension,
+  setSearchMatch,
+  type SearchMatch,
+} from './searchMatch';
+
+export interface EditorCallbacks {
+  onChange(text: string): void;
+  onModeChange(mode: EditorMode): void;
+  onCursorLine(line: number): void;
+  onViewportRange(firstLine: number, lastLine: number): void;
+  /** A Markdown or text file was dropped; absent when the owner does not take such drops. */
+  onOpenMarkdown?: (text: string, path: string | undefined) => void;
+}
+
+export interface EditorCoreOptions {
+  mode: EditorMode;
+  filePath: string | null;
+  typewriter: boolean;
+  /** Already reduced to source mode by the caller. */
+  lineNumbers: boolean;
+  wordWrap: boolean;
+  tabSize: number;
+  spellCheck: boolean;
+  readOnly: boolean;
+  callbacks: EditorCallbacks;
+}
+
+export interface EditorCore {
+  readonly view: EditorView;
+  readonly mode: EditorMode;
+  readonly readOnly: boolean;
+  readonly shared: SharedEditorOptions;
+  readonly destroyed: boolean;
+  toggleMode(): void;
+  setMode(mode: EditorMode): void;
+  setFilePath(path: string | null): void;
+  refreshPreview(): void;
+  setTypewriter(on: boolean): void;
+  setLineNumbers(on: boolean): void;
+  setWordWrap(on: boolean): void;
+  setTabSize(size: number): void;
+  setSpellCheck(on: boolean): void;
+  setReadOnly(on: boolean): void;
+  scrollToLine(line: number): void;
+  previewSearchMatch(match: SearchMatch | null): void;
+  runAction(name: string): boolean;
+  insertTable(rows: number, cols: number): void;
+  /** Replaces the text as an ordinary (undoable, reported) edit, also while read-only. */
+  replaceDocument(text: string): void;
+  /** Reports the cursor line and the viewport lines for the current state. */
+  reportPosition(): void;
+  destroy(): void;
+}
+
+const markdownFileName = /\.(md|markdown|txt)$/i;
+
+function readOnlyExtension(on: boolean): Extension {
+  return [EditorState.readOnly.of(on), EditorView.editable.of(!on)];
+}
+
+function spellCheckExtension(on: boolean): Extension {
+  return EditorView.contentAttributes.of({ spellcheck: on ? 'true' : 'false' });
+}
+
+/** The smallest single change turning `before` into `after`. */
+function minimalChange(
+  before: string,
+  after: string,
+): { from: number; to: number; insert: string } {
+  const shortest = Math.min(before.length, after.length);
+  let start = 0;
+  while (start < shortest && before.charCodeAt(start) === after.charCodeAt(start)) start += 1;
+  let endBefore = before.length;
+  let endAfter = after.length;
+  while (
+    endBefore > start &&
+    endAfter > start &&
+    before.charCodeAt(endBefore - 1) === after.charCodeAt(endAfter - 1)
+  ) {
+    endBefore -= 1;
+    endAfter -= 1;
+  }
+  return { from: start, to: endBefore, insert: after.slice(start, endAfter) };
+}
+
+export function createEditorCore(
+  host: HTMLElement,
+  text: string,
+  options: EditorCoreOptions,
+): EditorCore {
+  const { callbacks } = options;
+  const shared: SharedEditorOptions = { filePath: options.filePath, readOnly: options.readOnly };
+  let mode: EditorMode = options.mode;
+  let readOnly = options.readOnly;
+  let typewriter = options.typewriter;
+  let destroyed = false;
+  let jumpTimer: ReturnType<typeof setTimeout> | undefined;
+  let lastJumpVariant: JumpVariant = 'a';
+  let typewriterFrame = 0;
+  let searchMarked = false;
+
+  const lineNumbersSlot = new Compartment();
+  const wrapSlot = new Compartment();
+  const tabSizeSlot = new Compartment();
+  const spellCheckSlot = new Compartment();
+  const readOnlySlot = new Compartment();
+  const previewSlot = new Compartment();
+  const typewriterSlot = new Compartment();
+
+  const previewFor = (m: EditorMode): Extension =>
+    m === 'preview' ? previewExtensions(shared) : [];
+
+  const typewriterExtension = (on: boolean): Extension =>
+    on
+      ? EditorView.updateListener.of((update) => {
+          if (!(update.selectionSet || update.docChanged) || typewriterFrame) return;
+          const view = update.view;
+          typewriterFrame = requestAnimationFrame(() => {
+            typewriterFrame = 0;
+            if (!view.dom.isConnected) return;
+            view.dispatch({
+              effects: EditorView.scrollIntoView(view.state.selection.main.head, { y: 'center' }),
+            });
+          });
+        })
+      : [];
+
+  const reportViewport = (view: EditorView) => {
+    const { doc } = view.state;
+    callbacks.onViewportRange(
+      doc.lineAt(view.viewport.from).number,
+      doc.lineAt(view.viewport.to).number,
+    );
+  };
+
+  // Widgets overlapping the shown search match carry a class of their own,
+  // because their Markdown is hidden behind a drawing the mark cannot reach.
+  const markSearchComponents = (view: EditorView) => {
+    const match = currentSearchMatch(view.state);
+    if (!match && !searchMarked) return;
+    searchMarked = false;
+    for (const element of blockRangeElements(view)) {
+      const range = match ? liveBlockRange(view, element) : null;
+      const overlaps = !!range && !!match && range.from < match.to && range.to > match.from;
+      element.classList.toggle('cm-document-search-component', overlaps);
+      if (overlaps) searchMarked = true;
+    }
+  };
+
+  const onUpdate = (update: ViewUpdate) => {
+    if (update.docChanged) callbacks.onChange(docText(update.state.doc));
+    if (update.selectionSet) {
+      callbacks.onCursorLine(update.state.doc.lineAt(update.state.selection.main.head).number);
+    }
+    if (update.viewportChanged || update.selectionSet) reportViewport(update.view);
+    if (
+      update.viewportChanged ||
+      update.docChanged ||
+      update.selectionSet ||
+      update.transactions.some((tr) => tr.effects.length > 0)
+    ) {
+      markSearchComponents(update.view);
+    }
+  };
+
+  const openDroppedMarkdown = EditorView.domEventHandlers({
+    drop(event) {
+      const file = event.dataTransfer?.files?.[0];
+      const open = callbacks.onOpenMarkdown;
+      if (!file || !open || !markdownFileName.test(file.name)) return false;
+      event.preventDefault();
+      const path = (file as File & { path?: string }).path || undefined;
+      file.text().then(
+        (content) => open(content, path),
+        () => undefined,
+      );
+      return true;
+    },
+  });
+
+  let core: EditorCore;
+
+  const extensions: Extension[] = [
+    searchMatchExtension(),
+    jumpHighlightField,
+    history(),
+    drawSelection(),
+    dropCursor(),
+    highlightActiveLine(),
+    lineNumbersSlot.of(options.lineNumbers ? lineNumbers() : []),
+    wrapSlot.of(options.wordWrap ? EditorView.lineWrapping : []),
+    tabSizeSlot.of(EditorState.tabSize.of(options.tabSize)),
+    spellCheckSlot.of(spellCheckExtension(options.spellCheck)),
+    readOnlySlot.of(readOnlyExtension(readOnly)),
+    readOnlyFilter,
+    markdown({ base: markdownLanguage }),
+    syntaxHighlighting(editorHighlightStyle),
+    typingExtensions(),
+    keymap.of([
+      {
+        key: 'Mod-/',
+        run: () => {
+          core.toggleMode();
+          return true;
+        },
+        preventDefault: true,
+      },
+      ...formattingKeyBindings(),
+      { key: 'Tab', run: acceptCompletion },
+      { key: 'ArrowDown', run: moveCompletionSelection(true) },
+      { key: 'ArrowUp', run: moveCompletionSelection(false) },
+      { key: 'Escape', run: closeCompletion },
+      ...previewKeyBindings(shared),
+      ...markdownKeymap,
+      ...defaultKeymap,
+      ...historyKeymap,
+      ...searchKeymap,
+      indentWithTab,
+    ]),
+    search({ top: true }),
+    highlightSelectionMatches(),
+    previewSlot.of(previewFor(mode)),
+    typewriterSlot.of(typewriterExtension(typewriter)),
+    openDroppedMarkdown,
+    contentEventExtensions(shared),
+    EditorView.updateListener.of(onUpdate),
+  ];
+
+  const view = new EditorView({
+    state: EditorState.create({ doc: text, extensions }),
+    parent: host,
+  });
+
+  const reconfigure = (effect: StateEffect<unknown>) => {
+    if (!destroyed) view.dispatch({ effects: effect });
+  };
+
+  core = {
+    view,
+    get mode() {
+      return mode;
+    },
+    get readOnly() {
+      return readOnly;
+    },
+    shared,
+    get destroyed() {
+      return destroyed;
+    },
+
+    toggleMode() {
+      if (destroyed || readOnly) return;
+      mode = mode === 'source' ? 'preview' : 'source';
+      reconfigure(previewSlot.reconfigure(previewFor(mode)));
+      callbacks.onModeChange(mode);
+    },
+
+    setMode(next) {
+      if (next === 'source' && readOnly) return;
+      if (next !== mode) core.toggleMode();
+    },
+
+    setFilePath(path) {
+      if (shared.filePath === path) return;
+      shared.filePath = path;
+      if (mode === 'preview') core.refreshPreview();
+    },
+
+    refreshPreview() {
+      if (destroyed || mode !== 'preview') return;
+      const effects = previewRefreshEffects();
+      if (effects.length > 0) view.dispatch({ effects });
+    },
+
+    setTypewriter(on) {
+      if (on === typewriter) return;
+      typewriter = on;
+      reconfigure(typewriterSlot.reconfigure(typewriterExtension(on)));
+    },
+
+    setLineNumbers(on) {
+      reconfigure(lineNumbersSlot.reconfigure(on ? lineNumbers() : []));
+    },
+
+    setWordWrap(on) {
+      reconfigure(wrapSlot.reconfigure(on ? EditorView.lineWrapping : []));
+    },
+
+    setTabSize(size) {
+      reconfigure(tabSizeSlot.reconfigure(EditorState.tabSize.of(size)));
+    },
+
+    setSpellCheck(on) {
+      reconfigure(spellCheckSlot.reconfigure(spellCheckExtension(on)));
+    },
+
+    setReadOnly(on) {
+      if (destroyed || on === readOnly) return;
+      readOnly = on;
+      shared.readOnly = on;
+      const switchToPreview = on && mode === 'source';
+      if (switchToPreview) mode = 'preview';
+      const effects = [readOnlySlot.reconfigure(readOnlyExtension(on))];
+      if (switchToPreview) effects.push(previewSlot.reconfigure(previewFor('preview')));
+      view.dispatch({
+        effects:
+          mode === 'preview' && !switchToPreview
+            ? [...effects, ...previewRefreshEffects()]
+            : effects,
+      });
+      if (switchToPreview) callbacks.onModeChange('preview');
+      if (on) {
+        for (const block of view.contentDOM.querySelectorAll<HTMLElement>('.md-block--editing')) {
+          block.classList.remove('md-block--editing');
+          block.querySelector<HTMLElement>('[data-block-source]')?.blur();
+        }
+      }
+      view.requestMeasure();
+    },
+
+    scrollToLine(line) {
+      if (destroyed) return;
+      const { doc } = view.state;
+      const target = doc.line(clampLine(line, doc.lines)).from;
+      if (jumpTimer !== undefined) clearTimeout(jumpTimer);
+      lastJumpVariant = lastJumpVariant === 'a' ? 'b' : 'a';
+      view.dispatch({
+        selection: EditorSelection.cursor(target),
+        effects: [
+          EditorView.scrollIntoView(target, { y: 'center' }),
+          setJumpHighlight.of({ lineStart: target, variant: lastJumpVariant }),
+        ],
+      });
+      jumpTimer = setTimeout(() => {
+        jumpTimer = undefined;
+        if (destroyed || !view.dom.isConnected) return;
+        view.dispatch({ effects: setJumpHighlight.of(null) });
+        view.focus();
+      }, jumpHighlightMs);
+    },
+
+    previewSearchMatch(match) {
+      if (destroyed) return;
+      if (!match) {
+        view.dispatch({ effects: setSearchMatch.of(null) });
+        return;
+      }
+      const clamped = clampSearchMatch(match, view.state.doc.length);
+      view.dispatch({
+        selection: EditorSelection.single(clamped.from, clamped.to),
+        effects: [
+          setSearchMatch.of(clamped),
+          EditorView.scrollIntoView(clamped.from, { y: 'center' }),
+        ],
+      });
+    },
+
+    runAction(name) {
+      return destroyed ? false : runEditorAction(view, name);
+    },
+
+    insertTable(rows, cols) {
+      if (!destroyed) insertTableText(view, rows, cols);
+    },
+
+    replaceDocument(next) {
+      if (destroyed) return;
+      const wanted = normalizeLineBreaks(next);
+      const current = docText(view.state.doc);
+      if (current === wanted) return;
+      const lifted = readOnly;
+      if (lifted) view.dispatch({ effects: readOnlySlot.reconfigure(readOnlyExtension(false)) });
+      const main = view.state.selection.main;
+      const length = wanted.length;
+      view.dispatch({
+        changes: minimalChange(current, wanted),
+        selection: EditorSelection.single(
+          Math.min(main.anchor, length),
+          Math.min(main.head, length),
+        ),
+        // A text set from outside is its own undo step, never merged with typing.
+        annotations: isolateHistory.of('full'),
+      });
+      if (lifted) view.dispatch({ effects: readOnlySlot.reconfigure(readOnlyExtension(true)) });
+    },
+
+    reportPosition() {
+      if (destroyed) return;
+      callbacks.onCursorLine(view.state.doc.lineAt(view.state.selection.main.head).number);
+      reportViewport(view);
+    },
+
+    destroy() {
+      if (destroyed) return;
+      destroyed = true;
+      if (jumpTimer !== undefined) clearTimeout(jumpTimer);
+      if (typewriterFrame) cancelAnimationFrame(typewriterFrame);
+      view.destroy();
+    },
+  };
+  return core;
+}
