@@ -1,17 +1,18 @@
-// Placeholder bodies: each decodes its arguments as the command table
-// says and answers that the command is not available yet; the module's
-// own bodies replace this file.
+// The session commands: the page's snapshot in and out of session-v1.json.
 #include "core/command_bodies.h"
+#include "session/session_file.h"
 
 namespace vorlane::commands {
 
-Reply load_session_backup(CommandContext&, const Args&) {
-  return make_error("load_session_backup is not available yet");
+Reply load_session_backup(CommandContext& context, const Args&) {
+  return session::load_session(context.paths);
 }
 
-Reply save_session_backup(CommandContext&, const Args& args) {
-  (void)args.value("snapshot");
-  return make_error("save_session_backup is not available yet");
+Reply save_session_backup(CommandContext& context, const Args& args) {
+  const Json snapshot = args.value("snapshot");
+  auto saved = session::save_session(context.paths, snapshot);
+  if (!saved) return std::move(saved).take_error();
+  return Json(nullptr);
 }
 
 }  // namespace vorlane::commands

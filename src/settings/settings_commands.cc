@@ -1,25 +1,29 @@
-// Placeholder bodies: each decodes its arguments as the command table
-// says and answers that the command is not available yet; the module's
-// own bodies replace this file.
+// The settings commands: the settings file, whether the program updates
+// itself, and the default application for Markdown files.
 #include "core/command_bodies.h"
+#include "settings/default_app.h"
+#include "settings/settings_file.h"
 
 namespace vorlane::commands {
 
-Reply load_app_settings(CommandContext&, const Args&) {
-  return make_error("load_app_settings is not available yet");
+Reply load_app_settings(CommandContext& context, const Args&) {
+  return settings::load_settings(context.paths);
 }
 
-Reply save_app_settings(CommandContext&, const Args& args) {
-  (void)args.value("settings");
-  return make_error("save_app_settings is not available yet");
+Reply save_app_settings(CommandContext& context, const Args& args) {
+  const Json value = args.value("settings");
+  auto saved = settings::save_settings(context.paths, value);
+  if (!saved) return std::move(saved).take_error();
+  return Json(nullptr);
 }
 
-Reply supports_in_app_update(CommandContext&, const Args&) {
-  return make_error("supports_in_app_update is not available yet");
-}
+// The updater (signed packages over HTTPS) is part of every build.
+Reply supports_in_app_update(CommandContext&, const Args&) { return Json(true); }
 
 Reply configure_markdown_default_app(CommandContext&, const Args&) {
-  return make_error("configure_markdown_default_app is not available yet");
+  auto reply = settings::configure_markdown_default_app();
+  if (!reply) return std::move(reply).take_error();
+  return Json(*reply);
 }
 
 }  // namespace vorlane::commands

@@ -1,0 +1,178 @@
+#include "settings/json_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+
+#include "core/os_error.h"
+#include "documents/path_parts.h"
+#include "documents/unique_fd.h"
+#include "watch/lossy_utf8.h"
+
+namespace vorlane::settings {
+namespace {
+
+// Builds the value like the reader's own builder, but stops at the first
+// object or array nested deeper than kMaxNesting.
+class NestingLimitedBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
+ public:
+  using Base = nlohmann::detail::json_sax_dom_parser<Json>;
+  explicit NestingLimitedBuilder(Json& root) : Base(root, true) {}
+
+  bool start_object(std::size_t size) { return enter() && Base::start_object(size); }
+  bool end_object() {
+    --depth_;
+    return Base::end_object();
+  }
+  bool start_array(std::size_t size) { return enter() && Base::start_array(size); }
+  bool end_array() {
+    --depth_;
+    return Base::end_array();
+  }
+  bool too_deep() const { return too_deep_; }
+
+ private:
+  bool enter() {
+    if (++depth_ > kMaxNesting) too_deep_ = true;
+    return !too_deep_;
+  }
+  int depth_ = 0;
+  bool too_deep_ = false;
+};
+
+std::string position_text(std::string_view bytes, std::size_t offset) {
+  std::size_t line = 1, line_start = 0;
+  for (std::size_t i = 0; i < offset; ++i) {
+    if (bytes[i] == '\n') {
+      ++line;
+      line_start = i + 1;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(offset - line_start + 1);
+}
+
+// Where the nesting first goes past the limit; called only after the reader
+// stopped there, so the text before it is well-formed.
+std::size_t too_deep_offset(std::string_view bytes) {
+  int depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (in_string) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxNesting) return i;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return bytes.size();
+}
+
+// The reader's message without its "[json.exception.parse_error.N] " tag,
+// as text even when it quotes bytes that are not UTF-8.
+std::string reader_message(const std::exception& error) {
+  std::string_view text = error.what();
+  if (!text.empty() && text.front() == '[') {
+    if (auto end = text.find("] "); end != std::string_view::npos) text.remove_prefix(end + 2);
+  }
+  return watch::lossy_utf8(text);
+}
+
+nlohmann::json sorted_copy(const Json& value) {
+  if (value.is_object()) {
+    nlohmann::json object = nlohmann::json::object();
+    for (const auto& [key, member] : value.items()) object[key] = sorted_copy(member);
+    return object;
+  }
+  if (value.is_array()) {
+    nlohmann::json array = nlohmann::json::array();
+    for (const auto& element : value) array.push_back(sorted_copy(element));
+    return array;
+  }
+  switch (value.type()) {
+    case Json::value_t::null:
+      return nullptr;
+    case Json::value_t::boolean:
+      return value.get<bool>();
+    case Json::value_t::string:
+      return value.get_ref<const std::string&>();
+    case Json::value_t::number_integer:
+      return value.get<std::int64_t>();
+    case Json::value_t::number_unsigned:
+      return value.get<std::uint64_t>();
+    case Json::value_t::number_float:
+      return value.get<double>();
+    default:
+      return nullptr;  // discarded and binary values never come from the page
+  }
+}
+
+}  // namespace
+
+Result<Json> parse_json_text(std::string_view bytes) {
+  // The reader would skip a byte-order mark; the file format has none.
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
+    return make_error(
+        "parse error at line 1, column 1: syntax error while parsing value - "
+        "unexpected byte-order mark");
+  Json value;
+  NestingLimitedBuilder builder(value);
+  try {
+    if (!Json::sax_parse(bytes, &builder) && builder.too_deep())
+      return make_error("parse error at " + position_text(bytes, too_deep_offset(bytes)) +
+                        ": nesting deeper than " + std::to_string(kMaxNesting) + " levels");
+  } catch (const nlohmann::json::exception& error) {
+    return make_error(reader_message(error));
+  }
+  return value;
+}
+
+Result<std::string> sorted_json_text(const Json& value, bool pretty) {
+  try {
+    return sorted_copy(value).dump(pretty ? 2 : -1);
+  } catch (const nlohmann::json::exception& error) {
+    return make_error(reader_message(error));
+  }
+}
+
+Result<std::string> settings_file_path(const AppPaths& paths) {
+  if (paths.config_dir.empty()) return make_error("the configuration folder is unknown");
+  return join_path(paths.config_dir, "settings.json");
+}
+
+Result<std::string> session_file_path(const AppPaths& paths) {
+  if (paths.config_dir.empty()) return make_error("the configuration folder is unknown");
+  return join_path(paths.config_dir, "session-v1.json");
+}
+
+Result<std::optional<std::string>> read_existing_file(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::optional<std::string>();
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) return make_error(last_os_error_text());
+  std::string bytes;
+  if (S_ISREG(info.st_mode)) bytes.reserve(static_cast<std::size_t>(info.st_size));
+  char buffer[64 * 1024];
+  while (true) {
+    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return make_error(last_os_error_text());
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  return std::optional<std::string>(std::move(bytes));
+}
+
+}  // namespace vorlane::settings
