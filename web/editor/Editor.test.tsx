@@ -1,0 +1,191 @@
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { createRef } from 'react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { resetSettingsForTests } from '../app/settings';
+import { getViewState } from '../workspace/viewState';
+import { editorContextMenuItems, shortcutLabel } from './contextMenu';
+import { Editor, type EditorHandle, type EditorProps } from './Editor';
+import { stubLayoutForEditorTests } from './testSupport';
+
+stubLayoutForEditorTests();
+
+beforeEach(() => resetSettingsForTests({ locale: 'en' }));
+afterEach(cleanup);
+
+function mount(overrides: Partial<EditorProps> = {}) {
+  const handle = createRef<EditorHandle>();
+  const onChange = vi.fn();
+  const onModeChange = vi.fn();
+  const props: EditorProps = {
+    value: 'hello',
+    mode: 'source',
+    onChange,
+    onModeChange,
+    ...overrides,
+  };
+  const view = render(<Editor ref={handle} {...props} />);
+  const host = () => document.querySelector<HTMLElement>('.editor-host')!;
+  const text = () => host().querySelector('.cm-content')!.textContent;
+  const rerender = (next: Partial<EditorProps>) =>
+    view.rerender(<Editor ref={handle} {...props} {...next} />);
+  return { handle, onChange, onModeChange, host, text, rerender, view };
+}
+
+describe('Editor', () => {
+  it('creates a CodeMirror view in a host with the mode classes', () => {
+    const { host, text } = mount({ lineNumbers: true });
+    expect(host().className).toBe('editor-host editor-host--source editor-host--line-numbers');
+    expect(text()).toBe('hello');
+  });
+
+  it('takes input through its handle and reports the change with line feeds only', () => {
+    const { handle, onChange } = mount({ value: 'a\r\nb' });
+    act(() => handle.current!.resetContent('a\r\nb\r\nc'));
+    expect(onChange).toHaveBeenLastCalledWith('a\nb\nc');
+    act(() => handle.current!.runAction('undo'));
+    expect(onChange).toHaveBeenLastCalledWith('a\nb');
+  });
+
+  it('replaces the document when the owner passes a new value, and not for its own reports', () => {
+    const { onChange, rerender, text } = mount({ value: 'one' });
+    rerender({ value: 'two\rlines' });
+    expect(onChange).toHaveBeenLastCalledWith('two\nlines');
+    expect(text()).toBe('twolines');
+    onChange.mockClear();
+    rerender({ value: 'two\nlines' });
+    expect(onChange).not.toHaveBeenCalled();
+  });
+
+  it('does not report a value that equals the document in another line-break form', () => {
+    const { onChange, rerender } = mount({ value: 'a\nb' });
+    rerender({ value: 'a\r\nb' });
+    expect(onChange).not.toHaveBeenCalled();
+  });
+
+  it('switches to preview when made read-only and refuses source mode then', () => {
+    const { onModeChange, rerender, host } = mount();
+    rerender({ readOnly: true });
+    expect(onModeChange).toHaveBeenCalledWith('preview');
+    expect(host().className).toContain('editor-host--readonly');
+    onModeChange.mockClear();
+    rerender({ readOnly: true, mode: 'preview' });
+    rerender({ readOnly: true, mode: 'source' });
+    expect(onModeChange).not.toHaveBeenCalled();
+  });
+
+  it('shows line numbers only in source mode', () => {
+    const { host, rerender } = mount({ lineNumbers: true, mode: 'preview' });
+    expect(host().querySelector('.cm-lineNumbers')).toBeNull();
+    rerender({ lineNumbers: true, mode: 'source' });
+    expect(host().querySelector('.cm-lineNumbers')).not.toBeNull();
+  });
+
+  it('applies an AI answer only while the selected text is unchanged', () => {
+    const { handle, onChange } = mount({ value: 'alpha beta' });
+    const selection = handle.current!.captureAiSelection('beta')!;
+    expect(selection).toEqual({ text: 'beta', from: 6, to: 10, wholeDocument: false });
+    let applied = false;
+    act(() => {
+      applied = handle.current!.applyAiResult(selection, 'gamma', false);
+    });
+    expect(applied).toBe(true);
+    expect(onChange).toHaveBeenLastCalledWith('alpha gamma');
+    expect(handle.current!.applyAiResult(selection, 'delta', false)).toBe(false);
+  });
+
+  it('refuses AI answers in a read-only document', () => {
+    const { handle } = mount({ value: 'abc', readOnly: true, mode: 'preview' });
+    const whole = handle.current!.captureAiSelection()!;
+    expect(whole.wholeDocument).toBe(true);
+    expect(handle.current!.applyAiResult(whole, 'x', true)).toBe(false);
+  });
+
+  it('registers a view-state getter that answers an inactive editor’s initial state unchanged', () => {
+    const initial = { anchor: 2, head: 3, scrollAnchor: 0, scrollOffset: 5, scrollLeft: 0 };
+    const { rerender, view } = mount({
+      documentId: 'doc-vs',
+      active: false,
+      initialViewState: initial,
+    });
+    expect(getViewState('doc-vs')).toEqual(initial);
+    rerender({ documentId: 'doc-vs', active: true, initialViewState: initial });
+    expect(getViewState('doc-vs')).toMatchObject({ anchor: 2, head: 3 });
+    view.unmount();
+    expect(getViewState('doc-vs')).toBeUndefined();
+  });
+
+  it('does nothing through the handle once unmounted', () => {
+    const { handle, view } = mount();
+    const saved = handle.current!;
+    view.unmount();
+    expect(saved.getSelectedText()).toBe('');
+    expect(saved.captureAiSelection()).toBeNull();
+    expect(() => saved.scrollToLine(1)).not.toThrow();
+  });
+
+  it('opens its context menu with the AI item only when AI is enabled', () => {
+    const first = mount();
+    fireEvent.contextMenu(first.host(), { clientX: 5, clientY: 6 });
+    expect(screen.getByText('Undo')).toBeTruthy();
+    expect(screen.queryByText('Process with AI…')).toBeNull();
+    cleanup();
+    const onAiRequest = vi.fn();
+    const second = mount({ aiEnabled: true, onAiRequest, value: 'text' });
+    fireEvent.contextMenu(second.host(), { clientX: 5, clientY: 6 });
+    fireEvent.click(screen.getByText('Process with AI…'));
+    expect(onAiRequest).toHaveBeenCalledWith({ text: 'text', from: 0, to: 4, wholeDocument: true });
+    expect(document.querySelector('.context-menu')).toBeNull();
+  });
+});
+
+describe('editor context menu items', () => {
+  const items = (
+    readOnly: boolean,
+    aiEnabled: boolean,
+    isMac = false,
+    capturedText: string | null = null,
+  ) => {
+    const calls: string[] = [];
+    const list = editorContextMenuItems({
+      locale: 'en',
+      readOnly,
+      aiEnabled,
+      isMac,
+      capturedText,
+      run: (action) => calls.push(action),
+      copyText: (text) => calls.push(`copy:${text}`),
+      requestAi: (text) => calls.push(`ai:${text}`),
+    });
+    return { list, calls };
+  };
+
+  it('disables the editing items while read-only', () => {
+    const { list } = items(true, false);
+    const disabled = list.filter((i) => i.disabled).map((i) => i.label);
+    expect(disabled).toEqual(['Undo', 'Redo', 'Cut', 'Paste']);
+    expect(list.filter((i) => i.separator)).toHaveLength(2);
+  });
+
+  it('labels shortcuts per platform', () => {
+    const redo = (mac: boolean) => items(false, false, mac).list[1].shortcut;
+    expect(redo(false)).toBe('Ctrl+Y / Ctrl+Shift+Z');
+    expect(redo(true)).toBe('⌘+Shift+Z');
+    expect(shortcutLabel('Mod+Z', false)).toBe('Ctrl+Z');
+  });
+
+  it('copies the captured text itself, else runs the copy action', () => {
+    const captured = items(false, false, false, 'cell\ttext');
+    captured.list.find((i) => i.label === 'Copy')!.onClick!();
+    const plain = items(false, false);
+    plain.list.find((i) => i.label === 'Copy')!.onClick!();
+    expect(captured.calls).toEqual(['copy:cell\ttext']);
+    expect(plain.calls).toEqual(['copy']);
+  });
+
+  it('adds a separator and the AI item when AI is enabled', () => {
+    const { list, calls } = items(false, true, false, 'picked');
+    expect(list.slice(-2).map((i) => i.separator ?? false)).toEqual([true, false]);
+    list[list.length - 1].onClick!();
+    expect(calls).toEqual(['ai:picked']);
+  });
+});

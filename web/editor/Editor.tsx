@@ -1,0 +1,331 @@
+// The editor of one open document. Properties go in, reports come out, and
+// the rest of the page drives it through `EditorHandle`. The component owns
+// no document state beyond its view: the text comes from `value`, every edit
+// goes back through `onChange`, and the tab keeps mode and view state.
+import {
+  forwardRef,
+  useEffect,
+  useImperativeHandle,
+  useLayoutEffect,
+  useRef,
+  useState,
+  type MouseEvent,
+} from 'react';
+import { getLocale, type Locale } from '../app/messages';
+import { isMac } from '../app/platform';
+import { writeClipboardText } from '../platform';
+import { ContextMenu } from '../shell/ContextMenu';
+import type { EditorMode } from '../workspace/documentTab';
+import { normalizeLineBreaks } from '../workspace/lineEndings';
+import { registerViewStateGetter, type DocumentViewState } from '../workspace/viewState';
+import { pageSelectionTextIn } from './actions';
+import { editorContextMenuItems } from './contextMenu';
+import { aiResultSpec, captureAiSelectionIn, type AiSelection } from './core/aiSelection';
+import { docText } from './core/docText';
+import { createEditorCore, type EditorCallbacks, type EditorCore } from './core/editorCore';
+import type { SearchMatch } from './core/searchMatch';
+import { captureViewState, restoreViewState } from './core/viewStateCapture';
+import {
+  applyEditorStylesheet,
+  customCssChangedEvent,
+  removeEditorStylesheet,
+  visualThemeChangedEvent,
+} from './customCss';
+import { selectedTableCellsText } from './features';
+
+export interface EditorHandle {
+  /** Shows (or with null clears) one document-search match. */
+  previewSearchMatch(match: SearchMatch | null): void;
+  /** Jumps to the start of a 1-based line with a short highlight. */
+  scrollToLine(line: number): void;
+  runAction(name: string): void;
+  insertTable(rows: number, cols: number): void;
+  refreshPreview(): void;
+  /** Replaces the whole text unless it is already equal. */
+  resetContent(text: string): void;
+  getSelectedText(): string;
+  captureAiSelection(text?: string): AiSelection | null;
+  /** Whether the answer was applied (false when the selected text changed meanwhile). */
+  applyAiResult(selection: AiSelection, text: string, append: boolean): boolean;
+}
+
+export interface EditorProps {
+  documentId?: string;
+  initialViewState?: DocumentViewState;
+  active?: boolean;
+  locale?: Locale;
+  value: string;
+  mode: EditorMode;
+  filePath?: string | null;
+  typewriter?: boolean;
+  lineNumbers?: boolean;
+  wordWrap?: boolean;
+  tabSize?: number;
+  spellCheck?: boolean;
+  readOnly?: boolean;
+  aiEnabled?: boolean;
+  onAiRequest?: (selection: AiSelection) => void;
+  onChange: (text: string) => void;
+  onModeChange: (mode: EditorMode) => void;
+  onCursorLine?: (line: number) => void;
+  onOpenMarkdown?: (text: string, path: string | undefined) => void;
+  onViewportRange?: (firstLine: number, lastLine: number) => void;
+}
+
+interface MenuState {
+  x: number;
+  y: number;
+  capturedText: string | null;
+}
+
+/** Runs `effect` when `value` changes after the first render (the core was created with the first value). */
+function useOnChange<T>(value: T, effect: (value: T) => void): void {
+  const previous = useRef(value);
+  useLayoutEffect(() => {
+    if (Object.is(previous.current, value)) return;
+    previous.current = value;
+    effect(value);
+  });
+}
+
+export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(props, ref) {
+  const {
+    value,
+    mode,
+    readOnly = false,
+    active = true,
+    lineNumbers = false,
+    wordWrap = true,
+    tabSize = 2,
+    spellCheck = false,
+    typewriter = false,
+    filePath = null,
+  } = props;
+  const showLineNumbers = lineNumbers && mode === 'source';
+
+  const hostRef = useRef<HTMLDivElement>(null);
+  const coreRef = useRef<EditorCore | null>(null);
+  const latest = useRef(props);
+  latest.current = props;
+  const knownText = useRef(value);
+  const activeRef = useRef(active);
+  activeRef.current = active;
+  const pendingViewState = useRef<DocumentViewState | null>(props.initialViewState ?? null);
+  const lastCaptured = useRef<DocumentViewState | null>(props.initialViewState ?? null);
+  const [menu, setMenu] = useState<MenuState | null>(null);
+
+  const capture = (core: EditorCore): DocumentViewState => {
+    const state = captureViewState(core.view);
+    lastCaptured.current = state;
+    return state;
+  };
+
+  const activate = (core: EditorCore) => {
+    core.view.requestMeasure();
+    core.view.focus();
+    const pending = pendingViewState.current;
+    if (pending) {
+      pendingViewState.current = null;
+      restoreViewState(core.view, pending);
+    }
+    core.reportPosition();
+  };
+
+  // Creation, once the host element exists; everything is undone on unmount.
+  useLayoutEffect(() => {
+    const host = hostRef.current!;
+    const callbacks: EditorCallbacks = {
+      onChange: (text) => {
+        knownText.current = text;
+        latest.current.onChange(text);
+      },
+      onModeChange: (next) => latest.current.onModeChange(next),
+      onCursorLine: (line) => latest.current.onCursorLine?.(line),
+      onViewportRange: (first, last) => latest.current.onViewportRange?.(first, last),
+      get onOpenMarkdown() {
+        return latest.current.onOpenMarkdown;
+      },
+    };
+    const core = createEditorCore(host, knownText.current, {
+      mode,
+      filePath,
+      typewriter,
+      lineNumbers: showLineNumbers,
+      wordWrap,
+      tabSize,
+      spellCheck,
+      readOnly,
+      callbacks,
+    });
+    coreRef.current = core;
+
+    const getter = (): DocumentViewState | undefined => {
+      if (pendingViewState.current) return pendingViewState.current;
+      if (core.destroyed) return lastCaptured.current ?? undefined;
+      if (!activeRef.current && lastCaptured.current) {
+        const main = core.view.state.selection.main;
+        return { ...lastCaptured.current, anchor: main.anchor, head: main.head };
+      }
+      return capture(core);
+    };
+    const documentId = latest.current.documentId;
+    const unregister = documentId ? registerViewStateGetter(documentId, getter) : () => undefined;
+    getter();
+
+    const onScroll = () => {
+      if (activeRef.current && !pendingViewState.current) capture(core);
+    };
+    core.view.scrollDOM.addEventListener('scroll', onScroll, { passive: true });
+
+    // A read-only document takes no typing, pasting or dropping, not even
+    // into a widget's own source area.
+    const refuseWhileReadOnly = (event: Event) => {
+      if (!core.readOnly) return;
+      event.preventDefault();
+      event.stopPropagation();
+    };
+    for (const type of ['beforeinput', 'paste', 'drop']) {
+      host.addEventListener(type, refuseWhileReadOnly, true);
+    }
+
+    applyEditorStylesheet(host);
+    const onCustomCss = () => applyEditorStylesheet(host);
+    const onTheme = () => core.refreshPreview();
+    window.addEventListener(customCssChangedEvent, onCustomCss);
+    window.addEventListener(visualThemeChangedEvent, onTheme);
+
+    if (activeRef.current) activate(core);
+
+    return () => {
+      unregister();
+      core.view.scrollDOM.removeEventListener('scroll', onScroll);
+      for (const type of ['beforeinput', 'paste', 'drop']) {
+        host.removeEventListener(type, refuseWhileReadOnly, true);
+      }
+      window.removeEventListener(customCssChangedEvent, onCustomCss);
+      window.removeEventListener(visualThemeChangedEvent, onTheme);
+      core.destroy();
+      coreRef.current = null;
+      removeEditorStylesheet(host);
+    };
+  }, []);
+
+  // Property changes map one to one onto core operations.
+  useOnChange(typewriter, (on) => coreRef.current?.setTypewriter(on));
+  useOnChange(showLineNumbers, (on) => coreRef.current?.setLineNumbers(on));
+  useOnChange(wordWrap, (on) => coreRef.current?.setWordWrap(on));
+  useOnChange(tabSize, (size) => coreRef.current?.setTabSize(size));
+  useOnChange(spellCheck, (on) => coreRef.current?.setSpellCheck(on));
+  useOnChange(readOnly, (on) => coreRef.current?.setReadOnly(on));
+  useOnChange(mode, (next) => coreRef.current?.setMode(next));
+  useOnChange(filePath, (path) => coreRef.current?.setFilePath(path));
+  useOnChange(props.locale, () => coreRef.current?.refreshPreview());
+  useOnChange(active, (on) => {
+    const core = coreRef.current;
+    if (on && core) activate(core);
+  });
+
+  // Value synchronisation: a text from the owner that the editor has not
+  // reported itself replaces the document (as an undoable edit).
+  useLayoutEffect(() => {
+    const core = coreRef.current;
+    if (!core || value === knownText.current) return;
+    if (docText(core.view.state.doc) === normalizeLineBreaks(value)) {
+      knownText.current = value;
+      return;
+    }
+    knownText.current = value;
+    core.replaceDocument(value);
+  }, [value, readOnly]);
+
+  useImperativeHandle(
+    ref,
+    (): EditorHandle => ({
+      previewSearchMatch: (match) => coreRef.current?.previewSearchMatch(match),
+      scrollToLine: (line) => coreRef.current?.scrollToLine(line),
+      runAction: (name) => {
+        coreRef.current?.runAction(name);
+      },
+      insertTable: (rows, cols) => coreRef.current?.insertTable(rows, cols),
+      refreshPreview: () => coreRef.current?.refreshPreview(),
+      resetContent: (text) => {
+        const core = coreRef.current;
+        if (!core) return;
+        knownText.current = text;
+        core.replaceDocument(text);
+      },
+      getSelectedText: () => {
+        const core = coreRef.current;
+        const host = hostRef.current;
+        if (!core || !host) return '';
+        const shown = pageSelectionTextIn(host);
+        if (shown !== '') return shown;
+        const main = core.view.state.selection.main;
+        return core.view.state.sliceDoc(main.from, main.to);
+      },
+      captureAiSelection: (text) => {
+        const core = coreRef.current;
+        const host = hostRef.current;
+        if (!core || !host) return null;
+        return captureAiSelectionIn(core.view.state, text, () => pageSelectionTextIn(host));
+      },
+      applyAiResult: (selection, text, append) => {
+        const core = coreRef.current;
+        if (!core || core.readOnly) return false;
+        const spec = aiResultSpec(core.view.state, selection, text, append);
+        if (!spec) return false;
+        core.view.dispatch(spec);
+        return true;
+      },
+    }),
+    [],
+  );
+
+  const openMenu = (event: MouseEvent<HTMLDivElement>) => {
+    event.preventDefault();
+    const host = hostRef.current;
+    if (!host) return;
+    const captured = selectedTableCellsText(event.target) ?? pageSelectionTextIn(host);
+    setMenu({
+      x: event.clientX,
+      y: event.clientY,
+      capturedText: captured === '' ? null : captured,
+    });
+  };
+
+  const menuItems = menu
+    ? editorContextMenuItems({
+        locale: props.locale ?? getLocale(),
+        readOnly,
+        aiEnabled: props.aiEnabled ?? false,
+        isMac,
+        capturedText: menu.capturedText,
+        run: (action) => coreRef.current?.runAction(action),
+        copyText: (text) => {
+          writeClipboardText(text).catch(() => undefined);
+        },
+        requestAi: (captured) => {
+          const core = coreRef.current;
+          const host = hostRef.current;
+          if (!core || !host) return;
+          const selection = captureAiSelectionIn(core.view.state, captured ?? undefined, () =>
+            pageSelectionTextIn(host),
+          );
+          if (selection) latest.current.onAiRequest?.(selection);
+        },
+      })
+    : [];
+
+  const classes = ['editor-host', `editor-host--${mode}`];
+  if (showLineNumbers) classes.push('editor-host--line-numbers');
+  if (readOnly) classes.push('editor-host--readonly');
+
+  return (
+    <>
+      <div ref={hostRef} className={classes.join(' ')} onContextMenu={openMenu} />
+      {menu && (
+        <ContextMenu x={menu.x} y={menu.y} items={menuItems} onClose={() => setMenu(null)} />
+      )}
+    </>
+  );
+});

@@ -1,0 +1,74 @@
+// The Markdown editor: the component and its handle, the HTML policy, the
+// bridges to the application, the insert dialogs and the AI selection helpers.
+export { Editor, type EditorHandle, type EditorProps } from './Editor';
+export {
+  createEditorCore,
+  type EditorCallbacks,
+  type EditorCore,
+  type EditorCoreOptions,
+} from './core/editorCore';
+export {
+  aiResultSpec,
+  captureAiSelectionIn,
+  nearestOccurrence,
+  type AiSelection,
+} from './core/aiSelection';
+export { docText } from './core/docText';
+export { editorHighlightStyle } from './core/highlightStyle';
+export { readOnlyFilter, toggleTaskEvent } from './core/readOnlyFilter';
+export { neverReveal, visibleDecorations, type RevealSpec } from './core/reveal';
+export {
+  clampSearchMatch,
+  currentSearchMatch,
+  searchMatchField,
+  setSearchMatch,
+  type SearchMatch,
+} from './core/searchMatch';
+export { jumpHighlightField, setJumpHighlight, type JumpHighlight } from './core/jumpHighlight';
+export { blockRangeElements, liveBlockRange } from './core/blockRange';
+export { captureViewState, restoreViewState } from './core/viewStateCapture';
+export type { SharedEditorOptions } from './features';
+export { runEditorAction, pageSelectionTextIn } from './actions';
+export { editorContextMenuItems, shortcutLabel, type EditorMenuContext } from './contextMenu';
+export {
+  setEditorStylesheetHooks,
+  customCssChangedEvent,
+  visualThemeChangedEvent,
+  type EditorStylesheetHooks,
+} from './customCss';
+export {
+  blockHtmlTags,
+  highlightAliases,
+  highlightLanguages,
+  hljs,
+  htmlSizePattern,
+  htmlTagClasses,
+  imageProtocols,
+  inlineHtmlTags,
+  linkProtocols,
+  sanitizeUrl,
+  strippedHtmlTags,
+  type UrlKind,
+} from './htmlPolicy';
+export { bashExtraCommands, extendBash } from './highlightRegistry';
+export {
+  confirmAction,
+  followLink,
+  openDocumentLink,
+  openTablePicker,
+  pickImage,
+  pickLink,
+  registerTablePicker,
+  requestSearch,
+  setConfirmHandler,
+  setEditorHost,
+  showError,
+  showMessage,
+  type ConfirmHandler,
+  type EditorHost,
+  type ImageChoice,
+  type LinkChoice,
+  type TablePickerOpener,
+} from './bridges';
+export { resolveDocumentLink } from './resolveDocumentLink';
+export * from './dialogs';
