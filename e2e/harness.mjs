@@ -90,14 +90,15 @@ export async function launch({ args = [], cwd = root, dialogAnswers = [], home =
         'webkitgtk:browserOptions': { binary: program, args: ['--automation', ...args] },
       },
     });
-    const close = async () => {
+    // `keepHome` leaves the home in place so a later launch can reuse it.
+    const close = async ({ keepHome = false } = {}) => {
       try {
         await driver.deleteSession();
       } catch {
         // the program may already be gone
       }
       driverProcess.kill();
-      rmSync(home.home, { recursive: true, force: true });
+      if (!keepHome) rmSync(home.home, { recursive: true, force: true });
     };
     return { driver, home, env, close };
   } catch (error) {
