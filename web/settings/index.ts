@@ -2,6 +2,7 @@
 export * from './colorTheme';
 export * from './markdownThemes';
 export * from './customTheme';
+export { useFollowSystemColorScheme } from './useFollowSystemColorScheme';
 export {
   scopeSelector,
   splitSelectorList,

@@ -1,0 +1,164 @@
+// The page's foundation on the real program: the bootstrap with its platform
+// class, language and themes from settings.json, the toast, and a colour
+// theme that survives a restart in settings.json and local storage.
+import { test, describe, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { launch, makeHome, waitInPage } from './harness.mjs';
+
+const rendered = `() => performance.getEntriesByName('vorlane:app-rendered').length > 0`;
+
+function settingsFile(home) {
+  return join(home.env.XDG_CONFIG_HOME, 'com.vorlane.desktop', 'settings.json');
+}
+
+function writeSettings(home, value) {
+  const file = settingsFile(home);
+  mkdirSync(join(file, '..'), { recursive: true });
+  writeFileSync(file, JSON.stringify(value));
+}
+
+const readSettings = (home) => JSON.parse(readFileSync(settingsFile(home), 'utf8'));
+
+/** Polls `probe` until it returns a truthy value; the settings are saved after the render. */
+async function eventually(probe, timeoutMs = 5000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    try {
+      const value = probe();
+      if (value) return value;
+    } catch {
+      // not written yet
+    }
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${probe}`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+describe('a start with English and a dark theme in settings.json', () => {
+  let app;
+  const stored = {
+    locale: 'en',
+    appearance: { colorTheme: 'dark', markdownTheme: 'ink' },
+    preferences: { fontSize: '18' },
+  };
+  before(async () => {
+    const home = makeHome();
+    writeSettings(home, stored);
+    app = await launch({ home });
+    await waitInPage(app.driver, rendered);
+  });
+  after(async () => app?.close());
+
+  test('boots with the platform class, the language and both themes', async () => {
+    const root = await app.driver.executeScript(
+      `const root = document.documentElement;
+       return {
+         classes: [...root.classList].filter((c) => c.startsWith('platform-')),
+         lang: root.lang,
+         theme: root.dataset.theme,
+         mdTheme: root.dataset.mdTheme,
+         fontSize: root.style.getPropertyValue('--editor-font-size'),
+         copy: localStorage.getItem('vorlane.bootstrapTheme'),
+         shellBackground: getComputedStyle(document.querySelector('.startup-shell')).backgroundColor,
+       };`,
+      [],
+    );
+    assert.deepEqual(root, {
+      classes: ['platform-linux'],
+      lang: 'en',
+      theme: 'dark',
+      mdTheme: 'github',
+      fontSize: '18px',
+      copy: 'dark',
+      shellBackground: 'rgb(30, 30, 30)',
+    });
+  });
+
+  test('records the start-up marks in order', async () => {
+    const times = await app.driver.executeScript(
+      `return ['vorlane:bootstrap-start', 'vorlane:settings-ready', 'vorlane:app-rendered',
+               'vorlane:bootstrap-to-render', 'vorlane:first-frame']
+         .map((name) => performance.getEntriesByName(name).length);`,
+      [],
+    );
+    assert.deepEqual(times, [1, 1, 1, 1, 1]);
+  });
+
+  test('keeps the stored settings and writes the language at start', async () => {
+    assert.deepEqual(readSettings(app.home), stored);
+  });
+
+  test('shows an in-page notice as the one toast', async () => {
+    await app.driver.executeScript(
+      `window.dispatchEvent(new CustomEvent('vorlane:toast', { detail: { message: 'first' } }));
+       window.dispatchEvent(new CustomEvent('vorlane:toast',
+         { detail: { message: 'Could not search this document', kind: 'error' } }));`,
+      [],
+    );
+    const toast = await waitInPage(
+      app.driver,
+      `() => { const t = document.querySelectorAll('.toast');
+               return t.length === 1 && { cls: t[0].className, text: t[0].textContent,
+                 role: t[0].getAttribute('role'), z: getComputedStyle(t[0]).zIndex }; }`,
+    );
+    assert.deepEqual(toast, {
+      cls: 'toast toast-error',
+      text: 'Could not search this document',
+      role: 'alert',
+      z: '300',
+    });
+  });
+
+  test('never lets the web view show its own context menu', async () => {
+    const prevented = await app.driver.executeScript(
+      `const event = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });
+       document.querySelector('.startup-body').dispatchEvent(event);
+       return event.defaultPrevented;`,
+      [],
+    );
+    assert.equal(prevented, true);
+  });
+});
+
+describe('a colour theme written through the settings store', () => {
+  let home;
+  let app;
+  before(async () => {
+    home = makeHome();
+    app = await launch({ home });
+    await waitInPage(app.driver, rendered);
+  });
+  after(async () => app?.close());
+
+  test('is migrated from local storage into settings.json once', async () => {
+    // An older version kept the theme in local storage; the next page load
+    // moves it into the settings file and refreshes the first-paint copy.
+    await app.driver.executeScript(`localStorage.setItem('parvex.theme', 'dark');`, []);
+    await app.driver.refresh();
+    await waitInPage(app.driver, rendered);
+    const page = await app.driver.executeScript(
+      `return { theme: document.documentElement.dataset.theme,
+                legacy: localStorage.getItem('parvex.theme'),
+                copy: localStorage.getItem('vorlane.bootstrapTheme') };`,
+      [],
+    );
+    assert.deepEqual(page, { theme: 'dark', legacy: null, copy: 'dark' });
+    await eventually(() => readSettings(home).appearance?.colorTheme === 'dark');
+  });
+
+  test('survives a restart in settings.json and local storage', async () => {
+    await app.close({ keepHome: true });
+    app = await launch({ home });
+    await waitInPage(app.driver, rendered);
+    const page = await app.driver.executeScript(
+      `return { theme: document.documentElement.dataset.theme,
+                copy: localStorage.getItem('vorlane.bootstrapTheme'),
+                lang: document.documentElement.lang };`,
+      [],
+    );
+    assert.deepEqual(page, { theme: 'dark', copy: 'dark', lang: 'zh-CN' });
+    assert.deepEqual(readSettings(home), { appearance: { colorTheme: 'dark' }, locale: 'zh' });
+  });
+});
