@@ -1,102 +1,162 @@
-// Placeholder bodies: each decodes its arguments as the command table
-// says and answers that the command is not available yet; the module's
-// own bodies replace this file.
+// The documents commands: argument decoding and JSON replies around the
+// plain functions of the documents modules.
+#include <filesystem>
+#include <system_error>
+
 #include "core/command_bodies.h"
+#include "documents/atomic_write.h"
+#include "documents/directory.h"
+#include "documents/file_operations.h"
+#include "documents/read_text.h"
+#include "documents/save.h"
+#include "documents/text_encoding.h"
 
 namespace vorlane::commands {
+namespace {
+
+Reply null_or_error(Status status) {
+  if (!status) return std::move(status).take_error();
+  return Json(nullptr);
+}
+
+Reply string_or_error(Result<std::string> result) {
+  if (!result) return std::move(result).take_error();
+  return Json(std::move(*result));
+}
+
+Json optional_string_json(const std::optional<std::string>& value) {
+  return value ? Json(*value) : Json(nullptr);
+}
+
+// The system temporary folder for save backups; the process's own idea of
+// it when the shell gave none.
+std::string backup_folder(const CommandContext& context) {
+  if (!context.paths.temp_dir.empty()) return context.paths.temp_dir;
+  std::error_code error;
+  std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+  return error ? std::string("/tmp") : folder.string();
+}
+
+}  // namespace
 
 Reply list_dir(CommandContext&, const Args& args) {
-  (void)args.string("path");
-  return make_error("list_dir is not available yet");
+  const std::string path = args.string("path");
+  Result<std::vector<DirEntry>> entries = list_directory(path);
+  if (!entries) return std::move(entries).take_error();
+  Json reply = Json::array();
+  for (const DirEntry& entry : *entries) reply.push_back(dir_entry_json(entry));
+  return reply;
 }
 
 Reply read_file(CommandContext&, const Args& args) {
-  (void)args.string("path");
-  return make_error("read_file is not available yet");
+  const std::string path = args.string("path");
+  Result<TextFileContent> content = read_text_with_identity(path);
+  if (!content) return std::move(content).take_error();
+  return Json(std::move(content->decoded.text));
 }
 
 Reply write_file(CommandContext&, const Args& args) {
-  (void)args.string("path");
-  (void)args.string("content");
-  return make_error("write_file is not available yet");
+  const std::string path = args.string("path");
+  const std::string content = args.string("content");
+  return null_or_error(write_file_atomically(path, content));
 }
 
 Reply write_binary(CommandContext&, const Args& args) {
-  (void)args.string("path");
-  (void)args.byte_list("data");
-  return make_error("write_binary is not available yet");
+  const std::string path = args.string("path");
+  const std::vector<std::uint8_t> data = args.byte_list("data");
+  return null_or_error(write_new_binary_file(
+      path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size())));
 }
 
 Reply read_text_file(CommandContext&, const Args& args) {
-  (void)args.string("path");
-  return make_error("read_text_file is not available yet");
+  const std::string path = args.string("path");
+  Result<TextFileContent> content = read_text_with_identity(path);
+  if (!content) return std::move(content).take_error();
+  Json reply = Json::object();
+  reply["content"] = std::move(content->decoded.text);
+  reply["encoding"] = text_encoding_json(content->decoded.encoding);
+  reply["fileIdentity"] = optional_string_json(content->file_identity);
+  return reply;
 }
 
-Reply write_text_file(CommandContext&, const Args& args) {
-  (void)args.string("path");
-  (void)args.string("content");
-  (void)args.decode("encoding", [](const Json& v) { RecordReader r(v, "TextEncoding", {"name", "bom"}); r.string("name"); return r.boolean("bom"); });
-  (void)args.optional_string("expectedContent");
-  return make_error("write_text_file is not available yet");
+Reply write_text_file(CommandContext& context, const Args& args) {
+  const std::string path = args.string("path");
+  const std::string content = args.string("content");
+  const TextEncoding encoding = args.decode("encoding", [](const Json& value) {
+    RecordReader record(value, "TextEncoding", {"name", "bom"});
+    TextEncoding decoded;
+    decoded.name = record.string("name");
+    decoded.bom = record.boolean("bom");
+    return decoded;
+  });
+  const std::optional<std::string> expected = args.optional_string("expectedContent");
+  Result<std::optional<std::string>> identity =
+      save_text_file(path, content, encoding, expected, backup_folder(context));
+  if (!identity) return std::move(identity).take_error();
+  return optional_string_json(*identity);
 }
 
 Reply find_renamed_file(CommandContext&, const Args& args) {
-  (void)args.string("path");
-  (void)args.string("identity");
-  return make_error("find_renamed_file is not available yet");
+  const std::string path = args.string("path");
+  const std::string identity = args.string("identity");
+  Result<std::optional<std::string>> found = vorlane::find_renamed_file(path, identity);
+  if (!found) return std::move(found).take_error();
+  return optional_string_json(*found);
 }
 
 Reply is_directory(CommandContext&, const Args& args) {
-  (void)args.string("path");
-  return make_error("is_directory is not available yet");
+  const std::string path = args.string("path");
+  Result<bool> is_dir = path_is_directory(path);
+  if (!is_dir) return std::move(is_dir).take_error();
+  return Json(*is_dir);
 }
 
 Reply create_dir(CommandContext&, const Args& args) {
-  (void)args.string("parentDir");
-  (void)args.string("name");
-  return make_error("create_dir is not available yet");
+  const std::string parent_dir = args.string("parentDir");
+  const std::string name = args.string("name");
+  return null_or_error(create_directory_named(parent_dir, name));
 }
 
 Reply create_file(CommandContext&, const Args& args) {
-  (void)args.string("parentDir");
-  (void)args.string("name");
-  (void)args.string("content");
-  return make_error("create_file is not available yet");
+  const std::string parent_dir = args.string("parentDir");
+  const std::string name = args.string("name");
+  const std::string content = args.string("content");
+  return null_or_error(create_file_named(parent_dir, name, content));
 }
 
 Reply rename_path(CommandContext&, const Args& args) {
-  (void)args.string("oldPath");
-  (void)args.string("newName");
-  return make_error("rename_path is not available yet");
+  const std::string old_path = args.string("oldPath");
+  const std::string new_name = args.string("newName");
+  return null_or_error(rename_path_to(old_path, new_name));
 }
 
 Reply remove_path(CommandContext&, const Args& args) {
-  (void)args.string("path");
-  return make_error("remove_path is not available yet");
+  const std::string path = args.string("path");
+  return null_or_error(remove_path_at(path));
 }
 
 Reply copy_file_to_dir(CommandContext&, const Args& args) {
-  (void)args.string("src");
-  (void)args.string("destDir");
-  return make_error("copy_file_to_dir is not available yet");
+  const std::string source = args.string("src");
+  const std::string destination_dir = args.string("destDir");
+  return string_or_error(copy_file_into(source, destination_dir));
 }
 
 Reply move_file_to_dir(CommandContext&, const Args& args) {
-  (void)args.string("src");
-  (void)args.string("destDir");
-  return make_error("move_file_to_dir is not available yet");
+  const std::string source = args.string("src");
+  const std::string destination_dir = args.string("destDir");
+  return string_or_error(move_file_into(source, destination_dir));
 }
 
 Reply copy_file_to_dir_strict(CommandContext&, const Args& args) {
-  (void)args.string("src");
-  (void)args.string("destDir");
-  return make_error("copy_file_to_dir_strict is not available yet");
+  const std::string source = args.string("src");
+  const std::string destination_dir = args.string("destDir");
+  return string_or_error(copy_file_into_strict(source, destination_dir));
 }
 
 Reply copy_file_to_dir_overwrite(CommandContext&, const Args& args) {
-  (void)args.string("src");
-  (void)args.string("destDir");
-  return make_error("copy_file_to_dir_overwrite is not available yet");
+  const std::string source = args.string("src");
+  const std::string destination_dir = args.string("destDir");
+  return string_or_error(copy_file_into_overwrite(source, destination_dir));
 }
 
 }  // namespace vorlane::commands

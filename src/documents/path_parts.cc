@@ -52,6 +52,12 @@ std::optional<std::string> path_parent(std::string_view path) {
   return parent;
 }
 
+bool same_path_components(std::string_view a, std::string_view b) {
+  SplitPath left = split(a);
+  SplitPath right = split(b);
+  return left.absolute == right.absolute && left.components == right.components;
+}
+
 std::string join_path(std::string_view folder, std::string_view name) {
   if (folder.empty()) return std::string(name);
   std::string joined(folder);

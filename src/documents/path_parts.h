@@ -19,6 +19,10 @@ std::optional<std::string> path_file_name(std::string_view path);
 // path without components or one that is only the root.
 std::optional<std::string> path_parent(std::string_view path);
 
+// Whether two paths have the same components (repeated separators, "."
+// components and a trailing separator do not count); no file is touched.
+bool same_path_components(std::string_view a, std::string_view b);
+
 // `folder` joined with `name` by one separator; an empty folder gives
 // `name` unchanged.
 std::string join_path(std::string_view folder, std::string_view name);

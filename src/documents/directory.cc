@@ -1,0 +1,111 @@
+#include "documents/directory.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unicode/ucasemap.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+#include "core/os_error.h"
+#include "documents/path_parts.h"
+#include "documents/utf8.h"
+
+namespace vorlane {
+namespace {
+
+struct DirCloser {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+struct CaseMapCloser {
+  void operator()(UCaseMap* map) const { ucasemap_close(map); }
+};
+
+// The full Unicode lower-case form of UTF-8 `name` (root locale, final
+// sigma included); the name itself if ICU fails.
+std::string lower_case(const std::string& name) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<UCaseMap, CaseMapCloser> map(ucasemap_open("", U_FOLD_CASE_DEFAULT, &status));
+  if (U_FAILURE(status)) return name;
+  std::string lower(name.size() + 16, '\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    status = U_ZERO_ERROR;
+    const int32_t length =
+        ucasemap_utf8ToLower(map.get(), lower.data(), static_cast<int32_t>(lower.size()),
+                             name.data(), static_cast<int32_t>(name.size()), &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+      lower.resize(static_cast<std::size_t>(length));
+      continue;
+    }
+    if (U_FAILURE(status)) return name;
+    lower.resize(static_cast<std::size_t>(length));
+    return lower;
+  }
+  return name;
+}
+
+}  // namespace
+
+Json dir_entry_json(const DirEntry& entry) {
+  Json json = Json::object();
+  json["name"] = entry.name;
+  json["path"] = entry.path;
+  json["is_dir"] = entry.is_dir;
+  return json;
+}
+
+bool dir_entry_less(const DirEntry& a, const DirEntry& b) {
+  if (a.is_dir != b.is_dir) return a.is_dir;
+  // UTF-8 byte order is code point order.
+  return lower_case(a.name) < lower_case(b.name);
+}
+
+Result<std::vector<DirEntry>> list_directory(const std::string& path) {
+  std::unique_ptr<DIR, DirCloser> dir(::opendir(path.c_str()));
+  if (!dir) return make_error(last_os_error_text());
+  struct Keyed {
+    std::string key;
+    DirEntry entry;
+  };
+  std::vector<Keyed> entries;
+  for (;;) {
+    errno = 0;
+    const dirent* found = ::readdir(dir.get());
+    if (found == nullptr) {
+      if (errno != 0) return make_error(last_os_error_text());
+      break;
+    }
+    const std::string_view raw = found->d_name;
+    if (raw == "." || raw == "..") continue;
+    bool is_dir = found->d_type == DT_DIR;
+    if (found->d_type == DT_UNKNOWN) {
+      struct stat info;
+      is_dir = ::fstatat(::dirfd(dir.get()), found->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+               S_ISDIR(info.st_mode);
+    }
+    DirEntry entry{lossy_utf8(raw), lossy_utf8(join_path(path, raw)), is_dir};
+    std::string key = lower_case(entry.name);
+    entries.push_back({std::move(key), std::move(entry)});
+  }
+  // Each key is computed once; the order is the same as lower-casing anew
+  // in every comparison.
+  std::stable_sort(entries.begin(), entries.end(), [](const Keyed& a, const Keyed& b) {
+    if (a.entry.is_dir != b.entry.is_dir) return a.entry.is_dir;
+    return a.key < b.key;
+  });
+  std::vector<DirEntry> sorted;
+  sorted.reserve(entries.size());
+  for (auto& keyed : entries) sorted.push_back(std::move(keyed.entry));
+  return sorted;
+}
+
+Result<bool> path_is_directory(const std::string& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) return make_error(last_os_error_text());
+  return S_ISDIR(info.st_mode);
+}
+
+}  // namespace vorlane

@@ -1,0 +1,34 @@
+// Folder listings for the workspace tree and the folder test.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/json.h"
+#include "core/result.h"
+
+namespace vorlane {
+
+struct DirEntry {
+  std::string name;     // the entry's name, U+FFFD for bytes that are not UTF-8
+  std::string path;     // the listed folder joined with the name
+  bool is_dir = false;  // a folder itself, not a symbolic link to one
+};
+
+// {"name", "path", "is_dir"} in that order.
+Json dir_entry_json(const DirEntry& entry);
+
+// The entries of folder `path` ("." and ".." left out, hidden ones kept),
+// folders first, then by the Unicode lower-case form of the name compared
+// code point by code point; equal keys keep the folder's own order. A
+// failure to open or read the folder is the operating system's text.
+Result<std::vector<DirEntry>> list_directory(const std::string& path);
+
+// The listing order: true when `a` comes before `b`.
+bool dir_entry_less(const DirEntry& a, const DirEntry& b);
+
+// Whether `path` is a folder, following links; a path whose metadata cannot
+// be read (a missing one included) is the operating system's text.
+Result<bool> path_is_directory(const std::string& path);
+
+}  // namespace vorlane

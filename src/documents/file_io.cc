@@ -1,0 +1,60 @@
+#include "documents/file_io.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <vector>
+
+#include "core/os_error.h"
+#include "documents/atomic_write.h"
+
+namespace vorlane {
+
+Result<std::string> read_to_end(int fd) {
+  // Read straight into the string, sized from fstat plus one byte so that
+  // the end of a regular file is seen without growing the buffer.
+  std::size_t capacity = 65536;
+  struct stat info;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    capacity = std::max(capacity, static_cast<std::size_t>(info.st_size) + 1);
+  }
+  std::string bytes(capacity, '\0');
+  std::size_t length = 0;
+  for (;;) {
+    if (length == bytes.size()) bytes.resize(bytes.size() * 2);
+    const ssize_t got = ::read(fd, bytes.data() + length, bytes.size() - length);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return make_error(last_os_error_text());
+    }
+    if (got == 0) break;
+    length += static_cast<std::size_t>(got);
+  }
+  bytes.resize(length);
+  return bytes;
+}
+
+Result<std::uint64_t> copy_to_end(int source, int destination) {
+  std::vector<char> buffer(1 << 20);
+  std::uint64_t copied = 0;
+  for (;;) {
+    const ssize_t got = ::read(source, buffer.data(), buffer.size());
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return make_error(last_os_error_text());
+    }
+    if (got == 0) break;
+    if (Status written =
+            write_all(destination, std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+        !written) {
+      return make_error(written.error());
+    }
+    copied += static_cast<std::uint64_t>(got);
+  }
+  return copied;
+}
+
+}  // namespace vorlane

@@ -1,0 +1,19 @@
+// Small helpers over open file descriptors shared by the reading, saving
+// and copying code: whole-file reads and descriptor-to-descriptor copies
+// that retry interruptions and report the operating system's text.
+#pragma once
+
+#include <string>
+
+#include "core/result.h"
+
+namespace vorlane {
+
+// Reads from `fd`'s current offset to the end of the file.
+Result<std::string> read_to_end(int fd);
+
+// Copies everything from `source`'s current offset to the end into
+// `destination` at its current offset; gives the number of bytes copied.
+Result<std::uint64_t> copy_to_end(int source, int destination);
+
+}  // namespace vorlane

@@ -1,0 +1,77 @@
+#include "documents/read_text.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "core/os_error.h"
+#include "documents/file_identity.h"
+#include "documents/file_io.h"
+#include "documents/path_parts.h"
+#include "documents/unique_fd.h"
+#include "documents/utf8.h"
+
+namespace vorlane {
+namespace {
+
+struct DirCloser {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+}  // namespace
+
+Result<TextFileContent> read_text_with_identity(const std::string& path) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.valid()) {
+    if (errno == ENOENT) return make_error("file_not_found");
+    return make_error(last_os_error_text());
+  }
+  Result<std::string> bytes = read_to_end(fd.get());
+  if (!bytes) return std::move(bytes).take_error();
+  Result<DecodedText> decoded = decode_text_bytes(*bytes);
+  if (!decoded) return std::move(decoded).take_error();
+  return TextFileContent{std::move(*decoded), file_identity_of(fd.get())};
+}
+
+Result<std::optional<std::string>> find_renamed_file(const std::string& path,
+                                                     const std::string& identity) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) == 0) return std::optional<std::string>();
+  if (errno != ENOENT) return make_error(last_os_error_text());
+
+  std::optional<std::string> folder = path_parent(path);
+  if (!folder) return std::optional<std::string>();
+  std::unique_ptr<DIR, DirCloser> dir(::opendir(folder->c_str()));
+  if (!dir) {
+    if (errno == ENOENT) return std::optional<std::string>();
+    return make_error(last_os_error_text());
+  }
+
+  std::optional<std::string> match;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir.get());
+    if (entry == nullptr) {
+      if (errno != 0) return make_error(last_os_error_text());
+      break;
+    }
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) continue;
+    const std::string candidate = join_path(*folder, name);
+    UniqueFd fd(::open(candidate.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (!fd.valid()) continue;
+    struct stat candidate_info;
+    if (::fstat(fd.get(), &candidate_info) != 0 || !S_ISREG(candidate_info.st_mode)) continue;
+    if (file_identity_from_stat(candidate_info) != identity) continue;
+    if (match) return std::optional<std::string>();
+    match = candidate;
+  }
+  if (!match) return std::optional<std::string>();
+  return std::optional<std::string>(lossy_utf8(*match));
+}
+
+}  // namespace vorlane
