@@ -1,7 +1,8 @@
 // Throughput of search_regex over a 50 MB Markdown text, next to `grep -c`
 // on the same text in the same run.
 //
-// Each case reports our throughput (bytes_per_second), grep's throughput
+// Each case reports our throughput (bytes_per_second, wall time: large
+// texts are searched on several threads), grep's throughput
 // over the same file ("grep_MB/s"), the ratio of our time to grep's
 // ("x_grep", below 2 is the aim), and the number of matching lines found by
 // both as a check that they did the same work.
@@ -164,6 +165,6 @@ void BM_SearchWords(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_SearchLiteral)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_SearchPattern)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_SearchWords)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SearchLiteral)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_SearchPattern)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_SearchWords)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();

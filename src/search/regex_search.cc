@@ -2,8 +2,15 @@
 
 #include <re2/re2.h>
 
+#include <algorithm>
 #include <cstring>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 #include "search/pattern_rewrite.h"
 
@@ -14,6 +21,34 @@ RE2::Options engine_options() {
   RE2::Options options;  // the defaults, without logging refused patterns
   options.set_log_errors(false);
   return options;
+}
+
+// Both forms of one query, compiled.
+struct CompiledQuery {
+  explicit CompiledQuery(const RewrittenPattern& pattern)
+      : line(pattern.line, engine_options()), text(pattern.text, engine_options()) {}
+  RE2 line;
+  RE2 text;
+};
+
+// The workspace search sends the same query once per file, and a query
+// with Unicode classes takes milliseconds to compile, so the last few
+// compiled queries are kept. RE2 objects may be shared between threads.
+std::shared_ptr<const CompiledQuery> compile(std::string_view query) {
+  constexpr std::size_t kKept = 4;
+  static std::mutex mutex;
+  static std::deque<std::pair<std::string, std::shared_ptr<const CompiledQuery>>> kept;
+  {
+    std::lock_guard lock(mutex);
+    for (const auto& [text, compiled] : kept)
+      if (text == query) return compiled;
+  }
+  auto compiled = std::make_shared<const CompiledQuery>(rewrite_pattern(query));
+  if (!compiled->line.ok()) return nullptr;
+  std::lock_guard lock(mutex);
+  kept.emplace_front(std::string(query), compiled);
+  if (kept.size() > kKept) kept.pop_back();
+  return compiled;
 }
 
 // Converts increasing byte offsets of one line into UTF-16 offsets in a
@@ -55,11 +90,19 @@ class Collector {
   bool add(std::uint32_t line, std::string_view line_text, std::size_t start, std::size_t end) {
     if (matches_.size() >= limits_.max_matches) return false;
     if (!matches_.empty() && line_text.size() > limits_.max_line_text_bytes - bytes_) return false;
-    bytes_ += std::min(line_text.size(), limits_.max_line_text_bytes);
-    matches_.push_back({line, std::string(line_text), start, end});
+    return add(SearchMatch{line, std::string(line_text), start, end});
+  }
+
+  bool add(SearchMatch&& match) {
+    if (matches_.size() >= limits_.max_matches) return false;
+    const std::size_t size = match.line_text.size();
+    if (!matches_.empty() && size > limits_.max_line_text_bytes - bytes_) return false;
+    bytes_ += std::min(size, limits_.max_line_text_bytes);
+    matches_.push_back(std::move(match));
     return true;
   }
 
+  const SearchLimits& limits() const { return limits_; }
   std::vector<SearchMatch> take() { return std::move(matches_); }
 
  private:
@@ -108,8 +151,11 @@ std::size_t count_line_feeds(std::string_view text, std::size_t from, std::size_
 
 // Searches the lines of `text`. The text form of the pattern jumps over
 // lines that cannot match; each line it lands on is searched on its own
-// with the line form, which decides what is reported.
-void search_text(const RE2& line_re, const RE2* text_re, std::string_view text, Collector& out) {
+// with the line form, which decides what is reported. A `text` that is not
+// the end of the document ends with its last line's line feed: no line
+// follows that one.
+void search_text(const RE2& line_re, const RE2* text_re, std::string_view text, bool at_end,
+                 Collector& out) {
   std::size_t line_start = 0;
   std::uint32_t number = 1;
   while (true) {
@@ -117,6 +163,7 @@ void search_text(const RE2& line_re, const RE2* text_re, std::string_view text, 
       re2::StringPiece found;
       if (!text_re->Match(text, line_start, text.size(), RE2::UNANCHORED, &found, 1)) return;
       const auto candidate = static_cast<std::size_t>(found.data() - text.data());
+      if (!at_end && candidate == text.size()) return;
       number += static_cast<std::uint32_t>(count_line_feeds(text, line_start, candidate));
       const void* previous_feed =
           candidate > line_start ? ::memrchr(text.data() + line_start, '\n', candidate - line_start)
@@ -132,7 +179,95 @@ void search_text(const RE2& line_re, const RE2* text_re, std::string_view text, 
     if (!search_line(line_re, text.substr(line_start, line_end - line_start), number, out)) return;
     if (feed == nullptr) return;
     line_start = line_end + 1;
+    if (!at_end && line_start == text.size()) return;
     ++number;
+  }
+}
+
+// Below this size one thread answers in a few milliseconds.
+constexpr std::size_t kParallelBytes = 8u << 20;
+constexpr std::size_t kPieceBytes = 4u << 20;
+constexpr unsigned kMaxThreads = 8;
+
+// The starts of the pieces a large text is searched in, each at the start
+// of a line; one piece for a text that is small or has few lines.
+std::vector<std::size_t> piece_starts(std::string_view text) {
+  const std::size_t count =
+      text.size() < kParallelBytes
+          ? 1
+          : std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), kMaxThreads,
+                                   text.size() / kPieceBytes});
+  std::vector<std::size_t> starts{0};
+  for (std::size_t i = 1; i < count; ++i) {
+    const std::size_t at = std::max(text.size() * i / count, starts.back());
+    const void* feed = std::memchr(text.data() + at, '\n', text.size() - at);
+    if (feed == nullptr) break;
+    const std::size_t next =
+        static_cast<std::size_t>(static_cast<const char*>(feed) - text.data()) + 1;
+    if (next >= text.size()) break;
+    if (next > starts.back()) starts.push_back(next);
+  }
+  return starts;
+}
+
+// Searches a large text in pieces on several threads: each piece collects
+// its own first matches with line numbers counted from its start, and the
+// pieces are then joined in order under the limits of `out`. The answer is
+// that of one search from the start.
+void search_lines(const RE2& line_re, const RE2* text_re, std::string_view text, Collector& out) {
+  const std::vector<std::size_t> starts = piece_starts(text);
+  if (starts.size() == 1) {
+    search_text(line_re, text_re, text, true, out);
+    return;
+  }
+  struct Piece {
+    std::string_view text;
+    bool at_end = false;
+    std::vector<SearchMatch> matches;
+    std::size_t line_feeds = 0;
+    bool failed = false;
+  };
+  std::vector<Piece> pieces(starts.size());
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : text.size();
+    pieces[i].text = text.substr(starts[i], end - starts[i]);
+    pieces[i].at_end = i + 1 == starts.size();
+  }
+  auto run = [&](Piece& piece) {
+    try {
+      Collector found(out.limits());
+      search_text(line_re, text_re, piece.text, piece.at_end, found);
+      piece.matches = found.take();
+      piece.line_feeds = count_line_feeds(piece.text, 0, piece.text.size());
+    } catch (...) {
+      piece.failed = true;  // out of memory: the plain search below decides
+    }
+  };
+  std::vector<std::thread> workers;
+  std::vector<Piece*> here{&pieces[0]};
+  for (std::size_t i = 1; i < pieces.size(); ++i) {
+    try {
+      workers.emplace_back(run, std::ref(pieces[i]));
+    } catch (const std::system_error&) {
+      here.push_back(&pieces[i]);
+    }
+  }
+  for (Piece* piece : here) run(*piece);
+  for (auto& worker : workers) worker.join();
+
+  for (const auto& piece : pieces) {
+    if (piece.failed) {
+      search_text(line_re, text_re, text, true, out);
+      return;
+    }
+  }
+  std::uint32_t lines_before = 0;
+  for (auto& piece : pieces) {
+    for (auto& match : piece.matches) {
+      match.line += lines_before;
+      if (!out.add(std::move(match))) return;
+    }
+    lines_before += static_cast<std::uint32_t>(piece.line_feeds);
   }
 }
 
@@ -141,9 +276,9 @@ void search_text(const RE2& line_re, const RE2* text_re, std::string_view text, 
 Result<std::vector<SearchMatch>> search_regex_body(std::string_view name, std::string_view text,
                                                    std::string_view query, bool filename_only,
                                                    const SearchLimits& limits) {
-  const RewrittenPattern pattern = rewrite_pattern(query);
-  const RE2 line_re(pattern.line, engine_options());
-  if (!line_re.ok()) return make_error("invalid_regex");
+  const auto compiled = compile(query);
+  if (compiled == nullptr) return make_error("invalid_regex");
+  const RE2& line_re = compiled->line;
 
   Collector out(limits);
   re2::StringPiece found;
@@ -156,8 +291,7 @@ Result<std::vector<SearchMatch>> search_regex_body(std::string_view name, std::s
   if (!filename_only) {
     // Should the text form ever fail where the line form compiled, every
     // line is searched: slower, same answer.
-    const RE2 text_re(pattern.text, engine_options());
-    search_text(line_re, text_re.ok() ? &text_re : nullptr, text, out);
+    search_lines(line_re, compiled->text.ok() ? &compiled->text : nullptr, text, out);
   }
   return out.take();
 }

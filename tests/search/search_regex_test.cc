@@ -3,6 +3,8 @@
 // replies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "search/regex_search.h"
 #include "support/fake_shell.h"
 
@@ -163,6 +165,52 @@ TEST(SearchRegexTest, TheFirstMatchIsAnsweredWhateverItsLength) {
   ASSERT_TRUE(found.ok());
   ASSERT_EQ(found->size(), 1u);
   EXPECT_EQ(found->front().line_text, "long line");
+}
+
+}  // namespace
+}  // namespace vorlane
+
+namespace vorlane {
+namespace {
+
+// Texts past a few megabytes are searched in pieces on several threads;
+// the answer must be that of one search from the start.
+TEST(SearchRegexTest, LargeTextsGiveTheSameLinesAndOrder) {
+  std::string text;
+  std::vector<int> numbered, empty;
+  for (int line = 1; text.size() < (12u << 20); ++line) {
+    if (line % 977 == 0) {
+      empty.push_back(line);
+    } else {
+      text += "L" + std::to_string(line);
+      if (line % 10000 == 0) numbered.push_back(line);
+    }
+    text += '\n';
+  }
+  const int last_line = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
+  empty.push_back(last_line);  // the final empty line after the last feed
+
+  auto found = search::search_regex_body("", text, "^L\\d*0000$", false);
+  ASSERT_TRUE(found.ok());
+  ASSERT_EQ(found->size(), numbered.size());
+  for (std::size_t i = 0; i < numbered.size(); ++i) {
+    EXPECT_EQ(found->at(i).line, static_cast<std::uint32_t>(numbered[i]));
+    EXPECT_EQ(found->at(i).line_text, "L" + std::to_string(numbered[i]));
+  }
+
+  found = search::search_regex_body("x", text, "^$", false);
+  ASSERT_TRUE(found.ok());
+  std::vector<int> lines;
+  for (const auto& m : *found) lines.push_back(static_cast<int>(m.line));
+  EXPECT_EQ(lines, empty);
+
+  // The limits keep the first matches of the whole text.
+  search::SearchLimits limits;
+  limits.max_matches = 5;
+  found = search::search_regex_body("", text, "0000$", false, limits);
+  ASSERT_TRUE(found.ok());
+  ASSERT_EQ(found->size(), 5u);
+  EXPECT_EQ(found->back().line_text, "L50000");
 }
 
 }  // namespace
