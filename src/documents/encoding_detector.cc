@@ -22,6 +22,7 @@ constexpr std::pair<std::string_view, std::string_view> kDetectorAnswers[] = {
     {"BIG5", "Big5"},
     {"EUC-JP", "EUC-JP"},
     {"EUC-KR", "EUC-KR"},
+    {"UHC", "EUC-KR"},  // the standard's EUC-KR is Microsoft's Unified Hangul Code
     {"ISO-2022-JP", "ISO-2022-JP"},
     {"SHIFT_JIS", "Shift_JIS"},
     {"IBM866", "IBM866"},

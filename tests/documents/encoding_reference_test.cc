@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "core/json.h"
+#include "documents/encoding_detector.h"
 #include "documents/encoding_labels.h"
 #include "documents/legacy_codec.h"
 #include "documents/text_encoding.h"
@@ -102,6 +103,43 @@ TEST(EncodingReferenceTest, MultiByteSamplesEncodeAndDecodeLikeTheReference) {
     const std::string expected = sample["decoded"];
     EXPECT_TRUE(*decoded == expected) << label << ": " << first_difference(expected, *decoded);
   }
+}
+
+}  // namespace
+}  // namespace vorlane
+
+namespace vorlane {
+namespace {
+
+TEST(EncodingDetectorTest, DetectorAnswersBecomeStandardEncodings) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"UTF-8", "UTF-8"},
+      {"ASCII", "windows-1252"},
+      {"ISO-8859-1", "windows-1252"},
+      {"ISO-8859-9", "windows-1254"},
+      {"TIS-620", "windows-874"},
+      {"ISO-8859-11", "windows-874"},
+      {"UHC", "EUC-KR"},
+      {"EUC-KR", "EUC-KR"},
+      {"SHIFT_JIS", "Shift_JIS"},
+      {"BIG5", "Big5"},
+      {"MAC-CYRILLIC", "x-mac-cyrillic"},
+      {"windows-1251", "windows-1251"},
+      // No counterpart in the standard (or only the replacement encoding).
+      {"EUC-TW", "windows-1252"},
+      {"VISCII", "windows-1252"},
+      {"IBM852", "windows-1252"},
+      {"HZ-GB-2312", "windows-1252"},
+      {"ISO-2022-KR", "windows-1252"},
+      {"UTF-32", "windows-1252"},
+      {"", "windows-1252"},
+  };
+  for (const auto& [answer, expected] : cases) {
+    EXPECT_EQ(standard_encoding_for_detector_answer(answer, "abc"), expected) << answer;
+  }
+  EXPECT_EQ(standard_encoding_for_detector_answer("GB18030", "\xC4\xE3\xBA\xC3"), "GBK");
+  EXPECT_EQ(standard_encoding_for_detector_answer("GB18030", "\x81\x30\x81\x30"), "gb18030");
+  EXPECT_EQ(standard_encoding_for_detector_answer("GB18030", "\xA2\xE3"), "gb18030");
 }
 
 }  // namespace
