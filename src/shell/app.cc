@@ -1,0 +1,63 @@
+#include "shell/app.h"
+
+#include <glib.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/startup_file.h"
+#include "shell/gobject_ptr.h"
+#include "shell/gtk_shell_host.h"
+#include "shell/launch_options.h"
+#include "shell/shell.h"
+#include "shell/shell_config.h"
+
+namespace vorlane::shell {
+
+int run(int argc, char** argv) {
+  // 1–2. The arguments as given and the file they ask to open.
+  std::vector<std::string> arguments(argv, argv + argc);
+  GChars working_directory(g_get_current_dir());
+  std::optional<std::string> startup_file =
+      startup_file_of_launch(arguments, working_directory.get());
+  arguments.clear();
+
+  // 3. The shell. It is never destroyed: when the loop ends the process
+  // ends, and tearing down would wait for whatever the worker threads are
+  // still doing (a network request, a file watch).
+  auto* shell = new Shell(read_launch_options(), desktop_app_paths());
+
+  // 4. Plugin modules, in this order.
+  shell->register_plugin(clipboard_plugin());
+  shell->register_plugin(updater_plugin());
+  shell->register_plugin(process_plugin());
+  shell->register_plugin(autostart_plugin());
+  shell->register_plugin(single_instance_plugin());
+  shell->register_plugin(opener_plugin());
+  shell->register_plugin(dialog_plugin());
+  shell->register_plugin(os_plugin());
+
+  // 5. The state the commands share.
+  auto state = std::make_unique<AppState>();
+  state->startup_file.value.pending_path = std::move(startup_file);
+  shell->manage_state(std::move(state));
+
+  // 6. The one handler of the program's commands.
+  shell->install_dispatcher();
+
+  // 7. The fixed configuration (ends the process on failure).
+  shell->set_config(build_config_on_config_thread());
+
+  // 8. The application.
+  if (auto built = shell->build_application(); !built.ok()) {
+    std::fprintf(stderr, "failed to build the application: %s\n", built.error().c_str());
+    return 101;
+  }
+
+  // 9. The event loop; the main window opens when it reports the launch.
+  return shell->run_event_loop(argc, argv);
+}
+
+}  // namespace vorlane::shell

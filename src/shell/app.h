@@ -1,0 +1,18 @@
+// The program's entry point behind main(): assembles the shell in start-up
+// order and runs the event loop.
+#pragma once
+
+namespace vorlane::shell {
+
+// Start-up, in this order: the launch's arguments and start-up file (made
+// absolute against this launch's working directory); the plugin modules
+// (clipboard, updater, process restart, start at login, single instance,
+// opener, dialogs, OS facts); the application state; the command
+// dispatcher; the fixed configuration, built on a thread with an 8 MiB
+// stack and joined; the GtkApplication "com.vorlane.desktop"; then the
+// event loop, which opens the main window. A second launch hands its
+// arguments and working directory to the running instance and returns 0
+// without a window. Returns the process exit status.
+int run(int argc, char** argv);
+
+}  // namespace vorlane::shell

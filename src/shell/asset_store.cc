@@ -1,0 +1,53 @@
+#include "shell/asset_store.h"
+
+#include <brotli/decode.h>
+
+#include <cstring>
+
+namespace vorlane::shell {
+
+AssetStore::AssetStore(const EmbeddedAsset* assets, std::size_t count) {
+  index_.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) index_.emplace(assets[i].path, &assets[i]);
+}
+
+AssetStore::~AssetStore() {
+  for (auto& [asset, bytes] : cache_) g_bytes_unref(bytes);
+}
+
+bool AssetStore::contains(std::string_view path) const { return index_.count(path) != 0; }
+
+Result<GBytes*> AssetStore::open(std::string_view path) {
+  auto it = index_.find(path);
+  if (it == index_.end()) return make_error("no embedded file " + std::string(path));
+  const EmbeddedAsset* asset = it->second;
+
+  {
+    std::lock_guard lock(mutex_);
+    if (auto cached = cache_.find(asset); cached != cache_.end())
+      return g_bytes_ref(cached->second);
+  }
+
+  // The index records the size before compression, so one call into the
+  // decoder fills an exactly sized buffer.
+  std::size_t decoded_size = asset->original_size;
+  auto* buffer = static_cast<std::uint8_t*>(g_malloc(decoded_size == 0 ? 1 : decoded_size));
+  if (BrotliDecoderDecompress(asset->size, asset->data, &decoded_size, buffer) !=
+          BROTLI_DECODER_RESULT_SUCCESS ||
+      decoded_size != asset->original_size) {
+    g_free(buffer);
+    return make_error("embedded file " + std::string(path) + " is corrupt");
+  }
+  GBytes* bytes = g_bytes_new_take(buffer, decoded_size);
+
+  std::lock_guard lock(mutex_);
+  auto [slot, inserted] = cache_.emplace(asset, bytes);
+  if (!inserted) {
+    // Another thread decoded it meanwhile; keep the first copy.
+    g_bytes_unref(bytes);
+    bytes = slot->second;
+  }
+  return g_bytes_ref(bytes);
+}
+
+}  // namespace vorlane::shell

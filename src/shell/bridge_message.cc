@@ -1,0 +1,90 @@
+#include "shell/bridge_message.h"
+
+namespace vorlane::shell {
+
+std::size_t json_nesting_depth(std::string_view text, std::size_t limit) {
+  std::size_t depth = 0;
+  std::size_t deepest = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\')
+        ++i;  // the escaped character cannot end the string
+      else if (c == '"')
+        in_string = false;
+      continue;
+    }
+    switch (c) {
+      case '"':
+        in_string = true;
+        break;
+      case '[':
+      case '{':
+        if (++depth > deepest) {
+          deepest = depth;
+          if (deepest > limit) return limit + 1;
+        }
+        break;
+      case ']':
+      case '}':
+        if (depth > 0) --depth;
+        break;
+      default:
+        break;
+    }
+  }
+  return deepest;
+}
+
+Result<BridgeMessage> parse_bridge_message(std::string_view text) {
+  if (json_nesting_depth(text, kMaxMessageDepth) > kMaxMessageDepth)
+    return make_error("invalid message: nested deeper than " + std::to_string(kMaxMessageDepth) +
+                      " levels");
+  Json parsed;
+  try {
+    parsed = Json::parse(text);
+  } catch (const Json::exception& e) {
+    return make_error(std::string("invalid message: ") + e.what());
+  }
+  if (!parsed.is_object()) return make_error("invalid message: expected an object");
+  auto command = parsed.find("cmd");
+  if (command == parsed.end() || !command->is_string())
+    return make_error("invalid message: missing command name");
+
+  BridgeMessage message;
+  message.command = command->get<std::string>();
+  auto args = parsed.find("args");
+  message.args = args == parsed.end() ? Json::object() : std::move(*args);
+  return message;
+}
+
+std::string encode_reply(const Result<Json>& outcome) {
+  Json reply = Json::object();
+  if (outcome.ok())
+    reply["ok"] = outcome.value();
+  else
+    reply["err"] = outcome.error();
+  return reply.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string to_script_literal(const Json& value) {
+  std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    // U+2028 and U+2029 are E2 80 A8 and E2 80 A9 in UTF-8.
+    if (static_cast<unsigned char>(text[i]) == 0xE2 && i + 2 < text.size() &&
+        static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+        (static_cast<unsigned char>(text[i + 2]) == 0xA8 ||
+         static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
+      out += static_cast<unsigned char>(text[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
+      i += 2;
+      continue;
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+}  // namespace vorlane::shell

@@ -1,0 +1,46 @@
+// The page's command messages and the shell's replies, as JSON text.
+//
+// The page posts one string per call: {"cmd": NAME, "args": {...}}. The
+// shell answers with one string: {"ok": VALUE} or {"err": "TEXT"}.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "core/json.h"
+#include "core/result.h"
+
+namespace vorlane::shell {
+
+// Arrays and objects may nest this deep in one message; deeper ones are
+// refused before parsing, so no message can exhaust the stack of the JSON
+// reader or of the code that later walks or frees the value.
+inline constexpr std::size_t kMaxMessageDepth = 128;
+
+struct BridgeMessage {
+  std::string command;
+  // The call's arguments as sent; an empty object when the page sent none.
+  Json args;
+};
+
+// The deepest nesting of arrays and objects in `text`, counting brackets
+// outside JSON strings; stops counting (and returns limit + 1) as soon as
+// `limit` is exceeded. Malformed text still gets a number; the parser then
+// rejects it.
+std::size_t json_nesting_depth(std::string_view text, std::size_t limit);
+
+// Parses one message. Errors (all starting "invalid message: "): nesting
+// deeper than kMaxMessageDepth, text that is not JSON, a value that is not
+// an object, a missing or non-string "cmd".
+Result<BridgeMessage> parse_bridge_message(std::string_view text);
+
+// The reply text for one outcome. Invalid UTF-8 inside strings is replaced
+// rather than failing, so every reply can be written.
+std::string encode_reply(const Result<Json>& outcome);
+
+// A JSON value as a JavaScript expression (JSON text with U+2028 and
+// U+2029 escaped, which older script engines reject inside strings).
+std::string to_script_literal(const Json& value);
+
+}  // namespace vorlane::shell

@@ -1,0 +1,59 @@
+#include "shell/gtk_shell_host.h"
+
+#include <glib.h>
+
+#include "config/app_config.h"
+#include "shell/app_window.h"
+#include "shell/gobject_ptr.h"
+#include "shell/main_thread.h"
+#include "shell/pdf_export_window.h"
+#include "shell/shell.h"
+
+namespace vorlane::shell {
+
+void GtkShellHost::emit(const std::string& event, const Json& payload) {
+  post_to_main([this, event, payload] {
+    if (AppWindow* main = shell_.windows().find("main"); main != nullptr && main->alive())
+      main->emit(event, payload);
+  });
+}
+
+void GtkShellHost::send_channel(const Channel& channel, const Json& message) {
+  post_to_main([this, channel, message] {
+    if (AppWindow* window = shell_.windows().find(channel.window_label);
+        window != nullptr && window->alive())
+      window->deliver_channel(channel.id, message);
+  });
+}
+
+void GtkShellHost::run_on_main(std::function<void()> task) { post_to_main(std::move(task)); }
+
+void GtkShellHost::raise_main_window() {
+  post_to_main([this] {
+    if (AppWindow* main = shell_.windows().find("main"); main != nullptr && main->alive())
+      main->raise();
+  });
+}
+
+void GtkShellHost::close_window(const std::string& label) {
+  post_to_main([this, label] {
+    if (AppWindow* window = shell_.windows().find(label); window != nullptr && window->alive())
+      window->destroy();
+  });
+}
+
+void GtkShellHost::start_pdf_export(const PdfExportRequest& request,
+                                    std::function<void(Status)> done) {
+  start_pdf_export_window(shell_, request, std::move(done));
+}
+
+AppPaths desktop_app_paths() {
+  AppPaths paths;
+  GChars config_dir(
+      g_build_filename(g_get_user_config_dir(), std::string(config::kIdentifier).c_str(), nullptr));
+  paths.config_dir = config_dir.get();
+  paths.temp_dir = g_get_tmp_dir();
+  return paths;
+}
+
+}  // namespace vorlane::shell

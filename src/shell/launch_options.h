@@ -1,0 +1,31 @@
+// What the environment asks of this run of the program: the test and
+// measurement hooks that exist only when their variables are set.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+namespace vorlane::shell {
+
+struct LaunchOptions {
+  // VORLANE_AUTOMATION=1: WebKit automation (WebDriver) is allowed, and
+  // native dialogs answer from the dialog queue instead of showing.
+  bool automation = false;
+  // VORLANE_DIALOG_QUEUE (automation only): the file of queued answers.
+  std::optional<std::string> dialog_queue;
+  // VORLANE_STARTUP_PROBE=1: print the time of the page's first frame.
+  bool startup_probe = false;
+  // VORLANE_STARTUP_PROBE_EXIT=1 (with the probe): quit after printing it.
+  bool startup_probe_exit = false;
+};
+
+// Reads the variables above; a variable counts only when its value is
+// exactly "1".
+LaunchOptions read_launch_options();
+
+// Milliseconds since this process was started by exec, from the kernel's
+// record of the start time (CLOCK_BOOTTIME based, clock-tick resolution).
+double milliseconds_since_process_start();
+
+}  // namespace vorlane::shell

@@ -1,0 +1,185 @@
+#include "shell/schemes.h"
+
+#include <fcntl.h>
+#include <gio/gunixinputstream.h>
+#include <libsoup/soup.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "config/app_config.h"
+#include "shell/asset_store.h"
+#include "shell/gobject_ptr.h"
+#include "shell/mime_types.h"
+
+namespace vorlane::shell {
+namespace {
+
+struct PageScheme {
+  AssetStore* assets;
+  std::string content_security_policy;
+};
+
+// Percent-decodes `text`; none for a broken escape or a decoded NUL.
+std::optional<std::string> percent_decode(std::string_view text) {
+  GChars decoded(g_uri_unescape_segment(text.data(), text.data() + text.size(), nullptr));
+  if (!decoded) return std::nullopt;
+  return std::string(decoded.get());
+}
+
+bool host_is_localhost(WebKitURISchemeRequest* request) {
+  GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_NONE, nullptr);
+  if (uri == nullptr) return false;
+  const char* host = g_uri_get_host(uri);
+  const bool local = host != nullptr && std::string_view(host) == "localhost";
+  g_uri_unref(uri);
+  return local;
+}
+
+// Finishes `request` with a status, headers and body.
+void respond(WebKitURISchemeRequest* request, guint status, const char* reason,
+             std::string_view content_type, GInputStream* body, gint64 size,
+             const std::vector<std::pair<const char*, std::string>>& headers) {
+  GObjectPtr<WebKitURISchemeResponse> response =
+      GObjectPtr<WebKitURISchemeResponse>::adopt(webkit_uri_scheme_response_new(body, size));
+  webkit_uri_scheme_response_set_status(response.get(), status, reason);
+  const std::string type(content_type);
+  webkit_uri_scheme_response_set_content_type(response.get(), type.c_str());
+  SoupMessageHeaders* soup_headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (const auto& [name, value] : headers)
+    soup_message_headers_append(soup_headers, name, value.c_str());
+  // The response takes the headers over.
+  webkit_uri_scheme_response_set_http_headers(response.get(), soup_headers);
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+void respond_text(WebKitURISchemeRequest* request, guint status, const char* reason,
+                  const std::vector<std::pair<const char*, std::string>>& headers = {}) {
+  const std::string body = std::to_string(status) + " " + reason + "\n";
+  GObjectPtr<GInputStream> stream =
+      GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_data(
+          g_strdup(body.c_str()), static_cast<gssize>(body.size()), g_free));
+  respond(request, status, reason, "text/plain; charset=utf-8", stream.get(),
+          static_cast<gint64>(body.size()), headers);
+}
+
+void serve_page(WebKitURISchemeRequest* request, gpointer data) {
+  auto* scheme = static_cast<PageScheme*>(data);
+  const std::vector<std::pair<const char*, std::string>> headers = {
+      {"Content-Security-Policy", scheme->content_security_policy},
+      {"X-Content-Type-Options", "nosniff"},
+  };
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  if (method != nullptr && std::string_view(method) != "GET" &&
+      std::string_view(method) != "HEAD") {
+    respond_text(request, 405, "Method Not Allowed", headers);
+    return;
+  }
+  auto path = host_is_localhost(request)
+                  ? page_asset_path(webkit_uri_scheme_request_get_path(request))
+                  : Result<std::string>(make_error("unknown host"));
+  if (!path.ok() || !scheme->assets->contains(*path)) {
+    respond_text(request, 404, "Not Found", headers);
+    return;
+  }
+  auto bytes = scheme->assets->open(*path);
+  if (!bytes.ok()) {
+    respond_text(request, 500, "Internal Server Error", headers);
+    return;
+  }
+  GBytesPtr owned(*bytes);
+  const gint64 size = static_cast<gint64>(g_bytes_get_size(owned.get()));
+  GObjectPtr<GInputStream> stream =
+      GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(owned.get()));
+  respond(request, 200, "OK", mime_type_for(*path), stream.get(), size, headers);
+}
+
+void serve_asset(WebKitURISchemeRequest* request, gpointer) {
+  // Images are fetched by the page's own code too (exports inline them),
+  // so the page's origin may read them.
+  const std::vector<std::pair<const char*, std::string>> headers = {
+      {"Access-Control-Allow-Origin", std::string(config::kPageOrigin)},
+      {"X-Content-Type-Options", "nosniff"},
+  };
+  auto path = host_is_localhost(request)
+                  ? asset_file_path(webkit_uri_scheme_request_get_path(request))
+                  : Result<std::string>(make_error("unknown host"));
+  if (!path.ok()) {
+    respond_text(request, 404, "Not Found", headers);
+    return;
+  }
+  const std::string_view type = image_mime_type_for(*path);
+  if (type.empty()) {
+    respond_text(request, 403, "Forbidden", headers);
+    return;
+  }
+  int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR)
+      respond_text(request, 404, "Not Found", headers);
+    else
+      respond_text(request, 403, "Forbidden", headers);
+    return;
+  }
+  // The type check is made on the open descriptor, so the file cannot be
+  // swapped for something else between the check and the read.
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    respond_text(request, 403, "Forbidden", headers);
+    return;
+  }
+  // Regular files never block; the flag only kept open() from waiting on a
+  // FIFO.
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  GObjectPtr<GInputStream> stream =
+      GObjectPtr<GInputStream>::adopt(g_unix_input_stream_new(fd, TRUE));
+  respond(request, 200, "OK", type, stream.get(), static_cast<gint64>(info.st_size), headers);
+}
+
+}  // namespace
+
+Result<std::string> page_asset_path(std::string_view request_path) {
+  if (!request_path.empty() && request_path.front() == '/') request_path.remove_prefix(1);
+  auto decoded = percent_decode(request_path);
+  if (!decoded) return make_error("bad escape");
+  if (decoded->empty()) return std::string(config::kMainWindow.page);
+  // The store only holds names under dist/; refusing ".." keeps the rule
+  // obvious rather than relying on the lookup failing.
+  if (decoded->find("..") != std::string::npos) return make_error("bad path");
+  return *decoded;
+}
+
+Result<std::string> asset_file_path(std::string_view request_path) {
+  if (!request_path.empty() && request_path.front() == '/') request_path.remove_prefix(1);
+  auto decoded = percent_decode(request_path);
+  if (!decoded || decoded->empty() || decoded->front() != '/') return make_error("bad path");
+  return *decoded;
+}
+
+void register_schemes(WebKitWebContext* context, AssetStore& assets,
+                      const std::string& content_security_policy) {
+  auto* page = new PageScheme{&assets, content_security_policy};
+  const std::string page_scheme(config::kPageScheme);
+  const std::string asset_scheme(config::kAssetScheme);
+  webkit_web_context_register_uri_scheme(
+      context, page_scheme.c_str(), serve_page, page,
+      [](gpointer data) { delete static_cast<PageScheme*>(data); });
+  webkit_web_context_register_uri_scheme(context, asset_scheme.c_str(), serve_asset, nullptr,
+                                         nullptr);
+
+  // Secure: the page is a secure context (crypto.randomUUID, the async
+  // clipboard, module workers) and loads its images without mixed-content
+  // blocking. CORS-enabled: module scripts and fetch work across them.
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  for (const std::string* scheme : {&page_scheme, &asset_scheme}) {
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme->c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme->c_str());
+  }
+}
+
+}  // namespace vorlane::shell

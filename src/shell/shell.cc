@@ -1,0 +1,251 @@
+#include "shell/shell.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "app/startup_file.h"
+#include "config/capabilities.h"
+#include "shell/app_window.h"
+#include "shell/bridge_message.h"
+#include "shell/main_thread.h"
+#include "shell/web_context.h"
+
+namespace vorlane::shell {
+namespace {
+
+// Status of a start-up that cannot go on.
+constexpr int kStartupFailureStatus = 101;
+
+}  // namespace
+
+Shell::Shell(LaunchOptions options, AppPaths paths)
+    : options_(std::move(options)), paths_(std::move(paths)), host_(*this) {
+  if (options_.automation && options_.dialog_queue)
+    dialog_queue_ = std::make_unique<DialogQueue>(*options_.dialog_queue);
+}
+
+Shell::~Shell() = default;
+
+void Shell::register_plugin(Plugin plugin) { plugins_.push_back(std::move(plugin)); }
+
+void Shell::manage_state(std::unique_ptr<AppState> state) { state_ = std::move(state); }
+
+void Shell::install_dispatcher() {
+  runtime_ = std::make_unique<Runtime>();
+  dispatcher_ = std::make_unique<Dispatcher>(*state_, host_, *runtime_, paths_);
+}
+
+void Shell::set_config(std::unique_ptr<ShellConfig> config) { config_ = std::move(config); }
+
+Result<Unit> Shell::build_application() {
+  if (!g_application_id_is_valid(config_->identifier.c_str()))
+    return make_error("invalid application identifier " + config_->identifier);
+  application_ = GObjectPtr<GtkApplication>::adopt(
+      gtk_application_new(config_->identifier.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE));
+  if (!application_) return make_error("cannot create the GTK application");
+  g_signal_connect(application_.get(), "command-line", G_CALLBACK(&Shell::on_command_line), this);
+
+  // The shell's own command sets join the plugins' commands.
+  register_plugin(window_commands());
+  register_plugin(app_commands());
+  register_plugin(event_commands());
+
+  // Registering claims the identifier on the session bus; a second launch
+  // finds the first here. Without a session bus GLib already runs the
+  // program as a plain instance; any other failure is met the same way
+  // rather than by refusing to start.
+  GErrorPtr error;
+  if (!g_application_register(G_APPLICATION(application_.get()), nullptr, error.out())) {
+    g_warning("running without single-instance hand-over: %s",
+              error ? error->message : "registration failed");
+    g_application_set_flags(
+        G_APPLICATION(application_.get()),
+        GApplicationFlags(G_APPLICATION_HANDLES_COMMAND_LINE | G_APPLICATION_NON_UNIQUE));
+    GErrorPtr retry_error;
+    if (!g_application_register(G_APPLICATION(application_.get()), nullptr, retry_error.out()))
+      return make_error(retry_error ? retry_error->message : "registration failed");
+  }
+  return Unit{};
+}
+
+int Shell::run_event_loop(int argc, char** argv) {
+  return g_application_run(G_APPLICATION(application_.get()), argc, argv);
+}
+
+WebKitWebContext* Shell::web_context() {
+  if (!web_context_) {
+    web_context_ = create_web_context(*config_, options_.automation);
+    if (options_.automation)
+      g_signal_connect(web_context_.get(), "automation-started",
+                       G_CALLBACK(&Shell::on_automation_started), this);
+  }
+  return web_context_.get();
+}
+
+WebKitSettings* Shell::web_settings() {
+  if (!web_settings_) web_settings_ = create_web_settings();
+  return web_settings_.get();
+}
+
+Result<AppWindow*> Shell::open_window(WindowOptions options) {
+  if (windows_.find(options.label) != nullptr)
+    return make_error("a window labelled " + options.label + " already exists");
+  auto window = std::make_unique<AppWindow>(*this, std::move(options));
+  AppWindow* raw = window.get();
+  windows_.add(std::move(window));
+  raw->load_and_show();
+  return raw;
+}
+
+void Shell::open_main_window() {
+  if (main_window_opened_) return;
+  main_window_opened_ = true;
+  const config::WindowConfig& main = config_->main_window;
+  WindowOptions options;
+  options.label = std::string(main.label);
+  options.page = std::string(main.page);
+  options.title = std::string(main.title);
+  options.width = main.width;
+  options.height = main.height;
+  options.min_width = main.min_width;
+  options.min_height = main.min_height;
+  // The page draws the title bar and window buttons itself.
+  options.decorated = false;
+  options.centered = true;
+  auto opened = open_window(std::move(options));
+  if (!opened) {
+    std::fprintf(stderr, "Failed to setup app: %s\n", opened.error().c_str());
+    std::exit(kStartupFailureStatus);
+  }
+  // Asked after the window exists: the answer comes later and never holds
+  // up the first frame.
+  color_scheme_ = std::make_unique<ColorSchemeFollower>();
+}
+
+int Shell::on_command_line(GApplication*, GApplicationCommandLine* command_line, gpointer data) {
+  auto* self = static_cast<Shell*>(data);
+  if (!g_application_command_line_get_is_remote(command_line)) {
+    // This process's own launch: its start-up file is already in AppState.
+    self->open_main_window();
+    return 0;
+  }
+  // A later launch hands over its arguments and working directory and then
+  // ends with this status, without a window of its own.
+  int argc = 0;
+  GStrv argv(g_application_command_line_get_arguments(command_line, &argc));
+  std::vector<std::string> arguments;
+  arguments.reserve(static_cast<std::size_t>(argc));
+  for (int i = 0; i < argc; ++i) arguments.emplace_back(argv.get()[i]);
+  const char* cwd = g_application_command_line_get_cwd(command_line);
+  on_second_instance(*self->state_, self->host_, arguments, cwd != nullptr ? cwd : "");
+  return 0;
+}
+
+void Shell::handle_message(AppWindow& window, std::string_view text, ReplySinkPtr reply) {
+  auto message = parse_bridge_message(text);
+  if (!message.ok()) {
+    reply->answer(make_error(message.error()));
+    return;
+  }
+  if (find_command(message->command) != nullptr) {
+    CommandCall call;
+    call.name = message->command;
+    call.arguments = std::move(message->args);
+    call.window_label = window.label();
+    call.reply = [reply](Reply outcome) { reply->answer(outcome); };
+    dispatcher_->invoke(std::move(call));
+    return;
+  }
+  dispatch_plugin(window, message->command, std::move(message->args), std::move(reply));
+}
+
+void Shell::dispatch_plugin(AppWindow& window, const std::string& command, Json args,
+                            ReplySinkPtr reply) {
+  std::string_view ns;
+  std::string_view name;
+  const Plugin* plugin = nullptr;
+  PluginCommandFn run = nullptr;
+  if (split_plugin_command(command, ns, name)) {
+    for (const Plugin& candidate : plugins_) {
+      if (candidate.command_namespace.empty() || candidate.command_namespace != ns) continue;
+      plugin = &candidate;
+      for (const PluginCommand& entry : candidate.commands)
+        if (entry.name == name) run = entry.run;
+      break;
+    }
+  }
+  const bool known = plugin != nullptr && (run != nullptr || !plugin->unavailable_text.empty());
+  if (!known) {
+    reply->answer(make_error(command_not_found(command)));
+    return;
+  }
+  if (!config::plugin_command_allowed(window.label(), command)) {
+    reply->answer(make_error(config::command_refused(command, window.label())));
+    return;
+  }
+  if (run == nullptr) {
+    reply->answer(make_error(std::string(plugin->unavailable_text)));
+    return;
+  }
+  PluginCall call(*this, window, command, std::move(args), reply);
+  try {
+    run(call);
+  } catch (const ArgError& e) {
+    reply->answer(make_error(e.what()));
+  } catch (const std::exception& e) {
+    reply->answer(make_error(command + " failed: " + e.what()));
+  }
+}
+
+void Shell::on_window_destroyed(AppWindow& window) {
+  const std::string label = window.label();
+  std::unique_ptr<AppWindow> owned = windows_.take(label);
+  // GTK is still inside the window's destruction: the object goes after
+  // it, from the queue.
+  if (owned) post_to_main([raw = owned.release()] { delete raw; });
+  // No viewer outlives the main window; once none is left GtkApplication
+  // ends the loop.
+  if (label == config::kMainWindow.label) {
+    for (const std::string& other : windows_.labels())
+      if (config::is_viewer_label(other))
+        if (AppWindow* viewer = windows_.find(other)) viewer->destroy();
+  }
+}
+
+void Shell::on_first_frame() {
+  if (first_frame_reported_ || !options_.startup_probe) return;
+  first_frame_reported_ = true;
+  std::printf("vorlane:first-frame %.0f\n", milliseconds_since_process_start());
+  std::fflush(stdout);
+  if (options_.startup_probe_exit) g_application_quit(G_APPLICATION(application_.get()));
+}
+
+void Shell::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
+                                  gpointer data) {
+  // The driver reports this name and version as the browser's; a client
+  // that asks for a browserName must ask for "Vorlane".
+  auto* self = static_cast<Shell*>(data);
+  unsigned major = 0, minor = 0, micro = 0;
+  std::sscanf(self->config_->version.c_str(), "%u.%u.%u", &major, &minor, &micro);
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, self->config_->product_name.c_str());
+  webkit_application_info_set_version(info, static_cast<guint64>(major),
+                                      static_cast<guint64>(minor), static_cast<guint64>(micro));
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(&Shell::on_automation_create_web_view),
+                   data);
+}
+
+WebKitWebView* Shell::on_automation_create_web_view(WebKitAutomationSession*, gpointer data) {
+  // The session drives the main window's page; the program opens no other
+  // browsing contexts for it.
+  auto* self = static_cast<Shell*>(data);
+  AppWindow* main = self->windows_.find(std::string(config::kMainWindow.label));
+  if (main == nullptr || !main->alive() || self->main_view_handed_to_automation_) return nullptr;
+  self->main_view_handed_to_automation_ = true;
+  return main->web_view();
+}
+
+}  // namespace vorlane::shell

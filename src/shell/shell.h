@@ -1,0 +1,116 @@
+// The application behind run(): everything the shell owns for the life of
+// the process, assembled in start-up order by app.cc.
+//
+// Windows, plugins and the host reach each other through this object; it
+// is created on the main thread and used there, except for the parts that
+// say otherwise (the dispatcher's runtime, the host's methods).
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/app_state.h"
+#include "core/dispatcher.h"
+#include "core/runtime.h"
+#include "shell/color_scheme.h"
+#include "shell/dialog_queue.h"
+#include "shell/gobject_ptr.h"
+#include "shell/gtk_shell_host.h"
+#include "shell/launch_options.h"
+#include "shell/plugins/plugin.h"
+#include "shell/reply_sink.h"
+#include "shell/shell_config.h"
+#include "shell/window_options.h"
+#include "shell/window_registry.h"
+
+namespace vorlane::shell {
+
+class AppWindow;
+
+class Shell {
+ public:
+  Shell(LaunchOptions options, AppPaths paths);
+  ~Shell();
+  Shell(const Shell&) = delete;
+  Shell& operator=(const Shell&) = delete;
+
+  // ---- start-up steps, called by run() in this order ----
+  void register_plugin(Plugin plugin);
+  // Takes the state the commands share (its start-up file already set).
+  void manage_state(std::unique_ptr<AppState> state);
+  void install_dispatcher();
+  void set_config(std::unique_ptr<ShellConfig> config);
+  // Creates the GtkApplication (single instance keyed by the identifier)
+  // and adds the shell's own command sets. Returns an error text on
+  // failure.
+  Result<Unit> build_application();
+  // Runs the event loop; returns the process exit status.
+  int run_event_loop(int argc, char** argv);
+
+  // ---- services ----
+  const LaunchOptions& options() const { return options_; }
+  const ShellConfig& config() const { return *config_; }
+  AppState& state() { return *state_; }
+  Dispatcher& dispatcher() { return *dispatcher_; }
+  GtkShellHost& host() { return host_; }
+  WindowRegistry& windows() { return windows_; }
+  GtkApplication* application() const { return application_.get(); }
+  const std::vector<Plugin>& plugins() const { return plugins_; }
+  // The dialog queue of automation runs, or nullptr for native dialogs.
+  DialogQueue* dialog_queue() { return dialog_queue_.get(); }
+  // The one web context of all windows, created on first use.
+  WebKitWebContext* web_context();
+  WebKitSettings* web_settings();
+
+  // Builds, registers, loads and shows a window. Errors: a label already
+  // in use.
+  Result<AppWindow*> open_window(WindowOptions options);
+
+  // Handles one message posted by `window`'s page.
+  void handle_message(AppWindow& window, std::string_view text, ReplySinkPtr reply);
+
+  // Called by a window while it is destroyed: unregisters it, closes the
+  // viewer windows when it was "main", and frees it once GTK is done.
+  void on_window_destroyed(AppWindow& window);
+
+  // Called by the main window's page when it sets its first-frame mark
+  // (start-up measurement only).
+  void on_first_frame();
+
+ private:
+  static int on_command_line(GApplication*, GApplicationCommandLine* command_line, gpointer self);
+  static WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer self);
+  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
+                                    gpointer self);
+  void open_main_window();
+  void dispatch_plugin(AppWindow& window, const std::string& command, Json args,
+                       ReplySinkPtr reply);
+
+  LaunchOptions options_;
+  AppPaths paths_;
+  std::vector<Plugin> plugins_;
+  std::unique_ptr<AppState> state_;
+  std::unique_ptr<ShellConfig> config_;
+  GtkShellHost host_;
+  GObjectPtr<GtkApplication> application_;
+  GObjectPtr<WebKitWebContext> web_context_;
+  GObjectPtr<WebKitSettings> web_settings_;
+  std::vector<SignalConnection> connections_;
+  WindowRegistry windows_;
+  std::unique_ptr<DialogQueue> dialog_queue_;
+  std::unique_ptr<ColorSchemeFollower> color_scheme_;
+  bool main_window_opened_ = false;
+  bool first_frame_reported_ = false;
+  bool main_view_handed_to_automation_ = false;
+  std::unique_ptr<Dispatcher> dispatcher_;
+  // Last, so it is destroyed first: its workers finish before the
+  // dispatcher, state and host they use go.
+  std::unique_ptr<Runtime> runtime_;
+};
+
+}  // namespace vorlane::shell

@@ -1,0 +1,42 @@
+#include "shell/web_context.h"
+
+#include <string>
+
+#include "shell/schemes.h"
+
+namespace vorlane::shell {
+
+GObjectPtr<WebKitWebContext> create_web_context(ShellConfig& config, bool allow_automation) {
+  GChars data_dir(g_build_filename(g_get_user_data_dir(), config.identifier.c_str(), nullptr));
+  GChars cache_dir(g_build_filename(g_get_user_cache_dir(), config.identifier.c_str(), nullptr));
+  // A persistent (not ephemeral) manager: the page keeps its bootstrap
+  // theme and older settings in local storage between runs.
+  GObjectPtr<WebKitWebsiteDataManager> data_manager =
+      GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
+          "base-data-directory", data_dir.get(), "base-cache-directory", cache_dir.get(), nullptr));
+  GObjectPtr<WebKitWebContext> context = GObjectPtr<WebKitWebContext>::adopt(
+      webkit_web_context_new_with_website_data_manager(data_manager.get()));
+
+  // Everything is served from memory or local files: no HTTP cache to fill.
+  webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  register_schemes(context.get(), *config.assets, config.content_security_policy);
+  if (allow_automation) webkit_web_context_set_automation_allowed(context.get(), TRUE);
+  return context;
+}
+
+GObjectPtr<WebKitSettings> create_web_settings() {
+  GObjectPtr<WebKitSettings> settings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
+  WebKitSettings* s = settings.get();
+  // The editor's copy and paste commands run from page code.
+  webkit_settings_set_javascript_can_access_clipboard(s, TRUE);
+  webkit_settings_set_javascript_can_open_windows_automatically(s, FALSE);
+  webkit_settings_set_enable_developer_extras(s, FALSE);
+  webkit_settings_set_enable_back_forward_navigation_gestures(s, FALSE);
+  webkit_settings_set_enable_media_stream(s, FALSE);
+  webkit_settings_set_enable_webaudio(s, FALSE);
+  webkit_settings_set_enable_html5_local_storage(s, TRUE);
+  webkit_settings_set_default_charset(s, "utf-8");
+  return settings;
+}
+
+}  // namespace vorlane::shell

@@ -1,0 +1,30 @@
+// How a window of the program is built.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace vorlane::shell {
+
+struct WindowOptions {
+  // Registry key and capability label: "main", "visual-preview-N", ...
+  std::string label;
+  // The page inside vorlane://localhost/, e.g. "index.html" or
+  // "index.html?visual-preview=1".
+  std::string page;
+  std::string title;
+  // Inner size and minimum inner size, logical pixels.
+  int width = 800;
+  int height = 600;
+  int min_width = 0;
+  int min_height = 0;
+  // Without the native frame the page draws its own title bar; the shell
+  // then makes the window resizable from a thin band along its edges.
+  bool decorated = true;
+  bool centered = true;
+  // One more address prefix the window's main frame may navigate to besides
+  // vorlane:// (the export window's own temporary page).
+  std::optional<std::string> extra_navigation_prefix;
+};
+
+}  // namespace vorlane::shell
