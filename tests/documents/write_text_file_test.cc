@@ -1,0 +1,328 @@
+// write_text_file, write_file and write_binary through the dispatcher, on
+// real files.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "documents/save.h"
+#include "documents_test_support.h"
+#include "support/fake_shell.h"
+
+namespace vorlane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::CommandHarness;
+using testing::hex_of;
+using testing::mode_of;
+using testing::names_in;
+using testing::read_bytes;
+using testing::write_bytes;
+
+Json save_args(const std::string& path, const std::string& content, const std::string& name,
+               bool bom) {
+  return {{"path", path}, {"content", content}, {"encoding", {{"name", name}, {"bom", bom}}}};
+}
+
+struct EncodeCase {
+  std::string name;
+  bool bom;
+  std::string content;
+  std::string bytes;  // expected file contents, or the error when `error` is set
+  bool error = false;
+};
+
+TEST(WriteTextFileTest, EncodesByNameAndMark) {
+  const EncodeCase cases[] = {
+      {"UTF-8", false, "h\xC3\xA9", "h\xC3\xA9"},
+      {"Utf8", true, "h\xC3\xA9", "\xEF\xBB\xBFh\xC3\xA9"},
+      {"utf-16le", true, "a\xF0\x9F\x98\x80",
+       std::string("\xFF\xFE"
+                   "a\0\x3D\xD8\x00\xDE",
+                   8)},
+      {"UTF-16LE", false, "a", std::string("a\0", 2)},
+      {"UTF16BE", true, "a", std::string("\xFE\xFF\0a", 4)},
+      {"utf16le", false, "a", std::string("a\0", 2)},
+      {"utf-16be", false, "a", std::string("\0a", 2)},
+      // Labels: padding and case do not matter, and a mark is never written.
+      {"GBK", true, "\xE4\xB8\xAD", "\xD6\xD0"},
+      {" gbk\t", false, "\xE4\xB8\xAD", "\xD6\xD0"},
+      {"LATIN1", true, "\xC3\xA9", "\xE9"},
+      {"sjis", false, "\xE6\x97\xA5", "\x93\xFA"},
+      {"gb18030", false, "\xF0\x9F\x98\x80", "\x94\x39\xFC\x36"},
+      {"x-user-defined", false, "a\xEF\x9E\x80", "a\x80"},
+      // Labels whose output encoding is UTF-8.
+      {"UTF-16", true, "a\xC3\xA9", "a\xC3\xA9"},
+      {" UTF-8 ", true, "a", "a"},
+      {"unicodefffe", true, "a", "a"},
+      {"iso-2022-kr", false, "a", "a"},
+      // Failures leave the file as it was.
+      {"utf-7", false, "a", "text_encoding_invalid", true},
+      {"", false, "a", "text_encoding_invalid", true},
+      {"UTF-16LE-BOM", false, "a", "text_encoding_invalid", true},
+      {"Shift_JIS", false, "\xF0\x9F\x98\x80", "text_encoding_unrepresentable", true},
+      {"Shift_JIS", false,
+       "a\xC2\xAD"
+       "b",
+       "text_encoding_unrepresentable", true},
+      {"windows-1252", false, "\xE4\xB8\xAD", "text_encoding_unrepresentable", true},
+      {"GBK", false, "\xF0\x9F\x98\x80", "text_encoding_unrepresentable", true},
+  };
+  CommandHarness harness;
+  const std::string path = harness.temp().file("doc.txt");
+  for (const auto& c : cases) {
+    const std::string label = "{\"" + c.name + "\", " + (c.bom ? "true" : "false") + "}";
+    write_bytes(path, "old bytes");
+    auto reply = harness.call("write_text_file", save_args(path, c.content, c.name, c.bom));
+    if (c.error) {
+      ASSERT_FALSE(reply.ok()) << label;
+      EXPECT_EQ(reply.error(), c.bytes) << label;
+      EXPECT_EQ(read_bytes(path), "old bytes") << label;
+    } else {
+      ASSERT_TRUE(reply.ok()) << label << ": " << reply.error();
+      EXPECT_EQ(hex_of(read_bytes(path)), hex_of(c.bytes)) << label;
+    }
+  }
+}
+
+TEST(WriteTextFileTest, EncodingArgumentIsAnObjectOrATwoElementArray) {
+  CommandHarness harness;
+  const std::string path = harness.temp().file("a.md");
+  auto as_array = harness.call_text(
+      "write_text_file", R"({"path":")" + path + R"(","content":"x","encoding":["UTF-8",true]})");
+  ASSERT_TRUE(as_array.ok()) << as_array.error();
+  EXPECT_EQ(read_bytes(path), "\xEF\xBB\xBFx");
+  auto short_array = harness.call_text(
+      "write_text_file", R"({"path":")" + path + R"(","content":"x","encoding":["UTF-8"]})");
+  ASSERT_FALSE(short_array.ok());
+  EXPECT_EQ(short_array.error(),
+            "invalid args `encoding` for command `write_text_file`: invalid length 1, expected "
+            "struct TextEncoding with 2 elements");
+}
+
+class ConflictTest : public ::testing::Test {
+ protected:
+  void SetUp() override { write_bytes(path, "hello"); }
+  Reply save(const std::string& content, const Json& expected) {
+    Json args = save_args(path, content, "UTF-8", false);
+    if (!expected.is_discarded()) args["expectedContent"] = expected;
+    return harness.call("write_text_file", args);
+  }
+  // No backup is left in the temporary folder.
+  void expect_no_backup() { EXPECT_EQ(names_in(harness.paths().temp_dir).size(), 0u); }
+
+  CommandHarness harness;
+  std::string path = harness.temp().file("docs/note.md");
+  const Json absent = Json(Json::value_t::discarded);
+};
+
+TEST_F(ConflictTest, EqualAbsentOrNullExpectedContentSaves) {
+  struct Case {
+    std::string label;
+    Json expected;
+  } cases[] = {{"equal", "hello"}, {"absent", absent}, {"null", nullptr}};
+  for (const auto& c : cases) {
+    write_bytes(path, "hello");
+    auto reply = save("new text", c.expected);
+    ASSERT_TRUE(reply.ok()) << c.label << ": " << reply.error();
+    EXPECT_EQ(read_bytes(path), "new text") << c.label;
+  }
+  expect_no_backup();
+}
+
+TEST_F(ConflictTest, DifferentTextIsRefusedAndNothingChanges) {
+  auto reply = save("new text", "hello!");
+  ASSERT_FALSE(reply.ok());
+  EXPECT_EQ(reply.error(), "file_changed");
+  EXPECT_EQ(read_bytes(path), "hello");
+  expect_no_backup();
+}
+
+TEST_F(ConflictTest, TheFileIsDecodedByItsOwnEncodingAndMark) {
+  // Another program added a mark, or converted the file to UTF-16: same
+  // text, so the save goes through.
+  write_bytes(path, "\xEF\xBB\xBFhello");
+  EXPECT_TRUE(save("one", "hello").ok());
+  write_bytes(path, std::string("\xFF\xFEh\0e\0l\0l\0o\0", 12));
+  EXPECT_TRUE(save("two", "hello").ok());
+  EXPECT_EQ(read_bytes(path), "two");
+  // A file that no longer decodes.
+  write_bytes(path, "\xEF\xBB\xBF\xFF");
+  auto reply = save("three", "hello");
+  ASSERT_FALSE(reply.ok());
+  EXPECT_EQ(reply.error(), "text_encoding_invalid");
+}
+
+TEST_F(ConflictTest, MissingFileWithExpectedContentIsNotFoundAndNothingIsCreated) {
+  path = harness.temp().file("gone/note.md");
+  auto reply = save("text", "hello");
+  ASSERT_FALSE(reply.ok());
+  EXPECT_EQ(reply.error(), "file_not_found");
+  EXPECT_FALSE(fs::exists(harness.temp().file("gone")));
+}
+
+TEST(WriteTextFileTest, NewDocumentIsCreatedWithItsFoldersThroughATemporaryFile) {
+  CommandHarness harness;
+  const mode_t old_umask = ::umask(022);
+  const std::string path = harness.temp().file("a/b/new.md");
+  auto reply = harness.call("write_text_file", save_args(path, "# New", "UTF-8", false));
+  ::umask(old_umask);
+  ASSERT_TRUE(reply.ok()) << reply.error();
+  EXPECT_EQ(read_bytes(path), "# New");
+  EXPECT_EQ(names_in(harness.temp().file("a/b")), std::vector<std::string>{"new.md"});
+  EXPECT_EQ(mode_of(path), 0644u);
+  auto read = harness.call("read_text_file", {{"path", path}});
+  EXPECT_EQ(*reply, (*read)["fileIdentity"]) << "the reply is the new file's identity";
+}
+
+TEST(WriteTextFileTest, InPlaceSaveKeepsIdentityModeAndLinksAndCutsALongerOldText) {
+  CommandHarness harness;
+  const std::string path = harness.temp().file("doc.md");
+  write_bytes(path, "a much longer old text");
+  ::chmod(path.c_str(), 0640);
+  const std::string link = harness.temp().file("link.md");
+  fs::create_symlink(path, link);
+  auto before = harness.call("read_text_file", {{"path", link}});
+  ASSERT_TRUE(before.ok());
+
+  auto reply = harness.call("write_text_file", save_args(link, "short", "UTF-8", false));
+  ASSERT_TRUE(reply.ok()) << reply.error();
+  EXPECT_EQ(*reply, (*before)["fileIdentity"]);
+  EXPECT_EQ(read_bytes(path), "short");
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(mode_of(path), 0640u);
+  EXPECT_EQ(names_in(harness.paths().temp_dir).size(), 0u) << "the backup is deleted";
+}
+
+TEST(WriteTextFileTest, FolderAndUnwritableFileFailWithTheSystemText) {
+  CommandHarness harness;
+  auto folder = harness.call("write_text_file",
+                             save_args(harness.temp().path().string(), "x", "UTF-8", false));
+  ASSERT_FALSE(folder.ok());
+  EXPECT_EQ(folder.error(), "Is a directory (os error 21)");
+}
+
+// Runs `save` in a child process whose file-size limit is `limit` bytes, so
+// that writes beyond it fail part-way with EFBIG; gives the reply's error.
+std::string save_with_file_size_limit(CommandHarness& harness, const Json& args, rlim_t limit) {
+  int pipe_fds[2];
+  EXPECT_EQ(::pipe(pipe_fds), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipe_fds[0]);
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit size_limit{limit, limit};
+    ::setrlimit(RLIMIT_FSIZE, &size_limit);
+    Reply reply = harness.call("write_text_file", args);
+    const std::string text = reply.ok() ? "ok" : reply.error();
+    (void)::write(pipe_fds[1], text.data(), text.size());
+    ::_exit(0);
+  }
+  ::close(pipe_fds[1]);
+  std::string text;
+  char buffer[512];
+  ssize_t got;
+  while ((got = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, got);
+  ::close(pipe_fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status));
+  return text;
+}
+
+TEST(WriteTextFileTest, AWriteThatFailsPartWayIsRolledBackFromTheBackup) {
+  CommandHarness harness;
+  const std::string path = harness.temp().file("doc.md");
+  const std::string old_text = "the user's earlier text\n";
+  write_bytes(path, old_text);
+  const std::string long_text(64 * 1024, 'x');
+  const std::string error =
+      save_with_file_size_limit(harness, save_args(path, long_text, "UTF-8", false), 4096);
+  EXPECT_EQ(error, "File too large (os error 27)");
+  EXPECT_EQ(read_bytes(path), old_text);
+  EXPECT_EQ(names_in(harness.paths().temp_dir).size(), 0u) << "the backup is deleted";
+}
+
+TEST(WriteTextFileTest, AFailedRestoreKeepsTheBackupAndNamesItInTheError) {
+  testing::TempDir dir;
+  const std::string folder = dir.file("tmp \"quoted\"");
+  fs::create_directories(folder);
+  const std::string path = dir.file("doc.md");
+  write_bytes(path, "old");
+  SaveFaults faults{"Input/output error (os error 5)", "No space left on device (os error 28)"};
+  auto reply = save_text_file(path, "new", {"UTF-8", false}, std::nullopt, folder, &faults);
+  ASSERT_FALSE(reply.ok());
+  const auto backups = names_in(folder);
+  ASSERT_EQ(backups.size(), 1u);
+  const std::string backup = folder + "/" + backups[0];
+  EXPECT_TRUE(backups[0].starts_with(".vorlane-save-backup.vorlane-" + std::to_string(::getpid())))
+      << backups[0];
+  EXPECT_EQ(reply.error(),
+            "Input/output error (os error 5); rollback failed: No space left on device (os error "
+            "28); original backup: \"" +
+                dir.file("tmp \\\"quoted\\\"") + "/" + backups[0] + "\"");
+  EXPECT_EQ(read_bytes(backup), "old");
+  EXPECT_EQ(mode_of(backup), 0600u) << "a private document's backup stays private";
+}
+
+TEST(WriteTextFileTest, ARestoredSaveRepliesTheWriteFailureAlone) {
+  testing::TempDir dir;
+  const std::string path = dir.file("doc.md");
+  write_bytes(path, "old text");
+  SaveFaults faults{"Input/output error (os error 5)", ""};
+  auto reply = save_text_file(path, "new", {"UTF-8", false}, std::nullopt, dir.file(""), &faults);
+  ASSERT_FALSE(reply.ok());
+  EXPECT_EQ(reply.error(), "Input/output error (os error 5)");
+  EXPECT_EQ(read_bytes(path), "old text");
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"doc.md"});
+}
+
+TEST(WriteFileTest, WritesUtf8ThroughATemporaryFileAndKeepsTheMode) {
+  CommandHarness harness;
+  const std::string path = harness.temp().file("out/export.html");
+  auto created = harness.call("write_file", {{"path", path}, {"content", "<p>\xC3\xA9</p>"}});
+  ASSERT_TRUE(created.ok()) << created.error();
+  EXPECT_EQ(*created, Json(nullptr));
+  ::chmod(path.c_str(), 0600);
+  ASSERT_TRUE(harness.call("write_file", {{"path", path}, {"content", "two"}}).ok());
+  EXPECT_EQ(read_bytes(path), "two");
+  EXPECT_EQ(mode_of(path), 0600u);
+  EXPECT_EQ(names_in(harness.temp().file("out")), std::vector<std::string>{"export.html"});
+  auto root = harness.call("write_file", {{"path", "/"}, {"content", "x"}});
+  ASSERT_FALSE(root.ok());
+  EXPECT_EQ(root.error(), "parent_directory_missing");
+}
+
+TEST(WriteBinaryTest, CreatesNewFilesOnlyAndNeverTouchesAnExistingOne) {
+  CommandHarness harness;
+  const std::string path = harness.temp().file("doc/.vorlane-assets/image-1.png");
+  auto created = harness.call("write_binary", {{"path", path}, {"data", {137, 80, 0, 255}}});
+  ASSERT_TRUE(created.ok()) << created.error();
+  EXPECT_EQ(read_bytes(path), std::string("\x89P\0\xFF", 4));
+
+  auto again = harness.call("write_binary", {{"path", path}, {"data", {1}}});
+  ASSERT_FALSE(again.ok());
+  EXPECT_EQ(again.error(), "file_exists");
+  EXPECT_EQ(read_bytes(path), std::string("\x89P\0\xFF", 4));
+
+  const std::string dangling = harness.temp().file("dangling.png");
+  fs::create_symlink(harness.temp().file("nowhere.png"), dangling);
+  auto through_link = harness.call("write_binary", {{"path", dangling}, {"data", {1}}});
+  ASSERT_FALSE(through_link.ok());
+  EXPECT_EQ(through_link.error(), "file_exists");
+  EXPECT_FALSE(fs::exists(harness.temp().file("nowhere.png")));
+
+  auto bad_byte =
+      harness.call("write_binary", {{"path", harness.temp().file("b")}, {"data", {256}}});
+  ASSERT_FALSE(bad_byte.ok());
+  EXPECT_TRUE(bad_byte.error().starts_with("invalid args `data` for command `write_binary`"))
+      << bad_byte.error();
+}
+
+}  // namespace
+}  // namespace vorlane
