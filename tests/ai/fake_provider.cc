@@ -206,12 +206,20 @@ bool FakeProvider::wait_for_client_close(milliseconds timeout) {
   return changed_.wait_for(lock, timeout, [this] { return client_closed_; });
 }
 
+bool FakeProvider::wait_for_requests(std::size_t count, milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, timeout, [&] { return requests_.size() >= count; });
+}
+
 bool FakeProvider::client_closed() const {
   std::lock_guard lock(mutex_);
   return client_closed_;
 }
 
 void FakeProvider::serve() {
+  // Each connection has its own thread, so a held connection never delays
+  // the next request.
+  std::vector<std::thread> connections;
   while (!stopping_) {
     pollfd p{listener_, POLLIN, 0};
     if (poll(&p, 1, 20) <= 0) continue;
@@ -219,9 +227,12 @@ void FakeProvider::serve() {
     if (fd < 0) continue;
     const int on = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    serve_connection(fd);
-    close(fd);
+    connections.emplace_back([this, fd] {
+      serve_connection(fd);
+      close(fd);
+    });
   }
+  for (auto& connection : connections) connection.join();
 }
 
 void FakeProvider::serve_connection(int fd) {

@@ -55,7 +55,8 @@ ScriptedReply stream_reply(const std::vector<std::string>& chunks,
 
 class FakeProvider {
  public:
-  // Called for the n-th request (from 0) to choose its reply.
+  // Called for the n-th request (from 0, in order of arrival) to choose its
+  // reply; requests on different connections are served at the same time.
   using Script = std::function<ScriptedReply(const RecordedRequest& request, std::size_t index)>;
 
   explicit FakeProvider(Script script);
@@ -73,6 +74,8 @@ class FakeProvider {
   // done with it (the hold or a pause was cut short); false on time-out.
   bool wait_for_client_close(std::chrono::milliseconds timeout);
   bool client_closed() const;
+  // Waits until at least `count` requests have arrived; false on time-out.
+  bool wait_for_requests(std::size_t count, std::chrono::milliseconds timeout);
 
  private:
   void serve();
