@@ -87,8 +87,15 @@ Result<std::string> configure_markdown_default_app() {
     if (auto written = write_file_atomically(entry_path, desktop_entry_text(*executable)); !written)
       return std::move(written).take_error();
   }
-  // Looked up by id, as mimeapps.list names applications by their id.
-  std::unique_ptr<GDesktopAppInfo, ObjectUnref> app(g_desktop_app_info_new(kDesktopEntryId));
+  // Looked up by id, as mimeapps.list names applications by their id. GIO
+  // keeps a cache of the entries it has scanned and learns of a new file
+  // from a folder monitor a little later, so a fresh entry may take a
+  // moment to appear.
+  std::unique_ptr<GDesktopAppInfo, ObjectUnref> app;
+  for (int attempt = 0; attempt < 80 && !app; ++attempt) {
+    if (attempt > 0) g_usleep(25'000);
+    app.reset(g_desktop_app_info_new(kDesktopEntryId));
+  }
   if (!app) return make_error("the desktop entry " + entry_path + " cannot be loaded");
   GError* raw_error = nullptr;
   if (!g_app_info_set_as_default_for_type(G_APP_INFO(app.get()), "text/markdown", &raw_error)) {

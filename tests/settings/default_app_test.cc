@@ -72,6 +72,10 @@ TEST(DefaultAppTest, InstallsTheEntryOnceAndBecomesTheMarkdownDefault) {
 
   const std::string entry = std::string(data_home) + "/applications/" + settings::kDesktopEntryId;
   fs::remove(entry);
+  // GIO has scanned the desktop entries before (as the opener does in the
+  // running program), so the new entry reaches its cache only later.
+  if (GAppInfo* before = g_app_info_get_default_for_type("text/markdown", FALSE))
+    g_object_unref(before);
   CommandHarness harness;
   auto reply = harness.call("configure_markdown_default_app", Json::object());
   ASSERT_TRUE(reply.ok()) << reply.error();
