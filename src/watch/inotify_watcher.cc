@@ -71,7 +71,13 @@ InotifyWatcher::~InotifyWatcher() {
 
 Status InotifyWatcher::add_watch(const std::string& path, bool recursive) {
   const bool tree = recursive && is_folder(path);
-  if (int error = add_single(path, tree); error != 0) return make_error(os_error_text(error));
+  if (int error = add_single(path, tree); error != 0) {
+    // inotify reports its per-user watch limit as ENOSPC, whose usual text
+    // would send the user looking for disk space.
+    if (error == ENOSPC)
+      return make_error("the system's limit of inotify watches is reached (os error 28)");
+    return make_error(os_error_text(error));
+  }
   if (tree) add_tree(path, nullptr);
   return ok_status();
 }

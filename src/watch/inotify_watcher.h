@@ -54,8 +54,8 @@ class InotifyWatcher final : public Watcher {
   // With it, a folder is watched together with every folder below it;
   // sub-folders that cannot be watched (no permission, gone meanwhile) are
   // skipped, and a path that is not a folder is watched alone. Errors are
-  // the operating system's text for the path itself: a missing path, no
-  // permission, or the per-user watch limit.
+  // the operating system's text for the path itself (a missing path, no
+  // permission), or a plain statement of the per-user watch limit.
   Status add_watch(const std::string& path, bool recursive);
 
  private:
