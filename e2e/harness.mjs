@@ -98,7 +98,8 @@ export async function launch({ args = [], cwd = root, dialogAnswers = [], home =
         // the program may already be gone
       }
       driverProcess.kill();
-      if (!keepHome) rmSync(home.home, { recursive: true, force: true });
+      // The program may still be writing its caches while it exits.
+      if (!keepHome) rmSync(home.home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
     };
     return { driver, home, env, close };
   } catch (error) {
