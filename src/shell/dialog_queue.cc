@@ -6,14 +6,22 @@
 namespace vorlane::shell {
 namespace {
 
-std::vector<std::string> answer_lines(const std::string& path) {
-  std::vector<std::string> lines;
+struct AnswerLine {
+  std::size_t number;  // 1-based line number in the file
+  std::string text;
+};
+
+// The non-blank lines of the queue file, in order.
+std::vector<AnswerLine> answer_lines(const std::string& path) {
+  std::vector<AnswerLine> lines;
   std::ifstream in(path);
   std::string line;
+  std::size_t number = 0;
   while (std::getline(in, line)) {
+    ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.find_first_not_of(" \t") == std::string::npos) continue;
-    lines.push_back(line);
+    lines.push_back(AnswerLine{number, line});
   }
   return lines;
 }
@@ -31,11 +39,11 @@ Result<Json> DialogQueue::next(std::string_view kind, const Json& options) {
 
   const auto lines = answer_lines(path_);
   if (consumed_ >= lines.size()) return make_error("dialog queue is empty");
-  const std::size_t index = consumed_++;
+  const AnswerLine& answer = lines[consumed_++];
   try {
-    return Json::parse(lines[index]);
+    return Json::parse(answer.text);
   } catch (const Json::exception& e) {
-    return make_error("dialog queue line " + std::to_string(index + 1) +
+    return make_error("dialog queue line " + std::to_string(answer.number) +
                       " is not JSON: " + e.what());
   }
 }

@@ -50,6 +50,9 @@ void respond(WebKitURISchemeRequest* request, guint status, const char* reason,
   const std::string type(content_type);
   webkit_uri_scheme_response_set_content_type(response.get(), type.c_str());
   SoupMessageHeaders* soup_headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  // Set as a header too: with headers of its own, the response shows the
+  // page only what they hold.
+  soup_message_headers_append(soup_headers, "Content-Type", type.c_str());
   for (const auto& [name, value] : headers)
     soup_message_headers_append(soup_headers, name, value.c_str());
   // The response takes the headers over.
