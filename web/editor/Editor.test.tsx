@@ -1,4 +1,5 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { EditorView } from '@codemirror/view';
 import { createRef } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { resetSettingsForTests } from '../app/settings';
@@ -112,6 +113,19 @@ describe('Editor', () => {
     expect(getViewState('doc-vs')).toMatchObject({ anchor: 2, head: 3 });
     view.unmount();
     expect(getViewState('doc-vs')).toBeUndefined();
+  });
+
+  it('keeps an unreported edit of a large document when reset to the last reported text', () => {
+    const big = 'y'.repeat(300_000);
+    const { handle, onChange, host } = mount({ value: big });
+    const view = EditorView.findFromDOM(host().querySelector('.cm-editor') as HTMLElement)!;
+    act(() => view.dispatch({ changes: { from: 0, insert: 'new ' } }));
+    expect(onChange).not.toHaveBeenCalled();
+    act(() => handle.current!.resetContent(big));
+    expect(onChange).toHaveBeenLastCalledWith('new ' + big);
+    expect(view.state.doc.length).toBe(big.length + 4);
+    act(() => handle.current!.resetContent('other'));
+    expect(view.state.doc.toString()).toBe('other');
   });
 
   it('does nothing through the handle once unmounted', () => {

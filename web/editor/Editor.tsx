@@ -251,6 +251,13 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
       resetContent: (text) => {
         const core = coreRef.current;
         if (!core) return;
+        if (core.changePending) {
+          // The caller holds the last reported text; an edit not yet
+          // reported is newer than it and must not be thrown away.
+          const lastReported = knownText.current;
+          core.flushChanges();
+          if (text === lastReported) return;
+        }
         knownText.current = text;
         core.replaceDocument(text);
       },

@@ -3,6 +3,8 @@
 export { Editor, type EditorHandle, type EditorProps } from './Editor';
 export {
   createEditorCore,
+  deferredChangeReportLength,
+  flushPendingEditorChanges,
   type EditorCallbacks,
   type EditorCore,
   type EditorCoreOptions,
@@ -13,7 +15,7 @@ export {
   nearestOccurrence,
   type AiSelection,
 } from './core/aiSelection';
-export { docText } from './core/docText';
+export { docText, noteDocChange, seedDocText } from './core/docText';
 export { editorHighlightStyle } from './core/highlightStyle';
 export { readOnlyFilter, toggleTaskEvent } from './core/readOnlyFilter';
 export { neverReveal, visibleDecorations, type RevealSpec } from './core/reveal';

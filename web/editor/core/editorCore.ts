@@ -49,7 +49,7 @@ import {
   type SharedEditorOptions,
 } from '../features';
 import { blockRangeElements, liveBlockRange } from './blockRange';
-import { docText } from './docText';
+import { docText, noteDocChange, seedDocText } from './docText';
 import { editorHighlightStyle } from './highlightStyle';
 import {
   clampLine,
@@ -89,6 +89,54 @@ export interface EditorCoreOptions {
   callbacks: EditorCallbacks;
 }
 
+/**
+ * Documents longer than this (in UTF-16 units) report their text once per
+ * frame, right after the frame is drawn, instead of inside the keystroke:
+ * building the string of a multi-megabyte document would otherwise delay
+ * every typed character's frame. Shortcut keys and `flushChanges` report a
+ * pending change at once, so commands that read the store see every edit.
+ */
+export const deferredChangeReportLength = 256 * 1024;
+
+const pendingReports = new Set<() => void>();
+let shortcutFlushInstalled = false;
+
+/** Reports every editor's pending change now (before reading documents from the store). */
+export function flushPendingEditorChanges(): void {
+  for (const flush of [...pendingReports]) flush();
+}
+
+function installShortcutFlush(): void {
+  if (shortcutFlushInstalled) return;
+  shortcutFlushInstalled = true;
+  window.addEventListener(
+    'keydown',
+    (event) => {
+      if (pendingReports.size === 0) return;
+      if (event.ctrlKey || event.metaKey || event.altKey || /^F\d+$/.test(event.key)) {
+        flushPendingEditorChanges();
+      }
+    },
+    true,
+  );
+}
+
+/** Runs `callback` once the next frame has been drawn. */
+function afterNextPaint(callback: () => void): void {
+  requestAnimationFrame(() => {
+    if (typeof MessageChannel === 'undefined') {
+      setTimeout(callback, 0);
+      return;
+    }
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      callback();
+    };
+    channel.port2.postMessage(null);
+  });
+}
+
 export interface EditorCore {
   readonly view: EditorView;
   readonly mode: EditorMode;
@@ -113,6 +161,10 @@ export interface EditorCore {
   replaceDocument(text: string): void;
   /** Reports the cursor line and the viewport lines for the current state. */
   reportPosition(): void;
+  /** True while an edit of a large document waits for its change report. */
+  readonly changePending: boolean;
+  /** Sends a pending change report now. */
+  flushChanges(): void;
   destroy(): void;
 }
 
@@ -162,6 +214,25 @@ export function createEditorCore(
   let lastJumpVariant: JumpVariant = 'a';
   let typewriterFrame = 0;
   let searchMarked = false;
+  let changePending = false;
+  let reportScheduled = false;
+
+  const reportChange = () => {
+    pendingReports.delete(reportChange);
+    if (!changePending || destroyed) return;
+    changePending = false;
+    callbacks.onChange(docText(view.state.doc));
+  };
+  const scheduleChangeReport = () => {
+    pendingReports.add(reportChange);
+    if (reportScheduled) return;
+    reportScheduled = true;
+    afterNextPaint(() => {
+      reportScheduled = false;
+      reportChange();
+    });
+  };
+  installShortcutFlush();
 
   const lineNumbersSlot = new Compartment();
   const wrapSlot = new Compartment();
@@ -212,7 +283,12 @@ export function createEditorCore(
   };
 
   const onUpdate = (update: ViewUpdate) => {
-    if (update.docChanged) callbacks.onChange(docText(update.state.doc));
+    if (update.docChanged) {
+      noteDocChange(update.startState.doc, update.state.doc, update.changes);
+      changePending = true;
+      if (update.state.doc.length > deferredChangeReportLength) scheduleChangeReport();
+      else reportChange();
+    }
     if (update.selectionSet) {
       callbacks.onCursorLine(update.state.doc.lineAt(update.state.selection.main.head).number);
     }
@@ -294,6 +370,7 @@ export function createEditorCore(
     state: EditorState.create({ doc: text, extensions }),
     parent: host,
   });
+  seedDocText(view.state.doc, text);
 
   const reconfigure = (effect: StateEffect<unknown>) => {
     if (!destroyed) view.dispatch({ effects: effect });
@@ -448,6 +525,14 @@ export function createEditorCore(
       if (lifted) view.dispatch({ effects: readOnlySlot.reconfigure(readOnlyExtension(true)) });
     },
 
+    get changePending() {
+      return changePending;
+    },
+
+    flushChanges() {
+      reportChange();
+    },
+
     reportPosition() {
       if (destroyed) return;
       callbacks.onCursorLine(view.state.doc.lineAt(view.state.selection.main.head).number);
@@ -456,6 +541,7 @@ export function createEditorCore(
 
     destroy() {
       if (destroyed) return;
+      reportChange();
       destroyed = true;
       if (jumpTimer !== undefined) clearTimeout(jumpTimer);
       if (typewriterFrame) cancelAnimationFrame(typewriterFrame);

@@ -1,0 +1,64 @@
+// A large, varied Markdown document for the editor benchmark: front matter,
+// headings, paragraphs, lists, task lists, tables, fenced code and math,
+// repeated with varying text until the wanted size is reached.
+
+const words = (
+  'markdown editor typing latency frame document heading paragraph table list code math ' +
+  'render preview source caret selection history widget outline search anchor 文档 编辑 表格 公式'
+).split(' ');
+
+function sentence(seed: number, length: number): string {
+  const parts: string[] = [];
+  for (let i = 0; i < length; i += 1) parts.push(words[(seed * 31 + i * 17) % words.length]);
+  const text = parts.join(' ');
+  return text.charAt(0).toUpperCase() + text.slice(1) + '.';
+}
+
+function section(n: number): string {
+  const lines: string[] = [];
+  lines.push(`## Section ${n}: ${sentence(n, 4)}`, '');
+  lines.push(
+    `${sentence(n, 40)} **${sentence(n + 1, 3)}** and *${sentence(n + 2, 2)}* with \`code ${n}\` and [a link](https://example.com/${n}).`,
+    '',
+  );
+  lines.push(`### Lists ${n}`, '');
+  for (let i = 0; i < 6; i += 1) lines.push(`- ${sentence(n + i, 8)}`);
+  lines.push('');
+  for (let i = 0; i < 4; i += 1) lines.push(`${i + 1}. ${sentence(n * 3 + i, 6)}`);
+  lines.push('');
+  for (let i = 0; i < 3; i += 1) lines.push(`- [${i % 2 ? 'x' : ' '}] ${sentence(n * 5 + i, 5)}`);
+  lines.push('', `### Table ${n}`, '', '| Name | Value | Note |', '| --- | :---: | ---: |');
+  for (let i = 0; i < 8; i += 1) lines.push(`| row ${i} | ${n * i} | ${sentence(n + i, 3)} |`);
+  lines.push(
+    '',
+    '```ts',
+    `export function f${n}(x: number): number {`,
+    `  const y = x * ${n};`,
+    '  return y + 1;',
+    '}',
+    '```',
+    '',
+  );
+  lines.push(
+    `Inline math $a_${n} + b^2$ and a block:`,
+    '',
+    '$$',
+    `\\sum_{i=1}^{${n}} i^2 = \\frac{n(n+1)(2n+1)}{6}`,
+    '$$',
+    '',
+  );
+  lines.push(`> ${sentence(n * 7, 20)}`, '', '---', '');
+  return lines.join('\n');
+}
+
+/** A Markdown text of at least `size` UTF-16 units. */
+export function generateMarkdown(size: number): string {
+  const chunks = ['---\ntitle: Benchmark\nauthor: Vorlane\n---\n\n# Benchmark document\n\n'];
+  let length = chunks[0].length;
+  for (let n = 1; length < size; n += 1) {
+    const next = section(n);
+    chunks.push(next);
+    length += next.length;
+  }
+  return chunks.join('');
+}

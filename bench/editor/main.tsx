@@ -1,0 +1,147 @@
+// The editor benchmark page: a minimal owner wired like the application
+// (document store → Editor → updateContent, headings for the outline), plus
+// `window.__bench` for the driver: open a generated document, put the caret
+// somewhere, and record keystroke-to-next-frame latencies.
+import { EditorSelection } from '@codemirror/state';
+import { EditorView } from '@codemirror/view';
+import { useRef } from 'react';
+import { createRoot } from 'react-dom/client';
+import { flushSync } from 'react-dom';
+import { Editor, type EditorHandle } from '../../web/editor';
+import { OutlinePanel, useDocumentStore, useHeadings } from '../../web/workspace';
+import { generateMarkdown } from './generate';
+
+function Owner({ showOutline }: { showOutline: boolean }) {
+  const tab = useDocumentStore((s) => s.tabs.find((t) => t.id === s.activeId) ?? s.tabs[0]);
+  const store = useDocumentStore.getState();
+  const headings = useHeadings(tab.content);
+  const handle = useRef<EditorHandle>(null);
+  return (
+    <div style={{ display: 'flex', height: '100%' }}>
+      {showOutline && (
+        <aside style={{ width: 240, overflow: 'auto' }}>
+          <OutlinePanel
+            locale="en"
+            headings={headings}
+            activeIndex={null}
+            onJump={(line) => handle.current?.scrollToLine(line)}
+          />
+        </aside>
+      )}
+      <main style={{ flex: 1, minWidth: 0, height: '100%' }}>
+        {tab.path !== null && (
+          <Editor
+            key={`${tab.id}:${tab.revision}`}
+            ref={handle}
+            documentId={tab.id}
+            value={tab.content}
+            mode={tab.mode}
+            filePath={tab.path}
+            wordWrap
+            onChange={(text) => store.updateContent(tab.id, text)}
+            onModeChange={(mode) => store.setMode(tab.id, mode)}
+          />
+        )}
+      </main>
+    </div>
+  );
+}
+
+const frame = () => new Promise<void>((resolve) => requestAnimationFrame(() => resolve()));
+/** Resolves after the next frame has been produced (rAF, then a task after it). */
+const afterNextFrame = () =>
+  new Promise<void>((resolve) =>
+    requestAnimationFrame(() => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => resolve();
+      channel.port2.postMessage(0);
+    }),
+  );
+
+const root = createRoot(document.getElementById('root')!);
+let samples: number[] = [];
+let recording = false;
+
+document.addEventListener(
+  'keydown',
+  (event) => {
+    if (!recording) return;
+    const now = performance.now();
+    const start = event.timeStamp > 0 && event.timeStamp <= now ? event.timeStamp : now;
+    void afterNextFrame().then(() => samples.push(performance.now() - start));
+  },
+  true,
+);
+
+function editorView(): EditorView {
+  const element = document.querySelector<HTMLElement>('.cm-editor');
+  const view = element && EditorView.findFromDOM(element);
+  if (!view) throw new Error('no editor');
+  return view;
+}
+
+declare global {
+  interface Window {
+    __bench: unknown;
+  }
+}
+
+window.__bench = {
+  /** Generates the document (not timed), then times store, mount and first frame. */
+  async open(sizeBytes: number, mode: 'source' | 'preview', showOutline: boolean) {
+    const text = generateMarkdown(sizeBytes);
+    root.render(<Owner showOutline={showOutline} />);
+    await afterNextFrame();
+    const started = performance.now();
+    flushSync(() => {
+      const store = useDocumentStore.getState();
+      const id = store.openTab('/bench/document.md', text);
+      store.setMode(id, mode);
+    });
+    await afterNextFrame();
+    const opened = performance.now() - started;
+    return { ms: opened, length: text.length, lines: editorView().state.doc.lines };
+  },
+  /** Puts the caret at a fraction of the document (at a line end) and focuses the editor. */
+  async placeCaret(fraction: number) {
+    const view = editorView();
+    const line = view.state.doc.lineAt(Math.floor(view.state.doc.length * fraction));
+    view.dispatch({ selection: EditorSelection.cursor(line.to), scrollIntoView: true });
+    view.focus();
+    await frame();
+    await afterNextFrame();
+  },
+  startRecording() {
+    samples = [];
+    recording = true;
+  },
+  async stopRecording() {
+    await afterNextFrame();
+    await afterNextFrame();
+    recording = false;
+    return samples;
+  },
+  /** Where the time of one edit goes: the synchronous dispatch, then until the frame is drawn. */
+  async diagnose() {
+    const view = editorView();
+    const pos = view.state.selection.main.head;
+    const started = performance.now();
+    view.dispatch({
+      changes: { from: pos, insert: 'x' },
+      selection: { anchor: pos + 1 },
+      userEvent: 'input.type',
+    });
+    const dispatchMs = performance.now() - started;
+    await afterNextFrame();
+    const frameMs = performance.now() - started;
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    const idleStart = performance.now();
+    await afterNextFrame();
+    return { dispatchMs, frameMs, idleFrameMs: performance.now() - idleStart };
+  },
+  /** The store's view of the document after typing (to check the edits arrived). */
+  state() {
+    const tab = useDocumentStore.getState().getActive();
+    return { dirty: tab.dirty, length: tab.content.length };
+  },
+};

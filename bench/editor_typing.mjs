@@ -1,0 +1,206 @@
+// Editor benchmark in WebKitGTK (the engine of the program's web view):
+// opens a generated 5 MB Markdown document in the editor, wired to the
+// document store as the application wires it, and measures the time to open
+// (store + mount + first frame) and keystroke-to-next-frame latency while
+// typing at a human pace. Prints median and 95th percentile.
+//
+// The page is built from bench/editor with Vite and shown in WebKitGTK's
+// MiniBrowser under WebKitWebDriver (keys are real, trusted key events).
+// Starts its own Xvfb when no display is set.
+//
+//   node bench/editor_typing.mjs [keys-per-scenario] [size-in-bytes]
+import { spawn, spawnSync } from 'node:child_process';
+import { createReadStream, existsSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { tmpdir } from 'node:os';
+import { extname, join, normalize } from 'node:path';
+import react from '@vitejs/plugin-react';
+import { build } from 'vite';
+import WebDriver from 'webdriver';
+
+const keysPerScenario = Number(process.argv[2] ?? 120);
+const documentSize = Number(process.argv[3] ?? 5 * 1024 * 1024);
+const keyPauseMs = 90;
+const benchDir = new URL('./editor/', import.meta.url).pathname;
+const miniBrowser = [
+  '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser',
+  '/usr/libexec/webkit2gtk-4.1/MiniBrowser',
+].find((path) => existsSync(path));
+if (!miniBrowser)
+  throw new Error(
+    'WebKitGTK MiniBrowser not found (package webkit2gtk-driver / libwebkit2gtk-4.1)',
+  );
+
+const scenarios = [
+  { name: 'source mode, caret in the middle', mode: 'source', at: 0.5, outline: false },
+  { name: 'preview mode, caret at the end', mode: 'preview', at: 1, outline: false },
+  {
+    name: 'source mode, outline shown, caret near the start',
+    mode: 'source',
+    at: 0.05,
+    outline: true,
+  },
+  {
+    name: 'baseline: 10 KB document, source mode',
+    mode: 'source',
+    at: 0.5,
+    outline: false,
+    size: 10 * 1024,
+  },
+];
+
+const quantile = (values, q) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+};
+const ms = (value) => `${value.toFixed(1)} ms`;
+
+function startXvfb() {
+  const file = join(mkdtempSync(join(tmpdir(), 'vorlane-bench-x-')), 'display');
+  const xvfb = spawn(
+    'sh',
+    ['-c', `exec Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>${file}`],
+    {
+      stdio: 'ignore',
+    },
+  );
+  for (let i = 0; i < 200; i++) {
+    const number = existsSync(file) ? readFileSync(file, 'utf8').trim() : '';
+    if (number) return { xvfb, display: `:${number}` };
+    spawnSync('sleep', ['0.05']);
+  }
+  throw new Error('Xvfb did not start');
+}
+
+function serve(dir) {
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' };
+  const server = createServer((request, response) => {
+    const path = normalize(join(dir, new URL(request.url, 'http://x').pathname));
+    if (!path.startsWith(dir) || !existsSync(path) || !statSync(path).isFile()) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { 'content-type': types[extname(path)] ?? 'application/octet-stream' });
+    createReadStream(path).pipe(response);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+async function freePort() {
+  const server = createServer();
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const { port } = server.address();
+  await new Promise((resolve) => server.close(resolve));
+  return port;
+}
+
+async function waitForDriver(port) {
+  for (let i = 0; i < 200; i++) {
+    try {
+      if ((await fetch(`http://127.0.0.1:${port}/status`)).ok) return;
+    } catch {
+      // not listening yet
+    }
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  throw new Error('WebKitWebDriver did not start');
+}
+
+/** Key actions for `count` characters of typing: words, spaces and an Enter now and then. */
+function typingActions(count) {
+  const text = 'the quick brown fox jumps over the lazy dog ';
+  const actions = [];
+  for (let i = 0; i < count; i++) {
+    const key = i % 40 === 39 ? '\uE007' : text[i % text.length];
+    actions.push(
+      { type: 'keyDown', value: key },
+      { type: 'keyUp', value: key },
+      { type: 'pause', duration: keyPauseMs },
+    );
+  }
+  return [{ type: 'key', id: 'keyboard', actions }];
+}
+
+const outDir = mkdtempSync(join(tmpdir(), 'vorlane-editor-bench-'));
+await build({
+  configFile: false,
+  root: benchDir,
+  base: './',
+  logLevel: 'warn',
+  plugins: [react()],
+  build: { outDir, emptyOutDir: true, target: 'safari16', chunkSizeWarningLimit: 8192 },
+});
+const server = await serve(outDir);
+const env = { ...process.env, GTK_A11Y: 'none', NO_AT_BRIDGE: '1' };
+let xvfb;
+if (!env.DISPLAY) {
+  const started = startXvfb();
+  xvfb = started.xvfb;
+  env.DISPLAY = started.display;
+}
+const port = await freePort();
+const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: 'ignore' });
+let driver;
+try {
+  await waitForDriver(port);
+  driver = await WebDriver.newSession({
+    hostname: '127.0.0.1',
+    port,
+    logLevel: 'warn',
+    capabilities: {
+      browserName: 'MiniBrowser',
+      'wdio:enforceWebDriverClassic': true,
+      'webkitgtk:browserOptions': { binary: miniBrowser, args: ['--automation'] },
+    },
+  });
+  await driver.setWindowRect(null, null, 1280, 900).catch(() => undefined);
+  const pageUrl = `http://127.0.0.1:${server.address().port}/index.html`;
+  const call = (expression, ...args) =>
+    driver.executeAsyncScript(
+      `const done = arguments[arguments.length - 1];
+       Promise.resolve((${expression})(...Array.from(arguments).slice(0, -1))).then(done, (e) => done({ error: String(e) }));`,
+      args,
+    );
+
+  console.log(
+    `Editor benchmark: ${(documentSize / 1048576).toFixed(1)} MB document, ${keysPerScenario} keys per scenario, one key every ${keyPauseMs} ms`,
+  );
+  const opens = [];
+  for (const scenario of scenarios) {
+    await driver.navigateTo(pageUrl);
+    const opened = await call(
+      '(size, mode, outline) => window.__bench.open(size, mode, outline)',
+      scenario.size ?? documentSize,
+      scenario.mode,
+      scenario.outline,
+    );
+    if (opened.error) throw new Error(opened.error);
+    opens.push(opened.ms);
+    await call('(at) => window.__bench.placeCaret(at)', scenario.at);
+    if (process.env.BENCH_DIAGNOSE) {
+      for (let i = 0; i < 3; i++) {
+        const d = await call('() => window.__bench.diagnose()');
+        console.log(
+          `    dispatch ${ms(d.dispatchMs)}, to frame ${ms(d.frameMs)}, idle frame ${ms(d.idleFrameMs)}`,
+        );
+      }
+    }
+    await call('() => window.__bench.startRecording()');
+    await driver.performActions(typingActions(keysPerScenario));
+    await driver.releaseActions();
+    const samples = await call('() => window.__bench.stopRecording()');
+    const state = await call('() => window.__bench.state()');
+    console.log(
+      `  ${scenario.name}: open ${ms(opened.ms)} (${opened.lines} lines); keystroke→frame median ${ms(quantile(samples, 0.5))}, p95 ${ms(quantile(samples, 0.95))}, max ${ms(Math.max(...samples))} over ${samples.length} keys; store dirty=${state.dirty}, +${state.length - opened.length} chars`,
+    );
+  }
+  console.log(
+    `  open (all runs): median ${ms(quantile(opens, 0.5))}, p95 ${ms(quantile(opens, 0.95))}`,
+  );
+} finally {
+  await driver?.deleteSession().catch(() => undefined);
+  driverProcess.kill();
+  xvfb?.kill();
+  server.close();
+  rmSync(outDir, { recursive: true, force: true });
+}
