@@ -30,7 +30,7 @@ export function OutlinePanel({ locale, headings, activeIndex, onJump }: OutlineP
     <ul className="outline-list" ref={listRef}>
       {headings.map((heading, index) => (
         <li
-          key={`${heading.anchor}:${heading.line}`}
+          key={heading.anchor}
           className={index === activeIndex ? 'outline-item active' : 'outline-item'}
           data-level={heading.level}
           style={{ '--outline-depth': Math.max(0, heading.level - 1) } as CSSProperties}
