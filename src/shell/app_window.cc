@@ -325,8 +325,10 @@ gboolean AppWindow::on_permission_request(WebKitWebView*, WebKitPermissionReques
 }
 
 void AppWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* self = static_cast<AppWindow*>(data);
   // A new document has no listeners yet.
-  if (event == WEBKIT_LOAD_COMMITTED) static_cast<AppWindow*>(data)->listened_.clear();
+  if (event == WEBKIT_LOAD_COMMITTED) self->listened_.clear();
+  if (event == WEBKIT_LOAD_FINISHED && self->alive_) self->shell_.on_page_loaded(*self);
 }
 
 void AppWindow::on_view_close(WebKitWebView*, gpointer data) {

@@ -118,8 +118,13 @@ void Shell::open_main_window() {
     std::fprintf(stderr, "Failed to setup app: %s\n", opened.error().c_str());
     std::exit(kStartupFailureStatus);
   }
-  // Asked after the window exists: the answer comes later and never holds
-  // up the first frame.
+}
+
+void Shell::on_page_loaded(AppWindow& window) {
+  if (color_scheme_ || window.label() != config::kMainWindow.label) return;
+  // Asked once the first page is up: where no portal runs yet, asking
+  // starts one (and its helpers), which must not compete with the first
+  // frame. The page paints its first frame in the theme it remembered.
   color_scheme_ = std::make_unique<ColorSchemeFollower>();
 }
 

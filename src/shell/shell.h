@@ -78,6 +78,9 @@ class Shell {
   // viewer windows when it was "main", and frees it once GTK is done.
   void on_window_destroyed(AppWindow& window);
 
+  // Called when a window's page has finished loading.
+  void on_page_loaded(AppWindow& window);
+
   // Called by the main window's page when it sets its first-frame mark
   // (start-up measurement only).
   void on_first_frame();
