@@ -338,7 +338,11 @@ void AppWindow::on_view_close(WebKitWebView*, gpointer data) {
 void AppWindow::on_web_process_terminated(WebKitWebView* view,
                                           WebKitWebProcessTerminationReason reason, gpointer data) {
   auto* self = static_cast<AppWindow*>(data);
-  if (!self->alive_ || reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  // Only a page the user sees comes back; a hidden window's owner (the PDF
+  // export) handles the end of its page itself.
+  if (!self->alive_ || reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API ||
+      !gtk_widget_get_visible(GTK_WIDGET(self->window_.get())))
+    return;
   const gint64 now = g_get_monotonic_time();
   if (self->last_crash_reload_ != 0 && now - self->last_crash_reload_ < kCrashReloadInterval)
     return;
