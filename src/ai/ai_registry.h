@@ -3,7 +3,8 @@
 // memory of cancellations that arrive before their generation registered.
 //
 // Every function here takes or expects ai_requests().mutex, the only lock
-// of the registry; nothing waits while holding it.
+// of the registry; nothing waits while holding it (reading the limits takes
+// only their own short, never nested lock).
 #pragma once
 
 #include <memory>
