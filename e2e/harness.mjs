@@ -85,7 +85,7 @@ export async function launch({ args = [], cwd = root, dialogAnswers = [], home =
       logLevel: 'warn',
       connectionRetryCount: 0,
       capabilities: {
-        browserName: 'vorlane',
+        browserName: 'Vorlane',
         'wdio:enforceWebDriverClassic': true,
         'webkitgtk:browserOptions': { binary: program, args: ['--automation', ...args] },
       },
