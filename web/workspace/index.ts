@@ -76,3 +76,29 @@ export {
 } from './useHeadings';
 export { OutlinePanel, type OutlinePanelProps } from './OutlinePanel';
 export { ConfirmDialog, type ConfirmDialogProps } from './ConfirmDialog';
+export {
+  assetsDirName,
+  addPendingImage,
+  pendingImageUrl,
+  discardPendingImages,
+  pendingImagesOf,
+  registerPendingImages,
+  pendingImagesAsDataUrls,
+  findAssetReferences,
+  replaceLinks,
+  resolveImageSrc,
+  writePendingImages,
+  removeWrittenImages,
+  releaseWrittenImages,
+  copyAssetsForNewPath,
+  removeOrphanedAssets,
+  transferDocument,
+  deleteDocument,
+  type AssetReference,
+  type WrittenImage,
+  type AssetCopyResult,
+  type PendingImageRecord,
+  type PendingImageInput,
+  type TransferMode,
+  type TransferConflict,
+} from './assets';
