@@ -81,7 +81,7 @@ Reply read_text_file(CommandContext&, const Args& args) {
 
 Reply write_text_file(CommandContext& context, const Args& args) {
   const std::string path = args.string("path");
-  const std::string content = args.string("content");
+  std::string content = args.string("content");
   const TextEncoding encoding = args.decode("encoding", [](const Json& value) {
     RecordReader record(value, "TextEncoding", {"name", "bom"});
     TextEncoding decoded;
@@ -91,7 +91,7 @@ Reply write_text_file(CommandContext& context, const Args& args) {
   });
   const std::optional<std::string> expected = args.optional_string("expectedContent");
   Result<std::optional<std::string>> identity =
-      save_text_file(path, content, encoding, expected, backup_folder(context));
+      save_text_file(path, std::move(content), encoding, expected, backup_folder(context));
   if (!identity) return std::move(identity).take_error();
   return optional_string_json(*identity);
 }

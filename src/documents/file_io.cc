@@ -1,5 +1,6 @@
 #include "documents/file_io.h"
 
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,8 +39,21 @@ Result<std::string> read_to_end(int fd) {
 }
 
 Result<std::uint64_t> copy_to_end(int source, int destination) {
-  std::vector<char> buffer(1 << 20);
   std::uint64_t copied = 0;
+  // The kernel copies without passing the bytes through user space; file
+  // systems that cannot do it fall back to reads and writes.
+  for (;;) {
+    const ssize_t sent = ::sendfile(destination, source, nullptr, 1 << 30);
+    if (sent > 0) {
+      copied += static_cast<std::uint64_t>(sent);
+      continue;
+    }
+    if (sent == 0) return copied;
+    if (errno == EINTR) continue;
+    if ((errno == EINVAL || errno == ENOSYS) && copied == 0) break;
+    return make_error(last_os_error_text());
+  }
+  std::vector<char> buffer(1 << 20);
   for (;;) {
     const ssize_t got = ::read(source, buffer.data(), buffer.size());
     if (got < 0) {

@@ -343,6 +343,39 @@ void to_unicode_callback(const void* context, UConverterToUnicodeArgs* args, con
 void from_unicode_callback(const void*, UConverterFromUnicodeArgs*, const UChar*, int32_t, UChar32,
                            UConverterCallbackReason, UErrorCode*) {}
 
+// Puts the standard's characters in place of ICU's where they differ.
+// Most texts hold none of them, so `remapped` is built (and true returned)
+// only after a first scan has found one.
+bool apply_decode_remaps(const CodecSpec& spec, std::u16string_view units,
+                         std::u16string& remapped) {
+  char16_t lowest = 0xFFFF, highest = 0;
+  for (const auto& r : spec.decode_remaps) {
+    lowest = std::min(lowest, r.icu_unit);
+    highest = std::max(highest, r.icu_unit);
+  }
+  auto find_remap = [&](char16_t unit) -> const DecodeRemap* {
+    if (unit < lowest || unit > highest) return nullptr;
+    for (const auto& r : spec.decode_remaps) {
+      if (r.icu_unit == unit) return &r;
+    }
+    return nullptr;
+  };
+  std::size_t first = 0;
+  while (first < units.size() && find_remap(units[first]) == nullptr) ++first;
+  if (first == units.size()) return false;
+  remapped.assign(units.substr(0, first));
+  remapped.reserve(units.size() + 16);
+  for (std::size_t i = first; i < units.size(); ++i) {
+    if (const DecodeRemap* remap = find_remap(units[i])) {
+      append_code_point(remapped, remap->first);
+      if (remap->second != 0) append_code_point(remapped, remap->second);
+    } else {
+      remapped += units[i];
+    }
+  }
+  return true;
+}
+
 Result<std::string> decode_with_icu(const CodecSpec& spec, std::string_view bytes) {
   Converter converter = open_converter(spec.icu_converter);
   if (!converter) return make_error(std::string(kInvalid));
@@ -350,46 +383,29 @@ Result<std::string> decode_with_icu(const CodecSpec& spec, std::string_view byte
   ucnv_setToUCallBack(converter.get(), to_unicode_callback, &spec, nullptr, nullptr, &status);
 
   // One code unit per byte is the most any of these encodings produces.
-  std::u16string units(bytes.size() + 16, u'\0');
-  char16_t* target = units.data();
+  // The buffer is left uninitialised: ICU writes what is used.
+  std::size_t capacity = bytes.size() + 16;
+  std::unique_ptr<char16_t[]> buffer(new char16_t[capacity]);
+  char16_t* target = buffer.get();
   const char* source = bytes.data();
   const char* source_end = bytes.data() + bytes.size();
   for (;;) {
     status = U_ZERO_ERROR;
-    ucnv_toUnicode(converter.get(), &target, units.data() + units.size(), &source, source_end,
-                   nullptr, true, &status);
+    ucnv_toUnicode(converter.get(), &target, buffer.get() + capacity, &source, source_end, nullptr,
+                   true, &status);
     if (status != U_BUFFER_OVERFLOW_ERROR) break;
-    const std::size_t written = static_cast<std::size_t>(target - units.data());
-    units.resize(units.size() * 2);
-    target = units.data() + written;
+    const std::size_t written = static_cast<std::size_t>(target - buffer.get());
+    std::unique_ptr<char16_t[]> larger(new char16_t[capacity * 2]);
+    std::copy(buffer.get(), buffer.get() + written, larger.get());
+    buffer = std::move(larger);
+    capacity *= 2;
+    target = buffer.get() + written;
   }
   if (U_FAILURE(status)) return make_error(std::string(kInvalid));
-  units.resize(static_cast<std::size_t>(target - units.data()));
+  std::u16string_view units(buffer.get(), static_cast<std::size_t>(target - buffer.get()));
 
-  if (!spec.decode_remaps.empty()) {
-    std::u16string remapped;
-    remapped.reserve(units.size());
-    char16_t lowest = 0xFFFF, highest = 0;
-    for (const auto& r : spec.decode_remaps) {
-      lowest = std::min(lowest, r.icu_unit);
-      highest = std::max(highest, r.icu_unit);
-    }
-    for (const char16_t unit : units) {
-      if (unit < lowest || unit > highest) {
-        remapped += unit;
-        continue;
-      }
-      auto remap = std::find_if(spec.decode_remaps.begin(), spec.decode_remaps.end(),
-                                [&](const auto& r) { return r.icu_unit == unit; });
-      if (remap == spec.decode_remaps.end()) {
-        remapped += unit;
-      } else {
-        append_code_point(remapped, remap->first);
-        if (remap->second != 0) append_code_point(remapped, remap->second);
-      }
-    }
-    units = std::move(remapped);
-  }
+  std::u16string remapped;
+  if (!spec.decode_remaps.empty() && apply_decode_remaps(spec, units, remapped)) units = remapped;
   std::optional<std::string> text = utf16_to_utf8(units);
   if (!text) return make_error(std::string(kInvalid));
   return std::move(*text);
@@ -399,8 +415,10 @@ Result<std::string> decode_with_icu(const CodecSpec& spec, std::string_view byte
 // when a character is unmappable.
 bool encode_run_with_icu(UConverter* converter, std::u16string_view units, std::string& bytes) {
   if (units.empty()) return true;
+  // Two bytes per code unit cover the double-byte encodings; longer output
+  // (four-byte gb18030, escape sequences) grows the buffer.
   const std::size_t start = bytes.size();
-  bytes.resize(start + units.size() * 4 + 16);
+  bytes.resize(start + units.size() * 2 + 16);
   char* target = bytes.data() + start;
   const UChar* source = units.data();
   const UChar* source_end = units.data() + units.size();

@@ -31,7 +31,7 @@ Result<TextFileContent> read_text_with_identity(const std::string& path) {
   }
   Result<std::string> bytes = read_to_end(fd.get());
   if (!bytes) return std::move(bytes).take_error();
-  Result<DecodedText> decoded = decode_text_bytes(*bytes);
+  Result<DecodedText> decoded = decode_text_bytes(std::move(*bytes));
   if (!decoded) return std::move(decoded).take_error();
   return TextFileContent{std::move(*decoded), file_identity_of(fd.get())};
 }

@@ -110,10 +110,10 @@ std::string quoted_path(std::string_view text) {
 }
 
 Result<std::optional<std::string>> save_text_file(
-    const std::string& path, std::string_view content, const TextEncoding& encoding,
+    const std::string& path, std::string content, const TextEncoding& encoding,
     const std::optional<std::string>& expected_content, const std::string& temp_dir,
     const SaveFaults* faults) {
-  Result<std::string> bytes = encode_text_for_save(content, encoding);
+  Result<std::string> bytes = encode_text_for_save(std::move(content), encoding);
   if (!bytes) return std::move(bytes).take_error();
 
   UniqueFd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
@@ -129,7 +129,7 @@ Result<std::optional<std::string>> save_text_file(
   if (expected_content) {
     Result<std::string> current = read_to_end(fd.get());
     if (!current) return std::move(current).take_error();
-    Result<DecodedText> decoded = decode_text_bytes(*current);
+    Result<DecodedText> decoded = decode_text_bytes(std::move(*current));
     if (!decoded) return std::move(decoded).take_error();
     if (decoded->text != *expected_content) return make_error("file_changed");
     if (Status status = seek_to_start(fd.get()); !status) return std::move(status).take_error();

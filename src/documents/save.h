@@ -44,7 +44,7 @@ struct SaveFaults {
 // The reply is the saved file's identity, read by opening `path` again;
 // std::nullopt when it cannot be read (the save still succeeded).
 Result<std::optional<std::string>> save_text_file(
-    const std::string& path, std::string_view content, const TextEncoding& encoding,
+    const std::string& path, std::string content, const TextEncoding& encoding,
     const std::optional<std::string>& expected_content, const std::string& temp_dir,
     const SaveFaults* faults = nullptr);
 

@@ -75,20 +75,21 @@ Result<std::string> decode_utf16_text(std::string_view bytes, bool little_endian
   return std::move(*text);
 }
 
-Result<DecodedText> decode_text_bytes(std::string_view bytes) {
+Result<DecodedText> decode_text_bytes(std::string bytes) {
   if (starts_with(bytes, "\xEF\xBB\xBF")) {
-    std::string_view rest = bytes.substr(3);
-    if (!is_valid_utf8(rest)) return invalid();
-    return DecodedText{std::string(rest), {"UTF-8", true}};
+    if (!is_valid_utf8(std::string_view(bytes).substr(3))) return invalid();
+    bytes.erase(0, 3);
+    return DecodedText{std::move(bytes), {"UTF-8", true}};
   }
   for (const bool little_endian : {true, false}) {
     if (starts_with(bytes, little_endian ? "\xFF\xFE" : "\xFE\xFF")) {
-      Result<std::string> text = decode_utf16_text(bytes.substr(2), little_endian);
+      Result<std::string> text =
+          decode_utf16_text(std::string_view(bytes).substr(2), little_endian);
       if (!text) return std::move(text).take_error();
       return DecodedText{std::move(*text), {little_endian ? "UTF-16LE" : "UTF-16BE", true}};
     }
   }
-  if (is_valid_utf8(bytes)) return DecodedText{std::string(bytes), {"UTF-8", false}};
+  if (is_valid_utf8(bytes)) return DecodedText{std::move(bytes), {"UTF-8", false}};
 
   std::string name = detect_encoding(bytes);
   Result<std::string> text = decode_in(name, bytes);
@@ -96,13 +97,12 @@ Result<DecodedText> decode_text_bytes(std::string_view bytes) {
   return DecodedText{std::move(*text), {std::move(name), false}};
 }
 
-Result<std::string> encode_text_for_save(std::string_view text, const TextEncoding& encoding) {
+Result<std::string> encode_text_for_save(std::string text, const TextEncoding& encoding) {
   if (!is_valid_utf8(text)) return invalid();
   const std::string form = lower_ascii(encoding.name);
   if (form == "utf-8" || form == "utf8") {
-    std::string bytes = encoding.bom ? "\xEF\xBB\xBF" : "";
-    bytes.append(text);
-    return bytes;
+    if (encoding.bom) text.insert(0, "\xEF\xBB\xBF");
+    return text;
   }
   if (form == "utf-16le" || form == "utf16le") return encode_utf16(text, true, encoding.bom);
   if (form == "utf-16be" || form == "utf16be") return encode_utf16(text, false, encoding.bom);
@@ -110,7 +110,7 @@ Result<std::string> encode_text_for_save(std::string_view text, const TextEncodi
   std::optional<std::string_view> name = encoding_name_for_label(encoding.name);
   if (!name) return invalid();
   const std::string_view output = output_encoding_name(*name);
-  if (output == "UTF-8") return std::string(text);
+  if (output == "UTF-8") return text;
   return encode_legacy_text(output, text);
 }
 

@@ -41,7 +41,9 @@ struct DecodedText {
 //  4. All of it is valid UTF-8 (the empty file is) → {"UTF-8", no bom}.
 //  5. Otherwise the detector names a legacy encoding; any malformed
 //     sequence in it gives "text_encoding_invalid".
-Result<DecodedText> decode_text_bytes(std::string_view bytes);
+// Takes the buffer by value so that a UTF-8 file's bytes become its text
+// without a copy.
+Result<DecodedText> decode_text_bytes(std::string bytes);
 
 // UTF-16 bytes (after the mark) to text. An odd byte count or an unpaired
 // surrogate gives "text_encoding_invalid".
@@ -56,6 +58,7 @@ Result<std::string> decode_utf16_text(std::string_view bytes, bool little_endian
 //  - anything else: "text_encoding_invalid".
 // A character the encoding cannot represent gives
 // "text_encoding_unrepresentable".
-Result<std::string> encode_text_for_save(std::string_view text, const TextEncoding& encoding);
+// Takes the text by value: UTF-8 output without a mark is the text itself.
+Result<std::string> encode_text_for_save(std::string text, const TextEncoding& encoding);
 
 }  // namespace vorlane

@@ -53,39 +53,65 @@ std::size_t valid_utf8_prefix(std::string_view bytes) {
 namespace vorlane {
 
 std::optional<std::string> utf16_to_utf8(std::u16string_view units) {
-  std::string out;
-  out.reserve(units.size() * 3 / 2 + 16);
+  // First the exact length (and the check for unpaired surrogates), then
+  // one allocation written through a pointer.
   const std::size_t size = units.size();
+  std::size_t length = 0;
   for (std::size_t i = 0; i < size; ++i) {
     const char16_t unit = units[i];
     if (unit < 0x80) {
-      out += static_cast<char>(unit);
+      length += 1;
+    } else if (unit < 0x800) {
+      length += 2;
     } else if (unit < 0xD800 || unit > 0xDFFF) {
-      append_utf8(out, unit);
+      length += 3;
     } else if (unit <= 0xDBFF && i + 1 < size && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-      append_utf8(out, 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
-                           (static_cast<char32_t>(units[i + 1]) - 0xDC00));
+      length += 4;
       ++i;
     } else {
       return std::nullopt;
+    }
+  }
+  std::string out(length, '\0');
+  auto* write = reinterpret_cast<unsigned char*>(out.data());
+  for (std::size_t i = 0; i < size; ++i) {
+    const char32_t unit = units[i];
+    if (unit < 0x80) {
+      *write++ = static_cast<unsigned char>(unit);
+    } else if (unit < 0x800) {
+      *write++ = static_cast<unsigned char>(0xC0 | (unit >> 6));
+      *write++ = static_cast<unsigned char>(0x80 | (unit & 0x3F));
+    } else if (unit < 0xD800 || unit > 0xDFFF) {
+      *write++ = static_cast<unsigned char>(0xE0 | (unit >> 12));
+      *write++ = static_cast<unsigned char>(0x80 | ((unit >> 6) & 0x3F));
+      *write++ = static_cast<unsigned char>(0x80 | (unit & 0x3F));
+    } else {
+      const char32_t code_point = 0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+      *write++ = static_cast<unsigned char>(0xF0 | (code_point >> 18));
+      *write++ = static_cast<unsigned char>(0x80 | ((code_point >> 12) & 0x3F));
+      *write++ = static_cast<unsigned char>(0x80 | ((code_point >> 6) & 0x3F));
+      *write++ = static_cast<unsigned char>(0x80 | (code_point & 0x3F));
+      ++i;
     }
   }
   return out;
 }
 
 std::u16string utf8_to_utf16(std::string_view text) {
-  std::u16string units;
-  units.reserve(text.size());
+  // Never more code units than bytes; written through a pointer.
+  std::u16string units(text.size(), u'\0');
+  char16_t* write = units.data();
   std::size_t position = 0;
   while (position < text.size()) {
     const char32_t code_point = next_code_point(text, position);
     if (code_point < 0x10000) {
-      units += static_cast<char16_t>(code_point);
+      *write++ = static_cast<char16_t>(code_point);
     } else {
-      units += static_cast<char16_t>(0xD800 + ((code_point - 0x10000) >> 10));
-      units += static_cast<char16_t>(0xDC00 + ((code_point - 0x10000) & 0x3FF));
+      *write++ = static_cast<char16_t>(0xD800 + ((code_point - 0x10000) >> 10));
+      *write++ = static_cast<char16_t>(0xDC00 + ((code_point - 0x10000) & 0x3FF));
     }
   }
+  units.resize(static_cast<std::size_t>(write - units.data()));
   return units;
 }
 
