@@ -14,6 +14,7 @@
 #include "documents/file_io.h"
 #include "documents/path_parts.h"
 #include "documents/unique_fd.h"
+#include "documents/utf8.h"
 
 namespace vorlane {
 namespace {
@@ -101,7 +102,7 @@ Status save_in_place(int fd, std::string_view bytes, const std::string& temp_dir
 
 std::string quoted_path(std::string_view text) {
   std::string quoted = "\"";
-  for (const char c : text) {
+  for (const char c : lossy_utf8(text)) {
     if (c == '\\' || c == '"') quoted += '\\';
     quoted += c;
   }

@@ -54,7 +54,8 @@ Result<std::optional<std::string>> save_text_file(
 Status write_new_binary_file(const std::string& path, std::string_view data);
 
 // `text` quoted the way error texts show paths: in double quotes, with
-// backslashes and double quotes escaped by a backslash.
+// backslashes and double quotes escaped by a backslash (and U+FFFD for
+// bytes that are not UTF-8, so the error stays valid JSON text).
 std::string quoted_path(std::string_view text);
 
 }  // namespace vorlane

@@ -144,3 +144,35 @@ TEST(EncodingDetectorTest, DetectorAnswersBecomeStandardEncodings) {
 
 }  // namespace
 }  // namespace vorlane
+
+namespace vorlane {
+namespace {
+
+TEST(LegacyCodecTest, MalformedBytesAreInvalidAndUnmappableTextUnrepresentable) {
+  const std::pair<std::string, std::string> malformed[] = {
+      {"GBK", "a\x81"},          {"gb18030", "\xFF"},      {"gb18030", "\x81\x30\x81"},
+      {"Shift_JIS", "\x81\x20"}, {"Shift_JIS", "\xA0"},    {"Big5", "\xA1"},
+      {"EUC-KR", "\xB0"},        {"EUC-JP", "\xA4"},       {"ISO-2022-JP", "\x1B(Q"},
+      {"ISO-2022-JP", "\xA4"},   {"windows-1253", "\xAA"}, {"windows-874", "\xDB"},
+  };
+  for (const auto& [name, bytes] : malformed) {
+    auto decoded = decode_legacy_text(name, bytes);
+    ASSERT_FALSE(decoded.ok()) << name << " " << to_hex(bytes);
+    EXPECT_EQ(decoded.error(), "text_encoding_invalid") << name << " " << to_hex(bytes);
+  }
+  // Characters outside the encoding, including ones ICU would silently drop
+  // (default ignorables such as the soft hyphen and the zero-width joiner).
+  const std::pair<std::string, std::string> unmappable[] = {
+      {"Shift_JIS", "\xC2\xAD"},       {"EUC-JP", "\xE2\x80\x8D"},     {"Big5", "\xF0\x9F\x98\x80"},
+      {"EUC-KR", "\xE0\xB8\x81"},      {"GBK", "\xE2\x80\x8D"},        {"KOI8-R", "\xC3\xA9"},
+      {"ISO-2022-JP", "\xEA\xB0\x80"}, {"x-user-defined", "\xC3\xA9"},
+  };
+  for (const auto& [name, text] : unmappable) {
+    auto encoded = encode_legacy_text(name, text);
+    ASSERT_FALSE(encoded.ok()) << name << " " << to_hex(text);
+    EXPECT_EQ(encoded.error(), "text_encoding_unrepresentable") << name << " " << to_hex(text);
+  }
+}
+
+}  // namespace
+}  // namespace vorlane

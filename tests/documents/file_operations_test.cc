@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -169,6 +170,9 @@ TEST_F(FileOperationsTest, RenameNeverReplaces) {
   EXPECT_EQ(error_of("rename_path", {{"oldPath", dir("a.md")}, {"newName", "b.md"}}),
             "file_exists");
   EXPECT_EQ(read_bytes(dir("b.md")), "b");
+  fs::create_symlink(dir("nowhere"), dir("dangling"));
+  EXPECT_EQ(error_of("rename_path", {{"oldPath", dir("a.md")}, {"newName", "dangling"}}),
+            "file_exists");
   EXPECT_EQ(error_of("rename_path", {{"oldPath", dir("a.md")}, {"newName", "c:"}}),
             "invalid_file_name");
   EXPECT_EQ(error_of("rename_path", {{"oldPath", "/"}, {"newName", "c"}}),
@@ -178,7 +182,7 @@ TEST_F(FileOperationsTest, RenameNeverReplaces) {
   ASSERT_TRUE(call("rename_path", {{"oldPath", dir("a.md")}, {"newName", "A.md"}}).ok());
   fs::create_directories(dir("folder/sub"));
   ASSERT_TRUE(call("rename_path", {{"oldPath", dir("folder")}, {"newName", "moved"}}).ok());
-  EXPECT_EQ(names_in(root), (std::vector<std::string>{"A.md", "b.md", "moved"}));
+  EXPECT_EQ(names_in(root), (std::vector<std::string>{"A.md", "b.md", "dangling", "moved"}));
   EXPECT_TRUE(fs::is_directory(dir("moved/sub")));
 }
 
@@ -241,6 +245,25 @@ TEST_F(FileOperationsTest, CopiesAndMovesPickAFreeNumberedName) {
   EXPECT_EQ(error_of("copy_file_to_dir", {{"src", dir("missing.md")}, {"destDir", root}}),
             "No such file or directory (os error 2)");
   EXPECT_FALSE(fs::exists(dir("missing.md")));
+}
+
+TEST_F(FileOperationsTest, MoveToAnotherFileSystemCopiesThenRemovesTheSource) {
+  // /dev/shm is a separate memory file system on most Linux systems; the
+  // rename fails across it and the move falls back to a copy.
+  struct stat shm {
+  }, here{};
+  if (::stat("/dev/shm", &shm) != 0 || ::stat(root.c_str(), &here) != 0 ||
+      shm.st_dev == here.st_dev || ::access("/dev/shm", W_OK) != 0) {
+    GTEST_SKIP() << "no second file system to move across";
+  }
+  testing::TempDir other;  // under the system temporary folder
+  const std::string source = "/dev/shm/vorlane-move-" + std::to_string(::getpid()) + ".md";
+  write_bytes(source, "moved body");
+  auto moved = call("move_file_to_dir", {{"src", source}, {"destDir", root}});
+  ASSERT_TRUE(moved.ok()) << moved.error();
+  EXPECT_EQ(*moved, Json(dir(fs::path(source).filename().string())));
+  EXPECT_EQ(read_bytes(moved->get<std::string>()), "moved body");
+  EXPECT_FALSE(fs::exists(source));
 }
 
 TEST_F(FileOperationsTest, CopyKeepsTheSourceModeAndAFailedCopyLeavesNothing) {
