@@ -102,3 +102,12 @@ export {
   type TransferMode,
   type TransferConflict,
 } from './assets';
+export * from './documentIo';
+export { addRecentFile, rebaseRecentFiles, removeRecentFile } from './recentFiles';
+export {
+  refreshWorkspaceTree,
+  setWorkspaceFolders,
+  showWorkspaceRoots,
+  storedWorkspaceFolders,
+  workspaceRoots,
+} from './workspaceFolders';

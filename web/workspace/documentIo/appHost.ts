@@ -1,0 +1,40 @@
+// What the document commands need from the App around them: the window
+// title, the App's closing state, the end of the start-up sequence and the
+// session backup. The App registers its services at mount; until then (and
+// in tests) neutral stand-ins apply: no title change, not closing, start-up
+// done, and no session backup.
+
+/** The running session backup, as far as these commands use it. */
+export interface SessionBackupFlush {
+  flush(): Promise<void>;
+}
+
+export interface DocumentAppHost {
+  /** Shows the document's file name (null: the untitled name) in the window title. */
+  setWindowTitle(path: string | null): void;
+  /** True while the window's close flow runs. */
+  isAppClosing(): boolean;
+  /** Settles when the start-up sequence has ended. */
+  whenStartupDone(): Promise<void>;
+  /** The session backup controller, or null when none runs. */
+  sessionBackup(): SessionBackupFlush | null;
+}
+
+const standIn: DocumentAppHost = {
+  setWindowTitle: () => undefined,
+  isAppClosing: () => false,
+  whenStartupDone: () => Promise.resolve(),
+  sessionBackup: () => null,
+};
+
+let host: DocumentAppHost = standIn;
+
+/** Registers the App's services (missing ones keep their stand-in); null restores the stand-ins. */
+export function setDocumentAppHost(services: Partial<DocumentAppHost> | null): void {
+  host = { ...standIn, ...(services ?? {}) };
+}
+
+/** The services currently registered. */
+export function documentAppHost(): DocumentAppHost {
+  return host;
+}

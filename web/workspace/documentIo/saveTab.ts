@@ -1,0 +1,186 @@
+// Saving a tab to its file (or to a chosen path for an untitled tab), and
+// Save As. A save never changes the editor's text: a failure leaves the tab
+// as it was, dirty, and says why; a file that changed on disk behind the
+// editor is never overwritten by `saveTab` (the back end checks again at the
+// moment of writing).
+import {
+  copyAssetsForNewPath,
+  releaseWrittenImages,
+  removeOrphanedAssets,
+  removeWrittenImages,
+  replaceLinks,
+  writePendingImages,
+  type AssetCopyResult,
+  type WrittenImage,
+} from '../assets';
+import { useDocumentStore } from '../documentStore';
+import { defaultEncoding, type DocumentTab } from '../documentTab';
+import { pickSavePath } from '../fileDialogs';
+import { diskTextForTab, normalizeLineBreaks, toDiskText } from '../lineEndings';
+import { addRecentFile } from '../recentFiles';
+import { documentAppHost } from './appHost';
+import { readTextFile, writeTextFile } from './commands';
+import { editorOf } from './editorHandles';
+import { ExternalConflictError, ExternalFileMissingError } from './fileErrors';
+import { storeLastFile } from './lastFile';
+import { notify, notifyError } from './notify';
+import { findTab, isActiveTab, otherTabHasPath } from './tabLookup';
+
+/** The text a tab holds after writing `content` in its style (the form `diskContent` keeps). */
+function savedForm(tab: DocumentTab, content: string): string {
+  return tab.lineEnding === 'crlf' ? normalizeLineBreaks(content) : content;
+}
+
+function afterSave(id: string, target: string): void {
+  addRecentFile(target);
+  if (isActiveTab(id)) {
+    documentAppHost().setWindowTitle(target);
+    storeLastFile(target);
+  }
+  notify('toast.saved', 'success');
+}
+
+/**
+ * Compares the file with the text the tab last read or wrote (in the tab's
+ * line-ending style). Resolves with the file's text as the back end reads
+ * it, to be sent as `expectedContent`; a difference marks the tab
+ * "conflict" and rejects with `ExternalConflictError`.
+ */
+async function checkDiskUnchanged(id: string, path: string): Promise<string> {
+  const disk = await readTextFile(path);
+  const tab = findTab(id);
+  if (tab && diskTextForTab(disk.content, tab.lineEnding) !== tab.diskContent) {
+    useDocumentStore.getState().setExternalStatus(id, 'conflict');
+    throw new ExternalConflictError();
+  }
+  return disk.content;
+}
+
+/**
+ * Saves a tab (default: the active one) and resolves with the saved path, or
+ * null when nothing was saved. An untitled tab asks for a path first. A save
+ * onto another open tab's file is refused ("tabs.pathOpen"). A tab with a
+ * path is compared with its file first: if another program changed it the
+ * tab becomes "conflict"; if it is gone, "unavailable"; either way nothing is
+ * written. A CRLF document is written with CRLF line breaks. Images written
+ * for a failed save are removed again.
+ */
+export async function saveTab(id?: string): Promise<string | null> {
+  const store = useDocumentStore.getState;
+  const tab = id === undefined ? store().getActive() : findTab(id);
+  if (!tab) return null;
+  const tabId = tab.id;
+  const hadPath = tab.path;
+
+  let target = hadPath;
+  if (target === null) {
+    try {
+      target = await pickSavePath();
+    } catch (error) {
+      notifyError(error);
+      return null;
+    }
+    if (target === null) return null;
+  }
+  if (otherTabHasPath(tabId, target)) {
+    notify('tabs.pathOpen', 'error');
+    return null;
+  }
+
+  let written: WrittenImage[] = [];
+  let previousDiskText = '';
+  let savedText: string;
+  let identity: string | null;
+  let encoding = tab.encoding;
+  try {
+    const expectedContent = hadPath === null ? undefined : await checkDiskUnchanged(tabId, target);
+    const before = findTab(tabId);
+    if (!before) return null;
+    written = await writePendingImages(target, before.content, tabId);
+    const current = findTab(tabId) ?? before;
+    previousDiskText = current.diskContent;
+    encoding = current.encoding;
+    savedText = savedForm(current, current.content);
+    identity = await writeTextFile(
+      target,
+      toDiskText(current.content, current.lineEnding),
+      encoding,
+      expectedContent,
+    );
+  } catch (error) {
+    if (error instanceof ExternalFileMissingError) store().setExternalStatus(tabId, 'unavailable');
+    if (error instanceof ExternalConflictError) store().setExternalStatus(tabId, 'conflict');
+    await removeWrittenImages(written);
+    notifyError(error);
+    return null;
+  }
+
+  releaseWrittenImages(written);
+  store().markSaved(tabId, target, savedText, encoding, identity);
+  editorOf(tabId)?.refreshPreview();
+  if (hadPath !== null && hadPath === target) {
+    try {
+      await removeOrphanedAssets(target, previousDiskText, savedText);
+    } catch (error) {
+      notifyError(error);
+    }
+  }
+  afterSave(tabId, target);
+  return target;
+}
+
+/**
+ * Saves the active tab under a path the user picks, in UTF-8 without a
+ * byte-order mark whatever its encoding was (its line-ending style stays).
+ * The images its text links in the old asset folder are copied beside the
+ * new path and the links rewritten; a failure undoes the copy and the
+ * written images. Resolves with the new path, or null.
+ */
+export async function saveAs(): Promise<string | null> {
+  const store = useDocumentStore.getState;
+  const tab = store().getActive();
+  const tabId = tab.id;
+  let chosen: string | null;
+  try {
+    chosen = await pickSavePath(tab.path);
+  } catch (error) {
+    notifyError(error);
+    return null;
+  }
+  if (chosen === null) return null;
+  if (otherTabHasPath(tabId, chosen)) {
+    notify('tabs.pathOpen', 'error');
+    return null;
+  }
+
+  const encoding = { ...defaultEncoding };
+  let copy: AssetCopyResult | null = null;
+  let written: WrittenImage[] = [];
+  let identity: string | null;
+  let savedText: string;
+  try {
+    const source = findTab(tabId) ?? tab;
+    copy = await copyAssetsForNewPath(source.path, chosen, source.content);
+    written = await writePendingImages(chosen, copy.content, tabId);
+    savedText = savedForm(source, copy.content);
+    identity = await writeTextFile(chosen, toDiskText(copy.content, source.lineEnding), encoding);
+  } catch (error) {
+    await removeWrittenImages(written);
+    if (copy) await copy.rollback();
+    notifyError(error);
+    return null;
+  }
+
+  releaseWrittenImages(written);
+  editorOf(tabId)?.refreshPreview();
+  const current = findTab(tabId);
+  if (current) {
+    if (copy.replacements.size > 0) {
+      const rewritten = replaceLinks(current.content, copy.replacements);
+      if (rewritten !== current.content) store().updateContent(tabId, rewritten);
+    }
+    store().markSaved(tabId, chosen, savedText, encoding, identity);
+  }
+  afterSave(tabId, chosen);
+  return chosen;
+}
