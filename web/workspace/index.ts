@@ -111,3 +111,4 @@ export {
   storedWorkspaceFolders,
   workspaceRoots,
 } from './workspaceFolders';
+export * from './externalChanges';

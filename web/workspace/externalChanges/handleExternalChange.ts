@@ -1,0 +1,122 @@
+// Re-checking the open documents against their files after something may
+// have changed on disk: follows a renamed file by its identity, takes over
+// the disk text of a clean tab, marks a tab with unsaved edits "conflict"
+// (its text is never replaced without the person's choice) and a tab whose
+// file cannot be read "unavailable".
+import { useDocumentStore } from '../documentStore';
+import type { DocumentTab } from '../documentTab';
+import { findRenamedFile, readTextFile, type TextFileContent } from '../documentIo/commands';
+import { ExternalFileMissingError } from '../documentIo/fileErrors';
+import { notify } from '../documentIo/notify';
+import { isPendingWrite } from '../documentIo/pendingWrites';
+import { renameOpenDocument } from '../documentIo/renameOpenDocument';
+import { diskTextForTab } from '../lineEndings';
+import {
+  externalChecksMounted,
+  pruneCheckCounters,
+  takeCheckTicket,
+  ticketIsCurrent,
+  type CheckTicket,
+} from './checkGuard';
+import { decideExternalChange } from './decision';
+import { openReloadDialog } from './reloadDialogState';
+
+const store = useDocumentStore.getState;
+
+/** The tab while the check may still act on it: same id, exactly the expected path. */
+function stillFound(ticket: CheckTicket, path: string): DocumentTab | undefined {
+  if (!ticketIsCurrent(ticket)) return undefined;
+  return store().tabs.find((t) => t.id === ticket.tabId && t.path === path);
+}
+
+function isActive(id: string): boolean {
+  return store().getActive().id === id;
+}
+
+/**
+ * After a missing-file read: the file's new path and text when the tab's
+ * file was renamed within its folder (same identity) and the tab moved
+ * there, else null.
+ */
+async function followRename(
+  ticket: CheckTicket,
+  path: string,
+  identity: string,
+): Promise<{ path: string; file: TextFileContent } | null> {
+  const renamed = await findRenamedFile(path, identity);
+  if (renamed === null || !stillFound(ticket, path)) return null;
+  const file = await readTextFile(renamed);
+  if (file.fileIdentity !== identity || !stillFound(ticket, path)) return null;
+  if (!renameOpenDocument(ticket.tabId, path, renamed)) return null;
+  return { path: renamed, file };
+}
+
+function applyFile(ticket: CheckTicket, path: string, file: TextFileContent): void {
+  const tab = stillFound(ticket, path);
+  if (!tab || isPendingWrite(path, file.content)) return;
+  const diskText = diskTextForTab(file.content, tab.lineEnding);
+  const action = decideExternalChange({
+    diskText,
+    content: tab.content,
+    diskContent: tab.diskContent,
+    dirty: tab.dirty,
+  });
+  switch (action) {
+    case 'markSaved':
+      store().markSaved(tab.id, path, diskText, file.encoding, file.fileIdentity);
+      return;
+    case 'clearStatus':
+      store().setExternalStatus(tab.id, undefined);
+      return;
+    case 'conflict':
+      store().setExternalStatus(tab.id, 'conflict');
+      if (isActive(tab.id) && tab.externalStatus !== 'conflict') openReloadDialog();
+      return;
+    case 'reload':
+      store().loadFromDisk(tab.id, path, file.content, file.encoding, file.fileIdentity);
+      if (isActive(tab.id)) notify('toast.externalReload');
+  }
+}
+
+async function checkTab(tabId: string, originalPath: string): Promise<void> {
+  if (!externalChecksMounted()) return;
+  const ticket = takeCheckTicket(tabId);
+  let path = originalPath;
+  try {
+    let file: TextFileContent;
+    try {
+      file = await readTextFile(path);
+    } catch (failure) {
+      const identity = store().tabs.find((t) => t.id === tabId)?.fileIdentity;
+      if (!(failure instanceof ExternalFileMissingError) || !identity) throw failure;
+      const moved = await followRename(ticket, path, identity).catch(() => null);
+      if (!moved) throw failure;
+      path = moved.path;
+      file = moved.file;
+    }
+    applyFile(ticket, path, file);
+  } catch {
+    const tab = stillFound(ticket, path);
+    if (!tab) return;
+    store().setExternalStatus(tab.id, 'unavailable');
+    if (isActive(tab.id) && tab.externalStatus !== 'unavailable') {
+      notify('error.externalFileMissing', 'error');
+    }
+  }
+}
+
+/**
+ * Checks every tab that has a path against its file, all in parallel, and
+ * resolves when all checks have finished. Never rejects. Does nothing while
+ * the App is torn down; a check overtaken by a newer one of the same tab, or
+ * whose tab closed or changed path meanwhile, stands down silently.
+ */
+export async function handleExternalChange(): Promise<void> {
+  const tabs = store().tabs;
+  pruneCheckCounters(new Set(tabs.map((t) => t.id)));
+  await Promise.all(
+    tabs
+      .filter((t): t is DocumentTab & { path: string } => t.path !== null)
+      .map((t) => checkTab(t.id, t.path).catch(() => undefined)),
+  );
+}
