@@ -3,10 +3,10 @@
 #include <jsc/jsc.h>
 
 #include "config/app_config.h"
-#include "shell/bridge_message.h"
 #include "shell/bridge_script.h"
 #include "shell/compat.h"
-#include "shell/navigation.h"
+#include "shell/logic/bridge_message.h"
+#include "shell/logic/url_rules.h"
 #include "shell/opener.h"
 #include "shell/reply_sink.h"
 #include "shell/shell.h"

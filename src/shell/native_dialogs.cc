@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "shell/gobject_ptr.h"
+#include "shell/logic/url_rules.h"
 
 namespace vorlane::shell {
 namespace {
@@ -98,29 +99,6 @@ GtkMessageType message_type(const std::optional<std::string>& kind) {
 }
 
 }  // namespace
-
-std::string case_insensitive_pattern(const std::string& extension) {
-  if (extension == "*" || extension.empty()) return "*";
-  std::string pattern = "*.";
-  for (unsigned char c : extension) {
-    const char lower = static_cast<char>(g_ascii_tolower(c));
-    const char upper = static_cast<char>(g_ascii_toupper(c));
-    if (lower != upper) {
-      pattern += '[';
-      pattern += lower;
-      pattern += upper;
-      pattern += ']';
-    } else if (c == '[' || c == ']' || c == '*' || c == '?') {
-      // Glob characters stand for themselves only inside a bracket.
-      pattern += '[';
-      pattern += static_cast<char>(c);
-      pattern += ']';
-    } else {
-      pattern += static_cast<char>(c);
-    }
-  }
-  return pattern;
-}
 
 void show_open_dialog(GtkWindow* parent, const FileDialogOptions& options, DialogDone done) {
   show_file_dialog(parent, options, false, std::move(done));

@@ -38,9 +38,6 @@ struct MessageDialogOptions {
 
 using DialogDone = std::function<void(Result<Json>)>;
 
-// The glob that matches `extension` in any letter case: "md" → "*.[mM][dD]".
-std::string case_insensitive_pattern(const std::string& extension);
-
 // An open dialog: answers the chosen path, a list of paths with `multiple`,
 // or null when cancelled. `parent` may be null.
 void show_open_dialog(GtkWindow* parent, const FileDialogOptions& options, DialogDone done);

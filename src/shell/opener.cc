@@ -3,7 +3,6 @@
 #include <gio/gio.h>
 #include <sys/stat.h>
 
-#include <array>
 #include <cerrno>
 #include <memory>
 
@@ -44,17 +43,6 @@ std::string parent_folder_uri(const std::string& path) {
 }
 
 }  // namespace
-
-bool opener_url_allowed(std::string_view url) {
-  constexpr std::array<std::string_view, 4> kPrefixes = {"http://", "https://", "mailto:", "tel:"};
-  for (auto prefix : kPrefixes)
-    if (url.substr(0, prefix.size()) == prefix) return true;
-  return false;
-}
-
-std::string opener_url_refused(std::string_view url) {
-  return "Not allowed to open url " + std::string(url);
-}
 
 void open_url_with_desktop(const std::string& url, Done done) { launch_uri(url, std::move(done)); }
 

@@ -11,17 +11,9 @@
 
 namespace vorlane::shell {
 
-// True for the addresses the opener may hand on: those starting with
-// "http://", "https://", "mailto:" or "tel:" (as written; the scope is a
-// case-sensitive prefix match).
-bool opener_url_allowed(std::string_view url);
-
-// The opener's refusal of any other address.
-std::string opener_url_refused(std::string_view url);
-
 // Opens `url` with the desktop's default handler, asynchronously; `done`
 // runs on the main thread with the outcome. Main thread only. Callers check
-// opener_url_allowed first.
+// opener_url_allowed (shell/logic/url_rules.h) first.
 void open_url_with_desktop(const std::string& url, std::function<void(Status)> done);
 
 // Shows `paths` selected in the file manager (org.freedesktop.FileManager1

@@ -3,7 +3,7 @@
 #include <jsc/jsc.h>
 #include <webkit2/webkit2.h>
 
-#include "shell/bridge_message.h"
+#include "shell/logic/bridge_message.h"
 #include "shell/main_thread.h"
 
 namespace vorlane::shell {

@@ -14,7 +14,8 @@
 #include "config/app_config.h"
 #include "shell/asset_store.h"
 #include "shell/gobject_ptr.h"
-#include "shell/mime_types.h"
+#include "shell/logic/mime_types.h"
+#include "shell/logic/url_rules.h"
 
 namespace vorlane::shell {
 namespace {
@@ -23,13 +24,6 @@ struct PageScheme {
   AssetStore* assets;
   std::string content_security_policy;
 };
-
-// Percent-decodes `text`; none for a broken escape or a decoded NUL.
-std::optional<std::string> percent_decode(std::string_view text) {
-  GChars decoded(g_uri_unescape_segment(text.data(), text.data() + text.size(), nullptr));
-  if (!decoded) return std::nullopt;
-  return std::string(decoded.get());
-}
 
 bool host_is_localhost(WebKitURISchemeRequest* request) {
   GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_NONE, nullptr);
@@ -145,24 +139,6 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer) {
 }
 
 }  // namespace
-
-Result<std::string> page_asset_path(std::string_view request_path) {
-  if (!request_path.empty() && request_path.front() == '/') request_path.remove_prefix(1);
-  auto decoded = percent_decode(request_path);
-  if (!decoded) return make_error("bad escape");
-  if (decoded->empty()) return std::string(config::kMainWindow.page);
-  // The store only holds names under dist/; refusing ".." keeps the rule
-  // obvious rather than relying on the lookup failing.
-  if (decoded->find("..") != std::string::npos) return make_error("bad path");
-  return *decoded;
-}
-
-Result<std::string> asset_file_path(std::string_view request_path) {
-  if (!request_path.empty() && request_path.front() == '/') request_path.remove_prefix(1);
-  auto decoded = percent_decode(request_path);
-  if (!decoded || decoded->empty() || decoded->front() != '/') return make_error("bad path");
-  return *decoded;
-}
 
 void register_schemes(WebKitWebContext* context, AssetStore& assets,
                       const std::string& content_security_policy) {

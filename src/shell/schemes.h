@@ -11,9 +11,6 @@
 #include <webkit2/webkit2.h>
 
 #include <string>
-#include <string_view>
-
-#include "core/result.h"
 
 namespace vorlane::shell {
 
@@ -24,15 +21,5 @@ class AssetStore;
 // context.
 void register_schemes(WebKitWebContext* context, AssetStore& assets,
                       const std::string& content_security_policy);
-
-// The embedded file a vorlane:// request path names: the leading "/"
-// dropped, percent-escapes decoded, "" → "index.html". Error for paths
-// that cannot name an embedded file (escapes that do not decode, "..",
-// NUL).
-Result<std::string> page_asset_path(std::string_view request_path);
-
-// The local file an asset:// request path names: the path after the
-// leading "/" percent-decoded; it must be absolute. Error otherwise.
-Result<std::string> asset_file_path(std::string_view request_path);
 
 }  // namespace vorlane::shell

@@ -7,7 +7,7 @@
 #include "app/startup_file.h"
 #include "config/capabilities.h"
 #include "shell/app_window.h"
-#include "shell/bridge_message.h"
+#include "shell/logic/bridge_message.h"
 #include "shell/main_thread.h"
 #include "shell/web_context.h"
 

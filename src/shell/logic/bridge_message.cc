@@ -1,4 +1,4 @@
-#include "shell/bridge_message.h"
+#include "shell/logic/bridge_message.h"
 
 namespace vorlane::shell {
 

@@ -1,4 +1,4 @@
-#include "shell/dialog_queue.h"
+#include "shell/logic/dialog_queue.h"
 
 #include <fstream>
 #include <vector>

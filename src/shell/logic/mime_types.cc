@@ -1,4 +1,4 @@
-#include "shell/mime_types.h"
+#include "shell/logic/mime_types.h"
 
 #include <array>
 #include <string>

@@ -1,9 +1,14 @@
-// Where a page of the program may navigate.
+// The shell's rules about addresses and names, free of GTK and WebKit so
+// they are tested on their own: where a page may navigate, what the opener
+// hands to the desktop, which file a scheme request names, and how a
+// dialog's extension filter matches.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "core/result.h"
 
 namespace vorlane::shell {
 
@@ -12,5 +17,27 @@ namespace vorlane::shell {
 // `extra_prefix` when one is given (the export window's temporary page).
 // Everything else is refused: the program never leaves its own page.
 bool navigation_allowed(std::string_view uri, const std::optional<std::string>& extra_prefix);
+
+// True for the addresses the opener may hand on: those starting with
+// "http://", "https://", "mailto:" or "tel:" (as written; the scope is a
+// case-sensitive prefix match).
+bool opener_url_allowed(std::string_view url);
+
+// The opener's refusal of any other address.
+std::string opener_url_refused(std::string_view url);
+
+// The embedded file a vorlane:// request path names: the leading "/"
+// dropped, percent-escapes decoded, "" → "index.html". Error for paths
+// that cannot name an embedded file (escapes that do not decode, "..",
+// NUL).
+Result<std::string> page_asset_path(std::string_view request_path);
+
+// The local file an asset:// request path names: the path after the
+// leading "/" percent-decoded; it must be absolute. Error otherwise.
+Result<std::string> asset_file_path(std::string_view request_path);
+
+// The glob that matches `extension` in any letter case: "md" → "*.[mM][dD]";
+// "*" (or "") matches every file.
+std::string case_insensitive_pattern(const std::string& extension);
 
 }  // namespace vorlane::shell

@@ -1,9 +1,9 @@
 // plugin:dialog — native open, save and message dialogs. In automation runs
 // with a dialog queue, the answers come from the queue instead (see
-// shell/dialog_queue.h).
+// shell/logic/dialog_queue.h).
 #include "core/args.h"
 #include "shell/app_window.h"
-#include "shell/dialog_queue.h"
+#include "shell/logic/dialog_queue.h"
 #include "shell/native_dialogs.h"
 #include "shell/plugins/plugin.h"
 #include "shell/shell.h"

@@ -2,6 +2,7 @@
 // handling that sends the page's outside links there.
 #include "shell/app_window.h"
 #include "shell/bridge_script.h"
+#include "shell/logic/url_rules.h"
 #include "shell/opener.h"
 #include "shell/plugins/plugin.h"
 
