@@ -1,30 +1,32 @@
-// The back-end file commands the asset code calls. Commands whose error
-// codes the page maps go through `invokeCommand`; listing and removing pass
-// the back end's text on unchanged.
-import { invokeCommand } from '../../app/commands';
+// The file commands the asset code calls: the document side's wrappers, a
+// few helpers over them, and the one write that tolerates an existing file.
 import { invoke } from '../../platform';
+import {
+  copyFileToDir as copyFreeName,
+  copyFileToDirOverwrite,
+  copyFileToDirStrict,
+  listDir,
+  removePath,
+} from '../documentIo/commands';
 
-export interface DirEntry {
-  name: string;
-  path: string;
-  is_dir: boolean;
-}
-
-export function listDir(path: string): Promise<DirEntry[]> {
-  return invoke<DirEntry[]>('list_dir', { path });
-}
+export {
+  createDir,
+  listDir,
+  readTextFile,
+  removePath,
+  writeBinary,
+  writeTextFile,
+  type DirEntry,
+  type TextFileContent,
+} from '../documentIo/commands';
 
 /** The listing, or an empty list when the folder cannot be listed. */
-export async function listDirOrEmpty(path: string): Promise<DirEntry[]> {
+export async function listDirOrEmpty(path: string) {
   try {
     return await listDir(path);
   } catch {
     return [];
   }
-}
-
-export async function removePath(path: string): Promise<void> {
-  await invoke('remove_path', { path });
 }
 
 /** Removes each path, newest (last) first, ignoring failures. */
@@ -38,27 +40,14 @@ export async function removeNewestFirst(paths: readonly string[]): Promise<void>
   }
 }
 
-/** Creates a new file with the bytes; an existing file fails with "file_exists". */
-export async function writeBinary(path: string, bytes: Uint8Array): Promise<void> {
-  await invokeCommand('write_binary', { path, data: Array.from(bytes) });
-}
-
-export function createDir(parentDir: string, name: string): Promise<void> {
-  return invokeCommand('create_dir', { parentDir, name });
-}
-
 /** How a copy treats a taken name: a free numbered name, replace it, or fail. */
 export type CopyKind = 'free-name' | 'overwrite' | 'strict';
 
-const copyCommands: Record<CopyKind, string> = {
-  'free-name': 'copy_file_to_dir',
-  overwrite: 'copy_file_to_dir_overwrite',
-  strict: 'copy_file_to_dir_strict',
-};
-
 /** Copies a file into a folder; answers the new file's path. */
 export function copyFileToDir(src: string, destDir: string, kind: CopyKind): Promise<string> {
-  return invokeCommand<string>(copyCommands[kind], { src, destDir });
+  if (kind === 'overwrite') return copyFileToDirOverwrite(src, destDir);
+  if (kind === 'strict') return copyFileToDirStrict(src, destDir);
+  return copyFreeName(src, destDir);
 }
 
 /**
@@ -76,23 +65,4 @@ export async function restoreBinary(
     if (error === 'file_exists') return 'exists';
     throw error;
   }
-}
-
-export interface TextFile {
-  content: string;
-  encoding: { name: string; bom: boolean };
-  fileIdentity: string | null;
-}
-
-export function readText(path: string): Promise<TextFile> {
-  return invokeCommand<TextFile>('read_text_file', { path });
-}
-
-/** Writes a document's text without the conflict check; answers its file identity. */
-export function writeText(
-  path: string,
-  content: string,
-  encoding: { name: string; bom: boolean },
-): Promise<string | null> {
-  return invokeCommand<string | null>('write_text_file', { path, content, encoding });
 }

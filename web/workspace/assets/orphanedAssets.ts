@@ -6,7 +6,7 @@ import { dirName } from '../paths';
 import { samePath } from '../samePath';
 import { assetsFolderOf } from './assetLink';
 import { findAssetReferences } from './assetReferences';
-import { listDir, listDirOrEmpty, readText, removePath, type DirEntry } from './fileCommands';
+import { listDir, listDirOrEmpty, readTextFile, removePath, type DirEntry } from './fileCommands';
 import { readAssetBytes, rememberRemovedAsset } from './removedAssets';
 
 const documentFile = /\.(?:md|markdown|txt)$/i;
@@ -56,7 +56,7 @@ async function namesNeighboursLinkTo(documentPath: string): Promise<Set<string> 
       continue;
     }
     try {
-      for (const name of referencedNames((await readText(entry.path)).content)) names.add(name);
+      for (const name of referencedNames((await readTextFile(entry.path)).content)) names.add(name);
     } catch {
       return null;
     }

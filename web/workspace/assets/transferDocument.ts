@@ -6,11 +6,11 @@ import { samePath } from '../samePath';
 import { copyAssetsToFolder } from './copyAssets';
 import {
   copyFileToDir,
-  readText,
+  readTextFile,
   removePath,
-  writeText,
+  writeTextFile,
   type CopyKind,
-  type TextFile,
+  type TextFileContent,
 } from './fileCommands';
 import { removeOrphanedAssets } from './orphanedAssets';
 import type { AssetCopyResult, TransferConflict, TransferMode } from './types';
@@ -48,11 +48,11 @@ export async function transferDocument(
   const sameFolder = samePath(dirName(source), folder);
   if (sameFolder && (mode === 'move' || conflict === 'overwrite')) return source;
 
-  const original = await readText(source);
-  let overwritten: TextFile | null = null;
+  const original = await readTextFile(source);
+  let overwritten: TextFileContent | null = null;
   if (conflict === 'overwrite') {
     try {
-      overwritten = await readText(joinPath(folder, baseName(source)));
+      overwritten = await readTextFile(joinPath(folder, baseName(source)));
     } catch {
       overwritten = null;
     }
@@ -65,7 +65,7 @@ export async function transferDocument(
     newPath = await copyFileToDir(source, folder, copyKindFor(conflict));
     copy = await copyAssetsToFolder(source, folder, original.content);
     written = copy.content;
-    if (written !== original.content) await writeText(newPath, written, original.encoding);
+    if (written !== original.content) await writeTextFile(newPath, written, original.encoding);
     if (mode === 'move' && !samePath(newPath, source)) await removePath(source);
   } catch (error) {
     await copy?.rollback();
@@ -85,9 +85,10 @@ export async function transferDocument(
 }
 
 /** Puts the replaced file's text back, or removes a new file; failures ignored. */
-async function undoNewFile(newPath: string, overwritten: TextFile | null): Promise<void> {
+async function undoNewFile(newPath: string, overwritten: TextFileContent | null): Promise<void> {
   try {
-    if (overwritten !== null) await writeText(newPath, overwritten.content, overwritten.encoding);
+    if (overwritten !== null)
+      await writeTextFile(newPath, overwritten.content, overwritten.encoding);
     else await removePath(newPath);
   } catch {
     // The operation's own error is what the user needs to see.
@@ -102,7 +103,7 @@ async function undoNewFile(newPath: string, overwritten: TextFile | null): Promi
 export async function deleteDocument(path: string): Promise<void> {
   let text = '';
   try {
-    text = (await readText(path)).content;
+    text = (await readTextFile(path)).content;
   } catch {
     text = '';
   }
