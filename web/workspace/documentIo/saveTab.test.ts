@@ -1,0 +1,370 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { getLocale, translate } from '../../app/messages';
+import { getSetting } from '../../app/settings';
+import * as assets from '../assets';
+import { useDocumentStore } from '../documentStore';
+import { setDocumentAppHost } from './appHost';
+import { registerEditorHandle } from './editorHandles';
+import { loadFile } from './loadFile';
+import { saveAs, saveTab } from './saveTab';
+import { collectToasts, installTestDisk, resetDocumentPage, type TestDisk } from './testDisk';
+
+vi.mock('../assets', () => ({
+  writePendingImages: vi.fn(async () => []),
+  removeWrittenImages: vi.fn(async () => undefined),
+  releaseWrittenImages: vi.fn(),
+  removeOrphanedAssets: vi.fn(async () => undefined),
+  copyAssetsForNewPath: vi.fn(async (_old: string | null, _new: string, text: string) => ({
+    content: text,
+    replacements: new Map(),
+    rollback: vi.fn(async () => undefined),
+  })),
+  replaceLinks: vi.fn((text: string, map: ReadonlyMap<string, string>) => {
+    let result = text;
+    for (const [from, to] of map) result = result.split(from).join(to);
+    return result;
+  }),
+  discardPendingImages: vi.fn(),
+  pendingImagesOf: vi.fn(() => []),
+  registerPendingImages: vi.fn(),
+}));
+
+let disk: TestDisk;
+let toasts: ReturnType<typeof collectToasts>;
+const store = () => useDocumentStore.getState();
+const message = (key: string) => translate(getLocale(), key);
+const written = [
+  {
+    relPath: '.vorlane-assets/image-1.png',
+    url: 'blob:1',
+    absPath: '/d/.vorlane-assets/image-1.png',
+  },
+];
+
+async function open(path: string, text: string, encoding = { name: 'UTF-8', bom: false }) {
+  disk.put(path, text, encoding);
+  await loadFile(path);
+  return store().activeId;
+}
+
+beforeEach(async () => {
+  await resetDocumentPage();
+  vi.clearAllMocks();
+  disk = installTestDisk();
+  toasts = collectToasts();
+  vi.stubGlobal('requestAnimationFrame', () => 0);
+});
+
+afterEach(() => {
+  disk.uninstall();
+  toasts.stop();
+  vi.unstubAllGlobals();
+});
+
+describe('saveTab', () => {
+  it('saves in place in the file encoding, checks what it last read, and keeps the identity', async () => {
+    const id = await open('/d/a.md', 'old', { name: 'UTF-16LE', bom: true });
+    const identity = store().getActive().fileIdentity;
+    store().updateContent(id, 'new');
+    const titles: (string | null)[] = [];
+    setDocumentAppHost({ setWindowTitle: (p) => titles.push(p) });
+    const editor = { scrollToLine: vi.fn(), refreshPreview: vi.fn() };
+    registerEditorHandle(id, editor);
+
+    await expect(saveTab()).resolves.toBe('/d/a.md');
+    expect(disk.calls('write_text_file')).toEqual([
+      {
+        path: '/d/a.md',
+        content: 'new',
+        encoding: { name: 'UTF-16LE', bom: true },
+        expectedContent: 'old',
+      },
+    ]);
+    expect(disk.files.get('/d/a.md')).toMatchObject({ content: 'new', identity });
+    expect(store().getActive()).toMatchObject({
+      diskContent: 'new',
+      dirty: false,
+      fileIdentity: identity,
+    });
+    expect(editor.refreshPreview).toHaveBeenCalled();
+    expect(titles).toEqual(['/d/a.md']);
+    expect(getSetting('parvex.lastFile')).toBe('/d/a.md');
+    expect(toasts.toasts).toEqual([{ message: message('toast.saved'), kind: 'success' }]);
+    expect(assets.removeOrphanedAssets).toHaveBeenCalledWith('/d/a.md', 'old', 'new');
+  });
+
+  it('writes a CRLF document back with CRLF and sees no conflict in its line breaks', async () => {
+    const id = await open('/d/win.md', 'one\r\ntwo\r\n');
+    expect(store().getActive()).toMatchObject({
+      content: 'one\ntwo\n',
+      lineEnding: 'crlf',
+      dirty: false,
+    });
+    store().updateContent(id, 'one\nTWO\nthree\n');
+    await expect(saveTab(id)).resolves.toBe('/d/win.md');
+    expect(disk.calls('write_text_file')[0]).toMatchObject({
+      content: 'one\r\nTWO\r\nthree\r\n',
+      expectedContent: 'one\r\ntwo\r\n',
+    });
+    expect(store().getActive()).toMatchObject({
+      content: 'one\nTWO\nthree\n',
+      diskContent: 'one\nTWO\nthree\n',
+      dirty: false,
+      lineEnding: 'crlf',
+    });
+    store().updateContent(id, 'again\n');
+    await expect(saveTab(id)).resolves.toBe('/d/win.md');
+    expect(disk.files.get('/d/win.md')?.content).toBe('again\r\n');
+  });
+
+  describe('never overwrites a file changed behind the editor', () => {
+    it('refuses when the pre-check finds other text, marks the tab "conflict" and keeps the edits', async () => {
+      const id = await open('/d/a.md', 'base');
+      store().updateContent(id, 'mine');
+      disk.put('/d/a.md', 'theirs');
+      await expect(saveTab(id)).resolves.toBeNull();
+      expect(disk.calls('write_text_file')).toHaveLength(0);
+      expect(assets.writePendingImages).not.toHaveBeenCalled();
+      expect(disk.files.get('/d/a.md')?.content).toBe('theirs');
+      expect(store().getActive()).toMatchObject({
+        content: 'mine',
+        dirty: true,
+        externalStatus: 'conflict',
+      });
+      expect(toasts.toasts).toEqual([
+        { message: message('error.externalConflict'), kind: 'error' },
+      ]);
+    });
+
+    it('refuses when the file changes between the pre-check and the write', async () => {
+      const id = await open('/d/a.md', 'base');
+      store().updateContent(id, 'mine');
+      vi.mocked(assets.writePendingImages).mockImplementationOnce(async () => {
+        disk.put('/d/a.md', 'theirs');
+        return written;
+      });
+      await expect(saveTab(id)).resolves.toBeNull();
+      expect(disk.files.get('/d/a.md')?.content).toBe('theirs');
+      expect(store().getActive()).toMatchObject({
+        content: 'mine',
+        dirty: true,
+        externalStatus: 'conflict',
+      });
+      expect(assets.removeWrittenImages).toHaveBeenCalledWith(written);
+    });
+
+    it('marks the tab "unavailable" when the file is gone, and writes nothing', async () => {
+      const id = await open('/d/a.md', 'base');
+      store().updateContent(id, 'mine');
+      disk.remove('/d/a.md');
+      await expect(saveTab(id)).resolves.toBeNull();
+      expect(disk.files.has('/d/a.md')).toBe(false);
+      expect(store().getActive()).toMatchObject({ content: 'mine', externalStatus: 'unavailable' });
+      expect(toasts.toasts[0].message).toBe(message('error.externalFileMissing'));
+    });
+
+    it('sees a CRLF file whose breaks another program turned into LF as unchanged text', async () => {
+      const id = await open('/d/win.md', 'a\r\nb\r\n');
+      disk.put('/d/win.md', 'a\nb\n');
+      store().updateContent(id, 'a\nc\n');
+      await expect(saveTab(id)).resolves.toBe('/d/win.md');
+      expect(disk.calls('write_text_file')[0]).toMatchObject({
+        content: 'a\r\nc\r\n',
+        expectedContent: 'a\nb\n',
+      });
+    });
+  });
+
+  it('keeps the text and says why when the write fails, removing the images it wrote', async () => {
+    const id = await open('/d/a.md', 'base');
+    store().updateContent(id, 'mine');
+    vi.mocked(assets.writePendingImages).mockResolvedValueOnce(written);
+    disk.failNext('write_text_file', 'No space left on device (os error 28)');
+    await expect(saveTab(id)).resolves.toBeNull();
+    expect(store().getActive()).toMatchObject({
+      content: 'mine',
+      diskContent: 'base',
+      dirty: true,
+    });
+    expect(store().getActive().externalStatus).toBeUndefined();
+    expect(assets.removeWrittenImages).toHaveBeenCalledWith(written);
+    expect(assets.releaseWrittenImages).not.toHaveBeenCalled();
+    expect(toasts.toasts).toEqual([
+      { message: 'No space left on device (os error 28)', kind: 'error' },
+    ]);
+  });
+
+  it('writes pending images before the text and releases them after it', async () => {
+    const id = await open('/d/a.md', 'base');
+    store().updateContent(id, '![](.vorlane-assets/image-1.png)');
+    const order: string[] = [];
+    vi.mocked(assets.writePendingImages).mockImplementationOnce(async (path, text, owner) => {
+      order.push(`images ${path} ${text} ${owner}; writes ${disk.calls('write_text_file').length}`);
+      return written;
+    });
+    vi.mocked(assets.releaseWrittenImages).mockImplementationOnce(
+      () => void order.push(`release; writes ${disk.calls('write_text_file').length}`),
+    );
+    await saveTab(id);
+    expect(order).toEqual([
+      `images /d/a.md ![](.vorlane-assets/image-1.png) ${id}; writes 0`,
+      'release; writes 1',
+    ]);
+    expect(vi.mocked(assets.releaseWrittenImages).mock.calls[0][0]).toBe(written);
+  });
+
+  it('keeps a save done when removing orphaned images fails', async () => {
+    const id = await open('/d/a.md', 'base');
+    store().updateContent(id, 'mine');
+    vi.mocked(assets.removeOrphanedAssets).mockRejectedValueOnce('Permission denied (os error 13)');
+    await expect(saveTab(id)).resolves.toBe('/d/a.md');
+    expect(store().getActive().dirty).toBe(false);
+    expect(toasts.toasts.map((t) => t.kind)).toEqual(['error', 'success']);
+  });
+
+  it('keeps edits typed while the write was in flight as unsaved', async () => {
+    const id = await open('/d/a.md', 'base');
+    store().updateContent(id, 'first');
+    const gate = disk.gate('write_text_file');
+    const saving = saveTab(id);
+    await gate.reached;
+    store().updateContent(id, 'first and more');
+    gate.release();
+    await saving;
+    expect(disk.files.get('/d/a.md')?.content).toBe('first');
+    expect(store().getActive()).toMatchObject({
+      content: 'first and more',
+      diskContent: 'first',
+      dirty: true,
+    });
+  });
+
+  describe('an untitled tab', () => {
+    it('asks for a path and creates the file without a conflict check', async () => {
+      const id = store().newTab('draft');
+      disk.saveAnswers.push('/d/new.md');
+      await expect(saveTab(id)).resolves.toBe('/d/new.md');
+      expect(disk.calls('plugin:dialog|save')[0]).toEqual({
+        options: { filters: [{ name: 'Markdown', extensions: ['md', 'markdown', 'txt'] }] },
+      });
+      expect(disk.calls('write_text_file')[0]).not.toHaveProperty('expectedContent');
+      expect(disk.calls('read_text_file')).toHaveLength(0);
+      expect(store().getActive()).toMatchObject({
+        path: '/d/new.md',
+        dirty: false,
+        fileIdentity: disk.files.get('/d/new.md')?.identity,
+      });
+      expect(assets.removeOrphanedAssets).not.toHaveBeenCalled();
+    });
+
+    it('writes nothing when the dialog is cancelled', async () => {
+      const id = store().newTab('draft');
+      await expect(saveTab(id)).resolves.toBeNull();
+      expect(disk.calls('write_text_file')).toHaveLength(0);
+      expect(toasts.toasts).toEqual([]);
+    });
+
+    it('refuses the path of another open tab', async () => {
+      await open('/d/a.md', 'a');
+      const id = store().newTab('draft');
+      disk.saveAnswers.push('/d/a.md');
+      await expect(saveTab(id)).resolves.toBeNull();
+      expect(disk.calls('write_text_file')).toHaveLength(0);
+      expect(toasts.toasts).toEqual([{ message: message('tabs.pathOpen'), kind: 'error' }]);
+      expect(store().getActive()).toMatchObject({ path: null, content: 'draft', dirty: true });
+    });
+  });
+
+  it('returns null for an unknown tab', async () => {
+    await expect(saveTab('doc-none')).resolves.toBeNull();
+  });
+});
+
+describe('saveAs', () => {
+  it('writes UTF-8 without a byte-order mark and without a conflict check', async () => {
+    const id = await open('/d/a.md', 'text', { name: 'UTF-16BE', bom: true });
+    disk.saveAnswers.push('/e/b.md');
+    await expect(saveAs()).resolves.toBe('/e/b.md');
+    expect(disk.calls('plugin:dialog|save')[0]).toMatchObject({
+      options: { defaultPath: '/d/a.md' },
+    });
+    expect(disk.calls('write_text_file')).toEqual([
+      { path: '/e/b.md', content: 'text', encoding: { name: 'UTF-8', bom: false } },
+    ]);
+    expect(store().getActive()).toMatchObject({
+      id,
+      path: '/e/b.md',
+      encoding: { name: 'UTF-8', bom: false },
+      dirty: false,
+    });
+    expect(toasts.toasts).toEqual([{ message: message('toast.saved'), kind: 'success' }]);
+  });
+
+  it('keeps a CRLF document in CRLF', async () => {
+    await open('/d/win.md', 'a\r\nb');
+    disk.saveAnswers.push('/d/copy.md');
+    await saveAs();
+    expect(disk.files.get('/d/copy.md')?.content).toBe('a\r\nb');
+    expect(store().getActive()).toMatchObject({
+      content: 'a\nb',
+      diskContent: 'a\nb',
+      dirty: false,
+    });
+  });
+
+  it('rewrites copied image links in the saved and the current text', async () => {
+    const id = await open('/d/a.md', '![](.vorlane-assets/x.png)');
+    store().updateContent(id, '![](.vorlane-assets/x.png) edited');
+    vi.mocked(assets.copyAssetsForNewPath).mockImplementationOnce(async (_o, _n, text) => ({
+      content: text.replace('x.png', 'x%20(1).png'),
+      replacements: new Map([['.vorlane-assets/x.png', '.vorlane-assets/x%20(1).png']]),
+      rollback: vi.fn(async () => undefined),
+    }));
+    disk.saveAnswers.push('/e/b.md');
+    await saveAs();
+    expect(assets.copyAssetsForNewPath).toHaveBeenCalledWith(
+      '/d/a.md',
+      '/e/b.md',
+      '![](.vorlane-assets/x.png) edited',
+    );
+    expect(disk.files.get('/e/b.md')?.content).toBe('![](.vorlane-assets/x%20(1).png) edited');
+    expect(store().getActive()).toMatchObject({
+      content: '![](.vorlane-assets/x%20(1).png) edited',
+      dirty: false,
+    });
+  });
+
+  it('undoes the asset copy and the written images when the write fails', async () => {
+    await open('/d/a.md', 'text');
+    const rollback = vi.fn(async () => undefined);
+    vi.mocked(assets.copyAssetsForNewPath).mockResolvedValueOnce({
+      content: 'text',
+      replacements: new Map(),
+      rollback,
+    });
+    vi.mocked(assets.writePendingImages).mockResolvedValueOnce(written);
+    disk.failNext('write_text_file', 'Read-only file system (os error 30)');
+    disk.saveAnswers.push('/ro/b.md');
+    await expect(saveAs()).resolves.toBeNull();
+    expect(rollback).toHaveBeenCalled();
+    expect(assets.removeWrittenImages).toHaveBeenCalledWith(written);
+    expect(store().getActive()).toMatchObject({
+      path: '/d/a.md',
+      encoding: { name: 'UTF-8', bom: false },
+    });
+    expect(toasts.toasts[0]).toEqual({
+      message: 'Read-only file system (os error 30)',
+      kind: 'error',
+    });
+  });
+
+  it('refuses the path of another open tab and stops on a cancelled dialog', async () => {
+    await open('/d/a.md', 'a');
+    await open('/d/b.md', 'b');
+    disk.saveAnswers.push('/d/a.md', null);
+    await expect(saveAs()).resolves.toBeNull();
+    await expect(saveAs()).resolves.toBeNull();
+    expect(assets.copyAssetsForNewPath).not.toHaveBeenCalled();
+    expect(toasts.toasts).toEqual([{ message: message('tabs.pathOpen'), kind: 'error' }]);
+  });
+});
