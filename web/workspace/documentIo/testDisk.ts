@@ -27,8 +27,11 @@ export interface TestDisk {
   remove(path: string): void;
   /** The next call of `command` rejects with `error`. */
   failNext(command: string, error: string): void;
-  /** The next call of `command` waits until released. */
-  gate(command: string): Gate;
+  /**
+   * The next call of `command` waits until released: before it touches the
+   * disk, or with "after" once it has and before it replies.
+   */
+  gate(command: string, when?: 'before' | 'after'): Gate;
   /** Arguments of every call of `command`, in order. */
   calls(command: string): Record<string, unknown>[];
   uninstall(): void;
@@ -41,7 +44,10 @@ function parentOf(path: string): string {
 export function installTestDisk(): TestDisk {
   const files = new Map<string, StoredFile>();
   const failures = new Map<string, string[]>();
-  const gates = new Map<string, { arrive: () => void; wait: Promise<void> }[]>();
+  const gates = new Map<
+    string,
+    { arrive: () => void; wait: Promise<void>; when: 'before' | 'after' }[]
+  >();
   let identityCounter = 0;
   const newIdentity = () => `linux:801:${(identityCounter += 1).toString(16)}`;
 
@@ -96,13 +102,18 @@ export function installTestDisk(): TestDisk {
   const bridge = installFakeBridge();
   bridge.invoke.mockImplementation(async (command: string, args: Record<string, unknown> = {}) => {
     const waiting = gates.get(command)?.shift();
-    if (waiting) {
+    if (waiting?.when === 'before') {
       waiting.arrive();
       await waiting.wait;
     }
     const failure = failures.get(command)?.shift();
     if (failure !== undefined) throw failure;
-    return answer(command, args);
+    const reply = answer(command, args);
+    if (waiting?.when === 'after') {
+      waiting.arrive();
+      await waiting.wait;
+    }
+    return reply;
   });
 
   const disk: TestDisk = {
@@ -122,12 +133,12 @@ export function installTestDisk(): TestDisk {
     failNext(command, error) {
       failures.set(command, [...(failures.get(command) ?? []), error]);
     },
-    gate(command) {
+    gate(command, when = 'before') {
       let arrive!: () => void;
       let release!: () => void;
       const reached = new Promise<void>((resolve) => (arrive = resolve));
       const wait = new Promise<void>((resolve) => (release = resolve));
-      gates.set(command, [...(gates.get(command) ?? []), { arrive, wait }]);
+      gates.set(command, [...(gates.get(command) ?? []), { arrive, wait, when }]);
       return { reached, release };
     },
     calls: (command) =>

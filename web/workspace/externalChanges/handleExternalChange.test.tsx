@@ -1,0 +1,396 @@
+import { cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { en, getLocale, translate } from '../../app/messages';
+import { useDocumentStore } from '../documentStore';
+import { loadFile } from '../documentIo/loadFile';
+import { saveTab } from '../documentIo/saveTab';
+import {
+  collectToasts,
+  installTestDisk,
+  resetDocumentPage,
+  type TestDisk,
+} from '../documentIo/testDisk';
+import { mountExternalChecks, unmountExternalChecks } from './checkGuard';
+import { startExternalChangeWatch } from './externalChangeWatch';
+import { handleExternalChange } from './handleExternalChange';
+import { ReloadDialogHost } from './ReloadDialog';
+import { reloadActiveTab, showActiveTabStatus } from './reloadActiveTab';
+import { closeReloadDialog, useReloadDialog } from './reloadDialogState';
+import { syncWatchedFiles } from './watchChain';
+
+vi.mock('../assets', () => ({
+  writePendingImages: vi.fn(async () => []),
+  removeWrittenImages: vi.fn(async () => undefined),
+  releaseWrittenImages: vi.fn(),
+  removeOrphanedAssets: vi.fn(async () => undefined),
+  copyAssetsForNewPath: vi.fn(),
+  replaceLinks: vi.fn((text: string) => text),
+}));
+
+let disk: TestDisk;
+let toasts: ReturnType<typeof collectToasts>;
+const store = () => useDocumentStore.getState();
+const message = (key: string) => translate(getLocale(), key);
+const tabOf = (id: string) => store().tabs.find((t) => t.id === id)!;
+const dialogOpen = () => useReloadDialog.getState().open;
+
+async function open(path: string, text: string) {
+  disk.put(path, text);
+  await loadFile(path);
+  return store().activeId;
+}
+
+beforeEach(async () => {
+  await resetDocumentPage();
+  mountExternalChecks();
+  closeReloadDialog();
+  disk = installTestDisk();
+  toasts = collectToasts();
+});
+
+afterEach(() => {
+  cleanup();
+  disk.uninstall();
+  toasts.stop();
+});
+
+describe('handleExternalChange', () => {
+  it('takes over a new disk text in a clean active tab, carrying the cursor, with a toast and no dialog', async () => {
+    const id = await open('/d/a.md', 'hello world');
+    store().setDocumentOptions(id, {
+      viewState: { anchor: 8, head: 8, scrollAnchor: 0, scrollOffset: 0, scrollLeft: 0 },
+    });
+    const identity = disk.put('/d/a.md', 'hello, big world');
+    await handleExternalChange();
+    expect(tabOf(id)).toMatchObject({
+      content: 'hello, big world',
+      diskContent: 'hello, big world',
+      dirty: false,
+      revision: 1,
+      fileIdentity: identity,
+    });
+    expect(tabOf(id).viewState?.anchor).toBe(13);
+    expect(toasts.toasts).toEqual([{ message: message('toast.externalReload'), kind: 'info' }]);
+    expect(dialogOpen()).toBe(false);
+  });
+
+  it('reloads a clean background tab without a toast', async () => {
+    const id = await open('/d/a.md', 'a');
+    await open('/d/b.md', 'b');
+    disk.put('/d/a.md', 'a2');
+    await handleExternalChange();
+    expect(tabOf(id).content).toBe('a2');
+    expect(toasts.toasts).toEqual([]);
+  });
+
+  it('makes a dirty tab clean when the disk now holds exactly its text', async () => {
+    const id = await open('/d/a.md', 'base');
+    store().updateContent(id, 'mine');
+    disk.put('/d/a.md', 'mine', { name: 'UTF-8', bom: true });
+    await handleExternalChange();
+    expect(tabOf(id)).toMatchObject({
+      content: 'mine',
+      diskContent: 'mine',
+      dirty: false,
+      revision: 0,
+      encoding: { name: 'UTF-8', bom: true },
+    });
+  });
+
+  it('marks a dirty tab "conflict", keeps its edits and opens the dialog once', async () => {
+    const id = await open('/d/a.md', 'base');
+    store().updateContent(id, 'mine');
+    disk.put('/d/a.md', 'theirs');
+    await handleExternalChange();
+    expect(tabOf(id)).toMatchObject({
+      content: 'mine',
+      diskContent: 'base',
+      externalStatus: 'conflict',
+    });
+    expect(disk.files.get('/d/a.md')?.content).toBe('theirs');
+    expect(dialogOpen()).toBe(true);
+    closeReloadDialog();
+    await handleExternalChange();
+    expect(dialogOpen()).toBe(false);
+    expect(tabOf(id).content).toBe('mine');
+    await expect(saveTab(id)).resolves.toBeNull();
+    expect(disk.files.get('/d/a.md')?.content).toBe('theirs');
+  });
+
+  it('does not open the dialog for a background tab in conflict, but shows it when that tab is selected', async () => {
+    const id = await open('/d/a.md', 'base');
+    store().updateContent(id, 'mine');
+    await open('/d/b.md', 'b');
+    disk.put('/d/a.md', 'theirs');
+    await handleExternalChange();
+    expect(tabOf(id).externalStatus).toBe('conflict');
+    expect(dialogOpen()).toBe(false);
+    store().activateTab(id);
+    showActiveTabStatus();
+    expect(dialogOpen()).toBe(true);
+    expect(toasts.toasts).toEqual([{ message: message('error.externalConflict'), kind: 'error' }]);
+  });
+
+  it('clears a conflict once the disk holds the last read text again', async () => {
+    const id = await open('/d/a.md', 'base');
+    store().updateContent(id, 'mine');
+    disk.put('/d/a.md', 'theirs');
+    await handleExternalChange();
+    disk.put('/d/a.md', 'base');
+    await handleExternalChange();
+    expect(tabOf(id)).toMatchObject({ content: 'mine', dirty: true });
+    expect(tabOf(id).externalStatus).toBeUndefined();
+  });
+
+  it('marks a deleted file "unavailable", keeps the text and warns once', async () => {
+    const id = await open('/d/a.md', 'text');
+    store().updateContent(id, 'text and edits');
+    disk.remove('/d/a.md');
+    await handleExternalChange();
+    await handleExternalChange();
+    expect(tabOf(id)).toMatchObject({ content: 'text and edits', externalStatus: 'unavailable' });
+    expect(toasts.toasts).toEqual([
+      { message: message('error.externalFileMissing'), kind: 'error' },
+    ]);
+    disk.put('/d/a.md', 'text');
+    await handleExternalChange();
+    expect(tabOf(id).externalStatus).toBeUndefined();
+  });
+
+  it('marks an unreadable file "unavailable"', async () => {
+    const id = await open('/d/a.md', 'text');
+    disk.failNext('read_text_file', 'Permission denied (os error 13)');
+    await handleExternalChange();
+    expect(tabOf(id)).toMatchObject({ content: 'text', externalStatus: 'unavailable' });
+  });
+
+  it('follows a file renamed by another program to its new path, keeping unsaved text', async () => {
+    const id = await open('/d/a.md', 'text');
+    store().updateContent(id, 'unsaved');
+    disk.rename('/d/a.md', '/d/renamed.md');
+    await handleExternalChange();
+    expect(tabOf(id)).toMatchObject({ path: '/d/renamed.md', content: 'unsaved', dirty: true });
+    expect(tabOf(id).externalStatus).toBeUndefined();
+  });
+
+  it('does not follow a rename onto a path another tab holds, nor a move to another folder', async () => {
+    const id = await open('/d/a.md', 'text');
+    disk.rename('/d/a.md', '/e/a.md');
+    await handleExternalChange();
+    expect(tabOf(id)).toMatchObject({ path: '/d/a.md', externalStatus: 'unavailable' });
+  });
+
+  it('leaves the tab alone while its own save of that text is in flight', async () => {
+    const id = await open('/d/a.md', 'base');
+    store().updateContent(id, 'mine');
+    // The file already holds the new text; the reply of the save has not come back yet.
+    const gate = disk.gate('write_text_file', 'after');
+    const saving = saveTab(id);
+    await gate.reached;
+    expect(disk.files.get('/d/a.md')?.content).toBe('mine');
+    await handleExternalChange();
+    expect(tabOf(id)).toMatchObject({ diskContent: 'base', dirty: true });
+    expect(tabOf(id).externalStatus).toBeUndefined();
+    gate.release();
+    await saving;
+    expect(tabOf(id).dirty).toBe(false);
+  });
+
+  describe('a CRLF document', () => {
+    it('sees no change when its file still holds the same text in CRLF', async () => {
+      const id = await open('/d/win.md', 'a\r\nb\r\n');
+      store().updateContent(id, 'a\nb\nc\n');
+      await handleExternalChange();
+      expect(tabOf(id)).toMatchObject({ content: 'a\nb\nc\n', dirty: true, revision: 0 });
+      expect(tabOf(id).externalStatus).toBeUndefined();
+      expect(dialogOpen()).toBe(false);
+    });
+
+    it('becomes clean when another program wrote the editor text in CRLF', async () => {
+      const id = await open('/d/win.md', 'a\r\n');
+      store().updateContent(id, 'a\nb\n');
+      disk.put('/d/win.md', 'a\r\nb\r\n');
+      await handleExternalChange();
+      expect(tabOf(id)).toMatchObject({ dirty: false, diskContent: 'a\nb\n', lineEnding: 'crlf' });
+    });
+
+    it('reloads a clean tab in its style and keeps it after its own save', async () => {
+      const id = await open('/d/win.md', 'a\r\n');
+      disk.put('/d/win.md', 'x\r\ny\r\n');
+      await handleExternalChange();
+      expect(tabOf(id)).toMatchObject({ content: 'x\ny\n', lineEnding: 'crlf', dirty: false });
+      store().updateContent(id, 'x\ny\nz\n');
+      await saveTab(id);
+      await handleExternalChange();
+      expect(disk.files.get('/d/win.md')?.content).toBe('x\r\ny\r\nz\r\n');
+      expect(tabOf(id)).toMatchObject({ dirty: false, revision: 1 });
+    });
+  });
+
+  describe('standing down', () => {
+    it('skips untitled tabs', async () => {
+      store().newTab('draft');
+      await handleExternalChange();
+      expect(disk.calls('read_text_file')).toHaveLength(0);
+    });
+
+    it('does nothing once the App is torn down, and drops a check overtaken by the teardown', async () => {
+      const id = await open('/d/a.md', 'base');
+      disk.put('/d/a.md', 'theirs');
+      const gate = disk.gate('read_text_file');
+      const running = handleExternalChange();
+      await gate.reached;
+      unmountExternalChecks();
+      gate.release();
+      await running;
+      await handleExternalChange();
+      expect(tabOf(id).content).toBe('base');
+    });
+
+    it('lets only the newest check of a tab act', async () => {
+      const id = await open('/d/a.md', 'base');
+      disk.put('/d/a.md', 'first');
+      const gate = disk.gate('read_text_file');
+      const older = handleExternalChange();
+      await gate.reached;
+      disk.remove('/d/a.md');
+      disk.put('/d/a.md', 'second');
+      await handleExternalChange();
+      gate.release();
+      await older;
+      expect(tabOf(id).content).toBe('second');
+    });
+
+    it('drops a check whose tab closed or moved meanwhile', async () => {
+      const id = await open('/d/a.md', 'base');
+      const other = await open('/d/b.md', 'b');
+      disk.put('/d/a.md', 'theirs');
+      disk.put('/d/b.md', 'theirs');
+      const gateA = disk.gate('read_text_file');
+      const gateB = disk.gate('read_text_file');
+      const running = handleExternalChange();
+      await gateA.reached;
+      await gateB.reached;
+      store().closeTab(id);
+      store().setPath(other, '/d/b2.md');
+      gateA.release();
+      gateB.release();
+      await running;
+      expect(tabOf(other).content).toBe('b');
+      expect(tabOf(other).externalStatus).toBeUndefined();
+    });
+  });
+});
+
+describe('the watch chain', () => {
+  it('watches the sorted open paths, once per change of the set, and checks after each change', async () => {
+    await open('/d/b.md', 'b');
+    await open('/d/a.md', 'a');
+    await syncWatchedFiles(store().tabs);
+    await syncWatchedFiles(store().tabs);
+    expect(disk.calls('watch_file')).toEqual([{ paths: ['/d/a.md', '/d/b.md'] }]);
+    expect(disk.calls('read_text_file').length).toBeGreaterThanOrEqual(4);
+    for (const tab of store().tabs) store().closeTab(tab.id);
+    await syncWatchedFiles(store().tabs);
+    expect(disk.calls('unwatch_file')).toHaveLength(1);
+  });
+
+  it('shows a failed registration and goes on with the next one', async () => {
+    await open('/d/a.md', 'a');
+    disk.failNext('watch_file', 'inotify watch limit reached');
+    const first = syncWatchedFiles(store().tabs);
+    await open('/d/b.md', 'b');
+    await syncWatchedFiles(store().tabs);
+    await first;
+    expect(toasts.toasts).toEqual([{ message: 'inotify watch limit reached', kind: 'error' }]);
+    expect(disk.calls('watch_file').map((c) => c.paths)).toEqual([
+      ['/d/a.md'],
+      ['/d/a.md', '/d/b.md'],
+    ]);
+  });
+});
+
+describe('startExternalChangeWatch', () => {
+  it('follows the tabs, re-checks on focus and when the page becomes visible, and unwatches at teardown', async () => {
+    const stop = startExternalChangeWatch();
+    const id = await open('/d/a.md', 'a');
+    await vi.waitFor(() => expect(disk.calls('watch_file')).toEqual([{ paths: ['/d/a.md'] }]));
+
+    disk.put('/d/a.md', 'focus');
+    window.dispatchEvent(new Event('focus'));
+    await vi.waitFor(() => expect(tabOf(id).content).toBe('focus'));
+
+    disk.put('/d/a.md', 'visible');
+    document.dispatchEvent(new Event('visibilitychange'));
+    await vi.waitFor(() => expect(tabOf(id).content).toBe('visible'));
+
+    stop();
+    await vi.waitFor(() => expect(disk.calls('unwatch_file').length).toBeGreaterThan(0));
+    disk.put('/d/a.md', 'after teardown');
+    window.dispatchEvent(new Event('focus'));
+    await handleExternalChange();
+    expect(tabOf(id).content).toBe('visible');
+  });
+});
+
+describe('reload dialog', () => {
+  it('reloads the active tab on the person\u2019s choice, dropping the edits, and closes', async () => {
+    const id = await open('/d/a.md', 'base');
+    store().updateContent(id, 'mine');
+    disk.put('/d/a.md', 'theirs');
+    await handleExternalChange();
+    render(<ReloadDialogHost locale="en" />);
+    expect(screen.getByText(en['reload.body'])).toBeTruthy();
+    fireEvent.click(screen.getByText(en['reload.confirm']));
+    await vi.waitFor(() => expect(dialogOpen()).toBe(false));
+    expect(tabOf(id)).toMatchObject({ content: 'theirs', dirty: false });
+    expect(tabOf(id).externalStatus).toBeUndefined();
+    expect(toasts.toasts.at(-1)).toEqual({ message: message('toast.reloaded'), kind: 'success' });
+    expect(screen.queryByText(en['reload.body'])).toBeNull();
+  });
+
+  it.each([
+    ['the keep button', () => fireEvent.click(screen.getByText(en['reload.keep']))],
+    ['Escape', () => fireEvent.keyDown(window, { key: 'Escape' })],
+  ])('keeps the edits on %s', async (_name, act) => {
+    const id = await open('/d/a.md', 'base');
+    store().updateContent(id, 'mine');
+    disk.put('/d/a.md', 'theirs');
+    await handleExternalChange();
+    render(<ReloadDialogHost locale="en" />);
+    act();
+    expect(dialogOpen()).toBe(false);
+    expect(tabOf(id)).toMatchObject({ content: 'mine', externalStatus: 'conflict' });
+  });
+
+  it('stays open and says why when the reload fails', async () => {
+    const id = await open('/d/a.md', 'base');
+    store().updateContent(id, 'mine');
+    disk.put('/d/a.md', 'theirs');
+    await handleExternalChange();
+    disk.failNext('read_text_file', 'Permission denied (os error 13)');
+    await reloadActiveTab();
+    expect(dialogOpen()).toBe(true);
+    expect(tabOf(id).content).toBe('mine');
+    expect(toasts.toasts.at(-1)).toEqual({
+      message: 'Permission denied (os error 13)',
+      kind: 'error',
+    });
+  });
+
+  it('closes when another tab becomes active and reports an unavailable one', async () => {
+    const a = await open('/d/a.md', 'a');
+    store().updateContent(a, 'mine');
+    disk.put('/d/a.md', 'theirs');
+    await handleExternalChange();
+    expect(dialogOpen()).toBe(true);
+    const b = await open('/d/b.md', 'b');
+    store().setExternalStatus(b, 'unavailable');
+    showActiveTabStatus();
+    expect(dialogOpen()).toBe(false);
+    expect(toasts.toasts.at(-1)).toEqual({
+      message: message('error.externalFileMissing'),
+      kind: 'error',
+    });
+  });
+});
