@@ -112,3 +112,4 @@ export {
   workspaceRoots,
 } from './workspaceFolders';
 export * from './externalChanges';
+export * from './session';
