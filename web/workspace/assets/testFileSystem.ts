@@ -4,13 +4,13 @@
 import { vi } from 'vitest';
 import { installFakeBridge, type FakeBridge } from '../../app/testBridge';
 
-type Node = { kind: 'dir' } | { kind: 'file'; text?: string; bytes?: number[] };
+type Node = { kind: 'dir' } | { kind: 'file'; text?: string; bytes?: number[]; identity?: string };
 
 export interface TestFileSystem {
   bridge: FakeBridge;
   nodes: Map<string, Node>;
-  /** Creates a text file (and its folders). */
-  file(path: string, text: string): void;
+  /** Creates a text file (and its folders); its identity defaults to "id:" + path. */
+  file(path: string, text: string, identity?: string): void;
   /** Creates a binary file (and its folders). */
   binary(path: string, bytes: number[]): void;
   dir(path: string): void;
@@ -125,7 +125,7 @@ export function installTestFileSystem(): TestFileSystem {
         return {
           content: node.text,
           encoding: { name: 'UTF-8', bom: false },
-          fileIdentity: `id:${path}`,
+          fileIdentity: node.identity ?? `id:${path}`,
         };
       }
       case 'write_text_file': {
@@ -157,9 +157,9 @@ export function installTestFileSystem(): TestFileSystem {
   const fs: TestFileSystem = {
     bridge,
     nodes,
-    file(path, text) {
+    file(path, text, identity) {
       mkdirs(parent(path));
-      nodes.set(path, { kind: 'file', text });
+      nodes.set(path, { kind: 'file', text, identity });
     },
     binary(path, bytes) {
       mkdirs(parent(path));
