@@ -24,6 +24,8 @@ export interface TestFileSystem {
   /** Commands sent, in order, with their path-like argument. */
   calls(): string[];
   session: unknown;
+  /** Answers of the save dialog, taken in order (null: cancelled). */
+  saveDialogAnswers: (string | null)[];
   uninstall(): void;
 }
 
@@ -138,6 +140,8 @@ export function installTestFileSystem(): TestFileSystem {
         return null;
       case 'load_session_backup':
         return fs.session;
+      case 'plugin:dialog|save':
+        return fs.saveDialogAnswers.shift() ?? null;
       default:
         throw `Command ${command} not found`;
     }
@@ -184,6 +188,7 @@ export function installTestFileSystem(): TestFileSystem {
     },
     calls: () => log.slice(),
     session: null,
+    saveDialogAnswers: [],
     uninstall() {
       bridge.uninstall();
       vi.unstubAllGlobals();

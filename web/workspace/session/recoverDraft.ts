@@ -1,7 +1,7 @@
 // Saving a draft from the session under a new path, with its images.
 import { assetsDirName, copyAssetsForNewPath, findAssetReferences, replaceLinks } from '../assets';
 import { lastComponent } from '../assets/assetLink';
-import { removeNewestFirst } from '../assets/fileCommands';
+import { listDir, removeNewestFirst, removePath } from '../assets/fileCommands';
 import type { AssetCopyResult } from '../assets';
 import { writeBinary, writeTextFile } from '../documentIo/commands';
 import { toDiskText } from '../lineEndings';
@@ -13,19 +13,34 @@ function extensionOf(relPath: string): string {
   return /\.[A-Za-z0-9]+$/.exec(relPath)?.[0] ?? '.png';
 }
 
+/** Removes a folder this recovery created once it holds nothing; failures ignored. */
+async function removeIfEmpty(folder: string): Promise<void> {
+  try {
+    if ((await listDir(folder)).length === 0) await removePath(folder);
+  } catch {
+    // Left in place: it holds nothing of the draft.
+  }
+}
+
 /**
  * Writes a draft to `path` in UTF-8 without byte-order mark (in its
  * line-ending style) and answers the entry as saved there. Its pending images
  * that the text links are written into the new asset folder as
  * "recovered-" + UUID files and their links rewritten; images the text does
  * not link are dropped; the other linked asset files are copied from the
- * draft's old folder. On failure everything written is removed again.
+ * draft's old folder. On failure everything written is removed again, the
+ * asset folder too when this created it.
  */
 export async function recoverDraftToPath(entry: SessionEntry, path: string): Promise<SessionEntry> {
   const references = findAssetReferences(entry.content);
   const written: string[] = [];
   const links = new Map<string, string>();
   let copy: AssetCopyResult | null = null;
+  const assetsDir = joinPath(dirName(path), assetsDirName);
+  const hadAssetsDir = await listDir(assetsDir).then(
+    () => true,
+    () => false,
+  );
   try {
     for (const image of entry.pendingImages) {
       const name = lastComponent(image.relPath).toLowerCase();
@@ -60,6 +75,7 @@ export async function recoverDraftToPath(entry: SessionEntry, path: string): Pro
   } catch (error) {
     await copy?.rollback();
     await removeNewestFirst(written);
+    if (!hadAssetsDir && written.length > 0) await removeIfEmpty(assetsDir);
     throw error;
   }
 }

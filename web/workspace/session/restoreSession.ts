@@ -81,7 +81,7 @@ export async function restoreSession(
 ): Promise<RestoreResult> {
   const result: RestoreResult = { recoveredPaths: [], deferredTabs: [], unavailablePaths: [] };
   const store = useDocumentStore.getState;
-  const initialActiveId = store().getActive().id;
+  let initialActiveId = store().getActive().id;
   const windowWasEmpty = startupPath === null && isBlankTab(store().getActive());
   const read = fileReader();
 
@@ -109,6 +109,10 @@ export async function restoreSession(
     );
     if (isCancelled()) return result;
     entries = entries.filter(({ entry }) => kept.has(entry));
+    // Closing a copy that was active is the restore's doing, not the person's.
+    if (!store().tabs.some((tab) => tab.id === initialActiveId)) {
+      initialActiveId = store().getActive().id;
+    }
   }
 
   const restoredIds = new Map<number, string>();
