@@ -86,6 +86,7 @@ export {
   pendingImagesAsDataUrls,
   findAssetReferences,
   replaceLinks,
+  isAssetsDirName,
   resolveImageSrc,
   writePendingImages,
   removeWrittenImages,

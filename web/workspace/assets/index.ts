@@ -21,6 +21,7 @@ export {
   pendingImagesAsDataUrls,
 } from './pendingImages';
 export { findAssetReferences, replaceLinks } from './assetReferences';
+export { isAssetsDirName } from './assetLink';
 export { resolveImageSrc } from './resolveImageSrc';
 export { writePendingImages, removeWrittenImages, releaseWrittenImages } from './writeImages';
 export { copyAssetsForNewPath } from './copyAssets';
