@@ -1,4 +1,6 @@
-// The application shell's page pieces: toasts and the shared dialog frame.
+// The application shell's page pieces: toasts, the shared dialog frame and
+// context menu, the window chrome and menubar, tabs, status bar, sidebar
+// frame, welcome page, sample document and about dialog.
 export { useToast, type ToastApi } from './useToast';
 export { Toast, type ToastProps } from './Toast';
 export {
@@ -23,3 +25,34 @@ export {
   type ContextMenuItem,
   type MenuKeyEvent,
 } from './contextMenuItems';
+export { TitleBar, type TitleBarProps } from './TitleBar';
+export { WindowControls, type WindowControlsProps } from './WindowControls';
+export { useWindowMaximized } from './useWindowMaximized';
+export { displayName, setWindowTitle, windowTitleText } from './windowTitle';
+export {
+  buildMenubarModel,
+  recentMenuLimit,
+  withReadOnlyRules,
+  type MenuEntry,
+  type MenuGroup,
+  type MenubarHandlers,
+  type MenubarState,
+} from './menubarModel';
+export { Menubar, type MenubarProps } from './Menubar';
+export { TabBar, type TabBarProps } from './TabBar';
+export { tabContextMenuItems, tabKeyTarget, tabLabel, type TabMenuHandlers } from './tabBarRules';
+export { countWords, documentStats, readingMinutes, type DocumentStats } from './documentStats';
+export { StatusBar, type StatusBarProps } from './StatusBar';
+export { activeHeadingIndex } from './activeHeading';
+export { SidebarFrame, type SidebarFrameProps } from './SidebarFrame';
+export {
+  SIDEBAR_DRAG_MIN_WIDTH,
+  draggedSidebarWidth,
+  releasedSidebarWidth,
+  sidebarResetWidth,
+  type SidebarRelease,
+} from './sidebarWidth';
+export { WelcomePage, type WelcomePageProps } from './WelcomePage';
+export { hasEditorPanel, recentName, showsWelcome, welcomeRecentLimit } from './welcome';
+export { openSampleDocument, sampleDocumentUrl } from './sampleDocument';
+export { AboutDialog, projectUrl, type AboutDialogProps } from './AboutDialog';
