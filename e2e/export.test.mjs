@@ -33,8 +33,11 @@ function firstPageGrey(path) {
   return { width, height, pixels: pgm.subarray(header[0].length) };
 }
 
+/** Temporary export pages (files; the folder a test puts in the way is not one). */
 function exportPages(tmp) {
-  return readdirSync(tmp).filter((name) => /^vorlane-pdf-\d+\.html$/.test(name));
+  return readdirSync(tmp, { withFileTypes: true })
+    .filter((entry) => entry.isFile() && /^vorlane-pdf-\d+\.html$/.test(entry.name))
+    .map((entry) => entry.name);
 }
 
 describe('PDF export', () => {
@@ -66,10 +69,12 @@ describe('PDF export', () => {
   });
 
   test('prints the dark background', () => {
+    // The page's light text on white paper would leave no dark pixel at all;
+    // with its background the block behind the text is dark.
     const { width, height, pixels } = firstPageGrey(join(out, 'doc.pdf'));
     assert.equal(pixels.length, width * height);
     const dark = pixels.filter((grey) => grey < 48).length;
-    assert.ok(dark > pixels.length / 2, `only ${dark} of ${pixels.length} pixels are dark`);
+    assert.ok(dark > pixels.length / 20, `only ${dark} of ${pixels.length} pixels are dark`);
   });
 
   test('leaves neither the temporary page nor a temporary PDF behind', () => {
@@ -78,12 +83,13 @@ describe('PDF export', () => {
   });
 
   test('numbers the exports: the second one meets the folder under its name', async () => {
-    const reply = await invoke(app.driver, 'export_pdf', {
-      path: join(out, 'two.pdf'),
-      html: PAGE,
-    });
+    // The failed export also shows that an existing destination is kept.
+    const two = join(out, 'two.pdf');
+    writeFileSync(two, 'old contents');
+    const reply = await invoke(app.driver, 'export_pdf', { path: two, html: PAGE });
     assert.deepEqual(reply, { err: 'Is a directory (os error 21)' });
-    assert.deepEqual(readdirSync(out), ['doc.pdf']);
+    assert.equal(readFileSync(two, 'utf8'), 'old contents');
+    assert.deepEqual(readdirSync(out).sort(), ['doc.pdf', 'two.pdf']);
     const third = join(out, 'three.pdf');
     assert.deepEqual(await invoke(app.driver, 'export_pdf', { path: third, html: PAGE }), {
       ok: null,
@@ -98,7 +104,7 @@ describe('PDF export', () => {
     });
     assert.deepEqual(reply, { err: 'No such file or directory (os error 2)' });
     assert.deepEqual(exportPages(tmp), []);
-    assert.deepEqual(readdirSync(out).sort(), ['doc.pdf', 'three.pdf']);
+    assert.deepEqual(readdirSync(out).sort(), ['doc.pdf', 'three.pdf', 'two.pdf']);
   });
 
   test('refuses missing or mistyped arguments with the exact texts', async () => {
