@@ -185,13 +185,14 @@ try {
         );
       }
     }
+    const cpu = await call('() => window.__bench.cpu()');
     await call('() => window.__bench.startRecording()');
     await driver.performActions(typingActions(keysPerScenario));
     await driver.releaseActions();
     const samples = await call('() => window.__bench.stopRecording()');
     const state = await call('() => window.__bench.state()');
     console.log(
-      `  ${scenario.name}: open ${ms(opened.ms)} (${opened.lines} lines); keystroke→frame median ${ms(quantile(samples, 0.5))}, p95 ${ms(quantile(samples, 0.95))}, max ${ms(Math.max(...samples))} over ${samples.length} keys; store dirty=${state.dirty}, +${state.length - opened.length} chars`,
+      `  ${scenario.name}: open ${ms(opened.ms)} (${opened.lines} lines); keystroke→frame median ${ms(quantile(samples, 0.5))}, p95 ${ms(quantile(samples, 0.95))}, max ${ms(Math.max(...samples))} over ${samples.length} keys; script per edit ${ms(cpu.dispatchOnly)} (${ms(cpu.dispatchAndReport)} with its report), reference loop ${ms(cpu.referenceLoop)}; store dirty=${state.dirty}`,
     );
   }
   console.log(

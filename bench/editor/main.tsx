@@ -7,7 +7,7 @@ import { EditorView } from '@codemirror/view';
 import { useRef } from 'react';
 import { createRoot } from 'react-dom/client';
 import { flushSync } from 'react-dom';
-import { Editor, type EditorHandle } from '../../web/editor';
+import { Editor, flushPendingEditorChanges, type EditorHandle } from '../../web/editor';
 import { OutlinePanel, useDocumentStore, useHeadings } from '../../web/workspace';
 import { generateMarkdown } from './generate';
 
@@ -120,6 +120,30 @@ window.__bench = {
     await afterNextFrame();
     recording = false;
     return samples;
+  },
+  /** Scripting cost per edit without frames: 50 insertions, then 50 insertions each reported at once. */
+  async cpu() {
+    const view = editorView();
+    const out: Record<string, number> = {};
+    for (const withReport of [false, true]) {
+      const t0 = performance.now();
+      for (let i = 0; i < 50; i += 1) {
+        const pos = view.state.selection.main.head;
+        view.dispatch({
+          changes: { from: pos, insert: 'x' },
+          selection: { anchor: pos + 1 },
+          userEvent: 'input.type',
+        });
+        if (withReport) flushPendingEditorChanges();
+      }
+      out[withReport ? 'dispatchAndReport' : 'dispatchOnly'] = (performance.now() - t0) / 50;
+    }
+    // A fixed loop, to tell a slow machine from a slow editor when reading the figures.
+    let acc = 0;
+    const t1 = performance.now();
+    for (let i = 0; i < 1e7; i += 1) acc = (acc + i * 7) % 1000003;
+    out.referenceLoop = performance.now() - t1 + (acc < 0 ? 1 : 0);
+    return out;
   },
   /** Where the time of one edit goes: the synchronous dispatch, then until the frame is drawn. */
   async diagnose() {

@@ -29,6 +29,24 @@ describe('docText', () => {
     expect(docText(state.doc)).toBe(state.doc.toString());
   });
 
+  it('stays exact over many scattered edits read one by one', () => {
+    const initial = Array.from({ length: 200 }, (_, i) => `line ${i}`).join('\n');
+    let state = EditorState.create({ doc: initial });
+    seedDocText(state.doc, initial);
+    for (let i = 0; i < 80; i += 1) {
+      const at = (i * 7919) % state.doc.length;
+      const tr = state.update({
+        changes:
+          i % 3 === 2
+            ? { from: at, to: Math.min(at + 3, state.doc.length) }
+            : { from: at, insert: `[${i}]` },
+      });
+      noteDocChange(state.doc, tr.state.doc, tr.changes);
+      state = tr.state;
+      expect(docText(state.doc), `after edit ${i}`).toBe(state.doc.toString());
+    }
+  });
+
   it('joins the lines when no earlier string is known', () => {
     const state = EditorState.create({ doc: 'a\r\nb' });
     expect(docText(state.doc)).toBe('a\nb');

@@ -16,7 +16,7 @@ import {
   indentWithTab,
   isolateHistory,
 } from '@codemirror/commands';
-import { markdown, markdownKeymap, markdownLanguage } from '@codemirror/lang-markdown';
+import { markdownKeymap } from '@codemirror/lang-markdown';
 import { syntaxHighlighting } from '@codemirror/language';
 import { highlightSelectionMatches, search, searchKeymap } from '@codemirror/search';
 import {
@@ -51,6 +51,7 @@ import {
 import { blockRangeElements, liveBlockRange } from './blockRange';
 import { docText, noteDocChange, seedDocText } from './docText';
 import { editorHighlightStyle } from './highlightStyle';
+import { editorMarkdown } from './markdownSupport';
 import {
   clampLine,
   jumpHighlightField,
@@ -333,7 +334,7 @@ export function createEditorCore(
     spellCheckSlot.of(spellCheckExtension(options.spellCheck)),
     readOnlySlot.of(readOnlyExtension(readOnly)),
     readOnlyFilter,
-    markdown({ base: markdownLanguage }),
+    editorMarkdown(),
     syntaxHighlighting(editorHighlightStyle),
     typingExtensions(),
     keymap.of([

@@ -1,0 +1,23 @@
+// The editor's Markdown language: the library's Markdown support (GitHub
+// flavour, subscript, superscript, emoji; its keymap, HTML tags and URL
+// pasting) with a parser that handles large documents in chunks, so a
+// keystroke re-parses only the part of the document around it.
+import { markdown, markdownLanguage } from '@codemirror/lang-markdown';
+import { Language, LanguageSupport } from '@codemirror/language';
+import { MarkdownParser } from '@lezer/markdown';
+import { ChunkedMarkdownParser } from './chunkedParser';
+
+export function editorMarkdown(): LanguageSupport {
+  const library = markdown({ base: markdownLanguage });
+  const inner = library.language.parser;
+  const documentType =
+    inner instanceof MarkdownParser ? inner.nodeSet.types.find((type) => type.isTop) : undefined;
+  if (!documentType) return library;
+  const language = new Language(
+    library.language.data,
+    new ChunkedMarkdownParser(inner, documentType),
+    [],
+    'markdown',
+  );
+  return new LanguageSupport(language, library.support);
+}
