@@ -10,51 +10,6 @@
 namespace vorlane::ai {
 namespace {
 
-struct Field {
-  std::string_view name;
-  bool required;
-  std::function<void(const Json&)> decode;
-};
-
-// Decodes a record of `fields` (in declaration order) from an object or an
-// array, with the reasons and the order of checks described in the header.
-void decode_record(const Json& value, std::string_view record, std::vector<Field>& fields) {
-  if (value.is_object()) {
-    std::vector<const std::string*> keys;
-    keys.reserve(value.size());
-    for (auto it = value.begin(); it != value.end(); ++it) keys.push_back(&it.key());
-    std::sort(keys.begin(), keys.end(), [](auto* a, auto* b) { return *a < *b; });
-    std::vector<bool> given(fields.size(), false);
-    for (const std::string* key : keys) {
-      for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (fields[i].name != *key) continue;
-        fields[i].decode(value.at(*key));
-        given[i] = true;
-        break;
-      }
-    }
-    for (std::size_t i = 0; i < fields.size(); ++i)
-      if (fields[i].required && !given[i])
-        throw DecodeError("missing field `" + std::string(fields[i].name) + "`");
-    return;
-  }
-  if (value.is_array()) {
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-      if (i >= value.size())
-        throw DecodeError("invalid length " + std::to_string(value.size()) + ", expected struct " +
-                          std::string(record) + " with " + std::to_string(fields.size()) +
-                          " elements");
-      fields[i].decode(value[i]);
-    }
-    if (value.size() > fields.size())
-      throw DecodeError("invalid length " + std::to_string(value.size()) +
-                        ", expected fewer elements in array");
-    return;
-  }
-  throw DecodeError("invalid type: " + describe_json_value(value) + ", expected struct " +
-                    std::string(record));
-}
-
 // Any JSON number, rounded to the nearest 32-bit float; magnitudes that
 // round beyond the float range become infinities with their sign.
 std::optional<float> decode_optional_f32(const Json& value) {
@@ -80,7 +35,7 @@ std::optional<std::uint32_t> decode_optional_u32(const Json& value) {
 
 AiGenerateRequest decode_ai_generate_request(const Json& value) {
   AiGenerateRequest r;
-  std::vector<Field> fields = {
+  std::vector<RecordField> fields = {
       {"provider", true, [&](const Json& v) { r.provider = decode_string(v); }},
       {"protocol", true, [&](const Json& v) { r.protocol = decode_string(v); }},
       {"baseUrl", true, [&](const Json& v) { r.base_url = decode_string(v); }},
@@ -97,7 +52,7 @@ AiGenerateRequest decode_ai_generate_request(const Json& value) {
 
 AiModelsRequest decode_ai_models_request(const Json& value) {
   AiModelsRequest r;
-  std::vector<Field> fields = {
+  std::vector<RecordField> fields = {
       {"provider", true, [&](const Json& v) { r.provider = decode_string(v); }},
       {"protocol", true, [&](const Json& v) { r.protocol = decode_string(v); }},
       {"baseUrl", true, [&](const Json& v) { r.base_url = decode_string(v); }},

@@ -1,5 +1,6 @@
 #include "core/args.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -127,6 +128,44 @@ std::vector<std::uint8_t> decode_byte_list(const Json& value) {
 std::optional<std::string> decode_optional_string(const Json& value) {
   if (value.is_null()) return std::nullopt;
   return decode_string(value);
+}
+
+void decode_record(const Json& value, std::string_view record_name,
+                   const std::vector<RecordField>& fields) {
+  const std::string description = "struct " + std::string(record_name) + " with " +
+                                  std::to_string(fields.size()) + " elements";
+  if (value.is_object()) {
+    std::vector<const std::string*> keys;
+    keys.reserve(value.size());
+    for (auto it = value.begin(); it != value.end(); ++it) keys.push_back(&it.key());
+    std::sort(keys.begin(), keys.end(), [](auto* a, auto* b) { return *a < *b; });
+    std::vector<bool> given(fields.size(), false);
+    for (const std::string* key : keys) {
+      for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].name != *key) continue;
+        fields[i].decode(value.at(*key));
+        given[i] = true;
+        break;
+      }
+    }
+    for (std::size_t i = 0; i < fields.size(); ++i)
+      if (fields[i].required && !given[i])
+        throw DecodeError("missing field `" + std::string(fields[i].name) + "`");
+    return;
+  }
+  if (value.is_array()) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (i >= value.size())
+        throw DecodeError("invalid length " + std::to_string(value.size()) + ", expected " +
+                          description);
+      fields[i].decode(value[i]);
+    }
+    if (value.size() > fields.size())
+      throw DecodeError("invalid length " + std::to_string(value.size()) + ", expected " +
+                        description);
+    return;
+  }
+  invalid_type(value, "struct " + std::string(record_name));
 }
 
 RecordReader::RecordReader(const Json& value, std::string_view record_name,

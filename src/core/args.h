@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <stdexcept>
@@ -60,9 +61,29 @@ std::vector<std::string> decode_string_list(const Json& value);
 std::vector<std::uint8_t> decode_byte_list(const Json& value);
 std::optional<std::string> decode_optional_string(const Json& value);
 
-// A record argument, accepted as an object keyed by field name or as an
-// array of its fields in declaration order. Field getters decode in the
-// order they are called; call them in declaration order.
+// One field of a record argument: its name, whether it must be present,
+// and the decoder that stores its value (throws DecodeError).
+struct RecordField {
+  std::string_view name;
+  bool required;
+  std::function<void(const Json&)> decode;
+};
+
+// Decodes a record argument, accepted as an object keyed by field name or as
+// an array of its fields in declaration order, in the JSON reader's order of
+// checks:
+// - object: present fields in ascending key order (unknown keys ignored),
+//   then "missing field `NAME`" for the first required field that is absent;
+// - array: elements in order; an array too short fails when its end is
+//   reached, one too long after all fields decoded, both with
+//   "invalid length N, expected struct NAME with K elements";
+// - anything else: "invalid type: ..., expected struct NAME".
+void decode_record(const Json& value, std::string_view record_name,
+                   const std::vector<RecordField>& fields);
+
+// A simpler record reader for the shell's own option objects, whose fields
+// are looked up by name on demand. Field getters decode in the order they
+// are called.
 class RecordReader {
  public:
   // `description` is e.g. "struct TextEncoding with 2 elements"; `fields`

@@ -83,10 +83,10 @@ Reply write_text_file(CommandContext& context, const Args& args) {
   const std::string path = args.string("path");
   std::string content = args.string("content");
   const TextEncoding encoding = args.decode("encoding", [](const Json& value) {
-    RecordReader record(value, "TextEncoding", {"name", "bom"});
     TextEncoding decoded;
-    decoded.name = record.string("name");
-    decoded.bom = record.boolean("bom");
+    decode_record(value, "TextEncoding",
+                  {{"name", true, [&](const Json& field) { decoded.name = decode_string(field); }},
+                   {"bom", true, [&](const Json& field) { decoded.bom = decode_bool(field); }}});
     return decoded;
   });
   const std::optional<std::string> expected = args.optional_string("expectedContent");

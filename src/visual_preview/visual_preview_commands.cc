@@ -6,7 +6,15 @@
 namespace vorlane::commands {
 
 Reply open_visual_preview(CommandContext&, const Args& args) {
-  (void)args.decode("data", [](const Json& v) { return RecordReader(v, "PreviewData", {"kind", "source", "locale", "theme"}); });
+  (void)args.decode("data", [](const Json& v) {
+    PreviewData data;
+    decode_record(v, "PreviewData",
+                  {{"kind", true, [&](const Json& f) { data.kind = decode_string(f); }},
+                   {"source", true, [&](const Json& f) { data.source = decode_string(f); }},
+                   {"locale", true, [&](const Json& f) { data.locale = decode_string(f); }},
+                   {"theme", true, [&](const Json& f) { data.theme = decode_string(f); }}});
+    return data;
+  });
   return make_error("open_visual_preview is not available yet");
 }
 
