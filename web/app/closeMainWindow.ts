@@ -1,0 +1,96 @@
+// The close flow of the main window: every close request is answered here,
+// and the window goes only once every unsaved document has been saved or
+// knowingly discarded, and the session backup holds what stays open.
+import type { DocumentTab } from '../workspace/documentTab';
+import type { BackupController } from './startupSequence';
+
+export type SaveAnswer = 'save' | 'discard' | 'cancel';
+
+export interface CloseServices {
+  isClosingTabs(): boolean;
+  flushSettings(): Promise<void>;
+  /** Answers an open unavailable-draft question with "cancel". */
+  cancelDraftQuestion(): void;
+  startupDone(): Promise<void>;
+  tabs(): readonly DocumentTab[];
+  activateTab(id: string): void;
+  saveTab(id: string): Promise<string | null>;
+  askSaveChanges(tab: DocumentTab): Promise<SaveAnswer>;
+  closeTab(id: string): void;
+  restoreLastFile(): boolean;
+  backup(): BackupController | null;
+  /** The text of "error.sessionBackupUnavailable" in the current language. */
+  backupUnavailableText(): string;
+  destroyWindow(): Promise<void>;
+  showError(error: unknown): void;
+}
+
+let closing = false;
+
+/** True while the close flow runs. */
+export function isAppClosing(): boolean {
+  return closing;
+}
+
+/**
+ * Runs the close flow; ignored while it already runs or tabs are being
+ * closed. Dirty tabs with a path are saved without asking; a failed save
+ * activates the tab and keeps the window. A dirty untitled tab is asked
+ * about: Cancel keeps the window, Discard lets it go without keeping its
+ * draft, Save saves it (with its dialog). When anything became unsaved
+ * while the questions were open, the window stays. With "restore last
+ * file" on and no session backup running, closing is refused with a
+ * message; otherwise the backup is flushed and the window destroyed. Any
+ * failure is shown and keeps the window.
+ */
+export async function closeMainWindow(services: CloseServices): Promise<void> {
+  if (closing || services.isClosingTabs()) return;
+  closing = true;
+  try {
+    await services.flushSettings();
+    services.cancelDraftQuestion();
+    await services.startupDone();
+
+    const discarded = new Map<string, string>();
+    for (const { id } of services.tabs()) {
+      const tab = services.tabs().find((t) => t.id === id);
+      if (!tab || !tab.dirty) continue;
+      if (tab.path !== null) {
+        if ((await services.saveTab(tab.id)) === null) {
+          services.activateTab(tab.id);
+          return;
+        }
+        continue;
+      }
+      services.activateTab(tab.id);
+      const answer = await services.askSaveChanges(tab);
+      if (answer === 'cancel') return;
+      if (answer === 'discard') {
+        const now = services.tabs().find((t) => t.id === id);
+        discarded.set(id, now ? now.content : tab.content);
+        continue;
+      }
+      if ((await services.saveTab(tab.id)) === null) return;
+    }
+
+    const changedMeanwhile = services
+      .tabs()
+      .some((tab) => tab.dirty && discarded.get(tab.id) !== tab.content);
+    if (changedMeanwhile) return;
+
+    for (const id of discarded.keys()) {
+      if (services.tabs().some((tab) => tab.id === id)) services.closeTab(id);
+    }
+
+    const backup = services.backup();
+    if (services.restoreLastFile() && backup === null) {
+      throw new Error(services.backupUnavailableText());
+    }
+    await backup?.flush();
+    await services.destroyWindow();
+  } catch (error) {
+    services.showError(error);
+  } finally {
+    closing = false;
+  }
+}

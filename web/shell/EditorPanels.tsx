@@ -1,0 +1,113 @@
+// The editor panels: one per tab that left the welcome page, the inactive
+// ones kept mounted but hidden, each loading the editor on first use and
+// re-created when its tab is reloaded from disk (a new revision).
+import { lazy, memo, Suspense, useCallback, useRef } from 'react';
+import type { Locale } from '../app/messages';
+import type { EditorHandle } from '../editor/Editor';
+import type { DocumentTab, EditorMode } from '../workspace/documentTab';
+import { hasEditorPanel } from './welcome';
+
+const Editor = lazy(() =>
+  import('../editor/Editor').then((module) => ({ default: module.Editor })),
+);
+
+export interface EditorPreferences {
+  lineNumbers: boolean;
+  wordWrap: boolean;
+  tabSize: number;
+  spellCheck: boolean;
+  typewriter: boolean;
+}
+
+export interface EditorPanelsProps {
+  tabs: readonly DocumentTab[];
+  activeId: string;
+  locale: Locale;
+  /** Hidden (not removed) while the welcome page shows. */
+  hidden: boolean;
+  preferences: EditorPreferences;
+  aiEnabled: boolean;
+  /** Records a tab's mounted editor; the returned function forgets it. */
+  registerEditor(tabId: string, handle: EditorHandle): () => void;
+  onChange(tabId: string, text: string): void;
+  onModeChange(tabId: string, mode: EditorMode): void;
+  onCursorLine(tabId: string, line: number): void;
+  onViewportRange(tabId: string, first: number, last: number): void;
+  onOpenMarkdown(text: string, path: string | undefined): void;
+}
+
+interface PanelProps extends Omit<EditorPanelsProps, 'tabs' | 'activeId' | 'hidden'> {
+  tab: DocumentTab;
+  active: boolean;
+}
+
+// Memoised: typing in one document re-renders only its own panel (the App
+// passes stable callbacks and preference objects).
+const EditorPanel = memo(function EditorPanel({
+  tab,
+  active,
+  locale,
+  preferences,
+  aiEnabled,
+  registerEditor,
+  ...report
+}: PanelProps) {
+  const unregister = useRef<(() => void) | null>(null);
+  const tabId = tab.id;
+  const attach = useCallback(
+    (handle: EditorHandle | null) => {
+      unregister.current?.();
+      unregister.current = handle ? registerEditor(tabId, handle) : null;
+    },
+    [tabId, registerEditor],
+  );
+  return (
+    <div
+      className={active ? 'document-editor-panel' : 'document-editor-panel is-inactive'}
+      role="tabpanel"
+      id={`panel-${tab.id}`}
+      aria-labelledby={`tab-${tab.id}`}
+      aria-hidden={active ? undefined : true}
+    >
+      <Suspense fallback={<div className="editor-loading" />}>
+        <Editor
+          ref={attach}
+          documentId={tab.id}
+          initialViewState={tab.viewState}
+          active={active}
+          locale={locale}
+          value={tab.content}
+          mode={tab.mode}
+          filePath={tab.path}
+          typewriter={preferences.typewriter}
+          lineNumbers={preferences.lineNumbers}
+          wordWrap={preferences.wordWrap}
+          tabSize={preferences.tabSize}
+          spellCheck={preferences.spellCheck}
+          readOnly={!tab.documentEditable}
+          aiEnabled={aiEnabled}
+          onChange={(text) => report.onChange(tabId, text)}
+          onModeChange={(mode) => report.onModeChange(tabId, mode)}
+          onCursorLine={(line) => report.onCursorLine(tabId, line)}
+          onViewportRange={(first, last) => report.onViewportRange(tabId, first, last)}
+          onOpenMarkdown={report.onOpenMarkdown}
+        />
+      </Suspense>
+    </div>
+  );
+});
+
+export function EditorPanels({ tabs, activeId, hidden, ...shared }: EditorPanelsProps) {
+  return (
+    <div className="document-editors" hidden={hidden}>
+      {tabs.filter(hasEditorPanel).map((tab) => (
+        <EditorPanel
+          key={`${tab.id}:${tab.revision}`}
+          tab={tab}
+          active={tab.id === activeId}
+          {...shared}
+        />
+      ))}
+    </div>
+  );
+}
