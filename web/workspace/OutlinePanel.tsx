@@ -1,6 +1,6 @@
 // The sidebar's outline: one row per heading of the active document, the
 // active heading marked and kept in view, a click jumps the editor there.
-import { useEffect, useRef, type CSSProperties } from 'react';
+import { memo, useCallback, useEffect, useRef, type CSSProperties } from 'react';
 import { translate, type Locale } from '../app/messages';
 import type { Heading } from './headings';
 
@@ -13,7 +13,26 @@ export interface OutlinePanelProps {
   onJump: (line: number) => void;
 }
 
+/**
+ * The panel re-renders its rows only when the headings, the active row or
+ * the language change: a document with thousands of headings must not be
+ * diffed again on every keystroke of its owner.
+ */
 export function OutlinePanel({ locale, headings, activeIndex, onJump }: OutlinePanelProps) {
+  const latestJump = useRef(onJump);
+  latestJump.current = onJump;
+  const jump = useCallback((line: number) => latestJump.current(line), []);
+  return (
+    <OutlineRows locale={locale} headings={headings} activeIndex={activeIndex} onJump={jump} />
+  );
+}
+
+const OutlineRows = memo(function OutlineRows({
+  locale,
+  headings,
+  activeIndex,
+  onJump,
+}: OutlinePanelProps) {
   const listRef = useRef<HTMLUListElement>(null);
 
   // While the panel is shown, the active row follows the reading position.
@@ -49,4 +68,4 @@ export function OutlinePanel({ locale, headings, activeIndex, onJump }: OutlineP
       ))}
     </ul>
   );
-}
+});

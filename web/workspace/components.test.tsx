@@ -152,6 +152,23 @@ describe('OutlinePanel', () => {
   });
 });
 
+describe('OutlinePanel callbacks', () => {
+  it('jumps through the newest callback after a re-render that kept the rows', () => {
+    const headings = extractHeadings('# A\n');
+    const first = vi.fn();
+    const second = vi.fn();
+    const view = render(
+      <OutlinePanel locale="en" headings={headings} activeIndex={null} onJump={first} />,
+    );
+    view.rerender(
+      <OutlinePanel locale="en" headings={headings} activeIndex={null} onJump={second} />,
+    );
+    fireEvent.click(screen.getByText('A'));
+    expect(first).not.toHaveBeenCalled();
+    expect(second).toHaveBeenCalledWith(1);
+  });
+});
+
 describe('useHeadings', () => {
   afterEach(() => vi.useRealTimers());
 
