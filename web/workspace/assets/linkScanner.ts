@@ -12,78 +12,115 @@ export interface ImageLinkSite {
   kind: 'inline' | 'definition' | 'html';
 }
 
-const fenceOpen = /^ {0,3}(`{3,}|~{3,})/;
+type Range = [start: number, end: number];
 
-/** Replaces every character in [start, end) except line breaks by a space. */
-function blank(chars: string[], start: number, end: number): void {
-  for (let i = start; i < end; i += 1) {
-    if (chars[i] !== '\n' && chars[i] !== '\r') chars[i] = ' ';
-  }
-}
+/** Lines that open or may close a fence: up to three spaces, then three or more "`" or "~". */
+const fenceLine = /^ {0,3}(`{3,}|~{3,})([^\n]*)$/gm;
 
-/** Blanks fenced code blocks (an unclosed fence runs to the end of the text). */
-function blankFences(text: string, chars: string[]): void {
-  let offset = 0;
+/** Fenced code blocks, fences included (an unclosed fence runs to the end of the text). */
+function fenceRanges(text: string): Range[] {
+  const ranges: Range[] = [];
   let fence: { char: string; length: number; start: number } | null = null;
-  for (const line of text.split('\n')) {
-    const lineEnd = offset + line.length;
-    const body = line.endsWith('\r') ? line.slice(0, -1) : line;
+  for (const match of text.matchAll(fenceLine)) {
+    const marker = match[1];
+    const rest = match[2];
     if (fence === null) {
-      const open = fenceOpen.exec(body);
       // A backtick fence's info string may not contain backticks.
-      if (open && !(open[1][0] === '`' && body.slice(open[0].length).includes('`'))) {
-        fence = { char: open[1][0], length: open[1].length, start: offset };
-      }
-    } else {
-      const close = /^ {0,3}(`+|~+)[ \t]*$/.exec(body);
-      if (close && close[1][0] === fence.char && close[1].length >= fence.length) {
-        blank(chars, fence.start, lineEnd);
-        fence = null;
-      }
+      if (marker[0] === '`' && rest.includes('`')) continue;
+      fence = { char: marker[0], length: marker.length, start: match.index };
+    } else if (
+      marker[0] === fence.char &&
+      marker.length >= fence.length &&
+      /^[ \t]*\r?$/.test(rest)
+    ) {
+      ranges.push([fence.start, match.index + match[0].length]);
+      fence = null;
     }
-    offset = lineEnd + 1;
   }
-  if (fence !== null) blank(chars, fence.start, text.length);
+  if (fence !== null) ranges.push([fence.start, text.length]);
+  return ranges;
 }
 
 /**
- * Blanks inline code spans: a run of n backticks up to the next run of
- * exactly n backticks, not across a blank line. An unmatched run is text.
+ * Inline code spans outside the fenced blocks: a run of n backticks up to
+ * the next run of exactly n backticks, not across a blank line or a fenced
+ * block. An unmatched run is text.
  */
-function blankCodeSpans(masked: string, chars: string[]): void {
-  const runs = Array.from(masked.matchAll(/`+/g), (m) => ({ index: m.index, length: m[0].length }));
+function codeSpanRanges(text: string, fences: readonly Range[]): Range[] {
+  const runs: { index: number; length: number }[] = [];
+  let fence = 0;
+  for (let at = text.indexOf('`'); at !== -1;) {
+    while (fence < fences.length && fences[fence][1] <= at) fence += 1;
+    if (fence < fences.length && fences[fence][0] <= at) {
+      at = text.indexOf('`', fences[fence][1]);
+      continue;
+    }
+    let end = at + 1;
+    while (text.charCodeAt(end) === 96) end += 1;
+    runs.push({ index: at, length: end - at });
+    at = text.indexOf('`', end);
+  }
+  // For each run, the position of the next run of the same length.
+  const nextSame = new Array<number>(runs.length).fill(-1);
+  const lastOfLength = new Map<number, number>();
+  for (let i = runs.length - 1; i >= 0; i -= 1) {
+    nextSame[i] = lastOfLength.get(runs[i].length) ?? -1;
+    lastOfLength.set(runs[i].length, i);
+  }
+  /** Start of the first fenced block at or after a position (fences are sorted). */
+  const fenceAfter = (position: number): number => {
+    let low = 0;
+    let high = fences.length;
+    while (low < high) {
+      const middle = (low + high) >> 1;
+      if (fences[middle][0] < position) low = middle + 1;
+      else high = middle;
+    }
+    return low < fences.length ? fences[low][0] : Infinity;
+  };
+  const ranges: Range[] = [];
   let i = 0;
   while (i < runs.length) {
     const open = runs[i];
-    let closeAt = -1;
-    if (!isEscaped(masked, open.index)) {
-      for (let j = i + 1; j < runs.length; j += 1) {
-        if (runs[j].length === open.length) {
-          closeAt = j;
-          break;
-        }
-      }
-    }
+    const closeAt = isEscaped(text, open.index) ? -1 : nextSame[i];
     if (closeAt !== -1) {
       const close = runs[closeAt];
-      if (!/\n[ \t]*\r?\n/.test(masked.slice(open.index, close.index))) {
-        blank(chars, open.index, close.index + close.length);
+      const between = text.slice(open.index, close.index);
+      const crossesLines = between.includes('\n');
+      if (
+        !crossesLines ||
+        (!/\n[ \t]*\r?\n/.test(between) && fenceAfter(open.index) > close.index)
+      ) {
+        ranges.push([open.index, close.index + close.length]);
         i = closeAt + 1;
         continue;
       }
     }
     i += 1;
   }
+  return ranges;
 }
 
-/** The text with code blanked out, the same length, line breaks kept. */
-export function maskCode(text: string): string {
-  if (!text.includes('`') && !text.includes('~')) return text;
-  const chars = text.split('');
-  blankFences(text, chars);
-  const afterFences = chars.join('');
-  if (afterFences.includes('`')) blankCodeSpans(afterFences, chars);
-  return chars.join('');
+/**
+ * A test whether a position lies in code (a fenced block or an inline code
+ * span); positions are asked in any order.
+ */
+export function codeTest(text: string): (position: number) => boolean {
+  if (!text.includes('`') && !text.includes('~')) return () => false;
+  const fences = fenceRanges(text);
+  const ranges = [...fences, ...codeSpanRanges(text, fences)].sort((a, b) => a[0] - b[0]);
+  return (position) => {
+    let low = 0;
+    let high = ranges.length - 1;
+    while (low <= high) {
+      const middle = (low + high) >> 1;
+      const [start, end] = ranges[middle];
+      if (position < start) high = middle - 1;
+      else if (position >= end) low = middle + 1;
+      else return true;
+    }
+    return false;
+  };
 }
 
 /** True when the character at `index` is escaped by an odd run of backslashes. */
@@ -128,21 +165,25 @@ function groupSite(
  * of img tags. Positions index the original text.
  */
 export function scanImageLinks(text: string): ImageLinkSite[] {
-  const masked = maskCode(text);
+  const inCode = codeTest(text);
   const sites: ImageLinkSite[] = [];
   const inlineStarts = new Set<number>();
+  const take = (site: ImageLinkSite | null) => {
+    if (site && !inCode(site.start)) sites.push(site);
+  };
 
-  for (const match of masked.matchAll(inlineImage)) {
-    if (isEscaped(masked, match.index)) continue;
+  for (const match of text.matchAll(inlineImage)) {
+    if (isEscaped(text, match.index) || inCode(match.index)) continue;
     inlineStarts.add(match.index);
-    const site = groupSite(match, [2, 3], 'inline');
-    if (site) sites.push({ ...site, source: text.slice(site.start, site.end) });
+    take(groupSite(match, [2, 3], 'inline'));
   }
 
   const usedLabels = new Set<string>();
-  for (const match of masked.matchAll(referenceImage)) {
-    if (inlineStarts.has(match.index) || isEscaped(masked, match.index)) continue;
-    if (masked[match.index + match[0].length] === '(') continue;
+  for (const match of text.matchAll(referenceImage)) {
+    if (inlineStarts.has(match.index) || isEscaped(text, match.index) || inCode(match.index)) {
+      continue;
+    }
+    if (text[match.index + match[0].length] === '(') continue;
     const second = match[2] !== undefined ? normalizeLabel(match[2]) : '';
     const label = second !== '' ? second : normalizeLabel(match[1]);
     if (label !== '') usedLabels.add(label);
@@ -150,19 +191,17 @@ export function scanImageLinks(text: string): ImageLinkSite[] {
 
   if (usedLabels.size > 0) {
     const seen = new Set<string>();
-    for (const match of masked.matchAll(definition)) {
+    for (const match of text.matchAll(definition)) {
+      if (inCode(match.index)) continue;
       const label = normalizeLabel(match[1]);
       if (seen.has(label)) continue;
       seen.add(label);
-      if (!usedLabels.has(label)) continue;
-      const site = groupSite(match, [2, 3], 'definition');
-      if (site) sites.push({ ...site, source: text.slice(site.start, site.end) });
+      if (usedLabels.has(label)) take(groupSite(match, [2, 3], 'definition'));
     }
   }
 
-  for (const match of masked.matchAll(imgTag)) {
-    const site = groupSite(match, [1, 2], 'html');
-    if (site) sites.push({ ...site, source: text.slice(site.start, site.end) });
+  for (const match of text.matchAll(imgTag)) {
+    if (!inCode(match.index)) take(groupSite(match, [1, 2], 'html'));
   }
 
   return sites.sort((a, b) => a.start - b.start);
