@@ -83,6 +83,16 @@ describe('findAssetReferences', () => {
       [{ source: '.vorlane-assets/c.png', fileName: 'c.png' }],
     ],
     ['an unclosed fence runs to the end', '~~~\n![a](.vorlane-assets/a.png)', []],
+    [
+      'code inside the alt text does not hide the image',
+      '![`x`](.vorlane-assets/a.png)',
+      [{ source: '.vorlane-assets/a.png', fileName: 'a.png' }],
+    ],
+    [
+      'a code span may run over one line break but not a blank line',
+      '`x\n![a](.vorlane-assets/a.png)` `y\n\n![b](.vorlane-assets/b.png)`',
+      [{ source: '.vorlane-assets/b.png', fileName: 'b.png' }],
+    ],
   ];
   it.each(cases)('%s', (_name, text, expected) => {
     expect(findAssetReferences(text)).toEqual(expected);
