@@ -17,6 +17,12 @@ export {
 } from './core/aiSelection';
 export { docText, noteDocChange, seedDocText } from './core/docText';
 export { editorHighlightStyle } from './core/highlightStyle';
+export { editorMarkdown } from './core/markdownSupport';
+export {
+  ChunkedMarkdownParser,
+  chunkedParseMinLength,
+  chunkTargetLength,
+} from './core/chunkedParser';
 export { readOnlyFilter, toggleTaskEvent } from './core/readOnlyFilter';
 export { neverReveal, visibleDecorations, type RevealSpec } from './core/reveal';
 export {
