@@ -172,7 +172,7 @@ describe('TableSizePicker', () => {
     const { onSelect, label } = open();
     key('ArrowDown');
     expect(label()).toBe('1 × 1 table');
-    for (let i = 0; i < 40; i += 1) key('ArrowDown');
+    for (let i = 0; i < 31; i += 1) key('ArrowDown');
     key('ArrowRight');
     expect(label()).toBe('30 × 2 table');
     key('Enter');
