@@ -36,6 +36,7 @@ ColorSchemeFollower::ColorSchemeFollower()
 
 ColorSchemeFollower::~ColorSchemeFollower() {
   g_cancellable_cancel(cancellable_.get());
+  if (name_watch_ != 0) g_bus_unwatch_name(name_watch_);
   if (bus_ && subscription_ != 0) g_dbus_connection_signal_unsubscribe(bus_.get(), subscription_);
 }
 
@@ -48,9 +49,20 @@ void ColorSchemeFollower::on_bus(GObject*, GAsyncResult* result, gpointer data) 
   self->subscription_ = g_dbus_connection_signal_subscribe(
       bus, kPortalName, kSettingsInterface, "SettingChanged", kPortalPath, kNamespace,
       G_DBUS_SIGNAL_FLAGS_NONE, &ColorSchemeFollower::on_setting_changed, self, nullptr);
+  // The portal is read whenever it is (or comes) up, but never started from
+  // here: an editor has no business spawning the desktop's portal services
+  // (and their file-system mounts) where none run.
+  self->name_watch_ = g_bus_watch_name_on_connection(
+      bus, kPortalName, G_BUS_NAME_WATCHER_FLAGS_NONE, &ColorSchemeFollower::on_portal_appeared,
+      nullptr, self, nullptr);
+}
+
+void ColorSchemeFollower::on_portal_appeared(GDBusConnection* bus, const char*, const char*,
+                                             gpointer data) {
+  auto* self = static_cast<ColorSchemeFollower*>(data);
   g_dbus_connection_call(bus, kPortalName, kPortalPath, kSettingsInterface, "Read",
                          g_variant_new("(ss)", kNamespace, kKey), G_VARIANT_TYPE("(v)"),
-                         G_DBUS_CALL_FLAGS_NONE, 5000, self->cancellable_.get(),
+                         G_DBUS_CALL_FLAGS_NO_AUTO_START, 5000, self->cancellable_.get(),
                          &ColorSchemeFollower::on_read, self);
 }
 

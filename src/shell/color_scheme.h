@@ -4,8 +4,9 @@
 // WebKitGTK (GTK 3) derives prefers-color-scheme from GTK's
 // gtk-application-prefer-dark-theme setting, so that setting is what
 // follows the desktop: the XDG desktop portal's
-// org.freedesktop.appearance color-scheme when a portal answers (and its
-// SettingChanged signal afterwards), else GTK's own value as configured.
+// org.freedesktop.appearance color-scheme when a portal runs (read when it
+// is or comes up, then followed through its SettingChanged signal), else
+// GTK's own value as configured.
 #pragma once
 
 #include <gio/gio.h>
@@ -30,6 +31,7 @@ class ColorSchemeFollower {
 
  private:
   static void on_bus(GObject*, GAsyncResult* result, gpointer self);
+  static void on_portal_appeared(GDBusConnection* bus, const char*, const char*, gpointer self);
   static void on_read(GObject*, GAsyncResult* result, gpointer self);
   static void on_setting_changed(GDBusConnection*, const char*, const char*, const char*,
                                  const char*, GVariant* parameters, gpointer self);
@@ -37,6 +39,7 @@ class ColorSchemeFollower {
   GObjectPtr<GCancellable> cancellable_;
   GObjectPtr<GDBusConnection> bus_;
   guint subscription_ = 0;
+  guint name_watch_ = 0;
   // GTK's value before the portal changed anything.
   std::optional<bool> configured_prefer_dark_;
 };

@@ -122,9 +122,8 @@ void Shell::open_main_window() {
 
 void Shell::on_page_loaded(AppWindow& window) {
   if (color_scheme_ || window.label() != config::kMainWindow.label) return;
-  // Asked once the first page is up: where no portal runs yet, asking
-  // starts one (and its helpers), which must not compete with the first
-  // frame. The page paints its first frame in the theme it remembered.
+  // Asked once the first page is up, so the bus traffic never competes with
+  // the first frame; the page paints that frame in the theme it remembered.
   color_scheme_ = std::make_unique<ColorSchemeFollower>();
 }
 
