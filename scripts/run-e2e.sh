@@ -16,6 +16,11 @@ exec dbus-run-session -- bash -c '
   trap "kill $xvfb_pid 2>/dev/null || true; rm -f $display_file" EXIT
   for _ in $(seq 100); do [[ -s $display_file ]] && break; sleep 0.05; done
   export DISPLAY=":$(head -n1 "$display_file")"
+  # Services the bus starts on demand (the desktop portal) need the display.
+  dbus-update-activation-environment DISPLAY >/dev/null 2>&1 || true
+  # WebKit processes still write their shader cache while a test removes its
+  # home; no cache keeps that removal clean.
+  export MESA_SHADER_CACHE_DISABLE=true
   openbox >/dev/null 2>&1 &
   node --test --test-concurrency=1 e2e/
 '

@@ -25,7 +25,18 @@ Shell::Shell(LaunchOptions options, AppPaths paths)
     dialog_queue_ = std::make_unique<DialogQueue>(*options_.dialog_queue);
 }
 
-Shell::~Shell() = default;
+Shell::~Shell() {
+  // Watcher threads emit through host_, which goes before state_ does:
+  // stop them while everything they reach is still alive.
+  if (!state_) return;
+  for (auto* watcher : {&state_->file_watcher, &state_->dir_watcher}) {
+    std::unique_ptr<Watcher> stopped;
+    {
+      std::lock_guard lock(watcher->mutex);
+      stopped = std::move(watcher->value);
+    }
+  }
+}
 
 void Shell::register_plugin(Plugin plugin) { plugins_.push_back(std::move(plugin)); }
 
