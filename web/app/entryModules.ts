@@ -3,8 +3,6 @@
 import type { EntryModules } from './bootstrap';
 
 export const entryModules: EntryModules = {
-  // Until the application shell lands, a placeholder stands in for the App.
-  loadApp: () =>
-    import('./StartupPlaceholder').then((module) => ({ App: module.StartupPlaceholder })),
+  loadApp: () => import('./App'),
   loadVisualPreview: () => import('./visualPreviewHook'),
 };
