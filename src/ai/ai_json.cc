@@ -2,32 +2,10 @@
 
 #include <charconv>
 
+#include "core/json_depth.h"
+
 namespace vorlane::ai {
 namespace {
-
-// Nesting depth of the brackets outside strings; strings are skipped with
-// their escapes, so a bracket inside a string never counts.
-bool depth_within(std::string_view text, int limit) {
-  int depth = 0;
-  bool in_string = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (in_string) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == '"') {
-        in_string = false;
-      }
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > limit) return false;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return true;
-}
 
 std::string unescape_token(std::string_view token) {
   std::string out;
@@ -46,7 +24,7 @@ std::string unescape_token(std::string_view token) {
 }  // namespace
 
 std::optional<Json> parse_json_value(std::string_view text) {
-  if (!depth_within(text, kMaxJsonDepth)) return std::nullopt;
+  if (json_nesting_depth(text, kMaxJsonDepth) > static_cast<std::size_t>(kMaxJsonDepth)) return std::nullopt;
   try {
     return Json::parse(text.begin(), text.end());
   } catch (const std::exception&) {

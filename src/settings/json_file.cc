@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <map>
 
+#include "core/json_depth.h"
 #include "core/os_error.h"
 #include "documents/path_parts.h"
 #include "documents/unique_fd.h"
@@ -55,27 +56,11 @@ std::string position_text(std::string_view bytes, std::size_t offset) {
 }
 
 // Where the nesting first goes past the limit; called only after the reader
-// stopped there, so the text before it is well-formed.
+// stopped there.
 std::size_t too_deep_offset(std::string_view bytes) {
-  int depth = 0;
-  bool in_string = false;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const char c = bytes[i];
-    if (in_string) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == '"') {
-        in_string = false;
-      }
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > kMaxNesting) return i;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return bytes.size();
+  std::size_t offset = bytes.size();
+  json_nesting_depth(bytes, kMaxNesting, &offset);
+  return offset;
 }
 
 // The reader's message without its "[json.exception.parse_error.N] " tag,

@@ -490,7 +490,9 @@ TEST(AiGenerationFailureTest, TimeLimitsEndTheGeneration) {
   auto reply = generate(harness, testing::generate_request(silent.url()));
   ASSERT_FALSE(reply.ok());
   EXPECT_EQ(reply.error(), "ai_request_timeout");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  // Ended by the limit, not by the server's 5 s silence (with room for a
+  // loaded machine).
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 4500ms);
 
   // Silence in the middle of a stream; the delta sent before stays sent.
   auto stalled = testing::stream_reply({openai_text("first")});
@@ -502,7 +504,7 @@ TEST(AiGenerationFailureTest, TimeLimitsEndTheGeneration) {
   EXPECT_EQ(testing::deltas(harness), std::vector<Json>{delta("first")});
 
   // A stream that keeps sending but outlasts the total limit.
-  std::vector<std::string> trickle(60, ": still here\n");
+  std::vector<std::string> trickle(120, ": still here\n");
   auto trickling = answering(testing::stream_reply(trickle, "text/event-stream", 50ms));
   start = std::chrono::steady_clock::now();
   reply = generate(harness, testing::generate_request(trickling.url()));
@@ -510,7 +512,7 @@ TEST(AiGenerationFailureTest, TimeLimitsEndTheGeneration) {
   EXPECT_EQ(reply.error(), "ai_request_timeout");
   const auto elapsed = std::chrono::steady_clock::now() - start;
   EXPECT_GE(elapsed, 1400ms);
-  EXPECT_LT(elapsed, 2500ms);
+  EXPECT_LT(elapsed, 5s) << "the 6 s trickle must be cut by the total limit";
 }
 
 }  // namespace

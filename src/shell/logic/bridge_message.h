@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/json.h"
+#include "core/json_depth.h"
 #include "core/result.h"
 
 namespace vorlane::shell {
@@ -23,12 +24,6 @@ struct BridgeMessage {
   // The call's arguments as sent; an empty object when the page sent none.
   Json args;
 };
-
-// The deepest nesting of arrays and objects in `text`, counting brackets
-// outside JSON strings; stops counting (and returns limit + 1) as soon as
-// `limit` is exceeded. Malformed text still gets a number; the parser then
-// rejects it.
-std::size_t json_nesting_depth(std::string_view text, std::size_t limit);
 
 // Parses one message. Errors (all starting "invalid message: "): nesting
 // deeper than kMaxMessageDepth, text that is not JSON, a value that is not
