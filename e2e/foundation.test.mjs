@@ -27,8 +27,13 @@ describe('a launch with a relative Markdown path', () => {
     assert.equal(await app.driver.executeScript('return window.__VORLANE__.platform', []), 'linux');
   });
 
-  test('answers the start-up file once, absolute, then null', async () => {
-    assert.deepEqual(await invoke(app.driver, 'get_startup_file'), { ok: join(docs, 'first.md') });
+  test('opens the start-up file in a tab, after which the start-up query answers null', async () => {
+    const tab = await waitInPage(
+      app.driver,
+      `() => { const tab = document.querySelector('.document-tab.is-active [role=tab]');
+               return tab && tab.title !== '' && tab.title !== tab.textContent && tab.title; }`,
+    );
+    assert.equal(tab, join(docs, 'first.md'));
     assert.deepEqual(await invoke(app.driver, 'get_startup_file'), { ok: null });
   });
 
@@ -41,7 +46,10 @@ describe('a launch with a relative Markdown path', () => {
     );
     const code = await secondLaunch(app.home, ['second.md'], join(docs, 'sub'));
     assert.equal(code, 0);
-    const received = await waitInPage(app.driver, '() => window.__openFiles.length && window.__openFiles');
+    const received = await waitInPage(
+      app.driver,
+      '() => window.__openFiles.length && window.__openFiles',
+    );
     await new Promise((r) => setTimeout(r, 300));
     assert.deepEqual(await app.driver.executeScript('return window.__openFiles', []), [
       join(docs, 'sub', 'second.md'),

@@ -61,7 +61,7 @@ describe('a start with English and a dark theme in settings.json', () => {
          mdTheme: root.dataset.mdTheme,
          fontSize: root.style.getPropertyValue('--editor-font-size'),
          copy: localStorage.getItem('vorlane.bootstrapTheme'),
-         shellBackground: getComputedStyle(document.querySelector('.startup-shell')).backgroundColor,
+         shellBackground: getComputedStyle(document.querySelector('.main')).backgroundColor,
        };`,
       [],
     );
@@ -87,7 +87,14 @@ describe('a start with English and a dark theme in settings.json', () => {
   });
 
   test('keeps the stored settings and writes the language at start', async () => {
-    assert.deepEqual(readSettings(app.home), stored);
+    // The App writes its preferences back in normalised form at every start.
+    const settings = await eventually(() => {
+      const read = readSettings(app.home);
+      return read.preferences?.wordWrap === 'on' && read;
+    });
+    assert.equal(settings.locale, stored.locale);
+    assert.deepEqual(settings.appearance, stored.appearance);
+    assert.equal(settings.preferences.fontSize, '18');
   });
 
   test('shows an in-page notice as the one toast', async () => {
@@ -114,7 +121,7 @@ describe('a start with English and a dark theme in settings.json', () => {
   test('never lets the web view show its own context menu', async () => {
     const prevented = await app.driver.executeScript(
       `const event = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });
-       document.querySelector('.startup-body').dispatchEvent(event);
+       document.querySelector('.app-body').dispatchEvent(event);
        return event.defaultPrevented;`,
       [],
     );
@@ -159,6 +166,8 @@ describe('a colour theme written through the settings store', () => {
       [],
     );
     assert.deepEqual(page, { theme: 'dark', copy: 'dark', lang: 'zh-CN' });
-    assert.deepEqual(readSettings(home), { appearance: { colorTheme: 'dark' }, locale: 'zh' });
+    const settings = readSettings(home);
+    assert.deepEqual(settings.appearance, { colorTheme: 'dark' });
+    assert.equal(settings.locale, 'zh');
   });
 });

@@ -624,7 +624,7 @@ export function App() {
   };
 
   return (
-    <div className={appClass.join(' ')}>
+    <div className={appClass.join(' ')} aria-busy={startupPending}>
       <TitleBar
         locale={locale}
         fileName={fileNameOf(activeTab.path, locale)}

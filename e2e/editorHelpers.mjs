@@ -1,0 +1,261 @@
+// Helpers for driving the working editor end to end: start it with its
+// settings, wait for the start-up sequence, use the menubar, tabs and
+// dialogs as a person would, type into the editor and read the X window's
+// own properties.
+import { execFileSync } from 'node:child_process';
+import { appendFileSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { launch, makeHome, program, waitInPage } from './harness.mjs';
+
+export function settingsPath(home) {
+  return join(home.env.XDG_CONFIG_HOME, 'com.vorlane.desktop', 'settings.json');
+}
+
+/** Writes settings.json before a launch. */
+export function writeSettings(home, settings) {
+  const file = settingsPath(home);
+  mkdirSync(join(file, '..'), { recursive: true });
+  writeFileSync(file, JSON.stringify(settings));
+}
+
+/** Settings for an English interface; `preferences` are merged in. */
+export function englishSettings(preferences = {}) {
+  return { locale: 'en', preferences };
+}
+
+/**
+ * Launches the program with `settings` (when given) and waits until the
+ * start-up sequence has ended (the App root is no longer busy).
+ */
+export async function startEditor({ settings, home = makeHome(), ...options } = {}) {
+  if (settings) writeSettings(home, settings);
+  const app = await launch({ home, ...options });
+  await waitForStartup(app.driver);
+  return app;
+}
+
+export async function waitForStartup(driver) {
+  await waitInPage(
+    driver,
+    `() => { const app = document.querySelector('.app');
+             return app && app.getAttribute('aria-busy') === 'false'; }`,
+    20_000,
+  );
+}
+
+/** Queues answers for the next native dialogs (paths, null, or any value for a message). */
+export function answerDialogs(home, ...answers) {
+  appendFileSync(home.queue, answers.map((answer) => JSON.stringify(answer) + '\n').join(''));
+}
+
+async function elementOf(driver, script, args = []) {
+  const element = await driver.executeScript(script, args);
+  if (!element) throw new Error(`no element for ${script}`);
+  return Object.values(element)[0];
+}
+
+/** Clicks the element the script returns, through WebDriver (real pointer events). */
+export async function clickWhere(driver, script, args = []) {
+  await driver.elementClick(await elementOf(driver, script, args));
+}
+
+/** Waits for the element the predicate finds, then clicks it. */
+export async function clickWhenShown(driver, script, args = [], timeoutMs = 10_000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const element = await driver.executeScript(script, args);
+    if (element) return driver.elementClick(Object.values(element)[0]);
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${script}`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+/** Opens a menubar group by its label and presses the entry with the given label. */
+export async function menu(driver, group, entry) {
+  await clickWhere(
+    driver,
+    `return [...document.querySelectorAll('.menubar-trigger')].find((b) => b.textContent === arguments[0]);`,
+    [group],
+  );
+  await clickWhenShown(
+    driver,
+    `return [...document.querySelectorAll('.menubar-dropdown .menubar-item')]
+       .find((b) => b.querySelector('.menubar-item-label').textContent === arguments[0]);`,
+    [entry],
+  );
+}
+
+/** Presses a button of the open dialog by its text. */
+export async function dialogButton(driver, text) {
+  await clickWhenShown(
+    driver,
+    `return [...document.querySelectorAll('.modal-backdrop button')]
+       .find((b) => b.textContent.trim() === arguments[0]);`,
+    [text],
+  );
+}
+
+/** The shown dialog's text, or null. */
+export async function dialogText(driver) {
+  return driver.executeScript(
+    `const modal = document.querySelector('.modal-backdrop .modal');
+     return modal ? modal.textContent : null;`,
+    [],
+  );
+}
+
+/** Waits for a toast whose text matches `pattern` (a RegExp source), and returns its text. */
+export async function waitForToast(driver, pattern) {
+  return waitInPage(
+    driver,
+    `() => { const t = document.querySelector('.toast');
+             return t && new RegExp(${JSON.stringify(pattern)}).test(t.textContent) && t.textContent; }`,
+  );
+}
+
+/** The tabs as { name, path, dirty, active }. */
+export async function tabs(driver) {
+  return driver.executeScript(
+    `return [...document.querySelectorAll('.document-tab')].map((tab) => {
+       const button = tab.querySelector('[role=tab]');
+       return {
+         name: tab.querySelector('.document-tab-name').textContent,
+         path: button.title,
+         dirty: tab.querySelector('.document-tab-dirty') !== null,
+         active: button.getAttribute('aria-selected') === 'true',
+       };
+     });`,
+    [],
+  );
+}
+
+/** The active editor's text, line by line as the editor shows it. */
+export async function editorText(driver) {
+  return driver.executeScript(
+    `const content = document.querySelector('.document-editor-panel:not(.is-inactive) .cm-content');
+     return content ? [...content.querySelectorAll('.cm-line')].map((l) => l.textContent).join('\\n') : null;`,
+    [],
+  );
+}
+
+/** Waits until the active editor shows `text`. */
+export async function waitForEditorText(driver, text, timeoutMs = 10_000) {
+  const deadline = Date.now() + timeoutMs;
+  let last;
+  for (;;) {
+    last = await editorText(driver);
+    if (last === text) return;
+    if (Date.now() > deadline) {
+      throw new Error(`editor shows ${JSON.stringify(last)}, not ${JSON.stringify(text)}`);
+    }
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+/** Puts the caret at the end of the active editor's text and types `text`. */
+export async function typeAtEnd(driver, text) {
+  // The editor's code loads on first use: wait for it.
+  await waitInPage(
+    driver,
+    `() => document.querySelector('.document-editor-panel:not(.is-inactive) .cm-content')`,
+  );
+  const content = await elementOf(
+    driver,
+    `return document.querySelector('.document-editor-panel:not(.is-inactive) .cm-content');`,
+  );
+  await driver.elementClick(content);
+  await driver.performActions([
+    {
+      type: 'key',
+      id: 'keyboard',
+      actions: [
+        { type: 'keyDown', value: '\uE009' },
+        { type: 'keyDown', value: '\uE010' },
+        { type: 'keyUp', value: '\uE010' },
+        { type: 'keyUp', value: '\uE009' },
+      ],
+    },
+  ]);
+  await driver.releaseActions();
+  await driver.elementSendKeys(content, text);
+}
+
+/** Presses keys (WebDriver key values) on whatever has the focus. */
+export async function pressKeys(driver, ...keys) {
+  const actions = [];
+  for (const key of keys) actions.push({ type: 'keyDown', value: key });
+  for (const key of [...keys].reverse()) actions.push({ type: 'keyUp', value: key });
+  await driver.performActions([{ type: 'key', id: 'keyboard', actions }]);
+  await driver.releaseActions();
+}
+
+export const Keys = {
+  ArrowLeft: '\uE012',
+  ArrowRight: '\uE014',
+  Home: '\uE011',
+  End: '\uE010',
+  Control: '\uE009',
+};
+
+/** The program's process id: the one running build/vorlane with this home. */
+export function programPid(home) {
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const command = readFileSync(`/proc/${entry}/cmdline`, 'utf8').split('\0')[0];
+      if (command !== program) continue;
+      const environment = readFileSync(`/proc/${entry}/environ`, 'utf8').split('\0');
+      if (environment.includes(`HOME=${home.home}`)) return Number(entry);
+    } catch {
+      // the process went away meanwhile
+    }
+  }
+  return null;
+}
+
+function xprop(...args) {
+  return execFileSync('xprop', args, { encoding: 'utf8' });
+}
+
+/** The X window of the program with this process id. */
+export function programWindow(pid) {
+  const list = xprop('-root', '_NET_CLIENT_LIST').match(/0x[0-9a-f]+/g) ?? [];
+  for (const id of list) {
+    const owner = xprop('-id', id, '_NET_WM_PID').match(/= (\d+)/);
+    if (owner && Number(owner[1]) === pid) return id;
+  }
+  return null;
+}
+
+/** The window's title as the window manager sees it (_NET_WM_NAME). */
+export function windowTitle(id) {
+  const match = xprop('-id', id, '_NET_WM_NAME').match(/= "(.*)"\s*$/);
+  return match ? JSON.parse(`"${match[1]}"`) : null;
+}
+
+/** The window's _NET_WM_STATE atoms. */
+export function windowState(id) {
+  const text = xprop('-id', id, '_NET_WM_STATE');
+  return text.includes('=')
+    ? text
+        .split('=')[1]
+        .split(',')
+        .map((atom) => atom.trim())
+    : [];
+}
+
+/** Polls `probe` (a plain function) until it answers truthy. */
+export async function eventually(probe, timeoutMs = 10_000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    let value;
+    try {
+      value = await probe();
+    } catch {
+      value = undefined;
+    }
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${probe}`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
