@@ -1,0 +1,155 @@
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { stubLayoutForEditorTests } from '../editor/testSupport';
+import { useDocumentStore } from '../workspace/documentStore';
+import { createDefaultTab } from '../workspace/documentTab';
+import { App } from './App';
+import { resetStartupFileForTests } from './commands';
+import { resetSettingsForTests } from './settings';
+import { installFakeBridge, type FakeBridge } from './testBridge';
+
+stubLayoutForEditorTests();
+
+let bridge: FakeBridge;
+let files: Record<string, string>;
+let startupFile: string | null;
+
+function commandsCalled(name: string) {
+  return bridge.invoke.mock.calls.filter((call) => call[0] === name);
+}
+
+beforeEach(() => {
+  resetSettingsForTests({ locale: 'en' });
+  resetStartupFileForTests();
+  const blank = createDefaultTab('preview');
+  useDocumentStore.setState({ tabs: [blank], activeId: blank.id, focusMode: false });
+  files = {};
+  startupFile = null;
+  bridge = installFakeBridge((command, args) => {
+    switch (command) {
+      case 'get_startup_file':
+        return startupFile;
+      case 'read_text_file': {
+        const path = String(args.path);
+        if (!(path in files)) throw 'file_not_found';
+        return {
+          content: files[path],
+          encoding: { name: 'UTF-8', bom: false },
+          fileIdentity: `id:${path}`,
+        };
+      }
+      case 'plugin:window|is_maximized':
+        return false;
+      default:
+        return null;
+    }
+  });
+});
+
+afterEach(async () => {
+  vi.useRealTimers();
+  cleanup();
+  // The teardown queues unwatch_file; let it reach the bridge before it goes.
+  await new Promise((resolve) => setTimeout(resolve, 10));
+  bridge.uninstall();
+});
+
+async function startApp() {
+  const view = render(<App />);
+  await vi.waitFor(() =>
+    expect(document.querySelector('.app')?.getAttribute('aria-busy')).toBe('false'),
+  );
+  return view;
+}
+
+describe('App', () => {
+  it('shows the welcome page after a start without files', async () => {
+    await startApp();
+    expect(screen.getByText('Welcome to Vorlane')).toBeTruthy();
+    expect(commandsCalled('get_startup_file')).toHaveLength(1);
+    expect(commandsCalled('load_session_backup')).toHaveLength(1);
+    expect(bridge.invoke).toHaveBeenCalledWith('plugin:window|set_title', {
+      value: 'Untitled \u2014 Vorlane',
+    });
+  });
+
+  it('opens the start-up file as an external, read-only document with its title', async () => {
+    files['/docs/start.md'] = '# Start\n';
+    startupFile = '/docs/start.md';
+    await startApp();
+    const tab = useDocumentStore.getState().getActive();
+    expect(tab).toMatchObject({
+      path: '/docs/start.md',
+      externalDocument: true,
+      documentEditable: false,
+    });
+    expect(screen.getByRole('tab', { name: 'start.md' }).getAttribute('aria-selected')).toBe(
+      'true',
+    );
+    await vi.waitFor(() =>
+      expect(bridge.invoke).toHaveBeenCalledWith('plugin:window|set_title', {
+        value: 'start.md \u2014 Vorlane',
+      }),
+    );
+  });
+
+  it('re-checks the open files once, 120 ms after a burst of file-changed events', async () => {
+    files['/docs/a.md'] = 'a\n';
+    startupFile = '/docs/a.md';
+    await startApp();
+    await act(async () => {
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    });
+    vi.useFakeTimers();
+    const before = commandsCalled('read_text_file').length;
+    act(() => {
+      for (let i = 0; i < 3; i += 1) bridge.emit('file-changed', '/docs/a.md');
+    });
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(100);
+    });
+    expect(commandsCalled('read_text_file')).toHaveLength(before);
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(40);
+    });
+    expect(commandsCalled('read_text_file')).toHaveLength(before + 1);
+  });
+
+  it('answers a close request of a clean window by flushing the backup and destroying it', async () => {
+    await startApp();
+    await act(async () => {
+      bridge.emit('window:close-requested', null);
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    });
+    await vi.waitFor(() => expect(commandsCalled('plugin:window|destroy')).toHaveLength(1));
+    const order = bridge.invoke.mock.calls.map((call) => call[0]);
+    expect(order.lastIndexOf('save_session_backup')).toBeLessThan(
+      order.indexOf('plugin:window|destroy'),
+    );
+  });
+
+  it('keeps the window when the save question about untitled text is cancelled', async () => {
+    await startApp();
+    act(() => {
+      const id = useDocumentStore.getState().newTab('draft');
+      useDocumentStore.getState().activateTab(id);
+    });
+    await act(async () => {
+      bridge.emit('window:close-requested', null);
+    });
+    const cancel = await screen.findByRole('button', { name: 'Cancel' });
+    await act(async () => {
+      fireEvent.click(cancel);
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    });
+    expect(commandsCalled('plugin:window|destroy')).toHaveLength(0);
+    expect(useDocumentStore.getState().getActive().content).toBe('draft');
+  });
+
+  it('opens the menubar and the about dialog from Help', async () => {
+    await startApp();
+    fireEvent.mouseDown(screen.getByRole('button', { name: 'Help' }));
+    fireEvent.mouseDown(screen.getByRole('menuitem', { name: /About Vorlane/ }));
+    expect(await screen.findByRole('dialog', { name: 'About Vorlane' })).toBeTruthy();
+  });
+});

@@ -1,0 +1,36 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { toastEventName } from '../shell/toastEvents';
+import { exportHtml, exportPdf, pdfFileName } from './exportCommands';
+
+describe('pdfFileName', () => {
+  it.each([
+    [null, 'document.pdf'],
+    ['/d/notes.md', 'notes.pdf'],
+    ['/d/Notes.MARKDOWN', 'Notes.pdf'],
+    ['C:\\d\\plan.txt', 'plan.pdf'],
+    ['/d/archive.tar', 'archive.tar.pdf'],
+    ['/d/a.md.md', 'a.md.pdf'],
+  ])('%s gives %s', (path, expected) => {
+    expect(pdfFileName(path)).toBe(expected);
+  });
+});
+
+describe('the export entries before the export module is registered', () => {
+  const seen: { message: string; kind: string }[] = [];
+  const onToast = (event: Event) => seen.push((event as CustomEvent).detail);
+  afterEach(() => window.removeEventListener(toastEventName, onToast));
+
+  it('say plainly that export is not available, without asking for a path', async () => {
+    window.addEventListener(toastEventName, onToast);
+    const invoke = vi.fn();
+    window.__VORLANE__ = { invoke } as never;
+    await exportHtml();
+    await exportPdf();
+    expect(invoke).not.toHaveBeenCalled();
+    expect(seen).toEqual([
+      { message: 'HTML export is not available yet', kind: 'error' },
+      { message: 'PDF export is not available yet', kind: 'error' },
+    ]);
+    delete window.__VORLANE__;
+  });
+});
