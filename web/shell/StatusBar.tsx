@@ -62,7 +62,7 @@ export function StatusBar({
           if (path !== null) onCopyPath(path);
         }}
       >
-        {path ?? t('status.unsaved')}
+        <bdi className="status-path-text">{path ?? t('status.unsaved')}</bdi>
       </button>
     </footer>
   );
