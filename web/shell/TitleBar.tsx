@@ -72,7 +72,7 @@ export function TitleBar({
 
   return (
     <header className="titlebar" data-vorlane-drag-region="">
-      <div className="titlebar-left" data-vorlane-drag-region="false">
+      <div className="titlebar-left">
         <img
           className="titlebar-app-icon"
           src="./icon-32.png"
@@ -84,7 +84,7 @@ export function TitleBar({
         <Menubar model={model} />
       </div>
       <TitleCenter locale={locale} fileName={fileName} dirty={dirty} />
-      <div className="titlebar-right" data-vorlane-drag-region="false">
+      <div className="titlebar-right">
         {updateControl}
         <WindowControls locale={locale} />
       </div>
