@@ -423,6 +423,34 @@ describe('the window chrome, tabs and welcome page', () => {
     assert.equal(await focusedTab(), 'two.md');
   });
 
+  test('the free space of the title bar moves the window; menus and buttons do not', async () => {
+    const regions = await app.driver.executeScript(
+      `const bar = document.querySelector('.titlebar').getBoundingClientRect();
+       const y = bar.top + bar.height / 2;
+       const menubar = document.querySelector('.menubar').getBoundingClientRect();
+       const controls = document.querySelector('.window-controls').getBoundingClientRect();
+       const drag = (x) => {
+         const region = document.elementFromPoint(x, y).closest('[data-vorlane-drag-region]');
+         return region !== null && region.getAttribute('data-vorlane-drag-region') !== 'false';
+       };
+       return {
+         besideMenubar: drag(menubar.right + 8),
+         centre: drag(bar.left + bar.width / 2),
+         besideButtons: drag(controls.left - 8),
+         menuTrigger: drag(menubar.left + 20),
+         closeButton: drag(controls.right - 10),
+       };`,
+      [],
+    );
+    assert.deepEqual(regions, {
+      besideMenubar: true,
+      centre: true,
+      besideButtons: true,
+      menuTrigger: false,
+      closeButton: false,
+    });
+  });
+
   test('minimizes through its button', async () => {
     await clickWhere(app.driver, `return document.querySelector('.wc-minimize');`);
     await eventually(() => windowState(window).includes('_NET_WM_STATE_HIDDEN'));
