@@ -5,6 +5,7 @@ import { useDocumentStore } from '../workspace/documentStore';
 import { createDefaultTab } from '../workspace/documentTab';
 import { App } from './App';
 import { resetStartupFileForTests } from './commands';
+import { getLastFile } from '../workspace/documentIo/lastFile';
 import { resetSettingsForTests } from './settings';
 import { installFakeBridge, type FakeBridge } from './testBridge';
 
@@ -91,6 +92,24 @@ describe('App', () => {
         value: 'start.md \u2014 Vorlane',
       }),
     );
+  });
+
+  it('reopens the last file at a start without files, and forgets it when an untitled tab shows', async () => {
+    resetSettingsForTests({ locale: 'en', workspace: { lastFile: '/docs/last.md' } });
+    files['/docs/last.md'] = 'last\n';
+    await startApp();
+    await vi.waitFor(() =>
+      expect(useDocumentStore.getState().getActive()).toMatchObject({
+        path: '/docs/last.md',
+        externalDocument: false,
+        documentEditable: true,
+      }),
+    );
+    expect(getLastFile()).toBe('/docs/last.md');
+    act(() => {
+      useDocumentStore.getState().newTab('');
+    });
+    await vi.waitFor(() => expect(getLastFile()).toBeNull());
   });
 
   it('re-checks the open files once, 120 ms after a burst of file-changed events', async () => {
