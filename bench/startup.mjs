@@ -40,6 +40,7 @@ function oneRun(env) {
         XDG_CONFIG_HOME: join(home, 'config'),
         XDG_DATA_HOME: join(home, 'data'),
         XDG_CACHE_HOME: join(home, 'cache'),
+        MESA_SHADER_CACHE_DISABLE: 'true',
         VORLANE_STARTUP_PROBE: '1',
         VORLANE_STARTUP_PROBE_EXIT: '1',
       },
@@ -54,8 +55,16 @@ function oneRun(env) {
         const wall = Number(process.hrtime.bigint() - started) / 1e6;
         clearTimeout(timer);
         child.kill();
-        rmSync(home, { recursive: true, force: true });
-        done({ wall, reported: Number(match[1]) });
+        child.once('exit', () => {
+          // The web processes may still hold files in the home for a moment;
+          // a leftover temporary folder is no reason to lose the figures.
+          try {
+            rmSync(home, { recursive: true, force: true });
+          } catch {
+            // left for the system's temporary-folder clean-up
+          }
+          done({ wall, reported: Number(match[1]) });
+        });
       }
     });
     child.on('exit', () => {
