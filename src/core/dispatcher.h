@@ -86,6 +86,6 @@ std::string command_not_found(std::string_view name);
 
 // Runs one body with its arguments, turning argument errors and any stray
 // exception into the reply's error.
-Reply run_command(const CommandSpec& spec, CommandContext& context, const Json* arguments);
+Reply run_command(const CommandSpec& entry, CommandContext& context, const Json* arguments);
 
 }  // namespace vorlane

@@ -133,40 +133,40 @@ std::vector<CodecSpec> make_codec_table() {
       {"EUC-KR", K::kIcu, "windows-949-2000"},
       {"x-user-defined", K::kUserDefined, nullptr},
   };
-  auto spec = [&](std::string_view name) -> CodecSpec& {
+  auto codec = [&](std::string_view name) -> CodecSpec& {
     return *std::find_if(table.begin(), table.end(), [&](const auto& s) { return s.name == name; });
   };
 
   // The standard's KOI8-U is the KOI8-RU variant; windows-874, -1253 and
   // -1255 differ from Microsoft's tables in a few bytes.
-  spec("KOI8-U").single_byte_overrides = {{0xAE, 0x045E}, {0xBE, 0x040E}};
-  spec("windows-874").single_byte_overrides = {{0xDB, 0}, {0xDC, 0}, {0xDD, 0}, {0xDE, 0},
+  codec("KOI8-U").single_byte_overrides = {{0xAE, 0x045E}, {0xBE, 0x040E}};
+  codec("windows-874").single_byte_overrides = {{0xDB, 0}, {0xDC, 0}, {0xDD, 0}, {0xDE, 0},
                                                {0xFC, 0}, {0xFD, 0}, {0xFE, 0}, {0xFF, 0}};
-  spec("windows-1253").single_byte_overrides = {{0xAA, 0}};
-  spec("windows-1255").single_byte_overrides = {{0xCA, 0x05BA}};
-  spec("ISO-8859-16").upper_half = kIso8859_16;
+  codec("windows-1253").single_byte_overrides = {{0xAA, 0}};
+  codec("windows-1255").single_byte_overrides = {{0xCA, 0x05BA}};
+  codec("ISO-8859-16").upper_half = kIso8859_16;
 
   // gb18030 (and so GBK) decodes a lone 0x80 as the euro sign and A3A0 as
   // the ideographic space; GBK writes the euro sign as 0x80.
   for (const char* name : {"GBK", "gb18030"}) {
-    spec(name).decode_additions = {{1, 0x80, 0x20AC, 0}};
-    spec(name).decode_remaps = {{0xE5E5, 0x3000, 0}};
+    codec(name).decode_additions = {{1, 0x80, 0x20AC, 0}};
+    codec(name).decode_remaps = {{0xE5E5, 0x3000, 0}};
   }
-  spec("GBK").encode_overrides = {{0x20AC, 0x80, 1}};
-  spec("GBK").two_bytes_at_most = true;
+  codec("GBK").encode_overrides = {{0x20AC, 0x80, 1}};
+  codec("GBK").two_bytes_at_most = true;
 
   // IBM's Shift_JIS swaps three control codes and lacks 0x80; the
   // standard's encoders map yen, overline and minus into the JIS sets.
-  spec("Shift_JIS").decode_additions = {{1, 0x80, 0x80, 0}};
-  spec("Shift_JIS").decode_remaps = {{0x1C, 0x1A, 0}, {0x7F, 0x1C, 0}, {0x1A, 0x7F, 0}};
-  spec("Shift_JIS").encode_overrides = {{0x1A, 0x1A, 1},    {0x1C, 0x1C, 1}, {0x7F, 0x7F, 1},
+  codec("Shift_JIS").decode_additions = {{1, 0x80, 0x80, 0}};
+  codec("Shift_JIS").decode_remaps = {{0x1C, 0x1A, 0}, {0x7F, 0x1C, 0}, {0x1A, 0x7F, 0}};
+  codec("Shift_JIS").encode_overrides = {{0x1A, 0x1A, 1},    {0x1C, 0x1C, 1}, {0x7F, 0x7F, 1},
                                         {0x80, 0x80, 1},    {0xA5, 0x5C, 1}, {0x203E, 0x7E, 1},
                                         {0x2212, 0x817C, 2}};
-  spec("EUC-JP").encode_overrides = {{0xA5, 0x5C, 1}, {0x203E, 0x7E, 1}, {0x2212, 0xA1DD, 2}};
+  codec("EUC-JP").encode_overrides = {{0xA5, 0x5C, 1}, {0x203E, 0x7E, 1}, {0x2212, 0xA1DD, 2}};
 
-  spec("Big5").decode_additions = kBig5DecodeAdditions;
-  spec("Big5").decode_remaps = kBig5DecodeRemaps;
-  spec("Big5").encode_overrides = kBig5EncodeOverrides;
+  codec("Big5").decode_additions = kBig5DecodeAdditions;
+  codec("Big5").decode_remaps = kBig5DecodeRemaps;
+  codec("Big5").encode_overrides = kBig5EncodeOverrides;
 
   for (auto& s : table) {
     std::sort(s.encode_overrides.begin(), s.encode_overrides.end(),
@@ -177,8 +177,8 @@ std::vector<CodecSpec> make_codec_table() {
 
 const CodecSpec* find_codec(std::string_view name) {
   static const std::vector<CodecSpec> table = make_codec_table();
-  for (const auto& spec : table) {
-    if (spec.name == name) return &spec;
+  for (const auto& codec : table) {
+    if (codec.name == name) return &codec;
   }
   return nullptr;
 }
@@ -203,11 +203,11 @@ struct SingleByteTable {
   std::vector<std::uint8_t> encode_bmp;  // 65536 entries; 0: unmappable
 };
 
-SingleByteTable build_single_byte_table(const CodecSpec& spec) {
+SingleByteTable build_single_byte_table(const CodecSpec& codec) {
   SingleByteTable table;
-  if (spec.upper_half != nullptr) {
-    for (int i = 0; i < 128; ++i) table.decode[i] = spec.upper_half[i];
-  } else if (Converter converter = open_converter(spec.icu_converter)) {
+  if (codec.upper_half != nullptr) {
+    for (int i = 0; i < 128; ++i) table.decode[i] = codec.upper_half[i];
+  } else if (Converter converter = open_converter(codec.icu_converter)) {
     UErrorCode status = U_ZERO_ERROR;
     ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
                         &status);
@@ -220,7 +220,7 @@ SingleByteTable build_single_byte_table(const CodecSpec& spec) {
       if (U_SUCCESS(status) && length == 1) table.decode[i] = out[0];
     }
   }
-  for (const auto& fix : spec.single_byte_overrides) table.decode[fix.byte - 0x80] = fix.code_point;
+  for (const auto& fix : codec.single_byte_overrides) table.decode[fix.byte - 0x80] = fix.code_point;
   table.encode_bmp.assign(0x10000, 0);
   // Later bytes never replace earlier ones: the first byte of a code point
   // is its encoding.
@@ -232,19 +232,19 @@ SingleByteTable build_single_byte_table(const CodecSpec& spec) {
   return table;
 }
 
-const SingleByteTable& single_byte_table(const CodecSpec& spec) {
+const SingleByteTable& single_byte_table(const CodecSpec& codec) {
   static std::mutex mutex;
   static std::vector<std::pair<const CodecSpec*, std::unique_ptr<SingleByteTable>>> tables;
   std::lock_guard lock(mutex);
   for (const auto& [owner, table] : tables) {
-    if (owner == &spec) return *table;
+    if (owner == &codec) return *table;
   }
-  tables.emplace_back(&spec, std::make_unique<SingleByteTable>(build_single_byte_table(spec)));
+  tables.emplace_back(&codec, std::make_unique<SingleByteTable>(build_single_byte_table(codec)));
   return *tables.back().second;
 }
 
-Result<std::string> decode_single_byte(const CodecSpec& spec, std::string_view bytes) {
-  const SingleByteTable& table = single_byte_table(spec);
+Result<std::string> decode_single_byte(const CodecSpec& codec, std::string_view bytes) {
+  const SingleByteTable& table = single_byte_table(codec);
   std::string text;
   text.reserve(bytes.size() + bytes.size() / 2);
   for (const char c : bytes) {
@@ -260,8 +260,8 @@ Result<std::string> decode_single_byte(const CodecSpec& spec, std::string_view b
   return text;
 }
 
-Result<std::string> encode_single_byte(const CodecSpec& spec, std::string_view text) {
-  const SingleByteTable& table = single_byte_table(spec);
+Result<std::string> encode_single_byte(const CodecSpec& codec, std::string_view text) {
+  const SingleByteTable& table = single_byte_table(codec);
   std::string bytes;
   bytes.reserve(text.size());
   std::size_t position = 0;
@@ -322,11 +322,11 @@ void append_code_point(std::u16string& units, char32_t code_point) {
 void to_unicode_callback(const void* context, UConverterToUnicodeArgs* args, const char* code_units,
                          int32_t length, UConverterCallbackReason reason, UErrorCode* error) {
   if (reason > UCNV_IRREGULAR || length < 1 || length > 2) return;
-  const auto* spec = static_cast<const CodecSpec*>(context);
+  const auto* codec = static_cast<const CodecSpec*>(context);
   std::uint16_t packed = static_cast<unsigned char>(code_units[0]);
   if (length == 2)
     packed = static_cast<std::uint16_t>((packed << 8) | static_cast<unsigned char>(code_units[1]));
-  for (const auto& addition : spec->decode_additions) {
+  for (const auto& addition : codec->decode_additions) {
     if (addition.length == length && addition.bytes == packed) {
       std::u16string units;
       append_code_point(units, addition.first);
@@ -346,16 +346,16 @@ void from_unicode_callback(const void*, UConverterFromUnicodeArgs*, const UChar*
 // Puts the standard's characters in place of ICU's where they differ.
 // Most texts hold none of them, so `remapped` is built (and true returned)
 // only after a first scan has found one.
-bool apply_decode_remaps(const CodecSpec& spec, std::u16string_view units,
+bool apply_decode_remaps(const CodecSpec& codec, std::u16string_view units,
                          std::u16string& remapped) {
   char16_t lowest = 0xFFFF, highest = 0;
-  for (const auto& r : spec.decode_remaps) {
+  for (const auto& r : codec.decode_remaps) {
     lowest = std::min(lowest, r.icu_unit);
     highest = std::max(highest, r.icu_unit);
   }
   auto find_remap = [&](char16_t unit) -> const DecodeRemap* {
     if (unit < lowest || unit > highest) return nullptr;
-    for (const auto& r : spec.decode_remaps) {
+    for (const auto& r : codec.decode_remaps) {
       if (r.icu_unit == unit) return &r;
     }
     return nullptr;
@@ -376,11 +376,11 @@ bool apply_decode_remaps(const CodecSpec& spec, std::u16string_view units,
   return true;
 }
 
-Result<std::string> decode_with_icu(const CodecSpec& spec, std::string_view bytes) {
-  Converter converter = open_converter(spec.icu_converter);
+Result<std::string> decode_with_icu(const CodecSpec& codec, std::string_view bytes) {
+  Converter converter = open_converter(codec.icu_converter);
   if (!converter) return make_error(std::string(kInvalid));
   UErrorCode status = U_ZERO_ERROR;
-  ucnv_setToUCallBack(converter.get(), to_unicode_callback, &spec, nullptr, nullptr, &status);
+  ucnv_setToUCallBack(converter.get(), to_unicode_callback, &codec, nullptr, nullptr, &status);
 
   // One code unit per byte is the most any of these encodings produces.
   // The buffer is left uninitialised: ICU writes what is used.
@@ -405,7 +405,7 @@ Result<std::string> decode_with_icu(const CodecSpec& spec, std::string_view byte
   std::u16string_view units(buffer.get(), static_cast<std::size_t>(target - buffer.get()));
 
   std::u16string remapped;
-  if (!spec.decode_remaps.empty() && apply_decode_remaps(spec, units, remapped)) units = remapped;
+  if (!codec.decode_remaps.empty() && apply_decode_remaps(codec, units, remapped)) units = remapped;
   std::optional<std::string> text = utf16_to_utf8(units);
   if (!text) return make_error(std::string(kInvalid));
   return std::move(*text);
@@ -451,8 +451,8 @@ bool has_four_byte_sequence(std::string_view bytes) {
   return false;
 }
 
-Result<std::string> encode_with_icu(const CodecSpec& spec, std::string_view text) {
-  Converter converter = open_converter(spec.icu_converter);
+Result<std::string> encode_with_icu(const CodecSpec& codec, std::string_view text) {
+  Converter converter = open_converter(codec.icu_converter);
   if (!converter) return make_error(std::string(kUnrepresentable));
   UErrorCode status = U_ZERO_ERROR;
   ucnv_setFromUCallBack(converter.get(), from_unicode_callback, nullptr, nullptr, nullptr, &status);
@@ -463,7 +463,7 @@ Result<std::string> encode_with_icu(const CodecSpec& spec, std::string_view text
   // Characters with a corrected encoding split the text into runs that ICU
   // converts as they are.
   const char32_t lowest_override =
-      spec.encode_overrides.empty() ? 0x110000 : spec.encode_overrides.front().code_point;
+      codec.encode_overrides.empty() ? 0x110000 : codec.encode_overrides.front().code_point;
   std::size_t run_start = 0;
   for (std::size_t i = 0; i < units.size();) {
     char32_t code_point = units[i];
@@ -474,9 +474,9 @@ Result<std::string> encode_with_icu(const CodecSpec& spec, std::string_view text
     }
     if (code_point >= lowest_override) {
       auto found =
-          std::lower_bound(spec.encode_overrides.begin(), spec.encode_overrides.end(), code_point,
+          std::lower_bound(codec.encode_overrides.begin(), codec.encode_overrides.end(), code_point,
                            [](const EncodeOverride& o, char32_t cp) { return o.code_point < cp; });
-      if (found != spec.encode_overrides.end() && found->code_point == code_point) {
+      if (found != codec.encode_overrides.end() && found->code_point == code_point) {
         if (!encode_run_with_icu(converter.get(),
                                  std::u16string_view(units).substr(run_start, i - run_start),
                                  bytes) ||
@@ -493,7 +493,7 @@ Result<std::string> encode_with_icu(const CodecSpec& spec, std::string_view text
   if (!encode_run_with_icu(converter.get(), std::u16string_view(units).substr(run_start), bytes)) {
     return make_error(std::string(kUnrepresentable));
   }
-  if (spec.two_bytes_at_most && has_four_byte_sequence(bytes)) {
+  if (codec.two_bytes_at_most && has_four_byte_sequence(bytes)) {
     return make_error(std::string(kUnrepresentable));
   }
   return bytes;
@@ -504,29 +504,29 @@ Result<std::string> encode_with_icu(const CodecSpec& spec, std::string_view text
 bool is_legacy_encoding(std::string_view name) { return find_codec(name) != nullptr; }
 
 Result<std::string> decode_legacy_text(std::string_view name, std::string_view bytes) {
-  const CodecSpec* spec = find_codec(name);
-  if (spec == nullptr) return make_error(std::string(kInvalid));
-  switch (spec->kind) {
+  const CodecSpec* codec = find_codec(name);
+  if (codec == nullptr) return make_error(std::string(kInvalid));
+  switch (codec->kind) {
     case CodecKind::kSingleByte:
-      return decode_single_byte(*spec, bytes);
+      return decode_single_byte(*codec, bytes);
     case CodecKind::kUserDefined:
       return decode_user_defined(bytes);
     case CodecKind::kIcu:
-      return decode_with_icu(*spec, bytes);
+      return decode_with_icu(*codec, bytes);
   }
   return make_error(std::string(kInvalid));
 }
 
 Result<std::string> encode_legacy_text(std::string_view name, std::string_view text) {
-  const CodecSpec* spec = find_codec(name);
-  if (spec == nullptr || !is_valid_utf8(text)) return make_error(std::string(kInvalid));
-  switch (spec->kind) {
+  const CodecSpec* codec = find_codec(name);
+  if (codec == nullptr || !is_valid_utf8(text)) return make_error(std::string(kInvalid));
+  switch (codec->kind) {
     case CodecKind::kSingleByte:
-      return encode_single_byte(*spec, text);
+      return encode_single_byte(*codec, text);
     case CodecKind::kUserDefined:
       return encode_user_defined(text);
     case CodecKind::kIcu:
-      return encode_with_icu(*spec, text);
+      return encode_with_icu(*codec, text);
   }
   return make_error(std::string(kInvalid));
 }

@@ -16,7 +16,7 @@ TEST(CommandTableTest, HasTheThirtySixCommandsOnce) {
     for (std::size_t j = i + 1; j < table.size(); ++j)
       EXPECT_NE(table[i].name, table[j].name) << "duplicate " << table[i].name;
   int async = 0;
-  for (const auto& spec : table) async += spec.mode == CommandMode::kAsync;
+  for (const auto& entry : table) async += entry.mode == CommandMode::kAsync;
   EXPECT_EQ(async, 6);
 }
 

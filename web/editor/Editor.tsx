@@ -279,9 +279,9 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
       applyAiResult: (selection, text, append) => {
         const core = coreRef.current;
         if (!core || core.readOnly) return false;
-        const spec = aiResultSpec(core.view.state, selection, text, append);
-        if (!spec) return false;
-        core.view.dispatch(spec);
+        const change = aiResultSpec(core.view.state, selection, text, append);
+        if (!change) return false;
+        core.view.dispatch(change);
         return true;
       },
     }),

@@ -86,8 +86,8 @@ describe('AI selection', () => {
     append: boolean,
   ) => {
     const s = EditorState.create({ doc });
-    const spec = aiResultSpec(s, { ...sel, wholeDocument: false }, text, append);
-    return spec ? s.update(spec).state : null;
+    const change = aiResultSpec(s, { ...sel, wholeDocument: false }, text, append);
+    return change ? s.update(change).state : null;
   };
 
   it.each([

@@ -7,7 +7,7 @@ import type { EditorState } from '@codemirror/state';
 import type { Decoration, DecorationSet } from '@codemirror/view';
 
 /**
- * Spec fields a rendering decoration may carry: its reveal range. Absent,
+ * Fields a rendering decoration may carry in its options: its reveal range. Absent,
  * the decoration's own range is used; `revealFrom` greater than `revealTo`
  * (1 and 0 by convention) means it never reveals (block widgets, list and
  * quote markers, task boxes).
@@ -17,13 +17,13 @@ export interface RevealSpec {
   revealTo?: number;
 }
 
-/** The spec fields of a decoration that never reveals. */
+/** The options of a decoration that never reveals. */
 export const neverReveal: Readonly<RevealSpec> = Object.freeze({ revealFrom: 1, revealTo: 0 });
 
 function revealsAt(from: number, to: number, decoration: Decoration, caret: number): boolean {
-  const spec = decoration.spec as RevealSpec;
-  const revealFrom = spec.revealFrom ?? from;
-  const revealTo = spec.revealTo ?? to;
+  const options = decoration.spec as RevealSpec;
+  const revealFrom = options.revealFrom ?? from;
+  const revealTo = options.revealTo ?? to;
   if (revealFrom > revealTo) return false;
   return caret >= revealFrom && caret <= revealTo;
 }
