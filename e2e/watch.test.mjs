@@ -12,16 +12,20 @@ import {
   writeFileSync,
 } from 'node:fs';
 import { join } from 'node:path';
-import { launch, invoke, waitInPage } from './harness.mjs';
+import { launch, invoke, makeHome, waitInPage } from './harness.mjs';
 
 describe('watching files and folders', () => {
   let app;
   let docs;
   before(async () => {
-    app = await launch();
-    docs = join(app.home.home, 'docs');
+    // The App keeps the file watch in step with its open tabs, so the file
+    // is opened the way a person does (from the command line) rather than
+    // watched behind the App's back.
+    const home = makeHome();
+    docs = join(home.home, 'docs');
     mkdirSync(docs, { recursive: true });
     writeFileSync(join(docs, 'open.md'), '# Open\n');
+    app = await launch({ home, cwd: docs, args: ['open.md'] });
     await app.driver.executeAsyncScript(
       `const done = arguments[0];
        window.__watchEvents = [];
@@ -37,13 +41,19 @@ describe('watching files and folders', () => {
 
   test('an external write to an open file raises file-changed with its path', async () => {
     const file = join(docs, 'open.md');
-    assert.deepEqual(await invoke(app.driver, 'watch_file', { paths: [file] }), { ok: null });
-    appendFileSync(file, 'changed elsewhere\n');
-    const events = await waitInPage(
-      app.driver,
-      `() => window.__watchEvents.some(([e, p]) => e === 'file-changed' && p === ${JSON.stringify(file)})`,
-    );
-    assert.ok(events);
+    const seen = `() => window.__watchEvents.some(([e, p]) => e === 'file-changed' && p === ${JSON.stringify(file)})`;
+    // The App sets its watch up once the tab is open; a write before that
+    // is not an event, so write again until one arrives.
+    let arrived = false;
+    for (let attempt = 0; attempt < 20 && !arrived; attempt++) {
+      appendFileSync(file, 'changed elsewhere\n');
+      try {
+        arrived = Boolean(await waitInPage(app.driver, seen, 500));
+      } catch {
+        // not yet
+      }
+    }
+    assert.ok(arrived, 'no file-changed event for the open file');
   });
 
   test('a file created in a new sub-folder of a watched folder raises dir-changed', async () => {
