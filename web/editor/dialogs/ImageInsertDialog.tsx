@@ -1,7 +1,7 @@
 // The insert-image dialog: alt text and image path, with a browse button.
-import { useState, type MouseEvent } from 'react';
+import { useState } from 'react';
 import { translate, type Locale } from '../../app/messages';
-import { useModalEscape } from '../../shell';
+import { InsertDialogFrame } from './InsertDialogFrame';
 
 export interface ImageInsertDialogProps {
   locale: Locale;
@@ -24,7 +24,6 @@ export function ImageInsertDialog({
   const t = (key: string) => translate(locale, key);
   const [alt, setAlt] = useState(defaultAlt);
   const [path, setPath] = useState(defaultPath);
-  useModalEscape(true, onCancel);
 
   const canConfirm = path.trim() !== '';
   const confirm = () => {
@@ -34,69 +33,54 @@ export function ImageInsertDialog({
     const chosen = await onBrowse();
     if (chosen) setPath(chosen);
   };
-  const onBackdrop = (event: MouseEvent) => {
-    if (event.target === event.currentTarget) onCancel();
-  };
 
   return (
-    <div className="modal-backdrop" onMouseDown={onBackdrop}>
-      <div
-        className="modal modal-sm image-dialog"
-        role="dialog"
-        aria-modal="true"
-        aria-label={t('dialog.imageTitle')}
-      >
-        <div className="modal-header">
-          <h2>{t('dialog.imageTitle')}</h2>
+    <InsertDialogFrame
+      title={t('dialog.imageTitle')}
+      className="modal-sm image-dialog"
+      cancelLabel={t('dialog.cancel')}
+      confirmLabel={t('dialog.confirm')}
+      confirmDisabled={!canConfirm}
+      onCancel={onCancel}
+      onConfirm={confirm}
+    >
+      <div className="image-dialog-field">
+        <label className="image-dialog-label" htmlFor="image-alt">
+          {t('dialog.imageAlt')}
+        </label>
+        <div className="image-dialog-control">
+          <input
+            id="image-alt"
+            type="text"
+            value={alt}
+            autoFocus
+            onChange={(event) => setAlt(event.target.value)}
+          />
         </div>
-        <div className="modal-body">
-          <div className="image-dialog-field">
-            <label className="image-dialog-label" htmlFor="image-alt">
-              {t('dialog.imageAlt')}
-            </label>
-            <div className="image-dialog-control">
-              <input
-                id="image-alt"
-                type="text"
-                value={alt}
-                autoFocus
-                onChange={(event) => setAlt(event.target.value)}
-              />
-            </div>
-          </div>
-          <div className="image-dialog-field">
-            <label className="image-dialog-label" htmlFor="image-path">
-              {t('dialog.imagePath')}
-            </label>
-            <div className="image-dialog-control setting-control-row">
-              <input
-                id="image-path"
-                type="text"
-                value={path}
-                placeholder={t('dialog.imagePathPlaceholder')}
-                onChange={(event) => setPath(event.target.value)}
-                onKeyDown={(event) => {
-                  if (event.key === 'Enter' && canConfirm) {
-                    event.preventDefault();
-                    confirm();
-                  }
-                }}
-              />
-              <button type="button" className="btn-secondary" onClick={() => void browse()}>
-                {t('dialog.browse')}
-              </button>
-            </div>
-          </div>
-        </div>
-        <div className="modal-actions">
-          <button type="button" className="btn-secondary" onClick={onCancel}>
-            {t('dialog.cancel')}
-          </button>
-          <button type="button" className="btn-primary" disabled={!canConfirm} onClick={confirm}>
-            {t('dialog.confirm')}
+      </div>
+      <div className="image-dialog-field">
+        <label className="image-dialog-label" htmlFor="image-path">
+          {t('dialog.imagePath')}
+        </label>
+        <div className="image-dialog-control setting-control-row">
+          <input
+            id="image-path"
+            type="text"
+            value={path}
+            placeholder={t('dialog.imagePathPlaceholder')}
+            onChange={(event) => setPath(event.target.value)}
+            onKeyDown={(event) => {
+              if (event.key === 'Enter' && canConfirm) {
+                event.preventDefault();
+                confirm();
+              }
+            }}
+          />
+          <button type="button" className="btn-secondary" onClick={() => void browse()}>
+            {t('dialog.browse')}
           </button>
         </div>
       </div>
-    </div>
+    </InsertDialogFrame>
   );
 }
