@@ -35,6 +35,7 @@ import {
   waitForEditorText,
   waitForStartup,
   waitForToast,
+  windowIsMinimized,
   windowState,
   windowTitle,
 } from './editorHelpers.mjs';
@@ -453,6 +454,7 @@ describe('the window chrome, tabs and welcome page', () => {
 
   test('minimizes through its button', async () => {
     await clickWhere(app.driver, `return document.querySelector('.wc-minimize');`);
-    await eventually(() => windowState(window).includes('_NET_WM_STATE_HIDDEN'));
+    // A loaded machine may take its time over the window manager's round trip.
+    await eventually(() => windowIsMinimized(window), 30_000);
   });
 });

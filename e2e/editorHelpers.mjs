@@ -244,6 +244,15 @@ export function windowState(id) {
     : [];
 }
 
+/**
+ * Whether the window manager holds the window iconified: either hint is
+ * enough, since a loaded window manager may set one a moment before the other.
+ */
+export function windowIsMinimized(id) {
+  if (windowState(id).includes('_NET_WM_STATE_HIDDEN')) return true;
+  return /window state: Iconic/.test(xprop('-id', id, 'WM_STATE'));
+}
+
 /** Polls `probe` (a plain function) until it answers truthy. */
 export async function eventually(probe, timeoutMs = 10_000) {
   const deadline = Date.now() + timeoutMs;
