@@ -11,6 +11,7 @@ import {
   type ImageChoice,
   type LinkChoice,
 } from '../editor/bridges';
+import { flushPendingEditorChanges } from '../editor/core/pendingReports';
 import { getCurrentWindow, readClipboardText, writeClipboardText } from '../platform';
 import { applyColorTheme, getColorTheme } from '../settings/colorTheme';
 import {
@@ -354,6 +355,7 @@ export function App() {
       isAppClosing,
       whenStartupDone: () => done.promise,
       sessionBackup: () => state.backup,
+      flushEditorChanges: flushPendingEditorChanges,
     });
 
     let fileChangedTimer: ReturnType<typeof setTimeout> | null = null;
@@ -418,6 +420,7 @@ export function App() {
       appWindow.onCloseRequested(() => {
         void closeMainWindow({
           isClosingTabs,
+          flushEditorChanges: flushPendingEditorChanges,
           flushSettings,
           cancelDraftQuestion: () => answerUnavailableDraft('cancel'),
           startupDone: () => done.promise,

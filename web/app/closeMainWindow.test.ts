@@ -17,6 +17,7 @@ function stage(tabs: DocumentTab[], over: Partial<CloseServices> = {}) {
   const backup = { flush: vi.fn(async () => void log.push('flush')), stop: vi.fn() };
   const services: CloseServices = {
     isClosingTabs: () => false,
+    flushEditorChanges: () => void log.push('edits'),
     flushSettings: async () => void log.push('settings'),
     cancelDraftQuestion: () => void log.push('draft'),
     startupDone: async () => void log.push('startup'),
@@ -48,7 +49,15 @@ describe('closeMainWindow', () => {
     const b = tab('/b.md', 'B', false);
     const s = stage([a, b]);
     await closeMainWindow(s.services);
-    expect(s.log).toEqual(['settings', 'draft', 'startup', `save ${a.id}`, 'flush', 'destroy']);
+    expect(s.log).toEqual([
+      'edits',
+      'settings',
+      'draft',
+      'startup',
+      `save ${a.id}`,
+      'flush',
+      'destroy',
+    ]);
     expect(s.services.askSaveChanges).not.toHaveBeenCalled();
     expect(isAppClosing()).toBe(false);
   });

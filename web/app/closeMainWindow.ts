@@ -8,6 +8,8 @@ export type SaveAnswer = 'save' | 'discard' | 'cancel';
 
 export interface CloseServices {
   isClosingTabs(): boolean;
+  /** Reports the editors' held-back edits to the store before any tab is looked at. */
+  flushEditorChanges(): void;
   flushSettings(): Promise<void>;
   /** Answers an open unavailable-draft question with "cancel". */
   cancelDraftQuestion(): void;
@@ -47,6 +49,7 @@ export async function closeMainWindow(services: CloseServices): Promise<void> {
   if (closing || services.isClosingTabs()) return;
   closing = true;
   try {
+    services.flushEditorChanges();
     await services.flushSettings();
     services.cancelDraftQuestion();
     await services.startupDone();

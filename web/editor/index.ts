@@ -4,7 +4,6 @@ export { Editor, type EditorHandle, type EditorProps } from './Editor';
 export {
   createEditorCore,
   deferredChangeReportLength,
-  flushPendingEditorChanges,
   type EditorCallbacks,
   type EditorCore,
   type EditorCoreOptions,
@@ -15,6 +14,7 @@ export {
   nearestOccurrence,
   type AiSelection,
 } from './core/aiSelection';
+export { flushPendingEditorChanges } from './core/pendingReports';
 export { docText, noteDocChange, seedDocText } from './core/docText';
 export { editorHighlightStyle } from './core/highlightStyle';
 export { editorMarkdown } from './core/markdownSupport';

@@ -2,12 +2,8 @@ import { EditorState } from '@codemirror/state';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { stubLayoutForEditorTests } from '../testSupport';
 import { docText, noteDocChange, seedDocText } from './docText';
-import {
-  createEditorCore,
-  deferredChangeReportLength,
-  flushPendingEditorChanges,
-  type EditorCore,
-} from './editorCore';
+import { createEditorCore, deferredChangeReportLength, type EditorCore } from './editorCore';
+import { flushPendingEditorChanges } from './pendingReports';
 
 stubLayoutForEditorTests();
 

@@ -59,6 +59,7 @@ import {
   setJumpHighlight,
   type JumpVariant,
 } from './jumpHighlight';
+import { forgetPendingReport, holdPendingReport, installShortcutFlush } from './pendingReports';
 import { readOnlyFilter } from './readOnlyFilter';
 import {
   clampSearchMatch,
@@ -98,29 +99,6 @@ export interface EditorCoreOptions {
  * pending change at once, so commands that read the store see every edit.
  */
 export const deferredChangeReportLength = 256 * 1024;
-
-const pendingReports = new Set<() => void>();
-let shortcutFlushInstalled = false;
-
-/** Reports every editor's pending change now (before reading documents from the store). */
-export function flushPendingEditorChanges(): void {
-  for (const flush of [...pendingReports]) flush();
-}
-
-function installShortcutFlush(): void {
-  if (shortcutFlushInstalled) return;
-  shortcutFlushInstalled = true;
-  window.addEventListener(
-    'keydown',
-    (event) => {
-      if (pendingReports.size === 0) return;
-      if (event.ctrlKey || event.metaKey || event.altKey || /^F\d+$/.test(event.key)) {
-        flushPendingEditorChanges();
-      }
-    },
-    true,
-  );
-}
 
 /** Runs `callback` once the next frame has been drawn. */
 function afterNextPaint(callback: () => void): void {
@@ -219,13 +197,13 @@ export function createEditorCore(
   let reportScheduled = false;
 
   const reportChange = () => {
-    pendingReports.delete(reportChange);
+    forgetPendingReport(reportChange);
     if (!changePending || destroyed) return;
     changePending = false;
     callbacks.onChange(docText(view.state.doc));
   };
   const scheduleChangeReport = () => {
-    pendingReports.add(reportChange);
+    holdPendingReport(reportChange);
     if (reportScheduled) return;
     reportScheduled = true;
     afterNextPaint(() => {

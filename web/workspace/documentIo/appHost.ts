@@ -1,8 +1,9 @@
 // What the document commands need from the App around them: the window
-// title, the App's closing state, the end of the start-up sequence and the
-// session backup. The App registers its services at mount; until then (and
-// in tests) neutral stand-ins apply: no title change, not closing, start-up
-// done, and no session backup.
+// title, the App's closing state, the end of the start-up sequence, the
+// session backup and the editors' pending edits. The App registers its
+// services at mount; until then (and in tests) neutral stand-ins apply: no
+// title change, not closing, start-up done, no session backup, nothing
+// pending.
 
 /** The running session backup, as far as these commands use it. */
 export interface SessionBackupFlush {
@@ -18,6 +19,12 @@ export interface DocumentAppHost {
   whenStartupDone(): Promise<void>;
   /** The session backup controller, or null when none runs. */
   sessionBackup(): SessionBackupFlush | null;
+  /**
+   * Reports every edit an editor still holds back to the store. Large
+   * documents report their text after the frame is drawn, so a command that
+   * reads the text to write it calls this first.
+   */
+  flushEditorChanges(): void;
 }
 
 const standIn: DocumentAppHost = {
@@ -25,6 +32,7 @@ const standIn: DocumentAppHost = {
   isAppClosing: () => false,
   whenStartupDone: () => Promise.resolve(),
   sessionBackup: () => null,
+  flushEditorChanges: () => undefined,
 };
 
 let host: DocumentAppHost = standIn;

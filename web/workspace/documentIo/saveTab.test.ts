@@ -61,6 +61,21 @@ afterEach(() => {
   vi.unstubAllGlobals();
 });
 
+describe('saving and held-back edits', () => {
+  it.each([
+    { name: 'saveTab', save: () => saveTab(), target: '/d/held.md' },
+    { name: 'saveAs', save: () => saveAs(), target: '/d/copy.md' },
+  ])('$name writes the edits an editor had not reported yet', async ({ save, target }) => {
+    const id = await open('/d/held.md', 'old');
+    disk.saveAnswers.push(target);
+    setDocumentAppHost({
+      flushEditorChanges: () => store().updateContent(id, 'typed just now'),
+    });
+    await expect(save()).resolves.toBe(target);
+    expect(disk.files.get(target)?.content).toBe('typed just now');
+  });
+});
+
 describe('saveTab', () => {
   it('saves in place in the file encoding, checks what it last read, and keeps the identity', async () => {
     const id = await open('/d/a.md', 'old', { name: 'UTF-16LE', bom: true });

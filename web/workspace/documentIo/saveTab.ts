@@ -66,6 +66,7 @@ async function checkDiskUnchanged(id: string, path: string): Promise<string> {
  * for a failed save are removed again.
  */
 export async function saveTab(id?: string): Promise<string | null> {
+  documentAppHost().flushEditorChanges();
   const store = useDocumentStore.getState;
   const tab = id === undefined ? store().getActive() : findTab(id);
   if (!tab) return null;
@@ -137,6 +138,7 @@ export async function saveTab(id?: string): Promise<string | null> {
  * written images. Resolves with the new path, or null.
  */
 export async function saveAs(): Promise<string | null> {
+  documentAppHost().flushEditorChanges();
   const store = useDocumentStore.getState;
   const tab = store().getActive();
   const tabId = tab.id;
