@@ -59,7 +59,12 @@ export function makeHome() {
  * Launches the program with `args` and returns { driver, home, env, close }.
  * `dialogAnswers` fills the dialog queue before start.
  */
-export async function launch({ args = [], cwd = root, dialogAnswers = [], home = makeHome() } = {}) {
+export async function launch({
+  args = [],
+  cwd = root,
+  dialogAnswers = [],
+  home = makeHome(),
+} = {}) {
   writeFileSync(home.queue, dialogAnswers.map((a) => JSON.stringify(a) + '\n').join(''));
   const port = await freePort();
   const env = {
@@ -99,7 +104,8 @@ export async function launch({ args = [], cwd = root, dialogAnswers = [], home =
       }
       driverProcess.kill();
       // The program may still be writing its caches while it exits.
-      if (!keepHome) rmSync(home.home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+      if (!keepHome)
+        rmSync(home.home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
     };
     return { driver, home, env, close };
   } catch (error) {
@@ -131,7 +137,11 @@ export async function waitInPage(driver, predicate, timeoutMs = 10_000) {
 /** Runs the program a second time, as a user would, and resolves with its exit code. */
 export function secondLaunch(home, args, cwd) {
   return new Promise((done, fail) => {
-    const child = spawn(program, args, { cwd, env: { ...process.env, ...home.env }, stdio: 'ignore' });
+    const child = spawn(program, args, {
+      cwd,
+      env: { ...process.env, ...home.env },
+      stdio: 'ignore',
+    });
     const timer = setTimeout(() => {
       child.kill();
       fail(new Error('second launch did not exit'));
