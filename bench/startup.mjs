@@ -14,9 +14,13 @@ const runs = Number(process.argv[2] ?? 7);
 
 function startXvfb() {
   const file = join(mkdtempSync(join(tmpdir(), 'vorlane-bench-x-')), 'display');
-  const xvfb = spawn('sh', ['-c', `exec Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>${file}`], {
-    stdio: 'ignore',
-  });
+  const xvfb = spawn(
+    'sh',
+    ['-c', `exec Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>${file}`],
+    {
+      stdio: 'ignore',
+    },
+  );
   for (let i = 0; i < 200; i++) {
     try {
       const number = readFileSync(file, 'utf8').trim();
@@ -52,6 +56,9 @@ function oneRun(env) {
       output += chunk;
       const match = /vorlane:first-frame ([\d.]+)/.exec(output);
       if (match) {
+        const steps = new Map(
+          [...output.matchAll(/^(\S+) ([\d.]+)$/gm)].map(([, name, ms]) => [name, Number(ms)]),
+        );
         const wall = Number(process.hrtime.bigint() - started) / 1e6;
         clearTimeout(timer);
         child.kill();
@@ -63,7 +70,7 @@ function oneRun(env) {
           } catch {
             // left for the system's temporary-folder clean-up
           }
-          done({ wall, reported: Number(match[1]) });
+          done({ wall, reported: Number(match[1]), steps });
         });
       }
     });
@@ -89,7 +96,13 @@ try {
   for (let i = 0; i < runs; i++) results.push(await oneRun(env));
   const wall = median(results.map((r) => r.wall));
   const reported = median(results.map((r) => r.reported));
-  console.log(`start-up to first frame: median ${wall.toFixed(0)} ms wall (${reported.toFixed(0)} ms by the program's clock) over ${runs} runs; aim < 500 ms`);
+  for (const name of results[0].steps.keys()) {
+    const times = results.map((r) => r.steps.get(name)).filter((t) => t !== undefined);
+    console.log(`  ${name.padEnd(26)} ${median(times).toFixed(0).padStart(5)} ms`);
+  }
+  console.log(
+    `start-up to first frame: median ${wall.toFixed(0)} ms wall (${reported.toFixed(0)} ms by the program's clock) over ${runs} runs; aim < 500 ms`,
+  );
 } finally {
   xvfb?.kill();
 }

@@ -12,6 +12,7 @@ import {
   writeFileSync,
 } from 'node:fs';
 import { join } from 'node:path';
+import { waitForStartup } from './editorHelpers.mjs';
 import { launch, invoke, makeHome, waitInPage } from './harness.mjs';
 
 describe('watching files and folders', () => {
@@ -77,14 +78,19 @@ describe('search and the configuration files', () => {
   let app;
   before(async () => {
     app = await launch();
-    // The page saves its own settings once it has rendered; wait for that
-    // save so it cannot overwrite the one under test.
-    await waitInPage(
-      app.driver,
-      `() => performance.getEntriesByName('vorlane:app-rendered').length > 0`,
-    );
+    // The page saves its own settings during and after its start-up; wait
+    // until those saves have settled so none overwrites the one under test.
+    await waitForStartup(app.driver);
     const file = join(app.home.env.XDG_CONFIG_HOME, 'com.vorlane.desktop', 'settings.json');
-    for (let i = 0; i < 50 && !existsSync(file); i++) await new Promise((r) => setTimeout(r, 100));
+    let last = null;
+    for (let quiet = 0, i = 0; quiet < 5 && i < 100; i++) {
+      await new Promise((r) => setTimeout(r, 100));
+      const now = existsSync(file)
+        ? `${statSync(file).mtimeMs}:${readFileSync(file, 'utf8')}`
+        : null;
+      quiet = now !== null && now === last ? quiet + 1 : 0;
+      last = now;
+    }
   });
   after(async () => app?.close());
 

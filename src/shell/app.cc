@@ -28,6 +28,7 @@ int run(int argc, char** argv) {
   // ends, and tearing down would wait for whatever the worker threads are
   // still doing (a network request, a file watch).
   auto* shell = new Shell(read_launch_options(), desktop_app_paths());
+  shell->on_startup_mark("shell:run");
 
   // 4. Plugin modules, in this order.
   shell->register_plugin(clipboard_plugin());
@@ -57,6 +58,7 @@ int run(int argc, char** argv) {
   }
 
   // 9. The event loop; the main window opens when it reports the launch.
+  shell->on_startup_mark("shell:event-loop");
   return shell->run_event_loop(argc, argv);
 }
 

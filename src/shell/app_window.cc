@@ -268,9 +268,10 @@ gboolean AppWindow::on_script_message(WebKitUserContentManager*, JSCValue* value
   return TRUE;
 }
 
-gboolean AppWindow::on_probe_message(WebKitUserContentManager*, JSCValue*,
+gboolean AppWindow::on_probe_message(WebKitUserContentManager*, JSCValue* value,
                                      WebKitScriptMessageReply*, gpointer data) {
-  static_cast<AppWindow*>(data)->shell_.on_first_frame();
+  GChars name(jsc_value_to_string(value));
+  static_cast<AppWindow*>(data)->shell_.on_startup_mark(name.get());
   return FALSE;  // WebKit answers the page's (unused) promise itself
 }
 
@@ -328,6 +329,10 @@ void AppWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer 
   auto* self = static_cast<AppWindow*>(data);
   // A new document has no listeners yet.
   if (event == WEBKIT_LOAD_COMMITTED) self->listened_.clear();
+  if (self->options_.label == "main") {
+    if (event == WEBKIT_LOAD_COMMITTED) self->shell_.on_startup_mark("shell:load-committed");
+    if (event == WEBKIT_LOAD_FINISHED) self->shell_.on_startup_mark("shell:load-finished");
+  }
   if (event == WEBKIT_LOAD_FINISHED && self->alive_) self->shell_.on_page_loaded(*self);
 }
 

@@ -241,13 +241,10 @@ std::string_view startup_probe_script() {
   var handlers = window.webkit && window.webkit.messageHandlers;
   var port = handlers && handlers.vorlaneProbe;
   if (!port || typeof PerformanceObserver !== 'function') return;
-  var reported = false;
   try {
     new PerformanceObserver(function (list) {
       list.getEntries().forEach(function (entry) {
-        if (reported || entry.name !== 'vorlane:first-frame') return;
-        reported = true;
-        port.postMessage('first-frame');
+        if (entry.name.indexOf('vorlane:') === 0) port.postMessage(entry.name);
       });
     }).observe({ type: 'mark', buffered: true });
   } catch (error) {}

@@ -95,7 +95,7 @@ WebKitWebContext* Shell::web_context() {
 }
 
 WebKitSettings* Shell::web_settings() {
-  if (!web_settings_) web_settings_ = create_web_settings();
+  if (!web_settings_) web_settings_ = create_web_settings(gpu_render_node_present());
   return web_settings_.get();
 }
 
@@ -112,6 +112,7 @@ Result<AppWindow*> Shell::open_window(WindowOptions options) {
 void Shell::open_main_window() {
   if (main_window_opened_) return;
   main_window_opened_ = true;
+  on_startup_mark("shell:open-main-window");
   const config::WindowConfig& main = config_->main_window;
   WindowOptions options;
   options.label = std::string(main.label);
@@ -129,6 +130,7 @@ void Shell::open_main_window() {
     std::fprintf(stderr, "Failed to setup app: %s\n", opened.error().c_str());
     std::exit(kStartupFailureStatus);
   }
+  on_startup_mark("shell:main-window-shown");
 }
 
 void Shell::on_page_loaded(AppWindow& window) {
@@ -228,11 +230,13 @@ void Shell::on_window_destroyed(AppWindow& window) {
   }
 }
 
-void Shell::on_first_frame() {
+void Shell::on_startup_mark(std::string_view name) {
   if (first_frame_reported_ || !options_.startup_probe) return;
-  first_frame_reported_ = true;
-  std::printf("vorlane:first-frame %.0f\n", milliseconds_since_process_start());
+  std::printf("%.*s %.0f\n", static_cast<int>(name.size()), name.data(),
+              milliseconds_since_process_start());
   std::fflush(stdout);
+  if (name != "vorlane:first-frame") return;
+  first_frame_reported_ = true;
   if (options_.startup_probe_exit) g_application_quit(G_APPLICATION(application_.get()));
 }
 

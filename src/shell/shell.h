@@ -81,9 +81,10 @@ class Shell {
   // Called when a window's page has finished loading.
   void on_page_loaded(AppWindow& window);
 
-  // Called by the main window's page when it sets its first-frame mark
-  // (start-up measurement only).
-  void on_first_frame();
+  // Start-up measurement only: prints a named step of the start-up with the
+  // time since the process began; the page's first frame ends the
+  // measurement (and the program, when asked to quit after it).
+  void on_startup_mark(std::string_view name);
 
  private:
   static int on_command_line(GApplication*, GApplicationCommandLine* command_line, gpointer self);

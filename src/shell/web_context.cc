@@ -1,6 +1,8 @@
 #include "shell/web_context.h"
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "shell/schemes.h"
 
@@ -24,7 +26,16 @@ GObjectPtr<WebKitWebContext> create_web_context(ShellConfig& config, bool allow_
   return context;
 }
 
-GObjectPtr<WebKitSettings> create_web_settings() {
+bool gpu_render_node_present() {
+  std::error_code error;
+  for (std::filesystem::directory_iterator it("/dev/dri", error), end; !error && it != end;
+       it.increment(error)) {
+    if (it->path().filename().string().rfind("renderD", 0) == 0) return true;
+  }
+  return false;
+}
+
+GObjectPtr<WebKitSettings> create_web_settings(bool gpu_present) {
   GObjectPtr<WebKitSettings> settings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
   WebKitSettings* s = settings.get();
   // The editor's copy and paste commands run from page code.
@@ -36,6 +47,8 @@ GObjectPtr<WebKitSettings> create_web_settings() {
   webkit_settings_set_enable_webaudio(s, FALSE);
   webkit_settings_set_enable_html5_local_storage(s, TRUE);
   webkit_settings_set_default_charset(s, "utf-8");
+  if (!gpu_present)
+    webkit_settings_set_hardware_acceleration_policy(s, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   return settings;
 }
 

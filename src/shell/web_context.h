@@ -15,7 +15,13 @@ namespace vorlane::shell {
 // `allow_automation`. `config` must outlive the context.
 GObjectPtr<WebKitWebContext> create_web_context(ShellConfig& config, bool allow_automation);
 
-// The settings every web view of the program uses.
-GObjectPtr<WebKitSettings> create_web_settings();
+// True when the machine offers a GPU render node (/dev/dri/renderD*).
+bool gpu_render_node_present();
+
+// The settings every web view of the program uses. Without a GPU the pages
+// are drawn without accelerated compositing: on a software GL stack it only
+// adds start-up work (loading and compiling the rasterizer) and per-frame
+// copies, and none of our pages needs 3D.
+GObjectPtr<WebKitSettings> create_web_settings(bool gpu_present);
 
 }  // namespace vorlane::shell
