@@ -1,10 +1,10 @@
 import { markdown, markdownLanguage } from '@codemirror/lang-markdown';
-import { ensureSyntaxTree } from '@codemirror/language';
-import { EditorState } from '@codemirror/state';
+import { ensureSyntaxTree, Language } from '@codemirror/language';
+import { EditorState, type StateField } from '@codemirror/state';
 import type { Tree } from '@lezer/common';
 import { describe, expect, it } from 'vitest';
 import { generateMarkdown } from '../../../bench/editor/generate';
-import { chunkedParseMinLength } from './chunkedParser';
+import { chunkedParseMinLength, skipBeforeViewportLength } from './chunkedParser';
 import { editorMarkdown } from './markdownSupport';
 
 const inner = markdown({ base: markdownLanguage }).language.parser;
@@ -115,6 +115,89 @@ describe('chunked Markdown parsing', { timeout: 60_000 }, () => {
       const tree = ensureSyntaxTree(state, state.doc.length, 1e9)!;
       const expected = structure(inner.parse(state.doc.toString()));
       expect(structure(tree), `after edit ${i} (${JSON.stringify(changes)})`).toEqual(expected);
+    }
+  });
+});
+
+// The editor's parse context: the view tells it the viewport, and the parse
+// skips text far above it until it comes into view. The context is reached
+// through the language's state field and driven as the view's parse worker
+// drives it (`ensureSyntaxTree` would widen the viewport to the whole text).
+interface ParseContextInternals {
+  readonly tree: Tree;
+  updateViewport(viewport: { from: number; to: number }): boolean;
+  work(budgetMs: number, upto?: number): boolean;
+}
+const languageState = (Language as unknown as { state: StateField<{ context: unknown }> }).state;
+const parseContext = (state: EditorState) =>
+  state.field(languageState).context as ParseContextInternals;
+
+/** Named nodes that lie wholly inside `from`–`to`. */
+function structureWithin(tree: Tree, from: number, to: number): string[] {
+  const nodes: string[] = [];
+  tree.iterate({
+    from,
+    to,
+    enter: (node) => {
+      if (node.from >= from && node.to <= to) nodes.push(`${node.name} ${node.from}-${node.to}`);
+    },
+  });
+  return nodes;
+}
+
+describe('chunked Markdown parsing in an editor scrolled far down', { timeout: 60_000 }, () => {
+  const text = trickyDocument() + generateMarkdown(400_000) + trickyDocument();
+  const whole = inner.parse(text);
+
+  function scrolledTo(doc: string, from: number): EditorState {
+    const state = EditorState.create({ doc, extensions: editorMarkdown() });
+    parseContext(state).updateViewport({ from, to: from + 4000 });
+    return state;
+  }
+
+  /** Parses as the view does, up to `upto`, and answers the tree. */
+  function parseUpTo(state: EditorState, upto: number): Tree {
+    const context = parseContext(state);
+    context.work(1e9, upto);
+    return context.tree;
+  }
+
+  it.each([0.3, 0.5, 0.77, 0.95])(
+    'parses the viewport at %f of the document exactly and skips the text far above it',
+    (fraction) => {
+      const from = Math.floor(text.length * fraction);
+      const tree = parseUpTo(scrolledTo(text, from), from + 4000);
+      expect(structureWithin(tree, from, from + 4000)).toEqual(
+        structureWithin(whole, from, from + 4000),
+      );
+      const gap = structureWithin(tree, skipBeforeViewportLength, from - 8192);
+      expect(gap, 'nothing parsed well above the viewport').toEqual([]);
+    },
+  );
+
+  it('parses skipped text once it scrolls into view', () => {
+    const from = Math.floor(text.length * 0.8);
+    const state = scrolledTo(text, from);
+    parseUpTo(state, from + 4000);
+    parseContext(state).updateViewport({ from: 100_000, to: 104_000 });
+    const tree = parseUpTo(state, from + 4000);
+    expect(structureWithin(tree, 100_000, 104_000)).toEqual(
+      structureWithin(whole, 100_000, 104_000),
+    );
+  });
+
+  it('keeps the text above skipped while typing in the viewport, and the viewport exact', () => {
+    const from = Math.floor(text.length * 0.6);
+    let state = scrolledTo(text, from);
+    parseUpTo(state, from + 4000);
+    for (const [i, insert] of ['x', '\n\n# Typed\n\n', '```\n', 'y'].entries()) {
+      state = state.update({ changes: { from: from + 1000 + i, insert } }).state;
+      const tree = parseUpTo(state, from + 4000);
+      const expected = inner.parse(state.doc.toString());
+      expect(structureWithin(tree, from, from + 4000), `after typing ${i}`).toEqual(
+        structureWithin(expected, from, from + 4000),
+      );
+      expect(structureWithin(tree, skipBeforeViewportLength, from - 8192)).toEqual([]);
     }
   });
 });

@@ -17,6 +17,15 @@
 // chunk runs into the blank line before the cut (a fence or HTML block the
 // scan took for closed), the cut is dropped and the chunk parsed longer.
 // A chunk is reused only while the line after it still allows the cut.
+//
+// In an editor the parse need not cover text far above what is on screen:
+// when the next unparsed text starts well before the viewport, the parse
+// scans (without parsing) to the last cut before the viewport, leaves an
+// empty placeholder for the text in between and tells the editor's parse
+// context, which parses that text when it scrolls into view. Opening a large
+// document in the middle, or typing there before the background parse has
+// come by, then costs a scan instead of a parse of everything above.
+import { ParseContext } from '@codemirror/language';
 import {
   NodeType,
   Parser,
@@ -32,10 +41,14 @@ export const chunkedParseMinLength = 64 * 1024;
 export const chunkTargetLength = 4096;
 /** Chunks are grouped under anonymous nodes of at most this many children. */
 const groupSize = 32;
+/** Unparsed text at least this far above the viewport is skipped until it comes into view. */
+export const skipBeforeViewportLength = 64 * 1024;
 
 /** Trees this parser produced (top nodes), chunk nodes and grouping nodes inside them. */
 const chunkedTrees = new WeakSet<Tree>();
 const chunkNodes = new WeakSet<Tree>();
+/** Placeholders for skipped text; reused like chunks while their text is unchanged. */
+const skippedNodes = new WeakSet<Tree>();
 
 const blankLine = /^[ \t]*$/;
 const listItemStart = /^(?:[-+*]|\d{1,9}[.)])(?:[ \t]|$)/;
@@ -129,7 +142,7 @@ function reusableChunks(fragments: readonly TreeFragment[]): Map<number, Tree> {
       tree.children.forEach((child, index) => {
         if (!(child instanceof Tree)) return;
         const start = treeStart + tree.positions[index];
-        if (chunkNodes.has(child)) {
+        if (chunkNodes.has(child) || skippedNodes.has(child)) {
           const from = start - fragment.offset;
           if (from >= fragment.from && from + child.length <= fragment.to) found.set(from, child);
         } else {
@@ -193,12 +206,52 @@ class ChunkedParse implements PartialParse {
     const start = this.parsedPos;
     const reused = this.reusable.get(start);
     if (reused && this.cutStillHolds(start + reused.length)) {
+      if (skippedNodes.has(reused)) noteSkipped(start, start + reused.length);
       this.add(reused, start, false);
       this.parsedPos = start + reused.length;
       return null;
     }
+    if (this.skipToViewport(start)) return null;
     this.startChunk(start, start + 1);
     return null;
+  }
+
+  /**
+   * Skips from `start` to the last cut before the editor's viewport when
+   * that lies far enough ahead; true when it did.
+   */
+  private skipToViewport(start: number): boolean {
+    const context = ParseContext.get();
+    if (!context) return false;
+    const limit = Math.min(context.viewport.from, this.stoppedAt ?? this.input.length);
+    if (limit - start < skipBeforeViewportLength) return false;
+    const cut = this.lastCutBefore(start, limit);
+    if (cut - start < skipBeforeViewportLength) return false;
+    const placeholder = new Tree(NodeType.none, [], [], cut - start);
+    skippedNodes.add(placeholder);
+    noteSkipped(start, cut);
+    this.chunks.push(placeholder);
+    this.positions.push(start);
+    this.parsedPos = cut;
+    return true;
+  }
+
+  /** The last position at or before `limit` where a chunk may start, scanning from the cut `start`. */
+  private lastCutBefore(start: number, limit: number): number {
+    const reader = new LineReader(this.input, start);
+    const state: ScanState = { fence: null, htmlEnd: null };
+    let previous: string | null = null;
+    let cut = start;
+    for (let pos = start; pos <= limit;) {
+      const read = reader.lineAt(pos);
+      if (!read) break;
+      if (previous !== null && !state.fence && !state.htmlEnd && canCutBefore(read.line, previous))
+        cut = pos;
+      scanLine(state, read.line);
+      previous = read.line;
+      pos = read.next;
+    }
+    return cut;
   }
 
   stopAt(pos: number): void {
@@ -284,6 +337,18 @@ class ChunkedParse implements PartialParse {
     chunkedTrees.add(tree);
     return tree;
   }
+}
+
+/**
+ * Tells the running editor parse that `from`–`to` was skipped, unless it
+ * already knows (a reused placeholder is carried over by the editor).
+ */
+function noteSkipped(from: number, to: number): void {
+  const context = ParseContext.get();
+  if (!context) return;
+  const known = (context as unknown as { skipped?: { from: number; to: number }[] }).skipped;
+  if (known?.some((range) => range.from <= from && range.to >= to)) return;
+  context.skipUntilInView(from, to);
 }
 
 /**
