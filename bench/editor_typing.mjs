@@ -10,7 +10,15 @@
 //
 //   node bench/editor_typing.mjs [keys-per-scenario] [size-in-bytes]
 import { spawn, spawnSync } from 'node:child_process';
-import { createReadStream, existsSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
+import {
+  createReadStream,
+  existsSync,
+  mkdtempSync,
+  readdirSync,
+  readFileSync,
+  rmSync,
+  statSync,
+} from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { extname, join, normalize } from 'node:path';
@@ -132,6 +140,11 @@ await build({
 });
 const server = await serve(outDir);
 const env = { ...process.env, GTK_A11Y: 'none', NO_AT_BRIDGE: '1' };
+// The program draws without accelerated compositing where there is no GPU;
+// the browser under test does the same, so the figures match the program's.
+const gpuPresent =
+  existsSync('/dev/dri') && readdirSync('/dev/dri').some((name) => name.startsWith('renderD'));
+if (!gpuPresent) env.WEBKIT_DISABLE_COMPOSITING_MODE = '1';
 let xvfb;
 if (!env.DISPLAY) {
   const started = startXvfb();
