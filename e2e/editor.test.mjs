@@ -309,8 +309,12 @@ describe('unsaved work after the program is killed', () => {
     await waitForEditorText(app.driver, 'on disk\n');
     await typeAtEnd(app.driver, 'named draft');
     await eventually(async () => (await tabs(app.driver)).every((tab) => tab.dirty));
-    // The backup is written 700 ms after the last change.
-    await sleep(1500);
+    // The backup is written 700 ms after the last change; wait until it holds both drafts.
+    const session = join(home.env.XDG_CONFIG_HOME, 'com.vorlane.desktop', 'session-v1.json');
+    await eventually(() => {
+      const text = existsSync(session) ? readFileSync(session, 'utf8') : '';
+      return text.includes('untitled draft') && text.includes('named draft');
+    }, 20_000);
     const pid = programPid(home);
     assert.ok(pid);
     process.kill(pid, 'SIGKILL');
