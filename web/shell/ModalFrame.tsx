@@ -1,13 +1,15 @@
-// The frame every dialog shares: a backdrop that cancels on click, the box
+// The frame every dialog shares: a backdrop that cancels when pressed, the box
 // with its size or purpose class, a header with the title, the body and an
 // action row (secondary buttons first, the primary one last). Escape closes
-// through useModalEscape.
+// through useModalEscape. The backdrop reacts to the press rather than the
+// click: a drag that starts inside the box (selecting text in a field) and
+// ends outside it must not close the dialog.
 import type { MouseEvent, ReactNode } from 'react';
 import { useModalEscape } from './useModalEscape';
 
 export interface ModalFrameProps {
   title: ReactNode;
-  /** Cancels or closes the dialog: backdrop click and Escape. */
+  /** Cancels or closes the dialog: a press on the backdrop and Escape. */
   onClose: () => void;
   /** Size or purpose class added to "modal", e.g. "modal-sm" or "shortcuts-modal". */
   className?: string;
@@ -25,8 +27,6 @@ export function modalClassName(className?: string): string {
   return className ? `modal ${className}` : 'modal';
 }
 
-const stopClick = (event: MouseEvent) => event.stopPropagation();
-
 export function ModalFrame({
   title,
   onClose,
@@ -37,14 +37,16 @@ export function ModalFrame({
   children,
 }: ModalFrameProps) {
   useModalEscape(true, onClose);
+  const onBackdrop = (event: MouseEvent) => {
+    if (event.target === event.currentTarget) onClose();
+  };
   return (
-    <div className="modal-backdrop" onClick={onClose}>
+    <div className="modal-backdrop" onMouseDown={onBackdrop}>
       <div
         className={modalClassName(className)}
         role="dialog"
         aria-modal="true"
         aria-label={ariaLabel ?? (typeof title === 'string' ? title : undefined)}
-        onClick={stopClick}
       >
         <div className="modal-header">
           <h2>{title}</h2>

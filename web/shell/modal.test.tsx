@@ -66,11 +66,14 @@ describe('ModalFrame', () => {
     expect(buttons[buttons.length - 1].className).toBe('btn-primary');
   });
 
-  it('closes on a backdrop click and on Escape, not on a click inside', () => {
+  it('closes on a backdrop press and on Escape, not on a press or click inside', () => {
     const onClose = renderFrame();
+    fireEvent.mouseDown(screen.getByText('Delete?'));
     fireEvent.click(screen.getByText('Delete?'));
-    expect(onClose).not.toHaveBeenCalled();
+    // A drag from inside the box that ends on the backdrop clicks the backdrop.
     fireEvent.click(screen.getByRole('dialog').parentElement!);
+    expect(onClose).not.toHaveBeenCalled();
+    fireEvent.mouseDown(screen.getByRole('dialog').parentElement!);
     fireEvent.keyDown(window, { key: 'Escape' });
     expect(onClose).toHaveBeenCalledTimes(2);
   });
