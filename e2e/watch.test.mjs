@@ -78,19 +78,14 @@ describe('search and the configuration files', () => {
   let app;
   before(async () => {
     app = await launch();
-    // The page saves its own settings during and after its start-up; wait
-    // until those saves have settled so none overwrites the one under test.
+    // The App saves its own settings whenever its start-up work settles,
+    // which on a loaded machine may be any time; the commands are tested
+    // from an empty page of the same window, where nothing else writes.
     await waitForStartup(app.driver);
-    const file = join(app.home.env.XDG_CONFIG_HOME, 'com.vorlane.desktop', 'settings.json');
-    let last = null;
-    for (let quiet = 0, i = 0; quiet < 5 && i < 100; i++) {
-      await new Promise((r) => setTimeout(r, 100));
-      const now = existsSync(file)
-        ? `${statSync(file).mtimeMs}:${readFileSync(file, 'utf8')}`
-        : null;
-      quiet = now !== null && now === last ? quiet + 1 : 0;
-      last = now;
-    }
+    await app.driver.navigateTo('vorlane://localhost/pdf-export.html');
+    await waitInPage(app.driver, '() => Boolean(window.__VORLANE__)');
+    // A save the App sent just before it went may still be on its way.
+    await new Promise((r) => setTimeout(r, 500));
   });
   after(async () => app?.close());
 
