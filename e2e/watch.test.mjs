@@ -3,14 +3,7 @@
 // where the desktop keeps configuration.
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import {
-  appendFileSync,
-  existsSync,
-  mkdirSync,
-  readFileSync,
-  statSync,
-  writeFileSync,
-} from 'node:fs';
+import { appendFileSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { waitForStartup } from './editorHelpers.mjs';
 import { launch, invoke, makeHome, waitInPage } from './harness.mjs';
