@@ -457,7 +457,13 @@ describe('the window chrome, tabs and welcome page', () => {
   });
 
   test('minimizes through its button', async () => {
-    await clickWhere(app.driver, `return document.querySelector('.wc-minimize');`);
+    // The driver's own click waits for the page's next frame, which a window
+    // minimized meanwhile never draws; the button is pressed from a task of
+    // its own so the driver is not left waiting.
+    await app.driver.executeScript(
+      `setTimeout(() => document.querySelector('.wc-minimize').click(), 0);`,
+      [],
+    );
     // A loaded machine may take its time over the window manager's round trip.
     await eventually(() => windowIsMinimized(window), 30_000);
   });
