@@ -20,6 +20,7 @@ import {
   answerDialogs,
   clickWhere,
   dialogButton,
+  fillDialogFields,
   dialogText,
   editorText,
   englishSettings,
@@ -260,27 +261,11 @@ describe('Save As carries images along', () => {
       await typeAtEnd(app.driver, '\n');
       await menu(app.driver, 'Format', 'Link…');
       await eventually(() => dialogText(app.driver), 3000);
-      await app.driver.executeScript(
-        `const [text, url] = document.querySelectorAll('.modal input');
-         const set = (input, value) => {
-           Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, value);
-           input.dispatchEvent(new Event('input', { bubbles: true }));
-         };
-         set(text, 'site'); set(url, 'example.com');`,
-        [],
-      );
+      await fillDialogFields(app.driver, ['site', 'example.com']);
       await dialogButton(app.driver, 'OK');
       await menu(app.driver, 'Format', 'Image…');
       await eventually(() => dialogText(app.driver), 3000);
-      await app.driver.executeScript(
-        `const [alt, path] = document.querySelectorAll('.modal input');
-         const set = (input, value) => {
-           Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, value);
-           input.dispatchEvent(new Event('input', { bubbles: true }));
-         };
-         set(alt, 'logo'); set(path, 'logo.png');`,
-        [],
-      );
+      await fillDialogFields(app.driver, ['logo', 'logo.png']);
       await dialogButton(app.driver, 'OK');
       assert.match(await editorText(app.driver), /\[site\]\(https:\/\/example\.com\)/);
       assert.match(await editorText(app.driver), /!\[logo\]\(logo\.png\)/);

@@ -253,6 +253,19 @@ export function windowIsMinimized(id) {
   return /window state: Iconic/.test(xprop('-id', id, 'WM_STATE'));
 }
 
+/** Fills the open dialog's text fields in order, as typing would (React sees an input event). */
+export async function fillDialogFields(driver, values) {
+  await driver.executeScript(
+    `const inputs = document.querySelectorAll('.modal input');
+     const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+     arguments[0].forEach((value, i) => {
+       setValue.call(inputs[i], value);
+       inputs[i].dispatchEvent(new Event('input', { bubbles: true }));
+     });`,
+    [values],
+  );
+}
+
 /** Polls `probe` (a plain function) until it answers truthy. */
 export async function eventually(probe, timeoutMs = 10_000) {
   const deadline = Date.now() + timeoutMs;
