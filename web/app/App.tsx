@@ -24,7 +24,7 @@ import {
 import { useFollowSystemColorScheme } from '../settings/useFollowSystemColorScheme';
 import { activeHeadingIndex } from '../shell/activeHeading';
 import { DocumentAccessControl } from '../shell/DocumentAccessControl';
-import { documentStats } from '../shell/documentStats';
+import { useDocumentStats } from '../shell/useDocumentStats';
 import { EditorPanels, type EditorPreferences } from '../shell/EditorPanels';
 import type { MenubarHandlers, MenubarState } from '../shell/menubarModel';
 import { openSampleDocument } from '../shell/sampleDocument';
@@ -533,10 +533,7 @@ export function App() {
   }, [activeId, activePath]);
 
   // Statistics and the outline follow the active document's text.
-  const stats = useMemo(
-    () => documentStats(activeTab.content, locale),
-    [activeTab.content, locale],
-  );
+  const stats = useDocumentStats(activeTab.content, locale);
   const headings = useHeadings(activeTab.content);
   const activeHeading = useMemo(
     () => activeHeadingIndex(headings, cursorLine, visibleRange.first, visibleRange.last),

@@ -1,5 +1,7 @@
-import { describe, expect, it } from 'vitest';
+import { act, renderHook } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { countWords, documentStats, readingMinutes } from './documentStats';
+import { deferredStatsDelayMs, deferredStatsLength, useDocumentStats } from './useDocumentStats';
 
 describe('countWords', () => {
   it.each([
@@ -13,8 +15,49 @@ describe('countWords', () => {
     ['CJK extension A and compatibility ideographs', '\u3400\uf900', 2],
     ['a character outside the BMP is not CJK here', '𠀀 word', 2],
     ['Markdown syntax counts as words', '# Title\n\n- item', 4],
+    [
+      'ideographic, no-break and other Unicode spaces separate words',
+      'a\u3000b\u00a0c\u2009d\ufeffe',
+      5,
+    ],
+    ['a CJK run ends a Latin word on both sides', 'ab中cd', 3],
   ])('%s', (_name, text, expected) => {
     expect(countWords(text)).toBe(expected);
+  });
+});
+
+describe('countWords against its definition', () => {
+  // The definition: each CJK character is a word; the rest, with every CJK
+  // run replaced by a space, splits into words at JavaScript white space.
+  const cjkRun = /[\u4e00-\u9fff\u3400-\u4dbf\uf900-\ufaff\u3040-\u30ff\uac00-\ud7af]+/g;
+  function byDefinition(text: string): number {
+    const cjk = (text.match(cjkRun) ?? []).join('').length;
+    const rest = text.replace(cjkRun, ' ').trim();
+    return cjk + (rest === '' ? 0 : rest.split(/\s+/).length);
+  }
+
+  it('agrees on random mixes of scripts, punctuation and every kind of white space', () => {
+    const alphabet = [
+      ...'ab1#-，。中文かカ한𠀀😀',
+      ' ',
+      '\n',
+      '\t',
+      '\u3000',
+      '\u00a0',
+      '\u2028',
+      '\ufeff',
+      '\u200b',
+    ];
+    let seed = 11;
+    const random = (n: number) => {
+      seed = (seed * 1103515245 + 12345) % 2147483648;
+      return seed % n;
+    };
+    for (let round = 0; round < 500; round += 1) {
+      let text = '';
+      for (let i = random(40); i > 0; i -= 1) text += alphabet[random(alphabet.length)];
+      expect(countWords(text), JSON.stringify(text)).toBe(byDefinition(text));
+    }
   });
 });
 
@@ -39,5 +82,33 @@ describe('documentStats', () => {
 
   it('counts characters in UTF-16 code units and lines at line feeds', () => {
     expect(documentStats('a😀\nb\n', 'zh')).toEqual({ words: 2, chars: 6, lines: 3, readMin: 1 });
+  });
+});
+
+describe('useDocumentStats', () => {
+  afterEach(() => vi.useRealTimers());
+
+  it('counts a small text on every change', () => {
+    const { result, rerender } = renderHook(({ text }) => useDocumentStats(text, 'en'), {
+      initialProps: { text: 'one two' },
+    });
+    expect(result.current.words).toBe(2);
+    rerender({ text: 'one two three' });
+    expect(result.current.words).toBe(3);
+  });
+
+  it('counts a large text at once, then again only after typing pauses', () => {
+    vi.useFakeTimers();
+    const large = 'word '.repeat(deferredStatsLength / 5 + 1);
+    const { result, rerender } = renderHook(({ text }) => useDocumentStats(text, 'en'), {
+      initialProps: { text: large },
+    });
+    const words = result.current.words;
+    expect(words).toBe(deferredStatsLength / 5 + 1);
+    rerender({ text: large + 'more ' });
+    rerender({ text: large + 'more more ' });
+    expect(result.current.words).toBe(words);
+    act(() => vi.advanceTimersByTime(deferredStatsDelayMs));
+    expect(result.current.words).toBe(words + 2);
   });
 });

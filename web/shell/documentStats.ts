@@ -1,6 +1,7 @@
 // Word, character and line counts of a document and its reading time, as
-// the status bar shows them. Plain functions, recomputed by the App once per
-// change of the active document's text or the interface language.
+// the status bar shows them. Plain functions over one pass of the text, fast
+// enough for a multi-megabyte document; `useDocumentStats` decides when the
+// App recomputes them.
 import type { Locale } from '../app/messages';
 
 export interface DocumentStats {
@@ -12,37 +13,64 @@ export interface DocumentStats {
 
 // CJK ideographs (with extension A and the compatibility block), hiragana and
 // katakana, and Hangul syllables: each such character counts as one word,
-// since these scripts do not separate words with spaces.
-const cjkRanges: readonly (readonly [number, number])[] = [
-  [0x4e00, 0x9fff],
-  [0x3400, 0x4dbf],
-  [0xf900, 0xfaff],
-  [0x3040, 0x30ff],
-  [0xac00, 0xd7af],
-];
+// since these scripts do not separate words with spaces. All lie in the
+// BMP, so one UTF-16 unit is one character here.
+function isCjk(code: number): boolean {
+  return (
+    (code >= 0x4e00 && code <= 0x9fff) ||
+    (code >= 0x3400 && code <= 0x4dbf) ||
+    (code >= 0xf900 && code <= 0xfaff) ||
+    (code >= 0x3040 && code <= 0x30ff) ||
+    (code >= 0xac00 && code <= 0xd7af)
+  );
+}
 
-const cjkRun = /[\u4e00-\u9fff\u3400-\u4dbf\uf900-\ufaff\u3040-\u30ff\uac00-\ud7af]+/g;
+/** The white space of JavaScript's `\s` and `trim`. */
+function isSpace(code: number): boolean {
+  if (code <= 0x20) return code === 0x20 || (code >= 0x09 && code <= 0x0d);
+  if (code < 0xa0) return false;
+  return (
+    code === 0xa0 ||
+    code === 0x1680 ||
+    (code >= 0x2000 && code <= 0x200a) ||
+    code === 0x2028 ||
+    code === 0x2029 ||
+    code === 0x202f ||
+    code === 0x205f ||
+    code === 0x3000 ||
+    code === 0xfeff
+  );
+}
 
-function isCjk(codePoint: number): boolean {
-  return cjkRanges.some(([low, high]) => codePoint >= low && codePoint <= high);
+/** Words and line feeds of a text in one pass, without building strings. */
+function scan(text: string): { words: number; lineFeeds: number } {
+  let words = 0;
+  let lineFeeds = 0;
+  let inWord = false;
+  for (let i = 0; i < text.length; i += 1) {
+    const code = text.charCodeAt(i);
+    if (code === 0x0a) lineFeeds += 1;
+    if (code >= 0x3040 && isCjk(code)) {
+      words += 1;
+      inWord = false;
+    } else if (isSpace(code)) {
+      inWord = false;
+    } else if (!inWord) {
+      words += 1;
+      inWord = true;
+    }
+  }
+  return { words, lineFeeds };
 }
 
 /**
  * Counts words: every CJK character is one word, and the rest is split at
- * white space once each run of CJK characters has been replaced by a space.
- * So "Hello世界" counts 3 and "你好，世界。" counts 6 (the full-width
+ * white space, each run of CJK characters also ending a word. So
+ * "Hello世界" counts 3 and "你好，世界。" counts 6 (the full-width
  * punctuation stands alone between the runs). Blank text counts 0.
  */
 export function countWords(text: string): number {
-  const trimmed = text.trim();
-  if (trimmed === '') return 0;
-  let cjk = 0;
-  for (const char of trimmed) {
-    if (isCjk(char.codePointAt(0)!)) cjk += 1;
-  }
-  const rest = trimmed.replace(cjkRun, ' ').trim();
-  const others = rest === '' ? 0 : rest.split(/\s+/).filter((piece) => piece !== '').length;
-  return cjk + others;
+  return scan(text).words;
 }
 
 /**
@@ -56,11 +84,11 @@ export function readingMinutes(words: number, locale: Locale): number {
 
 /** All four figures of a text; an empty text has one line. */
 export function documentStats(text: string, locale: Locale): DocumentStats {
-  const words = countWords(text);
+  const { words, lineFeeds } = scan(text);
   return {
     words,
     chars: text.length,
-    lines: text.split('\n').length,
+    lines: lineFeeds + 1,
     readMin: readingMinutes(words, locale),
   };
 }

@@ -42,6 +42,7 @@ export { Menubar, type MenubarProps } from './Menubar';
 export { TabBar, type TabBarProps } from './TabBar';
 export { tabContextMenuItems, tabKeyTarget, tabLabel, type TabMenuHandlers } from './tabBarRules';
 export { countWords, documentStats, readingMinutes, type DocumentStats } from './documentStats';
+export { deferredStatsLength, useDocumentStats } from './useDocumentStats';
 export { StatusBar, type StatusBarProps } from './StatusBar';
 export { activeHeadingIndex } from './activeHeading';
 export { SidebarFrame, type SidebarFrameProps } from './SidebarFrame';
