@@ -100,11 +100,13 @@ export function extractHeadings(text: string): Heading[] {
       if (headingText !== '') add(atx[1].length, headingText, i);
       continue;
     }
-    const headingText = cleanHeadingText(line.trim());
-    if (headingText === '' || i + 1 >= lines.length) continue;
+    // Most lines are not headings: look at the line below before cleaning this one.
+    if (i + 1 >= lines.length) continue;
     const underline = lines[i + 1].trim();
-    if (setextLevel1.test(underline)) add(1, headingText, i);
-    else if (setextLevel2.test(underline)) add(2, headingText, i);
+    const level = setextLevel1.test(underline) ? 1 : setextLevel2.test(underline) ? 2 : 0;
+    if (level === 0) continue;
+    const headingText = cleanHeadingText(line.trim());
+    if (headingText !== '') add(level, headingText, i);
   }
   return headings;
 }
