@@ -1,0 +1,122 @@
+// Typing benchmark on the real program: opens a generated 5 MB Markdown
+// document from the command line, makes it editable, and measures
+// keystroke-to-next-frame latency while typing near its start at a human
+// pace, with everything the App does around the editor (status bar, outline,
+// session backup, external-change checks). Prints median and 95th percentile.
+// Starts its own Xvfb when no display is set.
+//
+//   node bench/app_typing.mjs [keys] [size-in-bytes]
+import { spawn, spawnSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { build } from 'esbuild';
+import { makeHome } from '../e2e/harness.mjs';
+import { startEditor } from '../e2e/editorHelpers.mjs';
+
+const keys = Number(process.argv[2] ?? 80);
+const documentSize = Number(process.argv[3] ?? 5 * 1024 * 1024);
+const keyPauseMs = 90;
+
+function startXvfb() {
+  const file = join(mkdtempSync(join(tmpdir(), 'vorlane-bench-x-')), 'display');
+  const xvfb = spawn(
+    'sh',
+    ['-c', `exec Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>${file}`],
+    { stdio: 'ignore' },
+  );
+  for (let i = 0; i < 200; i++) {
+    const number = existsSync(file) ? readFileSync(file, 'utf8').trim() : '';
+    if (number) return { xvfb, display: `:${number}` };
+    spawnSync('sleep', ['0.05']);
+  }
+  throw new Error('Xvfb did not start');
+}
+
+/** The editor benchmark's document generator, compiled for Node. */
+async function loadGenerator() {
+  const out = join(mkdtempSync(join(tmpdir(), 'vorlane-bench-gen-')), 'generate.mjs');
+  await build({
+    entryPoints: [new URL('./editor/generate.ts', import.meta.url).pathname],
+    outfile: out,
+    format: 'esm',
+    logLevel: 'warning',
+  });
+  return import(out);
+}
+
+const quantile = (sorted, q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+
+let xvfb;
+if (!process.env.DISPLAY) {
+  const started = startXvfb();
+  xvfb = started.xvfb;
+  process.env.DISPLAY = started.display;
+}
+const gpuPresent =
+  existsSync('/dev/dri') && readdirSync('/dev/dri').some((name) => name.startsWith('renderD'));
+
+let app;
+try {
+  const { generateMarkdown } = await loadGenerator();
+  const home = makeHome();
+  const file = join(home.home, 'large.md');
+  writeFileSync(file, generateMarkdown(documentSize));
+  app = await startEditor({ home, args: [file] });
+  const driver = app.driver;
+  const element = async (script) => Object.values(await driver.executeScript(script, []))[0];
+
+  // A file opened from the command line starts read-only; make it editable.
+  await driver.elementClick(
+    await element(`return document.querySelector('.document-access-control');`),
+  );
+  await driver.elementClick(
+    await element(
+      `return document.querySelector('.document-editor-panel:not(.is-inactive) .cm-content');`,
+    ),
+  );
+  await new Promise((r) => setTimeout(r, 1500));
+  await driver.executeScript(
+    `window.__keyFrames = [];
+     document.addEventListener('keydown', () => {
+       const start = performance.now();
+       requestAnimationFrame(() => {
+         const channel = new MessageChannel();
+         channel.port1.onmessage = () => window.__keyFrames.push(performance.now() - start);
+         channel.port2.postMessage(0);
+       });
+     }, true);`,
+    [],
+  );
+  const actions = [];
+  for (let i = 0; i < keys; i++) {
+    const key = 'typing at a human pace '[i % 23];
+    actions.push(
+      { type: 'keyDown', value: key },
+      { type: 'keyUp', value: key },
+      { type: 'pause', duration: keyPauseMs },
+    );
+  }
+  await driver.performActions([{ type: 'key', id: 'keyboard', actions }]);
+  await new Promise((r) => setTimeout(r, 1000));
+  const samples = (await driver.executeScript('return window.__keyFrames', [])).sort(
+    (a, b) => a - b,
+  );
+  const ms = (value) => `${value.toFixed(1)} ms`;
+  console.log(
+    `App typing benchmark: ${(documentSize / 1048576).toFixed(1)} MB document, ${samples.length} keys, one every ${keyPauseMs} ms${gpuPresent ? '' : ', software rendering'}`,
+  );
+  console.log(
+    `  keystroke→frame median ${ms(quantile(samples, 0.5))}, p95 ${ms(quantile(samples, 0.95))}, max ${ms(samples[samples.length - 1])}; aim: p95 < 16 ms`,
+  );
+} finally {
+  // Desktop services started for the run may still hold a mount in its home;
+  // a leftover temporary folder is no reason to lose the figures.
+  await app?.close({ keepHome: true });
+  try {
+    if (app) rmSync(app.home.home, { recursive: true, force: true });
+  } catch {
+    // left for the system's temporary-folder clean-up
+  }
+  xvfb?.kill();
+}
