@@ -10,7 +10,7 @@ import {
   pickSavePath,
 } from './fileDialogs';
 import { extractHeadings } from './headings';
-import { OutlinePanel } from './OutlinePanel';
+import { OutlinePanel, virtualOutlineMinRows } from './OutlinePanel';
 import { deferredHeadingScanDelayMs, deferredHeadingScanLength, useHeadings } from './useHeadings';
 
 afterEach(cleanup);
@@ -149,6 +149,57 @@ describe('OutlinePanel', () => {
     expect(items[1].className).toBe('outline-item active');
     fireEvent.click(screen.getByText('C'));
     expect(onJump).toHaveBeenCalledWith(4);
+  });
+});
+
+describe('a long outline', () => {
+  const rowHeight = 26;
+  const headings = extractHeadings(
+    Array.from({ length: 1000 }, (_, i) => `## Heading ${i}\n`).join(''),
+  );
+
+  /** The outline in a scroll container 520 px high, with the layout jsdom lacks. */
+  function renderScrolled(activeIndex: number | null = null) {
+    const view = render(
+      <div className="sidebar-content" style={{ overflowY: 'auto' }}>
+        <OutlinePanel locale="en" headings={headings} activeIndex={activeIndex} onJump={vi.fn()} />
+      </div>,
+    );
+    const scroller = view.container.firstElementChild as HTMLElement;
+    Object.defineProperty(scroller, 'clientHeight', { value: 520 });
+    const list = scroller.querySelector('ul')!;
+    vi.spyOn(list, 'getBoundingClientRect').mockImplementation(
+      () => ({ top: -scroller.scrollTop }) as DOMRect,
+    );
+    return { view, scroller, list };
+  }
+  const shownTexts = () =>
+    Array.from(document.querySelectorAll('.outline-item')).map((row) => row.textContent);
+
+  it('renders only the rows in view, with padding for the rest', () => {
+    expect(headings.length).toBeGreaterThanOrEqual(virtualOutlineMinRows);
+    const { scroller, list } = renderScrolled();
+    act(() => void scroller.dispatchEvent(new Event('scroll')));
+    expect(shownTexts()).toHaveLength(20 + 20);
+    expect(shownTexts()[0]).toBe('Heading 0');
+
+    scroller.scrollTop = 500 * rowHeight;
+    act(() => void scroller.dispatchEvent(new Event('scroll')));
+    const shown = shownTexts();
+    expect(shown[0]).toBe('Heading 480');
+    expect(shown).toContain('Heading 519');
+    expect(list.style.paddingTop).toBe(`${480 * rowHeight}px`);
+    expect(list.style.paddingBottom).toBe(`${(1000 - 540) * rowHeight}px`);
+  });
+
+  it('scrolls its container to keep the active row in view', () => {
+    const { scroller, view } = renderScrolled();
+    view.rerender(
+      <div className="sidebar-content" style={{ overflowY: 'auto' }}>
+        <OutlinePanel locale="en" headings={headings} activeIndex={800} onJump={vi.fn()} />
+      </div>,
+    );
+    expect(scroller.scrollTop).toBe(801 * rowHeight - 520);
   });
 });
 
