@@ -14,6 +14,7 @@
 #include <future>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include "core/app_state.h"
@@ -140,6 +141,16 @@ class WindowShell : public testing::FakeShell {
       held = std::move(held_.at(index));
     }
     print(held.first, std::move(held.second), std::move(outcome));
+  }
+
+  // The index of the held report whose temporary page holds `page`. The
+  // held list may be in another order than the seen one: concurrent exports
+  // reach the two lists one at a time.
+  std::size_t held_index_of(const std::string& page) const {
+    std::lock_guard lock(mutex_);
+    for (std::size_t i = 0; i < held_.size(); ++i)
+      if (held_[i].first.page == page) return i;
+    throw std::logic_error("no held export of page " + page);
   }
 
   std::vector<SeenExport> seen() const {
@@ -387,7 +398,7 @@ TEST_F(PdfExportTest, ConcurrentExportsEachGetTheirOwnWindowPageAndReply) {
   EXPECT_EQ(names_in(tmp()).size(), 2u);
 
   // The second answers first, with an error; the first then succeeds.
-  const std::size_t second_index = seen[0].page == "second" ? 0 : 1;
+  const std::size_t second_index = shell_.held_index_of("second");
   shell_.deliver_held(second_index, make_error("second failed"));
   shell_.deliver_held(1 - second_index, ok_status());
 
