@@ -39,7 +39,7 @@ bench: build
 	./$(BUILD_DIR)/vorlane_bench
 	node bench/startup.mjs
 	node bench/editor_typing.mjs
-	node bench/app_typing.mjs
+	dbus-run-session -- node bench/app_typing.mjs
 
 format:
 	clang-format -i $$(git ls-files '*.cc' '*.h')

@@ -5,7 +5,10 @@
 // session backup, external-change checks). Prints median and 95th percentile.
 // Starts its own Xvfb when no display is set.
 //
-//   node bench/app_typing.mjs [keys] [size-in-bytes]
+//   dbus-run-session -- node bench/app_typing.mjs [keys] [size-in-bytes]
+//
+// (a private session bus, so the desktop services the program starts end
+// with the run).
 import { spawn, spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
