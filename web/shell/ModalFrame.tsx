@@ -1,11 +1,9 @@
 // The frame every dialog shares: a backdrop that cancels when pressed, the box
 // with its size or purpose class, a header with the title, the body and an
 // action row (secondary buttons first, the primary one last). Escape closes
-// through useModalEscape. The backdrop reacts to the press rather than the
-// click: a drag that starts inside the box (selecting text in a field) and
-// ends outside it must not close the dialog.
-import type { MouseEvent, ReactNode } from 'react';
-import { useModalEscape } from './useModalEscape';
+// through useModalEscape; a press on the backdrop through closeOnBackdropPress.
+import type { ReactNode } from 'react';
+import { closeOnBackdropPress, useModalEscape } from './useModalEscape';
 
 export interface ModalFrameProps {
   title: ReactNode;
@@ -37,11 +35,8 @@ export function ModalFrame({
   children,
 }: ModalFrameProps) {
   useModalEscape(true, onClose);
-  const onBackdrop = (event: MouseEvent) => {
-    if (event.target === event.currentTarget) onClose();
-  };
   return (
-    <div className="modal-backdrop" onMouseDown={onBackdrop}>
+    <div className="modal-backdrop" onMouseDown={closeOnBackdropPress(onClose)}>
       <div
         className={modalClassName(className)}
         role="dialog"

@@ -11,7 +11,7 @@ export {
   type ToastKind,
   type ToastDetail,
 } from './toastEvents';
-export { useModalEscape } from './useModalEscape';
+export { closeOnBackdropPress, useModalEscape } from './useModalEscape';
 export { ModalFrame, modalClassName, type ModalFrameProps } from './ModalFrame';
 export { ContextMenu, type ContextMenuProps } from './ContextMenu';
 export {

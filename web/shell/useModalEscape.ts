@@ -1,5 +1,16 @@
-// Closes a dialog on Escape while it is mounted.
-import { useEffect, useRef } from 'react';
+// Closes a dialog on Escape while it is mounted, or on a press on its backdrop.
+import { useEffect, useRef, type MouseEvent } from 'react';
+
+/**
+ * The backdrop's mouse-down handler: calls `onClose` for a press on the
+ * backdrop itself, not inside the box. A press rather than a click, so a drag
+ * that starts in a field and ends outside the box does not close the dialog.
+ */
+export function closeOnBackdropPress(onClose: () => void): (event: MouseEvent) => void {
+  return (event) => {
+    if (event.target === event.currentTarget) onClose();
+  };
+}
 
 /**
  * While `active`, listens for Escape on the window; Escape prevents its

@@ -1,7 +1,6 @@
 // The page's general confirmation dialog, also the editor's confirm service.
-import type { MouseEvent } from 'react';
 import { translate, type Locale } from '../app/messages';
-import { useModalEscape } from '../shell';
+import { closeOnBackdropPress, useModalEscape } from '../shell';
 
 export interface ConfirmDialogProps {
   locale: Locale;
@@ -33,11 +32,8 @@ export function ConfirmDialog({
 }: ConfirmDialogProps) {
   useModalEscape(true, onCancel);
   const heading = title ?? translate(locale, 'dialog.confirmTitle');
-  const onBackdrop = (event: MouseEvent) => {
-    if (event.target === event.currentTarget) onCancel();
-  };
   return (
-    <div className="modal-backdrop" onMouseDown={onBackdrop}>
+    <div className="modal-backdrop" onMouseDown={closeOnBackdropPress(onCancel)}>
       <div className="modal modal-sm" role="alertdialog" aria-modal="true" aria-label={heading}>
         <div className="modal-header">
           <h2>{heading}</h2>

@@ -1,8 +1,8 @@
 // The frame of the editor's insert dialogs: backdrop, box, title, fields and
 // the Cancel / OK row. A mouse-down on the backdrop itself cancels, so a
 // text selection dragged out of a field and released there does not.
-import type { MouseEvent, ReactNode } from 'react';
-import { useModalEscape } from '../../shell';
+import type { ReactNode } from 'react';
+import { closeOnBackdropPress, useModalEscape } from '../../shell';
 
 export interface InsertDialogFrameProps {
   title: string;
@@ -27,11 +27,8 @@ export function InsertDialogFrame({
   children,
 }: InsertDialogFrameProps) {
   useModalEscape(true, onCancel);
-  const onBackdrop = (event: MouseEvent) => {
-    if (event.target === event.currentTarget) onCancel();
-  };
   return (
-    <div className="modal-backdrop" onMouseDown={onBackdrop}>
+    <div className="modal-backdrop" onMouseDown={closeOnBackdropPress(onCancel)}>
       <div className={`modal ${className}`} role="dialog" aria-modal="true" aria-label={title}>
         <div className="modal-header">
           <h2>{title}</h2>

@@ -1,14 +1,8 @@
 // The table-size picker: a 12 × 12 grid chosen by pointer or arrow keys, and
 // two number fields for sizes up to 30 × 30.
-import {
-  useEffect,
-  useRef,
-  useState,
-  type KeyboardEvent as ReactKeyboardEvent,
-  type MouseEvent,
-} from 'react';
+import { useEffect, useRef, useState, type KeyboardEvent as ReactKeyboardEvent } from 'react';
 import { translate, type Locale } from '../../app/messages';
-import { useModalEscape } from '../../shell';
+import { closeOnBackdropPress, useModalEscape } from '../../shell';
 import {
   clampTableSize,
   hasTableSize,
@@ -88,9 +82,6 @@ export function TableSizePicker({ locale, open, onSelect, onCancel }: TableSizeP
 
   if (!open) return null;
 
-  const onBackdrop = (event: MouseEvent) => {
-    if (event.target === event.currentTarget) onCancel();
-  };
   const onFieldKey = (event: ReactKeyboardEvent<HTMLInputElement>) => {
     if (event.key !== 'Enter') return;
     event.preventDefault();
@@ -99,7 +90,7 @@ export function TableSizePicker({ locale, open, onSelect, onCancel }: TableSizeP
   const title = t('tablePicker.title');
 
   return (
-    <div className="modal-backdrop" onMouseDown={onBackdrop}>
+    <div className="modal-backdrop" onMouseDown={closeOnBackdropPress(onCancel)}>
       <div className="table-size-picker" role="dialog" aria-modal="true" aria-label={title}>
         <div className="table-size-picker-title">{title}</div>
         <div
