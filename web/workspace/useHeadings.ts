@@ -1,13 +1,14 @@
 // The headings of a text as a React value, cheap to use on every keystroke:
 // small texts are scanned at once, large ones a moment after typing pauses,
 // and an unchanged list keeps its identity so nothing downstream re-renders.
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { useRef } from 'react';
 import { extractHeadings, type Heading } from './headings';
+import { deferredTextDelayMs, deferredTextLength, useTextValue } from './useTextValue';
 
 /** Texts longer than this (in UTF-16 units) are scanned after a pause instead of per keystroke. */
-export const deferredHeadingScanLength = 200_000;
+export const deferredHeadingScanLength = deferredTextLength;
 /** The pause after the last change before a large text is scanned again. */
-export const deferredHeadingScanDelayMs = 250;
+export const deferredHeadingScanDelayMs = deferredTextDelayMs;
 
 /** True when both lists hold the same headings in the same order. */
 export function sameHeadings(a: readonly Heading[], b: readonly Heading[]): boolean {
@@ -24,25 +25,10 @@ export function sameHeadings(a: readonly Heading[], b: readonly Heading[]): bool
 }
 
 export function useHeadings(text: string): Heading[] {
-  const large = text.length > deferredHeadingScanLength;
   const previous = useRef<Heading[]>([]);
-  const keep = (next: Heading[]) => {
+  return useTextValue(text, null, (current) => {
+    const next = extractHeadings(current);
     if (!sameHeadings(previous.current, next)) previous.current = next;
     return previous.current;
-  };
-
-  const immediate = useMemo(() => (large ? null : keep(extractHeadings(text))), [text, large]);
-  const [deferred, setDeferred] = useState<Heading[]>(() =>
-    large ? keep(extractHeadings(text)) : [],
-  );
-  useEffect(() => {
-    if (!large) return;
-    const timer = setTimeout(
-      () => setDeferred(keep(extractHeadings(text))),
-      deferredHeadingScanDelayMs,
-    );
-    return () => clearTimeout(timer);
-  }, [text, large]);
-
-  return immediate ?? deferred;
+  });
 }
