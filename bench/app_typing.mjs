@@ -9,32 +9,17 @@
 //
 // (a private session bus, so the desktop services the program starts end
 // with the run).
-import { spawn, spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { build } from 'esbuild';
 import { makeHome } from '../e2e/harness.mjs';
 import { startEditor } from '../e2e/editorHelpers.mjs';
+import { gpuPresent, startXvfb } from './display.mjs';
 
 const keys = Number(process.argv[2] ?? 80);
 const documentSize = Number(process.argv[3] ?? 5 * 1024 * 1024);
 const keyPauseMs = 90;
-
-function startXvfb() {
-  const file = join(mkdtempSync(join(tmpdir(), 'vorlane-bench-x-')), 'display');
-  const xvfb = spawn(
-    'sh',
-    ['-c', `exec Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>${file}`],
-    { stdio: 'ignore' },
-  );
-  for (let i = 0; i < 200; i++) {
-    const number = existsSync(file) ? readFileSync(file, 'utf8').trim() : '';
-    if (number) return { xvfb, display: `:${number}` };
-    spawnSync('sleep', ['0.05']);
-  }
-  throw new Error('Xvfb did not start');
-}
 
 /** The editor benchmark's document generator, compiled for Node. */
 async function loadGenerator() {
@@ -56,8 +41,6 @@ if (!process.env.DISPLAY) {
   xvfb = started.xvfb;
   process.env.DISPLAY = started.display;
 }
-const gpuPresent =
-  existsSync('/dev/dri') && readdirSync('/dev/dri').some((name) => name.startsWith('renderD'));
 
 let app;
 try {
@@ -107,7 +90,7 @@ try {
   );
   const ms = (value) => `${value.toFixed(1)} ms`;
   console.log(
-    `App typing benchmark: ${(documentSize / 1048576).toFixed(1)} MB document, ${samples.length} keys, one every ${keyPauseMs} ms${gpuPresent ? '' : ', software rendering'}`,
+    `App typing benchmark: ${(documentSize / 1048576).toFixed(1)} MB document, ${samples.length} keys, one every ${keyPauseMs} ms${gpuPresent() ? '' : ', software rendering'}`,
   );
   console.log(
     `  keystroke→frame median ${ms(quantile(samples, 0.5))}, p95 ${ms(quantile(samples, 0.95))}, max ${ms(samples[samples.length - 1])}; aim: p95 < 16 ms`,

@@ -9,22 +9,15 @@
 // Starts its own Xvfb when no display is set.
 //
 //   node bench/editor_typing.mjs [keys-per-scenario] [size-in-bytes]
-import { spawn, spawnSync } from 'node:child_process';
-import {
-  createReadStream,
-  existsSync,
-  mkdtempSync,
-  readdirSync,
-  readFileSync,
-  rmSync,
-  statSync,
-} from 'node:fs';
+import { spawn } from 'node:child_process';
+import { createReadStream, existsSync, mkdtempSync, rmSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { extname, join, normalize } from 'node:path';
 import react from '@vitejs/plugin-react';
 import { build } from 'vite';
 import WebDriver from 'webdriver';
+import { gpuPresent, startXvfb } from './display.mjs';
 
 const keysPerScenario = Number(process.argv[2] ?? 120);
 const documentSize = Number(process.argv[3] ?? 5 * 1024 * 1024);
@@ -62,23 +55,6 @@ const quantile = (values, q) => {
   return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
 };
 const ms = (value) => `${value.toFixed(1)} ms`;
-
-function startXvfb() {
-  const file = join(mkdtempSync(join(tmpdir(), 'vorlane-bench-x-')), 'display');
-  const xvfb = spawn(
-    'sh',
-    ['-c', `exec Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>${file}`],
-    {
-      stdio: 'ignore',
-    },
-  );
-  for (let i = 0; i < 200; i++) {
-    const number = existsSync(file) ? readFileSync(file, 'utf8').trim() : '';
-    if (number) return { xvfb, display: `:${number}` };
-    spawnSync('sleep', ['0.05']);
-  }
-  throw new Error('Xvfb did not start');
-}
 
 function serve(dir) {
   const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' };
@@ -142,9 +118,7 @@ const server = await serve(outDir);
 const env = { ...process.env, GTK_A11Y: 'none', NO_AT_BRIDGE: '1' };
 // The program draws without accelerated compositing where there is no GPU;
 // the browser under test does the same, so the figures match the program's.
-const gpuPresent =
-  existsSync('/dev/dri') && readdirSync('/dev/dri').some((name) => name.startsWith('renderD'));
-if (!gpuPresent) env.WEBKIT_DISABLE_COMPOSITING_MODE = '1';
+if (!gpuPresent()) env.WEBKIT_DISABLE_COMPOSITING_MODE = '1';
 let xvfb;
 if (!env.DISPLAY) {
   const started = startXvfb();

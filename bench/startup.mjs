@@ -4,34 +4,14 @@
 // is set.
 //
 //   node bench/startup.mjs [runs]
-import { spawn, spawnSync } from 'node:child_process';
-import { mkdtempSync, rmSync, readFileSync } from 'node:fs';
+import { spawn } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { startXvfb } from './display.mjs';
 
 const program = new URL('../build/vorlane', import.meta.url).pathname;
 const runs = Number(process.argv[2] ?? 7);
-
-function startXvfb() {
-  const file = join(mkdtempSync(join(tmpdir(), 'vorlane-bench-x-')), 'display');
-  const xvfb = spawn(
-    'sh',
-    ['-c', `exec Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>${file}`],
-    {
-      stdio: 'ignore',
-    },
-  );
-  for (let i = 0; i < 200; i++) {
-    try {
-      const number = readFileSync(file, 'utf8').trim();
-      if (number) return { xvfb, display: `:${number}` };
-    } catch {
-      // not written yet
-    }
-    spawnSync('sleep', ['0.05']);
-  }
-  throw new Error('Xvfb did not start');
-}
 
 function oneRun(env) {
   return new Promise((done, fail) => {

@@ -99,7 +99,7 @@ void AppWindow::build_content_manager() {
   connections_.push_back(
       connect_signal(content, (std::string(compat::kReplyMessageSignal) + "::vorlane").c_str(),
                      &AppWindow::on_script_message, this));
-  if (shell_.options().startup_probe && options_.label == "main") {
+  if (shell_.options().startup_probe && options_.label == config::kMainWindow.label) {
     compat::register_reply_handler(content, "vorlaneProbe");
     connections_.push_back(connect_signal(
         content, (std::string(compat::kReplyMessageSignal) + "::vorlaneProbe").c_str(),
@@ -329,7 +329,7 @@ void AppWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer 
   auto* self = static_cast<AppWindow*>(data);
   // A new document has no listeners yet.
   if (event == WEBKIT_LOAD_COMMITTED) self->listened_.clear();
-  if (self->options_.label == "main") {
+  if (self->options_.label == config::kMainWindow.label) {
     if (event == WEBKIT_LOAD_COMMITTED) self->shell_.on_startup_mark("shell:load-committed");
     if (event == WEBKIT_LOAD_FINISHED) self->shell_.on_startup_mark("shell:load-finished");
   }
