@@ -133,6 +133,26 @@ class LineReader {
   }
 }
 
+/**
+ * The positions after `start` (itself a cut) where a chunk may start, in
+ * order: line starts at the top level of the block structure that
+ * `canCutBefore` allows.
+ */
+function* possibleCuts(input: Input, start: number): Generator<number> {
+  const reader = new LineReader(input, start);
+  const state: ScanState = { fence: null, htmlEnd: null };
+  let previous: string | null = null;
+  for (let pos = start; ;) {
+    const read = reader.lineAt(pos);
+    if (!read) return;
+    if (previous !== null && !state.fence && !state.htmlEnd && canCutBefore(read.line, previous))
+      yield pos;
+    scanLine(state, read.line);
+    previous = read.line;
+    pos = read.next;
+  }
+}
+
 /** Chunk nodes of earlier trees that can be reused, by their start in the new document. */
 function reusableChunks(fragments: readonly TreeFragment[]): Map<number, Tree> {
   const found = new Map<number, Tree>();
@@ -238,18 +258,10 @@ class ChunkedParse implements PartialParse {
 
   /** The last position at or before `limit` where a chunk may start, scanning from the cut `start`. */
   private lastCutBefore(start: number, limit: number): number {
-    const reader = new LineReader(this.input, start);
-    const state: ScanState = { fence: null, htmlEnd: null };
-    let previous: string | null = null;
     let cut = start;
-    for (let pos = start; pos <= limit;) {
-      const read = reader.lineAt(pos);
-      if (!read) break;
-      if (previous !== null && !state.fence && !state.htmlEnd && canCutBefore(read.line, previous))
-        cut = pos;
-      scanLine(state, read.line);
-      previous = read.line;
-      pos = read.next;
+    for (const pos of possibleCuts(this.input, start)) {
+      if (pos > limit) break;
+      cut = pos;
     }
     return cut;
   }
@@ -283,20 +295,11 @@ class ChunkedParse implements PartialParse {
    * target length; the end of the input when there is none.
    */
   private chunkEnd(start: number, earliestEnd: number): number {
-    const reader = new LineReader(this.input, start);
-    const state: ScanState = { fence: null, htmlEnd: null };
-    let previous: string | null = null;
-    for (let pos = start; ;) {
-      const read = reader.lineAt(pos);
-      if (!read) return this.input.length;
-      const atTop = !state.fence && !state.htmlEnd;
-      if (pos >= earliestEnd && previous !== null && atTop && canCutBefore(read.line, previous)) {
-        if (this.reusable.has(pos) || pos - start >= chunkTargetLength) return pos;
-      }
-      scanLine(state, read.line);
-      previous = read.line;
-      pos = read.next;
+    for (const pos of possibleCuts(this.input, start)) {
+      if (pos < earliestEnd) continue;
+      if (this.reusable.has(pos) || pos - start >= chunkTargetLength) return pos;
     }
+    return this.input.length;
   }
 
   private add(tree: Tree, start: number, fresh: boolean): void {
