@@ -13,6 +13,7 @@ packages=(
   libsecret-1-dev libcurl4-openssl-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk fonts-dejavu-core
+  clang-format
   xvfb xauth openbox x11-utils webkit2gtk-driver dbus dbus-x11 gnome-keyring
   desktop-file-utils poppler-utils
 )
