@@ -1,7 +1,8 @@
 # make run [FILE=path.md]  install what is missing, build, start the program
 # make test                install what is missing, build, run every suite
 # make build               build only
-.PHONY: run test build deps web native test-native test-web test-e2e bench format
+# make check               types, lint, layers, formatting (run first by make test)
+.PHONY: run test build deps web native check test-native test-web test-e2e bench format
 
 JOBS ?= $(shell nproc)
 BUILD_DIR ?= build
@@ -30,7 +31,17 @@ test-web:
 test-e2e:
 	./scripts/run-e2e.sh
 
-test: deps build
+# Fails on a type error, a lint finding, an import across layers or a
+# formatting drift; compiler warnings fail the build itself (-Werror).
+check: deps
+	npx tsc --noEmit -p .
+	npx eslint --max-warnings 0 .
+	npx prettier --check --log-level warn "web/**/*.{ts,tsx,css}" "e2e/**/*.mjs" "bench/**/*.mjs"
+	clang-format --dry-run --Werror $$(git ls-files '*.cc' '*.h')
+
+test: deps
+	$(MAKE) check
+	$(MAKE) build
 	$(MAKE) test-native
 	$(MAKE) test-web
 	$(MAKE) test-e2e
