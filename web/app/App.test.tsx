@@ -4,10 +4,10 @@ import { stubLayoutForEditorTests } from '../editor/testSupport';
 import { useDocumentStore } from '../workspace/documentStore';
 import { createDefaultTab } from '../workspace/documentTab';
 import { App } from './App';
-import { resetStartupFileForTests } from './commands';
+import { resetStartupFileForTests } from '../base/commands';
 import { getLastFile } from '../workspace/documentIo/lastFile';
-import { resetSettingsForTests } from './settings';
-import { installFakeBridge, type FakeBridge } from './testBridge';
+import { resetSettingsForTests } from '../base/settings';
+import { installFakeBridge, type FakeBridge } from '../platform/testing/fakeBridge';
 
 stubLayoutForEditorTests();
 

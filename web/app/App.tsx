@@ -10,7 +10,7 @@ import {
   setEditorHost,
   type ImageChoice,
   type LinkChoice,
-} from '../editor/bridges';
+} from '../editor/editorHost';
 import { flushPendingEditorChanges } from '../editor/core/pendingReports';
 import { getCurrentWindow, readClipboardText, writeClipboardText } from '../platform';
 import { applyColorTheme, getColorTheme } from '../settings/colorTheme';
@@ -44,6 +44,7 @@ import {
   askSaveChanges,
   clearLastFile,
   currentNavigationSeq,
+  findHeadingLine,
   getLastFile,
   handleCloseFile,
   handleExternalChange,
@@ -54,6 +55,7 @@ import {
   loadFile,
   openFile,
   raiseNavigationSeq,
+  registerTabEditor,
   ReloadDialogHost,
   restoreSessionAtStartup,
   SaveChangesPrompt,
@@ -67,6 +69,7 @@ import {
   startSessionBackup,
   storedWorkspaceFolders,
   storeLastFile,
+  tabEditor,
   UnavailableDraftDialog,
   useDocumentStore,
   useHeadings,
@@ -77,7 +80,7 @@ import { pickImageFile } from '../workspace/fileDialogs';
 import { dirName, relativePath } from '../workspace/paths';
 import { appCommands, refreshAppCommands, type AppCommands } from './appCommands';
 import { closeMainWindow, isAppClosing } from './closeMainWindow';
-import { getStartupFile, onFileChanged, onOpenFile } from './commands';
+import { getStartupFile, onFileChanged, onOpenFile } from '../base/commands';
 import { createDeferred } from './deferred';
 import {
   handleToggleFocus,
@@ -88,11 +91,10 @@ import {
   toggleEditorMode,
   toggleFullscreen,
 } from './editorCommands';
-import { registerTabEditor, tabEditor } from './editorRegistry';
-import { exportHtml, exportPdf } from './exportCommands';
-import { getLocale, translate, type Locale } from './messages';
+import { exportHtml, exportPdf } from '../export/exportCommands';
+import { getLocale, translate, type Locale } from '../base/messages';
 import { handleNativeMenu, nativeMenuEvent, pastePlainIntoField } from './nativeMenu';
-import { applyPlatformClass } from './platform';
+import { applyPlatformClass } from '../base/platformDetection';
 import {
   applyEditorCssVars,
   flushSettings,
@@ -138,9 +140,9 @@ import {
   setTypewriterPadding,
   setWordWrap,
   type SidebarTab,
-} from './settings';
-import { shellFeatures } from './shellFeatures';
-import { storedSidebarTab, storeSidebarTab } from './sidebarTabSetting';
+} from '../base/settings';
+import { shellFeatures } from '../base/shellFeatures';
+import { storedSidebarTab, storeSidebarTab } from '../base/settings/sidebarTabSetting';
 import { createStartupState, runStartupSequence, tearDownStartup } from './startupSequence';
 import { usePreferenceState } from './usePreferenceState';
 import { checkWorkspaceRoots } from './workspaceRootCheck';
@@ -492,6 +494,7 @@ export function App() {
         ),
       requestSearch: (replace) => openFindRef.current(replace),
       openDocumentLink: (path, anchor) => void appCommands.loadFile(path, { linkAnchor: anchor }),
+      findHeadingLine,
       showError: (error) => toast.showError(error),
       showMessage: (message) => toast.show(message),
     });

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { bootstrap, isVisualPreviewPage, type EntryModules } from './bootstrap';
-import { resetSettingsForTests, settingsSnapshot } from './settings';
-import { installFakeBridge, type FakeBridge } from './testBridge';
+import { resetSettingsForTests, settingsSnapshot } from '../base/settings';
+import { installFakeBridge, type FakeBridge } from '../platform/testing/fakeBridge';
 
 let bridge: FakeBridge | null = null;
 

@@ -5,9 +5,9 @@
 import { createElement, StrictMode, type ComponentType } from 'react';
 import { createRoot } from 'react-dom/client';
 import { applyBootstrapTheme, applyColorTheme, applyMarkdownTheme } from '../settings/index';
-import { getLocale, setLocale } from './messages';
-import { applyPlatformClass } from './platform';
-import { applyEditorCssVars, loadSettings } from './settings';
+import { getLocale, setLocale } from '../base/messages';
+import { applyPlatformClass } from '../base/platformDetection';
+import { applyEditorCssVars, loadSettings } from '../base/settings';
 
 export const bootstrapMarks = {
   start: 'vorlane:bootstrap-start',

@@ -2,8 +2,7 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/react'
 import { EditorView } from '@codemirror/view';
 import { createRef } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { resetSettingsForTests } from '../app/settings';
-import { getViewState } from '../workspace/viewState';
+import { resetSettingsForTests } from '../base/settings';
 import { editorContextMenuItems, shortcutLabel } from './contextMenu';
 import { Editor, type EditorHandle, type EditorProps } from './Editor';
 import { stubLayoutForEditorTests } from './testSupport';
@@ -101,18 +100,12 @@ describe('Editor', () => {
     expect(handle.current!.applyAiResult(whole, 'x', true)).toBe(false);
   });
 
-  it('registers a view-state getter that answers an inactive editor’s initial state unchanged', () => {
+  it('answers an inactive editor’s initial view state unchanged, and the restored one once active', () => {
     const initial = { anchor: 2, head: 3, scrollAnchor: 0, scrollOffset: 5, scrollLeft: 0 };
-    const { rerender, view } = mount({
-      documentId: 'doc-vs',
-      active: false,
-      initialViewState: initial,
-    });
-    expect(getViewState('doc-vs')).toEqual(initial);
-    rerender({ documentId: 'doc-vs', active: true, initialViewState: initial });
-    expect(getViewState('doc-vs')).toMatchObject({ anchor: 2, head: 3 });
-    view.unmount();
-    expect(getViewState('doc-vs')).toBeUndefined();
+    const { handle, rerender } = mount({ active: false, initialViewState: initial });
+    expect(handle.current!.getViewState()).toEqual(initial);
+    rerender({ active: true, initialViewState: initial });
+    expect(handle.current!.getViewState()).toMatchObject({ anchor: 2, head: 3 });
   });
 
   it('keeps an unreported edit of a large document when reset to the last reported text', () => {

@@ -11,20 +11,23 @@ import {
   useState,
   type MouseEvent,
 } from 'react';
-import { getLocale, type Locale } from '../app/messages';
-import { isMac } from '../app/platform';
+import { getLocale, type Locale } from '../base/messages';
+import { isMac } from '../base/platformDetection';
 import { writeClipboardText } from '../platform';
-import { ContextMenu } from '../shell/ContextMenu';
-import type { EditorMode } from '../workspace/documentTab';
-import { normalizeLineBreaks } from '../workspace/lineEndings';
-import { registerViewStateGetter, type DocumentViewState } from '../workspace/viewState';
+import { ContextMenu } from '../base/ui/ContextMenu';
+import type { EditorMode } from '../base/settings';
+import { normalizeLineBreaks } from '../base/lineEndings';
 import { pageSelectionTextIn } from './actions';
 import { editorContextMenuItems } from './contextMenu';
 import { aiResultSpec, captureAiSelectionIn, type AiSelection } from './core/aiSelection';
 import { docText } from './core/docText';
 import { createEditorCore, type EditorCallbacks, type EditorCore } from './core/editorCore';
 import type { SearchMatch } from './core/searchMatch';
-import { captureViewState, restoreViewState } from './core/viewStateCapture';
+import {
+  captureViewState,
+  restoreViewState,
+  type DocumentViewState,
+} from './core/viewStateCapture';
 import {
   applyEditorStylesheet,
   customCssChangedEvent,
@@ -47,10 +50,15 @@ export interface EditorHandle {
   captureAiSelection(text?: string): AiSelection | null;
   /** Whether the answer was applied (false when the selected text changed meanwhile). */
   applyAiResult(selection: AiSelection, text: string, append: boolean): boolean;
+  /**
+   * Selection and scroll position as the tab should keep them: a restore
+   * still pending, the last capture once the editor is gone, and while the
+   * editor is hidden the last scroll position with the current selection.
+   */
+  getViewState(): DocumentViewState | undefined;
 }
 
 export interface EditorProps {
-  documentId?: string;
   initialViewState?: DocumentViewState;
   active?: boolean;
   locale?: Locale;
@@ -113,6 +121,7 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
   const pendingViewState = useRef<DocumentViewState | null>(props.initialViewState ?? null);
   const lastCaptured = useRef<DocumentViewState | null>(props.initialViewState ?? null);
   const [menu, setMenu] = useState<MenuState | null>(null);
+  const viewStateGetter = useRef<() => DocumentViewState | undefined>(() => undefined);
 
   const capture = (core: EditorCore): DocumentViewState => {
     const state = captureViewState(core.view);
@@ -168,8 +177,7 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
       }
       return capture(core);
     };
-    const documentId = latest.current.documentId;
-    const unregister = documentId ? registerViewStateGetter(documentId, getter) : () => undefined;
+    viewStateGetter.current = getter;
     getter();
 
     const onScroll = () => {
@@ -197,7 +205,6 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
     if (activeRef.current) activate(core);
 
     return () => {
-      unregister();
       core.view.scrollDOM.removeEventListener('scroll', onScroll);
       for (const type of ['beforeinput', 'paste', 'drop']) {
         host.removeEventListener(type, refuseWhileReadOnly, true);
@@ -284,6 +291,7 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
         core.view.dispatch(change);
         return true;
       },
+      getViewState: () => viewStateGetter.current(),
     }),
     [],
   );

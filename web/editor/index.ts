@@ -77,6 +77,6 @@ export {
   type ImageChoice,
   type LinkChoice,
   type TablePickerOpener,
-} from './bridges';
+} from './editorHost';
 export { resolveDocumentLink } from './resolveDocumentLink';
 export * from './dialogs';

@@ -1,7 +1,7 @@
 // The user stylesheet: a CSS file chosen by the user, read like a document,
 // confined to the editor host and injected as the host's last child.
 import { invoke } from '../platform';
-import { getSetting, removeSetting, setSetting } from '../app/settings';
+import { getSetting, removeSetting, setSetting } from '../base/settings';
 import { rescopeStylesheet } from './rescope';
 
 export const customCssKey = 'parvex.customCss';

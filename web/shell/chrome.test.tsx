@@ -1,6 +1,6 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { installFakeBridge, type FakeBridge } from '../app/testBridge';
+import { installFakeBridge, type FakeBridge } from '../platform/testing/fakeBridge';
 import { createDefaultTab, type DocumentTab } from '../workspace/documentTab';
 import { AboutDialog } from './AboutDialog';
 import { Menubar } from './Menubar';

@@ -10,7 +10,7 @@ import {
   useState,
   type CSSProperties,
 } from 'react';
-import { translate, type Locale } from '../app/messages';
+import { translate, type Locale } from '../base/messages';
 import type { Heading } from './headings';
 
 export interface OutlinePanelProps {

@@ -1,5 +1,6 @@
 // The page's record of one open document and how fresh records are made.
-import type { LineEnding } from './lineEndings';
+import type { LineEnding } from '../base/lineEndings';
+import type { EditorMode } from '../base/settings';
 import type { DocumentViewState } from './viewState';
 
 /** Encoding a document was read with and is saved in. */
@@ -8,7 +9,7 @@ export interface TextEncoding {
   bom: boolean;
 }
 
-export type EditorMode = 'source' | 'preview';
+export type { EditorMode };
 export type ExternalStatus = 'conflict' | 'unavailable';
 
 export interface DocumentTab {

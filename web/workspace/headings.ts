@@ -3,7 +3,7 @@
 // skipped; ATX and setext headings are recognised; every heading gets an
 // anchor slug that is unique within the document.
 import { frontMatterLineCount } from './frontMatter';
-import { normalizeLineBreaks } from './lineEndings';
+import { normalizeLineBreaks } from '../base/lineEndings';
 
 export interface Heading {
   level: number;

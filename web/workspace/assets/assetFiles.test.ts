@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { setLocale } from '../../app/messages';
-import { resetSettingsForTests } from '../../app/settings';
+import { setLocale } from '../../base/messages';
+import { resetSettingsForTests } from '../../base/settings';
 import { useDocumentStore } from '../documentStore';
 import { createDefaultTab } from '../documentTab';
 import { copyAssetsForNewPath } from './copyAssets';

@@ -2,7 +2,7 @@
 // copy or move): the referenced asset files are copied into the new asset
 // folder under free names and the links are rewritten to those names.
 import { baseName, dirName, joinPath } from '../paths';
-import { samePath } from '../samePath';
+import { samePath } from '../../base/samePath';
 import { findAssetReferences, replaceLinks } from './assetReferences';
 import {
   copyFileToDir,

@@ -3,7 +3,7 @@
 // open tab's text, saved or not.
 import { useDocumentStore } from '../documentStore';
 import { dirName } from '../paths';
-import { samePath } from '../samePath';
+import { samePath } from '../../base/samePath';
 import { assetsFolderOf } from './assetLink';
 import { findAssetReferences } from './assetReferences';
 import { listDir, listDirOrEmpty, readTextFile, removePath, type DirEntry } from './fileCommands';

@@ -2,7 +2,7 @@
 // file commands the asset and session code sends the way the back end
 // does, plus object URLs and the asset protocol's fetch.
 import { vi } from 'vitest';
-import { installFakeBridge, type FakeBridge } from '../../app/testBridge';
+import { installFakeBridge, type FakeBridge } from '../../platform/testing/fakeBridge';
 
 type Node = { kind: 'dir' } | { kind: 'file'; text?: string; bytes?: number[]; identity?: string };
 

@@ -2,7 +2,7 @@
 // images (the workspace tree's paste and drop), and deleting a document
 // with the images only it used.
 import { baseName, dirName, joinPath } from '../paths';
-import { samePath } from '../samePath';
+import { samePath } from '../../base/samePath';
 import { copyAssetsToFolder } from './copyAssets';
 import {
   copyFileToDir,

@@ -1,8 +1,8 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { en } from '../../app/messages';
-import { getLocale, translate } from '../../app/messages';
-import { getSetting } from '../../app/settings';
+import { en } from '../../base/messages';
+import { getLocale, translate } from '../../base/messages';
+import { getSetting } from '../../base/settings';
 import * as assets from '../assets';
 import { useDocumentStore } from '../documentStore';
 import { setDocumentAppHost } from './appHost';

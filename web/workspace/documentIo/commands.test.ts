@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { getLocale, translate } from '../../app/messages';
+import { getLocale, translate } from '../../base/messages';
 import { readTextFile, watchFile, writeBinary, writeFile, writeTextFile } from './commands';
 import { ExternalConflictError, ExternalFileMissingError } from './fileErrors';
 import { isPendingWrite, trackPendingWrite } from './pendingWrites';

@@ -2,7 +2,7 @@
 // through `invokeCommand`, so known error codes arrive as localized errors;
 // the others pass the back end's error string on unchanged. The two text
 // writes are counted as pending writes while they run.
-import { invokeCommand } from '../../app/commands';
+import { invokeCommand } from '../../base/commands';
 import { invoke } from '../../platform';
 import { defaultEncoding, type TextEncoding } from '../documentTab';
 import { fileCommandError } from './fileErrors';

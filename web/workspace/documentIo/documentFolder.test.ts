@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { getSetting, setSetting } from '../../app/settings';
+import { getSetting, setSetting } from '../../base/settings';
 import { useDocumentStore } from '../documentStore';
 import * as recent from '../recentFiles';
 import * as workspace from '../workspaceFolders';

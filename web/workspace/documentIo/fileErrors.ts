@@ -1,8 +1,8 @@
 // Failures of file commands that callers tell apart by class: a document
 // whose file is gone, and a save refused because the file changed on disk.
 // Their messages are the localized texts the page shows for them.
-import { errorCodeKey } from '../../app/commands';
-import { getLocale, translate } from '../../app/messages';
+import { errorCodeKey } from '../../base/commands';
+import { getLocale, translate } from '../../base/messages';
 
 /** The file of a document does not exist (any more). */
 export class ExternalFileMissingError extends Error {

@@ -42,13 +42,6 @@ export {
   type DocumentAppHost,
   type SessionBackupFlush,
 } from './appHost';
-export {
-  editorOf,
-  forgetPendingScroll,
-  registerEditorHandle,
-  scrollEditorToLine,
-  type DocumentEditor,
-} from './editorHandles';
 export { clearLastFile, getLastFile, storeLastFile } from './lastFile';
 export { renameOpenDocument } from './renameOpenDocument';
 export {

@@ -1,10 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { getLocale, translate } from '../../app/messages';
-import { getSetting, setSetting } from '../../app/settings';
+import { getLocale, translate } from '../../base/messages';
+import { getSetting, setSetting } from '../../base/settings';
 import { useDocumentStore } from '../documentStore';
 import * as recent from '../recentFiles';
 import { setDocumentAppHost } from './appHost';
-import { pendingScrollForTests, registerEditorHandle } from './editorHandles';
+import { pendingScrollForTests, registerTabEditor } from '../tabEditors';
+import { stubEditor } from '../testEditor';
 import { loadFile, openFile } from './loadFile';
 import { currentNavigationSeq } from './navigationSeq';
 import { collectToasts, installTestDisk, resetDocumentPage, type TestDisk } from './testDisk';
@@ -176,8 +177,8 @@ describe('loadFile', () => {
     await loadFile('/d/a.md', { linkAnchor: 'usage' });
     const id = store().activeId;
     expect(pendingScrollForTests()).toEqual({ tabId: id, line: 3 });
-    const editor = { scrollToLine: vi.fn(), refreshPreview: vi.fn() };
-    const unregister = registerEditorHandle(id, editor);
+    const editor = stubEditor();
+    const unregister = registerTabEditor(id, editor);
     expect(editor.scrollToLine).toHaveBeenCalledWith(3);
     expect(pendingScrollForTests()).toBeNull();
 

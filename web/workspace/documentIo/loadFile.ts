@@ -1,15 +1,15 @@
 // Opening a file into a tab, from a dialog, a link, the workspace, the
 // command line or a second launch.
-import { getExternalOpenReadOnly } from '../../app/settings';
+import { getExternalOpenReadOnly } from '../../base/settings';
 import { useDocumentStore } from '../documentStore';
 import { pickMarkdownFile } from '../fileDialogs';
 import { findHeadingLine } from '../headings';
 import { addRecentFile, removeRecentFile } from '../recentFiles';
-import { samePath } from '../samePath';
+import { samePath } from '../../base/samePath';
 import { documentAppHost } from './appHost';
 import { findRenamedFile, readTextFile } from './commands';
 import { addDocumentFolder } from './documentFolder';
-import { forgetPendingScroll, scrollEditorToLine } from './editorHandles';
+import { forgetPendingScroll, scrollEditorToLine } from '../tabEditors';
 import { ExternalFileMissingError } from './fileErrors';
 import { clearLastFile, getLastFile, storeLastFile } from './lastFile';
 import { isCurrentNavigation, raiseNavigationSeq } from './navigationSeq';

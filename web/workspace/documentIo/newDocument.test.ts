@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { getLocale, translate } from '../../app/messages';
-import { getSetting, setSetting } from '../../app/settings';
+import { getLocale, translate } from '../../base/messages';
+import { getSetting, setSetting } from '../../base/settings';
 import { useDocumentStore } from '../documentStore';
 import { setDocumentAppHost } from './appHost';
 import { currentNavigationSeq } from './navigationSeq';

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { getLocale, translate } from '../../app/messages';
+import { getLocale, translate } from '../../base/messages';
 import { useDocumentStore } from '../documentStore';
 import { setDocumentAppHost } from './appHost';
 import { loadFile } from './loadFile';

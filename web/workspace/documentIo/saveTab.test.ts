@@ -1,10 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { getLocale, translate } from '../../app/messages';
-import { getSetting } from '../../app/settings';
+import { getLocale, translate } from '../../base/messages';
+import { getSetting } from '../../base/settings';
 import * as assets from '../assets';
 import { useDocumentStore } from '../documentStore';
 import { setDocumentAppHost } from './appHost';
-import { registerEditorHandle } from './editorHandles';
+import { registerTabEditor } from '../tabEditors';
+import { stubEditor } from '../testEditor';
 import { loadFile } from './loadFile';
 import { saveAs, saveTab } from './saveTab';
 import { collectToasts, installTestDisk, resetDocumentPage, type TestDisk } from './testDisk';
@@ -83,8 +84,8 @@ describe('saveTab', () => {
     store().updateContent(id, 'new');
     const titles: (string | null)[] = [];
     setDocumentAppHost({ setWindowTitle: (p) => titles.push(p) });
-    const editor = { scrollToLine: vi.fn(), refreshPreview: vi.fn() };
-    registerEditorHandle(id, editor);
+    const editor = stubEditor();
+    registerTabEditor(id, editor);
 
     await expect(saveTab()).resolves.toBe('/d/a.md');
     expect(disk.calls('write_text_file')).toEqual([

@@ -16,11 +16,11 @@ import {
 import { useDocumentStore } from '../documentStore';
 import { defaultEncoding, type DocumentTab } from '../documentTab';
 import { pickSavePath } from '../fileDialogs';
-import { diskTextForTab, normalizeLineBreaks, toDiskText } from '../lineEndings';
+import { diskTextForTab, normalizeLineBreaks, toDiskText } from '../../base/lineEndings';
 import { addRecentFile } from '../recentFiles';
 import { documentAppHost } from './appHost';
 import { readTextFile, writeTextFile } from './commands';
-import { editorOf } from './editorHandles';
+import { tabEditor } from '../tabEditors';
 import { ExternalConflictError, ExternalFileMissingError } from './fileErrors';
 import { storeLastFile } from './lastFile';
 import { notify, notifyError } from './notify';
@@ -118,7 +118,7 @@ export async function saveTab(id?: string): Promise<string | null> {
 
   releaseWrittenImages(written);
   store().markSaved(tabId, target, savedText, encoding, identity);
-  editorOf(tabId)?.refreshPreview();
+  tabEditor(tabId)?.refreshPreview();
   if (hadPath !== null && hadPath === target) {
     try {
       await removeOrphanedAssets(target, previousDiskText, savedText);
@@ -174,7 +174,7 @@ export async function saveAs(): Promise<string | null> {
   }
 
   releaseWrittenImages(written);
-  editorOf(tabId)?.refreshPreview();
+  tabEditor(tabId)?.refreshPreview();
   const current = findTab(tabId);
   if (current) {
     if (copy.replacements.size > 0) {

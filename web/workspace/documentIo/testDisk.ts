@@ -1,7 +1,7 @@
 // A stand-in for the back end's file commands in tests: an in-memory disk
 // with file identities, the save conflict check, scripted dialog answers,
 // injected failures and gates that hold a command until the test releases it.
-import { installFakeBridge, type FakeBridge } from '../../app/testBridge';
+import { installFakeBridge, type FakeBridge } from '../../platform/testing/fakeBridge';
 import type { TextEncoding } from '../documentTab';
 
 interface StoredFile {
@@ -166,7 +166,7 @@ export function collectToasts(): {
 export async function resetDocumentPage(settings: Record<string, unknown> = {}): Promise<void> {
   const [{ resetSettingsForTests }, { useDocumentStore }, { createDefaultTab }, closed, host] =
     await Promise.all([
-      import('../../app/settings'),
+      import('../../base/settings'),
       import('../documentStore'),
       import('../documentTab'),
       import('./lastClosedDocument'),

@@ -1,6 +1,6 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { en, getLocale, translate } from '../../app/messages';
+import { en, getLocale, translate } from '../../base/messages';
 import { useDocumentStore } from '../documentStore';
 import { loadFile } from '../documentIo/loadFile';
 import { saveTab } from '../documentIo/saveTab';

@@ -10,7 +10,7 @@ import { ExternalFileMissingError } from '../documentIo/fileErrors';
 import { notify } from '../documentIo/notify';
 import { isPendingWrite } from '../documentIo/pendingWrites';
 import { renameOpenDocument } from '../documentIo/renameOpenDocument';
-import { diskTextForTab } from '../lineEndings';
+import { diskTextForTab } from '../../base/lineEndings';
 import {
   externalChecksMounted,
   pruneCheckCounters,

@@ -1,8 +1,8 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { setLocale } from '../../app/messages';
-import { resetSettingsForTests } from '../../app/settings';
-import { toastEventName, type ToastDetail } from '../../shell';
+import { setLocale } from '../../base/messages';
+import { resetSettingsForTests } from '../../base/settings';
+import { toastEventName, type ToastDetail } from '../../base/toast';
 import { installTestFileSystem, type TestFileSystem } from '../assets/testFileSystem';
 import { setDocumentAppHost } from '../documentIo/appHost';
 import { useDocumentStore } from '../documentStore';

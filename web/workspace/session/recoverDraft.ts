@@ -4,7 +4,7 @@ import { lastComponent } from '../assets/assetLink';
 import { listDir, removeNewestFirst, removePath } from '../assets/fileCommands';
 import type { AssetCopyResult } from '../assets';
 import { writeBinary, writeTextFile } from '../documentIo/commands';
-import { toDiskText } from '../lineEndings';
+import { toDiskText } from '../../base/lineEndings';
 import { dirName, joinPath } from '../paths';
 import type { SessionEntry } from './types';
 

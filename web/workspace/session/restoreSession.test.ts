@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { setLocale } from '../../app/messages';
-import { resetSettingsForTests } from '../../app/settings';
+import { setLocale } from '../../base/messages';
+import { resetSettingsForTests } from '../../base/settings';
 import { discardPendingImages, pendingImageUrl, pendingImagesOf } from '../assets';
 import { installTestFileSystem, type TestFileSystem } from '../assets/testFileSystem';
 import { useDocumentStore } from '../documentStore';

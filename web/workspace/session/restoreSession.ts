@@ -8,8 +8,8 @@ import { ExternalFileMissingError } from '../documentIo/fileErrors';
 import { findTabByPath } from '../documentIo/tabLookup';
 import { useDocumentStore } from '../documentStore';
 import { isBlankTab, type DocumentTab } from '../documentTab';
-import { diskTextForTab, fromDiskText } from '../lineEndings';
-import { samePath } from '../samePath';
+import { diskTextForTab, fromDiskText } from '../../base/lineEndings';
+import { samePath } from '../../base/samePath';
 import type { DraftDecision, RestoreResult, SessionEntry, SessionSnapshot } from './types';
 
 type ReadOutcome = { file: TextFileContent } | { error: unknown };

@@ -1,10 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { resetSettingsForTests } from '../../app/settings';
+import { resetSettingsForTests } from '../../base/settings';
 import { addPendingImage, discardPendingImages } from '../assets';
 import { installTestFileSystem, type TestFileSystem } from '../assets/testFileSystem';
 import { useDocumentStore } from '../documentStore';
 import { createDefaultTab } from '../documentTab';
-import { registerViewStateGetter } from '../viewState';
+import { registerTabEditor } from '../tabEditors';
+import { stubEditor } from '../testEditor';
 import { buildSessionSnapshot } from './buildSnapshot';
 import { startSessionBackup, type SessionBackupController } from './sessionBackup';
 import type { SessionEntry, SessionSnapshot } from './types';
@@ -60,13 +61,18 @@ describe('buildSessionSnapshot', () => {
     store().setDocumentOptions(sample, { sampleDocument: true });
     const draft = store().newTab('![](.vorlane-assets/p.png)');
     addPendingImage('.vorlane-assets/p.png', new Uint8Array([1, 2]), 'image/png', draft);
-    registerViewStateGetter(saved, () => ({
-      anchor: 3,
-      head: 4,
-      scrollAnchor: 0,
-      scrollOffset: 5,
-      scrollLeft: 0,
-    }));
+    registerTabEditor(
+      saved,
+      stubEditor({
+        getViewState: () => ({
+          anchor: 3,
+          head: 4,
+          scrollAnchor: 0,
+          scrollOffset: 5,
+          scrollLeft: 0,
+        }),
+      }),
+    );
     store().activateTab(draft);
 
     const snapshot = buildSessionSnapshot([deferred('/x.md', true)]);
@@ -117,7 +123,7 @@ describe('startSessionBackup', () => {
     expect(lastSaved()?.tabs[0].content).toBe('ab');
 
     useDocumentStore.setState({ focusMode: true });
-    registerViewStateGetter(id, () => undefined);
+    registerTabEditor(id, stubEditor());
     await vi.advanceTimersByTimeAsync(2000);
     expect(saves()).toHaveLength(2);
   });

@@ -8,8 +8,8 @@ import {
   resetSettingsForTests,
   setSetting,
   settingsSnapshot,
-} from './settings';
-import { installFakeBridge, type FakeBridge } from './testBridge';
+} from './index';
+import { installFakeBridge, type FakeBridge } from '../../platform/testing/fakeBridge';
 
 let bridge: FakeBridge | null = null;
 

@@ -18,7 +18,7 @@ import {
   setSidebarWidth,
   settingsSnapshot,
   type SettingsObject,
-} from './settings';
+} from './index';
 
 const withPrefs = (preferences: Record<string, unknown>) =>
   resetSettingsForTests({ preferences } as SettingsObject);

@@ -3,13 +3,13 @@
 // registered the commands say plainly that export is not available.
 import { getMarkdownTheme } from '../settings/markdownThemes';
 import { getResolvedColorTheme } from '../settings/colorTheme';
-import { emitToast, errorMessage } from '../shell/toastEvents';
+import { emitToast, errorMessage } from '../base/toast';
 import { pendingImagesAsDataUrls } from '../workspace/assets';
 import { useDocumentStore } from '../workspace/documentStore';
 import { writeFile } from '../workspace/documentIo/commands';
 import { pickHtmlSavePath, pickPdfSavePath } from '../workspace/fileDialogs';
-import { invokeCommand } from './commands';
-import { getLocale, translate, type Locale } from './messages';
+import { invokeCommand } from '../base/commands';
+import { getLocale, translate, type Locale } from '../base/messages';
 
 /** The part of the export module these commands use. */
 export interface ExportPipeline {

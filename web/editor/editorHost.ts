@@ -1,13 +1,13 @@
-// The editor's thin bridge to the application around it. The editor calls
-// these functions; the application plugs in its services (dialogs, find,
-// opening documents, toasts) with the registration functions. Without a
-// registered service each bridge falls back to the browser's own boxes or
-// does nothing, so the editor also works on a bare page.
+// The editor's host: what the editor needs of the window around it. The
+// editor calls these functions; the window plugs in its services (dialogs,
+// find, opening documents, the outline's heading rules, toasts) with the
+// registration functions. Without a registered service each function falls
+// back to the browser's own boxes or does nothing, so the editor also works
+// on a bare page.
 import { EditorSelection } from '@codemirror/state';
 import type { EditorView } from '@codemirror/view';
-import { getLocale, translate } from '../app/messages';
+import { getLocale, translate } from '../base/messages';
 import { openUrl } from '../platform';
-import { findHeadingLine } from '../workspace/headings';
 import { docText } from './core/docText';
 import { resolveDocumentLink } from './resolveDocumentLink';
 
@@ -29,6 +29,11 @@ export interface EditorHost {
   requestSearch(replace: boolean): void;
   /** Opens another document, scrolled to the heading anchor when one is given. */
   openDocumentLink(path: string, anchor: string): void;
+  /**
+   * The 1-based line of the heading an anchor names (percent-encoded or
+   * not), by the rules the outline uses; undefined when none has it.
+   */
+  findHeadingLine(text: string, anchor: string): number | undefined;
   showError(error: unknown): void;
   showMessage(message: string): void;
 }
@@ -109,7 +114,8 @@ const externalLink = /^(https?:\/\/|mailto:|tel:)/i;
 /**
  * Follows a link clicked in the editor: web, mail and phone links go to the
  * desktop's opener; a local path is resolved against the document's path and
- * opened as a document; a bare "#anchor" moves the caret to that heading.
+ * opened as a document; a bare "#anchor" moves the caret to that heading
+ * (only with a host, which knows the heading rules).
  */
 export async function followLink(
   view: EditorView,
@@ -137,7 +143,7 @@ export async function followLink(
     openDocumentLink(resolved, anchor);
     return;
   }
-  const line = findHeadingLine(docText(view.state.doc), anchor);
+  const line = host?.findHeadingLine(docText(view.state.doc), anchor);
   if (line === undefined || line > view.state.doc.lines) return;
   const position = view.state.doc.line(line).from;
   view.dispatch({ selection: EditorSelection.cursor(position), scrollIntoView: true });

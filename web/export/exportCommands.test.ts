@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { toastEventName } from '../shell/toastEvents';
+import { toastEventName } from '../base/toast';
 import { exportHtml, exportPdf, pdfFileName } from './exportCommands';
 
 describe('pdfFileName', () => {

@@ -1,7 +1,7 @@
 // A stand-in for the shell's bridge in tests: records command calls, answers
 // them from a handler, and lets tests emit back-end events.
 import { vi } from 'vitest';
-import type { BridgeEvent, VorlaneBridge } from '../platform';
+import type { BridgeEvent, VorlaneBridge } from '..';
 
 type Handler = (event: BridgeEvent<unknown>) => void;
 

@@ -3,7 +3,7 @@
 // update checks and the workspace folders. Each module registers its
 // opener here; until one has, its menu entries say plainly that it is not
 // available yet instead of doing nothing.
-import { emitToast } from '../shell/toastEvents';
+import { emitToast } from './toast';
 
 export type SettingsCategory = 'general' | 'appearance' | (string & {});
 

@@ -1,7 +1,7 @@
 import { EditorState } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { resetSettingsForTests } from '../app/settings';
+import { resetSettingsForTests } from '../base/settings';
 import {
   confirmAction,
   followLink,
@@ -12,7 +12,7 @@ import {
   setConfirmHandler,
   setEditorHost,
   type EditorHost,
-} from './bridges';
+} from './editorHost';
 import { resolveDocumentLink } from './resolveDocumentLink';
 import { stubLayoutForEditorTests } from './testSupport';
 
@@ -73,13 +73,16 @@ function fakeHost(overrides: Partial<EditorHost> = {}): EditorHost & { calls: un
     pickImage: async () => undefined,
     requestSearch: (replace) => calls.push(['search', replace]),
     openDocumentLink: (path, anchor) => calls.push(['open', path, anchor]),
+    // The outline's rules are the window's; a stand-in knows one heading.
+    findHeadingLine: (_text, anchor) =>
+      decodeURIComponent(anchor) === '安装 指南' ? 3 : undefined,
     showError: (error) => calls.push(['error', error]),
     showMessage: (message) => calls.push(['message', message]),
     ...overrides,
   };
 }
 
-describe('bridge fallbacks', () => {
+describe('host fallbacks', () => {
   afterEach(() => {
     setEditorHost(null);
     setConfirmHandler(null);

@@ -1,7 +1,7 @@
 // The page's settings store: one in-memory object mirroring "settings.json".
 // Every change writes the whole object, one save after the other, in the
 // order of the changes; the back end only loads and stores the JSON.
-import { hasBridge, invoke } from '../platform';
+import { hasBridge, invoke } from '../../platform';
 import { migrateLegacySettings, pageLocalStorage } from './settingsMigration';
 import {
   deletePath,

@@ -9,8 +9,8 @@ import {
   resetStartupFileForTests,
 } from './commands';
 import { en, zh } from './messages';
-import { resetSettingsForTests } from './settings';
-import { installFakeBridge, type FakeBridge } from './testBridge';
+import { resetSettingsForTests } from './settings/index';
+import { installFakeBridge, type FakeBridge } from '../platform/testing/fakeBridge';
 
 let bridge: FakeBridge;
 

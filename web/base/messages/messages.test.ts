@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { flushSettings, getSetting, resetSettingsForTests } from '../settings';
+import { flushSettings, getSetting, resetSettingsForTests } from '../settings/index';
 import { en } from './en';
 import { getLocale, setLocale } from './locale';
 import { translate } from './translate';

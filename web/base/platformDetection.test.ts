@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { applyPlatformClass, detectPlatform, platformClassFor } from './platform';
+import { applyPlatformClass, detectPlatform, platformClassFor } from './platformDetection';
 
 afterEach(() => {
   vi.unstubAllGlobals();
