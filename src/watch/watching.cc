@@ -45,10 +45,10 @@ enum class Replacement {
   // It keeps running until the new one is complete, so no change is missed
   // meanwhile; a failure leaves it and its list in place.
   kKeepUntilReady,
-  // It stops first (its watches count against the per-user limit the new
-  // tree watches need). Without a watcher the remembered list would no
-  // longer describe what is watched, and the next call with the same list
-  // would be skipped, so a failure also forgets the list.
+  // It stops first, so the old and the new tree watches never count against
+  // the per-user watch limit at once. Without a watcher the remembered list
+  // would no longer describe what is watched, and the next call with the
+  // same list would be skipped, so a failure also forgets the list.
   kStopFirst,
 };
 
