@@ -23,12 +23,12 @@
 #include <string>
 #include <vector>
 
-#include "documents/atomic_write.h"
+#include "base/atomic_write.h"
+#include "base/unique_fd.h"
 #include "documents/file_io.h"
 #include "documents/legacy_codec.h"
 #include "documents/read_text.h"
 #include "documents/save.h"
-#include "documents/unique_fd.h"
 
 namespace {
 

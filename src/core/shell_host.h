@@ -10,8 +10,8 @@
 #include <string>
 
 #include "core/args.h"
-#include "core/json.h"
-#include "core/result.h"
+#include "base/json.h"
+#include "base/result.h"
 
 namespace vorlane {
 

@@ -3,8 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/atomic_write.h"
+#include "base/reply.h"
 #include "core/command_bodies.h"
-#include "documents/atomic_write.h"
 #include "documents/directory.h"
 #include "documents/file_operations.h"
 #include "documents/read_text.h"
@@ -13,16 +14,6 @@
 
 namespace vorlane::commands {
 namespace {
-
-Reply null_or_error(Status status) {
-  if (!status) return std::move(status).take_error();
-  return Json(nullptr);
-}
-
-Reply string_or_error(Result<std::string> result) {
-  if (!result) return std::move(result).take_error();
-  return Json(std::move(*result));
-}
 
 Json optional_string_json(const std::optional<std::string>& value) {
   return value ? Json(*value) : Json(nullptr);

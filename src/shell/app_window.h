@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/json.h"
+#include "base/json.h"
 #include "shell/gobject_ptr.h"
 #include "shell/window_options.h"
 

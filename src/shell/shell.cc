@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "app/startup_file.h"
+#include "base/plugin_command.h"
 #include "config/capabilities.h"
 #include "shell/app_window.h"
 #include "shell/logic/bridge_message.h"
@@ -179,16 +180,14 @@ void Shell::handle_message(AppWindow& window, std::string_view text, ReplySinkPt
 
 void Shell::dispatch_plugin(AppWindow& window, const std::string& command, Json args,
                             ReplySinkPtr reply) {
-  std::string_view ns;
-  std::string_view name;
   const Plugin* plugin = nullptr;
   PluginCommandFn run = nullptr;
-  if (split_plugin_command(command, ns, name)) {
+  if (const auto name = split_plugin_command(command)) {
     for (const Plugin& candidate : plugins_) {
-      if (candidate.command_namespace.empty() || candidate.command_namespace != ns) continue;
+      if (candidate.command_namespace.empty() || candidate.command_namespace != name->ns) continue;
       plugin = &candidate;
       for (const PluginCommand& entry : candidate.commands)
-        if (entry.name == name) run = entry.run;
+        if (entry.name == name->command) run = entry.run;
       break;
     }
   }

@@ -165,10 +165,14 @@ TEST(ShellUrlRules, SchemePathsNameFilesOrFail) {
   for (const auto& c : cases) {
     auto page = page_asset_path(c.path);
     EXPECT_EQ(page.ok(), c.page != nullptr) << c.path;
-    if (page.ok() && c.page != nullptr) EXPECT_EQ(*page, c.page) << c.path;
+    if (page.ok() && c.page != nullptr) {
+      EXPECT_EQ(*page, c.page) << c.path;
+    }
     auto asset = asset_file_path(c.path);
     EXPECT_EQ(asset.ok(), c.asset != nullptr) << c.path;
-    if (asset.ok() && c.asset != nullptr) EXPECT_EQ(*asset, c.asset) << c.path;
+    if (asset.ok() && c.asset != nullptr) {
+      EXPECT_EQ(*asset, c.asset) << c.path;
+    }
   }
 }
 

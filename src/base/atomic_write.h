@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/result.h"
-#include "documents/unique_fd.h"
+#include "base/result.h"
+#include "base/unique_fd.h"
 
 namespace vorlane {
 

@@ -1,4 +1,4 @@
-#include "documents/atomic_write.h"
+#include "base/atomic_write.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/app_state.h"
-#include "core/os_error.h"
-#include "documents/path_parts.h"
-#include "documents/utf8.h"
+#include "base/os_error.h"
+#include "base/path_parts.h"
+#include "base/temporary_file_counter.h"
+#include "base/utf8.h"
 
 namespace vorlane {
 namespace {

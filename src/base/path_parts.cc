@@ -1,4 +1,4 @@
-#include "documents/path_parts.h"
+#include "base/path_parts.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "documents/atomic_write.h"
+#include "base/atomic_write.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/app_state.h"
+#include "base/temporary_file_counter.h"
 #include "support/fake_shell.h"
 
 namespace vorlane {

@@ -1,9 +1,15 @@
-#include "documents/utf8.h"
+#include "base/utf8.h"
 
 #include <cstdint>
 #include <cstring>
 
 namespace vorlane {
+
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+}  // namespace
 
 std::size_t valid_utf8_prefix(std::string_view bytes) {
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
@@ -18,39 +24,35 @@ std::size_t valid_utf8_prefix(std::string_view bytes) {
       i += 8;
     }
     if (i >= size) break;
-    const std::uint8_t lead = data[i];
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t length;
-    std::uint8_t low = 0x80, high = 0xBF;  // range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-    } else {
-      return i;
-    }
-    if (i + length > size) return i;
-    if (data[i + 1] < low || data[i + 1] > high) return i;
-    for (std::size_t k = 2; k < length; ++k) {
-      if ((data[i + k] & 0xC0) != 0x80) return i;
-    }
-    i += length;
+    // U8_NEXT works on any integer offsets, so texts beyond 2 GiB need no
+    // windowing; it leaves `c` negative for an ill-formed sequence.
+    const std::size_t start = i;
+    UChar32 c;
+    U8_NEXT(data, i, size, c);
+    if (c < 0) return start;
   }
   return size;
 }
 
-}  // namespace vorlane
-
-namespace vorlane {
+std::string lossy_utf8(std::string_view bytes) {
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  const std::size_t size = bytes.size();
+  std::string text;
+  text.reserve(size);
+  std::size_t i = 0;
+  while (i < size) {
+    const std::size_t valid = valid_utf8_prefix(bytes.substr(i));
+    text.append(bytes.substr(i, valid));
+    i += valid;
+    if (i == size) break;
+    // An ill-formed sequence: U8_NEXT steps over exactly its maximal
+    // subpart (at least one byte).
+    UChar32 c;
+    U8_NEXT(data, i, size, c);
+    text.append(kReplacement);
+  }
+  return text;
+}
 
 std::optional<std::string> utf16_to_utf8(std::u16string_view units) {
   // First the exact length (and the check for unpaired surrogates), then
@@ -113,39 +115,6 @@ std::u16string utf8_to_utf16(std::string_view text) {
   }
   units.resize(static_cast<std::size_t>(write - units.data()));
   return units;
-}
-
-std::string lossy_utf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  while (!bytes.empty()) {
-    const std::size_t valid = valid_utf8_prefix(bytes);
-    out.append(bytes.substr(0, valid));
-    bytes.remove_prefix(valid);
-    if (bytes.empty()) break;
-    // Skip one maximal invalid sequence: the lead byte and the trail bytes
-    // that could still have continued it.
-    std::size_t skip = 1;
-    const auto lead = static_cast<unsigned char>(bytes[0]);
-    const std::size_t expected = lead >= 0xF5   ? 1
-                                 : lead >= 0xF0 ? 4
-                                 : lead >= 0xE0 ? 3
-                                 : lead >= 0xC2 ? 2
-                                                : 1;
-    while (skip < expected && skip < bytes.size() &&
-           (static_cast<unsigned char>(bytes[skip]) & 0xC0) == 0x80 &&
-           !(expected == 3 && skip == 1 &&
-             ((lead == 0xE0 && static_cast<unsigned char>(bytes[1]) < 0xA0) ||
-              (lead == 0xED && static_cast<unsigned char>(bytes[1]) > 0x9F))) &&
-           !(expected == 4 && skip == 1 &&
-             ((lead == 0xF0 && static_cast<unsigned char>(bytes[1]) < 0x90) ||
-              (lead == 0xF4 && static_cast<unsigned char>(bytes[1]) > 0x8F)))) {
-      ++skip;
-    }
-    out += "\xEF\xBF\xBD";
-    bytes.remove_prefix(skip);
-  }
-  return out;
 }
 
 }  // namespace vorlane
