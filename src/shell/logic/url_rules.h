@@ -12,10 +12,11 @@
 
 namespace vorlane::shell {
 
-// True for the program's own pages (vorlane://localhost/...), the empty
-// documents about:blank and about:srcdoc, and addresses starting with
+// True for the program's own pages (vorlane://localhost/...), a frame's
+// srcdoc document (about:srcdoc), and addresses starting with
 // `extra_prefix` when one is given (the export window's temporary page).
-// Everything else is refused: the program never leaves its own page.
+// Everything else is refused, about:blank too: the program never leaves
+// its own page.
 bool navigation_allowed(std::string_view uri, const std::optional<std::string>& extra_prefix);
 
 // True for the addresses the opener may hand on: those starting with
