@@ -2,15 +2,23 @@
 // may run commands (frames of another origin, about:blank and srcdoc frames
 // are refused even through the message handler they can reach), the window
 // cannot be navigated to about:blank, a link clicked by script opens no
-// browser, and commands outside a window's capability answer their refusal.
+// browser, commands outside a window's capability answer their refusal,
+// and the image scheme serves images only, links followed.
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, symlinkSync, writeFileSync } from 'node:fs';
 import { basename, join } from 'node:path';
 import { invoke, openedUrls, waitInPage } from './harness.mjs';
 import { clickWhere, eventually, startEditor } from './editorHelpers.mjs';
 
 const refusal = "message refused: it does not come from the window's page";
+
+/** A 1×1 PNG. */
+const png = Buffer.from(
+  'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==',
+  'base64',
+);
 
 /**
  * Puts a link to `url` on top of the page, where a click reaches it (in
@@ -196,5 +204,65 @@ describe('navigation and outside links', () => {
     ];
     for (const [command, error] of cases)
       assert.deepEqual(await invoke(app.driver, command), { err: error }, command);
+  });
+});
+
+describe('the image scheme', () => {
+  let app;
+  let files;
+
+  before(async () => {
+    app = await startEditor();
+    files = join(app.home.home, 'images');
+    mkdirSync(files);
+    mkdirSync(join(files, 'folder.png'));
+    writeFileSync(join(files, 'real.png'), png);
+    writeFileSync(join(files, 'notes.txt'), 'my password is hunter2\n');
+    writeFileSync(join(files, 'notes.PNG'), 'my password is hunter2\n');
+    writeFileSync(
+      join(files, 'drawing.svg'),
+      '<?xml version="1.0"?>\n<svg xmlns="http://www.w3.org/2000/svg"/>\n',
+    );
+    writeFileSync(
+      join(files, 'settings.svg'),
+      '<?xml version="1.0"?>\n<settings><key>secret</key></settings>\n',
+    );
+    execFileSync('mkfifo', [join(files, 'pipe.png')]);
+    symlinkSync(join(files, 'real.png'), join(files, 'link-to-real.png'));
+    symlinkSync('/etc/passwd', join(files, 'passwd-link.png'));
+    symlinkSync(join(files, 'notes.txt'), join(files, 'secret-link.PNG'));
+    symlinkSync('/proc/self/environ', join(files, 'environ.png'));
+    symlinkSync(join(files, 'gone.png'), join(files, 'dangling.png'));
+  });
+  after(async () => app?.close());
+
+  test('serves images only, links followed to what they point at', async () => {
+    const cases = [
+      ['real.png', 200],
+      ['link-to-real.png', 200],
+      ['drawing.svg', 200],
+      ['passwd-link.png', 403],
+      ['secret-link.PNG', 403],
+      ['environ.png', 403],
+      ['notes.PNG', 403],
+      ['notes.txt', 403],
+      ['settings.svg', 403],
+      ['folder.png', 403],
+      ['pipe.png', 403],
+      ['missing.png', 404],
+      ['dangling.png', 404],
+    ];
+    const results = await app.driver.executeAsyncScript(
+      `const [paths, done] = arguments;
+       Promise.all(paths.map((path) =>
+         fetch(window.__VORLANE__.convertFileSrc(path)).then(
+           async (response) => [response.status, response.headers.get('content-type'), (await response.arrayBuffer()).byteLength],
+           (error) => ['failed: ' + error, null, 0])))
+         .then(done);`,
+      [cases.map(([name]) => join(files, name))],
+    );
+    const statuses = Object.fromEntries(cases.map(([name], i) => [name, results[i][0]]));
+    assert.deepEqual(statuses, Object.fromEntries(cases));
+    assert.deepEqual(results[0], [200, 'image/png', png.length]);
   });
 });
