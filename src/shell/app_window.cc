@@ -240,6 +240,20 @@ void AppWindow::raise() {
   gtk_window_present(window_.get());
 }
 
+void AppWindow::dismiss_tooltip() {
+  // WebKit shows an element's title as the web view's GTK tooltip and
+  // changes it only when the pointer moves onto another element; after the
+  // window changed size under a still pointer (the maximize button's
+  // "Maximize" among them) the tooltip stayed, or came back at the
+  // pointer's new place. A query while the view has no tooltip hides it,
+  // and nothing shows again until WebKit sets the next element's title
+  // (leaving the window clears WebKit's own record, so a title shows again
+  // on the way back).
+  GtkWidget* view = GTK_WIDGET(web_view_.get());
+  gtk_widget_set_has_tooltip(view, FALSE);
+  gtk_widget_trigger_tooltip_query(view);
+}
+
 bool AppWindow::edge_resizing_active() const {
   return !options_.decorated && !maximized_ && !fullscreen_ &&
          gtk_window_get_resizable(window_.get());
@@ -449,6 +463,9 @@ void AppWindow::on_destroy(GtkWidget*, gpointer data) {
 
 gboolean AppWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
   auto* self = static_cast<AppWindow*>(data);
+  constexpr auto kLayoutStates = static_cast<GdkWindowState>(
+      GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN | GDK_WINDOW_STATE_ICONIFIED);
+  if ((event->changed_mask & kLayoutStates) != 0) self->dismiss_tooltip();
   self->maximized_ = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
   const bool fullscreen = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
   if (fullscreen != self->fullscreen_) {

@@ -96,6 +96,8 @@ class AppWindow {
   void build_web_view();
   void connect_signals();
   GdkWindowEdge edge_at(double x, double y, bool& on_edge) const;
+  // Hides the page's native tooltip (an element's title), if one shows.
+  void dismiss_tooltip();
   bool edge_resizing_active() const;
 
   static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
