@@ -1,15 +1,15 @@
 // The page kept to itself, on the real program: only the window's own page
 // may run commands (frames of another origin, about:blank and srcdoc frames
 // are refused even through the message handler they can reach), the window
-// cannot be navigated to about:blank, a link clicked by script opens no
-// browser, commands outside a window's capability answer their refusal,
-// and the image scheme serves images only, links followed.
+// cannot be navigated to about:blank or about:srcdoc, a link clicked by
+// script opens no browser, commands outside a window's capability answer
+// their refusal, and the image scheme serves images only, links followed.
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, symlinkSync, writeFileSync } from 'node:fs';
 import { basename, join } from 'node:path';
-import { invoke, openedUrls, waitInPage } from './harness.mjs';
+import { invoke, openedUrls } from './harness.mjs';
 import { clickWhere, eventually, startEditor } from './editorHelpers.mjs';
 
 const refusal = "message refused: it does not come from the window's page";
@@ -65,6 +65,9 @@ describe('a page with frames of its own', () => {
   after(async () => app?.close());
 
   // Each frame tries a command with a visible effect: creating a folder.
+  // The srcdoc documents themselves never load (navigation to about:srcdoc
+  // is refused); the frames keep their first, empty document, which can
+  // still reach the message handler.
   const frames = [
     {
       name: 'a sandboxed srcdoc frame (origin "null")',
@@ -92,13 +95,8 @@ describe('a page with frames of its own', () => {
          const holder = document.createElement('div');
          holder.id = id;
          holder.innerHTML = html;
-         holder.firstChild.addEventListener('load', () => holder.dataset.loaded = 'yes');
          document.body.append(holder);`,
         [id, frame.html],
-      );
-      await waitInPage(
-        app.driver,
-        `() => document.getElementById('${id}').dataset.loaded === 'yes'`,
       );
       const element = await app.driver.findElement('css selector', `#${id} iframe`);
       await app.driver.switchToFrame(element);
@@ -150,15 +148,19 @@ describe('navigation and outside links', () => {
   });
   after(async () => app?.close());
 
-  test('the window cannot be navigated to about:blank', async () => {
-    await app.driver.executeScript(`window.__stillHere = true; location.href = 'about:blank';`, []);
-    await userOpensMarker(app, 'after-blank');
-    assert.deepEqual(
-      await app.driver.executeScript(`return [location.href, window.__stillHere === true];`, []),
-      ['vorlane://localhost/index.html', true],
-    );
-    assert.deepEqual(await invoke(app.driver, 'plugin:os|platform'), { ok: 'linux' });
-  });
+  for (const address of ['about:blank', 'about:srcdoc']) {
+    test(`the window cannot be navigated to ${address}`, async () => {
+      await app.driver.executeScript(`window.__stillHere = true; location.href = arguments[0];`, [
+        address,
+      ]);
+      await userOpensMarker(app, `after-${address.replace(':', '-')}`);
+      assert.deepEqual(
+        await app.driver.executeScript(`return [location.href, window.__stillHere === true];`, []),
+        ['vorlane://localhost/index.html', true],
+      );
+      assert.deepEqual(await invoke(app.driver, 'plugin:os|platform'), { ok: 'linux' });
+    });
+  }
 
   test('a link clicked by script opens nothing; a link clicked by a person opens', async () => {
     // Both links stay in the page while the script clicks them.
