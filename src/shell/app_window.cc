@@ -242,13 +242,11 @@ void AppWindow::raise() {
 
 void AppWindow::dismiss_tooltip() {
   // WebKit shows an element's title as the web view's GTK tooltip and
-  // changes it only when the pointer moves onto another element; after the
-  // window changed size under a still pointer (the maximize button's
-  // "Maximize" among them) the tooltip stayed, or came back at the
-  // pointer's new place. A query while the view has no tooltip hides it,
-  // and nothing shows again until WebKit sets the next element's title
-  // (leaving the window clears WebKit's own record, so a title shows again
-  // on the way back).
+  // changes it only when the pointer moves onto another element, so after
+  // the window changed size under a still pointer the old one ("Maximize")
+  // stayed on screen. A query while the view has no tooltip hides it; WebKit
+  // turns tooltips on again with the next element's title (leaving the
+  // window counts as one, so a title shows again on the way back).
   GtkWidget* view = GTK_WIDGET(web_view_.get());
   gtk_widget_set_has_tooltip(view, FALSE);
   gtk_widget_trigger_tooltip_query(view);
