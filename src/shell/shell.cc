@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <fstream>
 
 #include "app/startup_file.h"
 #include "base/plugin_command.h"
@@ -10,6 +11,7 @@
 #include "shell/app_window.h"
 #include "shell/logic/bridge_message.h"
 #include "shell/main_thread.h"
+#include "shell/opener.h"
 #include "shell/web_context.h"
 
 namespace vorlane::shell {
@@ -132,6 +134,19 @@ void Shell::open_main_window() {
     std::exit(kStartupFailureStatus);
   }
   on_startup_mark("shell:main-window-shown");
+}
+
+void Shell::open_url(const std::string& url, std::function<void(Status)> done) {
+  if (!options_.opener_log) {
+    open_url_with_desktop(url, std::move(done));
+    return;
+  }
+  Json entry = Json::object();
+  entry["url"] = url;
+  std::ofstream log(*options_.opener_log, std::ios::app);
+  log << entry.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+  log.flush();
+  done(log ? ok_status() : make_error("cannot write the opener log"));
 }
 
 void Shell::on_page_loaded(AppWindow& window) {

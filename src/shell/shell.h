@@ -9,6 +9,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,6 +64,10 @@ class Shell {
   const std::vector<Plugin>& plugins() const { return plugins_; }
   // The dialog queue of automation runs, or nullptr for native dialogs.
   DialogQueue* dialog_queue() { return dialog_queue_.get(); }
+  // Hands `url` to the desktop's default handler; `done` gets the outcome.
+  // In automation runs with an opener log the address is recorded there
+  // instead (one line {"url": URL}) and nothing is opened.
+  void open_url(const std::string& url, std::function<void(Status)> done);
   // The one web context of all windows, created on first use.
   WebKitWebContext* web_context();
   WebKitSettings* web_settings();
