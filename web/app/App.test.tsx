@@ -4,7 +4,7 @@ import { stubLayoutForEditorTests } from '../editor/testSupport';
 import { useDocumentStore } from '../workspace/documentStore';
 import { createDefaultTab } from '../workspace/documentTab';
 import { App } from './App';
-import { resetStartupFileForTests } from '../base/commands';
+import { resetStartupFileForTests } from './startupFile';
 import { getLastFile } from '../workspace/documentIo/lastFile';
 import { resetSettingsForTests } from '../base/settings';
 import { installFakeBridge, type FakeBridge } from '../platform/testing/fakeBridge';

@@ -12,7 +12,14 @@ import {
   type LinkChoice,
 } from '../editor/editorHost';
 import { flushPendingEditorChanges } from '../editor/core/pendingReports';
-import { getCurrentWindow, readClipboardText, writeClipboardText } from '../platform';
+import {
+  getCurrentWindow,
+  listDir,
+  onFileChanged,
+  onOpenFile,
+  readClipboardText,
+  writeClipboardText,
+} from '../platform';
 import { applyColorTheme, getColorTheme } from '../settings/colorTheme';
 import {
   applyMarkdownTheme,
@@ -51,7 +58,6 @@ import {
   handleNewFile,
   handleReopenClosed,
   isClosingTabs,
-  listDir,
   loadFile,
   openFile,
   raiseNavigationSeq,
@@ -80,7 +86,7 @@ import { pickImageFile } from '../workspace/fileDialogs';
 import { dirName, relativePath } from '../workspace/paths';
 import { appCommands, refreshAppCommands, type AppCommands } from './appCommands';
 import { closeMainWindow, isAppClosing } from './closeMainWindow';
-import { getStartupFile, onFileChanged, onOpenFile } from '../base/commands';
+import { getStartupFile } from './startupFile';
 import { createDeferred } from './deferred';
 import {
   handleToggleFocus,

@@ -6,9 +6,9 @@ import { getResolvedColorTheme } from '../settings/colorTheme';
 import { emitToast, errorMessage } from '../base/toast';
 import { pendingImagesAsDataUrls } from '../workspace/assets';
 import { useDocumentStore } from '../workspace/documentStore';
-import { writeFile } from '../workspace/documentIo/commands';
+import { writeFileTracked } from '../workspace/documentIo/pendingWrites';
 import { pickHtmlSavePath, pickPdfSavePath } from '../workspace/fileDialogs';
-import { invokeCommand } from '../base/commands';
+import { exportPdf as printToPdf } from '../platform';
 import { getLocale, translate, type Locale } from '../base/messages';
 
 /** The part of the export module these commands use. */
@@ -63,7 +63,7 @@ export async function exportHtml(): Promise<void> {
     const path = await pickHtmlSavePath();
     if (path === null) return;
     const html = await buildPage(await loader());
-    await writeFile(path, html);
+    await writeFileTracked(path, html);
     emitToast(translate(getLocale(), 'toast.exported'), 'success');
   } catch (error) {
     emitToast(errorMessage(error), 'error');
@@ -79,7 +79,7 @@ export async function exportPdf(): Promise<void> {
     const path = await pickPdfSavePath(pdfFileName(tab.path));
     if (path === null) return;
     const html = await buildPage(await loader());
-    await invokeCommand('export_pdf', { path, html });
+    await printToPdf(path, html);
     emitToast(translate(getLocale(), 'toast.exported'), 'success');
   } catch (error) {
     emitToast(errorMessage(error), 'error');

@@ -65,9 +65,9 @@ describe('writing pending images on save', () => {
     addPendingImage('.vorlane-assets/b.png', png(2), 'image/png', 'tab');
     fs.binary('/notes/.vorlane-assets/b.png', [0]);
     const text = '![](.vorlane-assets/a.png) ![](.vorlane-assets/b.png)';
-    await expect(writePendingImages('/notes/a.md', text, 'tab')).rejects.toThrow(
-      'The file already exists',
-    );
+    await expect(writePendingImages('/notes/a.md', text, 'tab')).rejects.toMatchObject({
+      code: 'file_exists',
+    });
     expect(fs.exists('/notes/.vorlane-assets/a.png')).toBe(false);
     expect(fs.bytes('/notes/.vorlane-assets/b.png')).toEqual([0]);
     expect(pendingImageUrl('.vorlane-assets/a.png')).not.toBeNull();
@@ -176,9 +176,9 @@ describe('copying assets for a new path', () => {
     fs.dir('/new');
     fs.failNext('copy_file_to_dir', 'disk full', 'b.png');
     const text = '![](.vorlane-assets/a.png) ![](.vorlane-assets/b.png)';
-    await expect(copyAssetsForNewPath('/old/doc.md', '/new/doc.md', text)).rejects.toBe(
-      'disk full',
-    );
+    await expect(copyAssetsForNewPath('/old/doc.md', '/new/doc.md', text)).rejects.toMatchObject({
+      error: 'disk full',
+    });
     expect(fs.below('/new')).toEqual([]);
   });
 });
@@ -301,9 +301,9 @@ describe('transferring and deleting documents', () => {
   it('refuses a taken name without a conflict choice and leaves the existing file', async () => {
     fs.file('/a/doc.md', 'new');
     fs.file('/b/doc.md', 'existing');
-    await expect(transferDocument('/a/doc.md', '/b', 'copy')).rejects.toThrow(
-      'The file already exists',
-    );
+    await expect(transferDocument('/a/doc.md', '/b', 'copy')).rejects.toMatchObject({
+      code: 'file_exists',
+    });
     expect(fs.text('/b/doc.md')).toBe('existing');
   });
 
@@ -313,9 +313,9 @@ describe('transferring and deleting documents', () => {
     fs.binary('/c/.vorlane-assets/q.png', [5]);
     fs.file('/c/doc.md', 'existing');
     fs.failNext('write_text_file', 'disk full', '/c/doc.md');
-    await expect(transferDocument('/a/doc.md', '/c', 'move', 'overwrite')).rejects.toBe(
-      'disk full',
-    );
+    await expect(transferDocument('/a/doc.md', '/c', 'move', 'overwrite')).rejects.toMatchObject({
+      error: 'disk full',
+    });
     expect(fs.text('/c/doc.md')).toBe('existing');
     expect(fs.below('/c/.vorlane-assets')).toEqual(['/c/.vorlane-assets/q.png']);
     expect(fs.text('/a/doc.md')).toBe('![](.vorlane-assets/q.png)');
@@ -326,7 +326,9 @@ describe('transferring and deleting documents', () => {
     fs.file('/a/doc.md', 'text');
     fs.dir('/b');
     fs.failNext('remove_path', 'busy', '/a/doc.md');
-    await expect(transferDocument('/a/doc.md', '/b', 'move')).rejects.toBe('busy');
+    await expect(transferDocument('/a/doc.md', '/b', 'move')).rejects.toMatchObject({
+      error: 'busy',
+    });
     expect(fs.exists('/b/doc.md')).toBe(false);
     expect(fs.text('/a/doc.md')).toBe('text');
   });

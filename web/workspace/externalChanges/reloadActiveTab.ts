@@ -1,7 +1,7 @@
 // The reload dialog's confirm action and the App's report of the active
 // tab's external status.
 import { useDocumentStore } from '../documentStore';
-import { readTextFile } from '../documentIo/commands';
+import { readTextFile } from '../../platform';
 import { notify, notifyError } from '../documentIo/notify';
 import { closeReloadDialog, openReloadDialog } from './reloadDialogState';
 

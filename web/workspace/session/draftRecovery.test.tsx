@@ -91,7 +91,9 @@ describe('recoverDraftToPath', () => {
     fs.binary('/old/.vorlane-assets/kept.png', [9]);
     fs.dir('/new');
     fs.failNext('write_text_file', 'disk full');
-    await expect(recoverDraftToPath(draft(), '/new/b.md')).rejects.toBe('disk full');
+    await expect(recoverDraftToPath(draft(), '/new/b.md')).rejects.toMatchObject({
+      error: 'disk full',
+    });
     expect(fs.below('/new')).toEqual([]);
   });
 });

@@ -134,7 +134,10 @@ describe('startSessionBackup', () => {
     fs.failNext('save_session_backup', 'disk full');
     backup = startSessionBackup(() => true);
     await vi.advanceTimersByTimeAsync(700);
-    expect(errors).toHaveBeenCalledWith('Session backup failed', 'disk full');
+    expect(errors).toHaveBeenCalledWith(
+      'Session backup failed',
+      expect.objectContaining({ error: 'disk full' }),
+    );
     store().newTab('x');
     await vi.advanceTimersByTimeAsync(700);
     expect(lastSaved()?.tabs).toHaveLength(1);
@@ -176,7 +179,7 @@ describe('startSessionBackup', () => {
     expect(lastSaved()?.tabs.map((t) => t.content)).toEqual(['typed while writing']);
 
     fs.failNext('save_session_backup', 'disk full');
-    await expect(backup.flush()).rejects.toBe('disk full');
+    await expect(backup.flush()).rejects.toMatchObject({ error: 'disk full' });
   });
 
   it('writes nothing on its own after stop', async () => {
