@@ -165,6 +165,56 @@ describe('App', () => {
     expect(useDocumentStore.getState().getActive().content).toBe('draft');
   });
 
+  describe('closing after "Keep Current" on a file changed on disk, with an untitled draft', () => {
+    // The untitled draft comes first; its question is answered "Don't save".
+    // The changed file's save is then refused and the "File Changed" dialog
+    // asks again: the close flow goes on with that answer.
+    async function closeWithConflict() {
+      await startApp();
+      let fileId = '';
+      act(() => {
+        const store = useDocumentStore.getState();
+        store.newTab('draft');
+        fileId = store.openTab('/docs/a.md', 'original');
+        store.updateContent(fileId, 'mine');
+        store.setExternalStatus(fileId, 'conflict');
+        store.activateTab(fileId);
+      });
+      files['/docs/a.md'] = 'theirs';
+      await act(async () => {
+        bridge.emit('window:close-requested', null);
+      });
+      fireEvent.click(await screen.findByRole('button', { name: "Don't save" }));
+      await screen.findByRole('dialog', { name: 'File Changed' });
+      return fileId;
+    }
+
+    it('Reload takes the file, and the window closes without the draft', async () => {
+      const fileId = await closeWithConflict();
+      fireEvent.click(screen.getByRole('button', { name: 'Reload' }));
+      await vi.waitFor(() => expect(commandsCalled('plugin:window|destroy')).toHaveLength(1));
+      const tabs = useDocumentStore.getState().tabs;
+      expect(tabs.find((t) => t.id === fileId)?.content).toBe('theirs');
+      expect(tabs.some((t) => t.content === 'draft')).toBe(false);
+      expect(commandsCalled('write_text_file')).toHaveLength(0);
+    });
+
+    it('Keep Current keeps the window and the edits, and asks nothing more', async () => {
+      const fileId = await closeWithConflict();
+      await act(async () => {
+        fireEvent.click(screen.getByRole('button', { name: 'Keep Current' }));
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      });
+      expect(screen.queryByRole('dialog')).toBeNull();
+      expect(commandsCalled('plugin:window|destroy')).toHaveLength(0);
+      expect(useDocumentStore.getState().getActive()).toMatchObject({
+        id: fileId,
+        content: 'mine',
+      });
+      expect(commandsCalled('write_text_file')).toHaveLength(0);
+    });
+  });
+
   it('opens the menubar and the about dialog from Help', async () => {
     await startApp();
     fireEvent.mouseDown(screen.getByRole('button', { name: 'Help' }));

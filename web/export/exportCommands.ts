@@ -51,14 +51,14 @@ async function buildPage(pipeline: ExportPipeline): Promise<string> {
   );
 }
 
-function unavailable(kind: 'HTML' | 'PDF'): void {
-  emitToast(`${kind} export is not available yet`, 'error');
+function unavailable(kind: 'Html' | 'Pdf'): void {
+  emitToast(translate(getLocale(), `unavailable.export${kind}`), 'error');
 }
 
 /** Exports the active document as a standalone HTML file. */
 export async function exportHtml(): Promise<void> {
   const loader = loadPipeline;
-  if (!loader) return unavailable('HTML');
+  if (!loader) return unavailable('Html');
   try {
     const path = await pickHtmlSavePath();
     if (path === null) return;
@@ -73,7 +73,7 @@ export async function exportHtml(): Promise<void> {
 /** Prints the active document to a PDF file. */
 export async function exportPdf(): Promise<void> {
   const loader = loadPipeline;
-  if (!loader) return unavailable('PDF');
+  if (!loader) return unavailable('Pdf');
   try {
     const tab = useDocumentStore.getState().getActive();
     const path = await pickPdfSavePath(pdfFileName(tab.path));
