@@ -26,7 +26,7 @@ export interface TextEncoding {
 export interface TextFileContent {
   content: string;
   encoding: TextEncoding;
-  /** The file's identity ("linux:DEV:INODE"), null where it cannot be read. */
+  /** The file's identity ("unix:DEV:INODE-HIGH:INODE-LOW", hexadecimal); null when unreadable. */
   fileIdentity: string | null;
 }
 

@@ -5,13 +5,14 @@ import {
   writeFileTracked,
   writeTextFileTracked,
 } from './pendingWrites';
-import { installTestDisk, resetDocumentPage, type TestDisk } from './testDisk';
+import { installFakeBackend, type FakeBackend } from '../../platform/testing/fakeBackend';
+import { resetDocumentPage } from '../testPage';
 
-let disk: TestDisk;
+let disk: FakeBackend;
 
 beforeEach(async () => {
   await resetDocumentPage();
-  disk = installTestDisk();
+  disk = installFakeBackend();
 });
 afterEach(() => disk.uninstall());
 

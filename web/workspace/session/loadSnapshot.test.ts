@@ -1,10 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { installTestFileSystem, type TestFileSystem } from '../assets/testFileSystem';
+import { installFakeBackend, type FakeBackend } from '../../platform/testing/fakeBackend';
 import { loadSessionSnapshot, validateSessionSnapshot } from './loadSnapshot';
 
-let fs: TestFileSystem;
+let fs: FakeBackend;
 beforeEach(() => {
-  fs = installTestFileSystem();
+  fs = installFakeBackend();
 });
 afterEach(() => fs.uninstall());
 
