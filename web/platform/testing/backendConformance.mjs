@@ -34,7 +34,12 @@ export const steps = [
   { command: 'read_file', args: { path: '{root}/docs/none.md' }, error: 'file_not_found' },
   {
     command: 'write_text_file',
-    args: { path: '{root}/docs/a.md', content: 'alpha 2\n', encoding: utf8, expectedContent: 'alpha\n' },
+    args: {
+      path: '{root}/docs/a.md',
+      content: 'alpha 2\n',
+      encoding: utf8,
+      expectedContent: 'alpha\n',
+    },
     reply: '{identity:a}',
   },
   {
@@ -60,7 +65,11 @@ export const steps = [
   {
     command: 'read_text_file',
     args: { path: '{root}/new/deeper/n.md' },
-    reply: { content: 'neu\n', encoding: { name: 'UTF-16LE', bom: true }, fileIdentity: '{identity:n}' },
+    reply: {
+      content: 'neu\n',
+      encoding: { name: 'UTF-16LE', bom: true },
+      fileIdentity: '{identity:n}',
+    },
   },
   // write_file replaces the file: a new identity.
   { command: 'write_file', args: { path: '{root}/docs/a.md', content: 'replaced\n' }, reply: null },
@@ -70,8 +79,16 @@ export const steps = [
     reply: { content: 'replaced\n', encoding: utf8, fileIdentity: '{new-identity:a}' },
   },
   // Binary files are only ever created.
-  { command: 'write_binary', args: { path: '{root}/docs/pic.png', data: [1] }, error: 'file_exists' },
-  { command: 'write_binary', args: { path: '{root}/docs/more/new.png', data: [1, 2] }, reply: null },
+  {
+    command: 'write_binary',
+    args: { path: '{root}/docs/pic.png', data: [1] },
+    error: 'file_exists',
+  },
+  {
+    command: 'write_binary',
+    args: { path: '{root}/docs/more/new.png', data: [1, 2] },
+    reply: null,
+  },
   // Listings: folders first, then by lower-cased name.
   {
     command: 'list_dir',
@@ -89,13 +106,21 @@ export const steps = [
   { command: 'is_directory', args: { path: '{root}/docs/a.md' }, reply: false },
   { command: 'is_directory', args: { path: '{root}/docs/none' }, error: missing },
   // New folders and files.
-  { command: 'create_dir', args: { parentDir: '{root}/docs', name: 'sub' }, error: 'directory_exists' },
+  {
+    command: 'create_dir',
+    args: { parentDir: '{root}/docs', name: 'sub' },
+    error: 'directory_exists',
+  },
   {
     command: 'create_dir',
     args: { parentDir: '{root}/docs/none', name: 'x' },
     error: 'parent_directory_missing',
   },
-  { command: 'create_dir', args: { parentDir: '{root}/docs', name: 'a:b' }, error: 'invalid_file_name' },
+  {
+    command: 'create_dir',
+    args: { parentDir: '{root}/docs', name: 'a:b' },
+    error: 'invalid_file_name',
+  },
   { command: 'create_dir', args: { parentDir: '{root}/docs', name: 'made' }, reply: null },
   {
     command: 'create_file',
@@ -217,7 +242,9 @@ function compare(actual, expected, root, identities, where) {
       return null;
     }
     const text = expected.replaceAll('{root}', root);
-    return actual === text ? null : `${where}: ${JSON.stringify(actual)}, expected ${JSON.stringify(text)}`;
+    return actual === text
+      ? null
+      : `${where}: ${JSON.stringify(actual)}, expected ${JSON.stringify(text)}`;
   }
   if (Array.isArray(expected)) {
     if (!Array.isArray(actual) || actual.length !== expected.length) {
@@ -240,7 +267,9 @@ function compare(actual, expected, root, identities, where) {
     }
     return null;
   }
-  return Object.is(actual, expected) ? null : `${where}: ${JSON.stringify(actual)}, expected ${JSON.stringify(expected)}`;
+  return Object.is(actual, expected)
+    ? null
+    : `${where}: ${JSON.stringify(actual)}, expected ${JSON.stringify(expected)}`;
 }
 
 /**
