@@ -427,6 +427,17 @@ export const en: MessageTable = {
     'The file is temporarily unreadable. Its session record was kept: {path}',
   'toast.noHeadings': 'This document has no headings for a table of contents',
 
+  // features whose module has not landed yet
+  'unavailable.settings': 'Settings is not available yet',
+  'unavailable.find': 'Find is not available yet',
+  'unavailable.quickOpen': 'Quick open is not available yet',
+  'unavailable.globalSearch': 'Search in files is not available yet',
+  'unavailable.shortcuts': 'The shortcuts list is not available yet',
+  'unavailable.checkUpdates': 'Checking for updates is not available yet',
+  'unavailable.workspace': 'The workspace is not available yet',
+  'unavailable.exportHtml': 'HTML export is not available yet',
+  'unavailable.exportPdf': 'PDF export is not available yet',
+
   // confirm
   'confirm.discard': 'This file has unsaved changes. Discard them?',
   'confirm.deleteTable': 'Delete this entire table?',

@@ -409,6 +409,17 @@ export const zh: MessageTable = {
   'toast.sessionFileUnavailable': '暂时无法读取文件，已保留会话记录：{path}',
   'toast.noHeadings': '当前文档没有可插入目录的标题',
 
+  // features whose module has not landed yet
+  'unavailable.settings': '设置功能暂不可用',
+  'unavailable.find': '查找功能暂不可用',
+  'unavailable.quickOpen': '快速打开暂不可用',
+  'unavailable.globalSearch': '全局搜索暂不可用',
+  'unavailable.shortcuts': '快捷键列表暂不可用',
+  'unavailable.checkUpdates': '检查更新暂不可用',
+  'unavailable.workspace': '工作区暂不可用',
+  'unavailable.exportHtml': 'HTML 导出暂不可用',
+  'unavailable.exportPdf': 'PDF 导出暂不可用',
+
   // confirm
   'confirm.discard': '当前文件有未保存的更改，确定放弃？',
   'confirm.deleteTable': '确定删除整个表格？',
