@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/dispatcher.h"
-#include "core/json.h"
+#include "base/json.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
