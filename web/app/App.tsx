@@ -73,6 +73,7 @@ import {
   useLastClosedDocument,
   type SessionEntry,
 } from '../workspace';
+import { onInterruptedSaves } from '../workspace/documentIo/restoredSaves';
 import { pickImageFile } from '../workspace/fileDialogs';
 import { dirName, relativePath } from '../workspace/paths';
 import { appCommands, refreshAppCommands, type AppCommands } from './appCommands';
@@ -369,6 +370,7 @@ export function App() {
         (error) => toast.showError(error),
       );
     };
+    keep(onInterruptedSaves());
     keep(
       onFileChanged(() => {
         if (fileChangedTimer !== null) clearTimeout(fileChangedTimer);

@@ -16,6 +16,7 @@ export const errorCodeKeys: Readonly<Record<string, string>> = {
   text_encoding_unrepresentable: 'error.textEncodingUnrepresentable',
   file_not_found: 'error.externalFileMissing',
   file_changed: 'error.externalConflict',
+  not_a_regular_file: 'error.notRegularFile',
 };
 
 /** The message key of an error value when it is exactly one of the known codes. */
