@@ -154,8 +154,8 @@ void save_case(benchmark::State& state, const std::string& path, const std::stri
       state, encoded.size(), [&] { write_whole(plain_path, encoded); },
       [&] { return std::string(text); },
       [&](std::string input) {
-        auto saved =
-            vorlane::save_text_file(path, std::move(input), {encoding, false}, std::nullopt, journal);
+        auto saved = vorlane::save_text_file(path, std::move(input), {encoding, false},
+                                             std::nullopt, journal);
         if (!saved) state.SkipWithError(saved.error().c_str());
       });
 }

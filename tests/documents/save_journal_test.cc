@@ -246,7 +246,7 @@ TEST_F(SaveJournalTest, AJournalOrDocumentHeldByARunningSaveIsLeftAlone) {
             std::vector<JournalOutcome>{JournalOutcome::kRestored});
 }
 
-TEST_F(SaveJournalTest, OnlyThisUsersJournalShapedRegularFilesAreSettled) {
+TEST_F(SaveJournalTest, OnlyJournalShapedRegularFilesAreSettled) {
   // Look-alike names in the shared temporary folder are not journals.
   for (const std::string name :
        {"vorlane-save-journal.vorlane-1-2.journal.bak", "vorlane-save-journal.vorlane-x-2.journal",
