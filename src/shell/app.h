@@ -12,9 +12,9 @@ namespace vorlane::shell {
 // stack and joined; the GtkApplication "com.vorlane.desktop"; the
 // settlement of saves a crash interrupted (first instance only); then the
 // event loop, which opens the main window. SIGXFSZ is ignored from the
-// start. A second launch hands its
-// arguments and working directory to the running instance and returns 0
-// without a window. Returns the process exit status.
+// start. A second launch hands its arguments and working directory to the
+// running instance and returns 0 without a window. Returns the process
+// exit status.
 int run(int argc, char** argv);
 
 }  // namespace vorlane::shell
