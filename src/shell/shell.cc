@@ -8,6 +8,7 @@
 #include "app/startup_file.h"
 #include "base/plugin_command.h"
 #include "config/capabilities.h"
+#include "documents/save_journal_settlement.h"
 #include "shell/app_window.h"
 #include "shell/logic/bridge_message.h"
 #include "shell/main_thread.h"
@@ -81,6 +82,31 @@ Result<Unit> Shell::build_application() {
       return make_error(retry_error ? retry_error->message : "registration failed");
   }
   return Unit{};
+}
+
+void Shell::settle_interrupted_saves() {
+  const std::vector<SettledJournal> settled = settle_save_journals(save_journal_folders(paths_));
+  for (const SettledJournal& journal : settled) {
+    if (journal.outcome == JournalOutcome::kKept) {
+      g_warning("an interrupted save of %s could not be settled (%s); its journal is kept at %s",
+                journal.target.c_str(), journal.reason.c_str(), journal.journal.c_str());
+    }
+  }
+  if (std::optional<Json> payload = interrupted_saves_payload(settled)) {
+    held_events_.emplace_back("save-interrupted", std::move(*payload));
+  }
+}
+
+void Shell::on_page_listens(AppWindow& window, const std::string& event) {
+  if (window.label() != config::kMainWindow.label) return;
+  for (auto held = held_events_.begin(); held != held_events_.end();) {
+    if (held->first != event) {
+      ++held;
+      continue;
+    }
+    window.emit(held->first, held->second);
+    held = held_events_.erase(held);
+  }
 }
 
 int Shell::run_event_loop(int argc, char** argv) {

@@ -50,6 +50,10 @@ class Shell {
   // and adds the shell's own command sets. Returns an error text on
   // failure.
   Result<Unit> build_application();
+  // Settles the save journals left by a crash (save_journal_settlement.h)
+  // and holds the "save-interrupted" event for the main page, when there
+  // is anything to tell.
+  void settle_interrupted_saves();
   // Runs the event loop; returns the process exit status.
   int run_event_loop(int argc, char** argv);
 
@@ -86,6 +90,10 @@ class Shell {
   // Called when a window's page has finished loading.
   void on_page_loaded(AppWindow& window);
 
+  // Called when `window`'s page starts listening for `event`: a held event
+  // of that name goes to the main window's page now, once.
+  void on_page_listens(AppWindow& window, const std::string& event);
+
   // Start-up measurement only: prints a named step of the start-up with the
   // time since the process began; the page's first frame ends the
   // measurement (and the program, when asked to quit after it).
@@ -116,6 +124,8 @@ class Shell {
   bool main_window_opened_ = false;
   bool first_frame_reported_ = false;
   bool main_view_handed_to_automation_ = false;
+  // Events for the main page that wait until it listens for them.
+  std::vector<std::pair<std::string, Json>> held_events_;
   std::unique_ptr<Dispatcher> dispatcher_;
   // Last, so it is destroyed first: its workers finish before the
   // dispatcher, state and host they use go.

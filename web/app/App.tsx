@@ -67,8 +67,10 @@ import {
   setEditorMode,
   toggleEditorMode,
 } from './editorCommands';
+import { onInterruptedSaves } from '../workspace/documentIo/restoredSaves';
 import { useActiveDocumentEffects } from './useActiveDocumentEffects';
 import { useAppDialogs } from './useAppDialogs';
+import { useBackendSubscription } from './useBackendSubscription';
 import { useCloseFlow } from './useCloseFlow';
 import { useExternalChangeTriggers } from './useExternalChangeTriggers';
 import { useNativeMenu } from './useNativeMenu';
@@ -158,6 +160,7 @@ export function App() {
   // the native menu and the close flow.
   const { startupPending, session } = useStartup(toast.showError);
   useExternalChangeTriggers(toast.showError);
+  useBackendSubscription(onInterruptedSaves, toast.showError);
   useNativeMenu({ selectMarkdownTheme, openAbout: dialogs.openAbout, toggleSidebar, openFind });
   useCloseFlow(session, toast.showError);
 

@@ -17,6 +17,7 @@ export const errorCodeKeys: Readonly<Record<string, string>> = {
   text_encoding_unrepresentable: 'error.textEncodingUnrepresentable',
   file_not_found: 'error.externalFileMissing',
   file_changed: 'error.externalConflict',
+  not_a_regular_file: 'error.notRegularFile',
 };
 
 /** The message key of an error code when the page has a message for it. */

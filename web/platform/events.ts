@@ -23,3 +23,35 @@ export function onFileChanged(handler: PathHandler): Promise<UnlistenFn> {
 export function onDirChanged(handler: PathHandler): Promise<UnlistenFn> {
   return subscribe('dir-changed', handler);
 }
+
+/** One save a crash interrupted, as start-up settled it. */
+export interface InterruptedSave {
+  /** The document; empty when its journal could not be read. */
+  path: string;
+  /** The previous version was written back over the document. */
+  restored: boolean;
+  /** Where the journal holding the previous version is kept, when it is. */
+  journal: string | null;
+}
+
+/**
+ * Saves a crash interrupted, reported once at start-up as soon as the page
+ * listens. Entries of another shape are dropped.
+ */
+export function onSaveInterrupted(
+  handler: (saves: InterruptedSave[]) => void,
+): Promise<UnlistenFn> {
+  return listen<unknown>('save-interrupted', (payload) => {
+    handler(Array.isArray(payload) ? payload.filter(isInterruptedSave) : []);
+  });
+}
+
+function isInterruptedSave(value: unknown): value is InterruptedSave {
+  if (typeof value !== 'object' || value === null) return false;
+  const save = value as Record<string, unknown>;
+  return (
+    typeof save.path === 'string' &&
+    typeof save.restored === 'boolean' &&
+    (save.journal === null || typeof save.journal === 'string')
+  );
+}

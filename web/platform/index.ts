@@ -7,7 +7,14 @@ export { bridge } from './bridge';
 export { listen, Channel, convertFileSrc, platformName, hasBridge } from './core';
 export type { UnlistenFn } from './core';
 export * from './commands';
-export { onOpenFile, onFileChanged, onDirChanged, type PathHandler } from './events';
+export {
+  onOpenFile,
+  onFileChanged,
+  onDirChanged,
+  onSaveInterrupted,
+  type InterruptedSave,
+  type PathHandler,
+} from './events';
 export { getCurrentWindow, WindowEvents } from './window';
 export type { AppWindow } from './window';
 export { openDialog, saveDialog, messageDialog } from './dialog';

@@ -414,6 +414,9 @@ export const en: MessageTable = {
   'toast.exported': 'Export successful',
   'toast.reloaded': 'Reloaded from disk',
   'toast.externalReload': 'File changed externally; content updated',
+  'toast.saveRestored': 'A save was interrupted; the previous version of {name} was restored',
+  'toast.saveJournalKept':
+    'A save of {name} was interrupted and could not be undone; its previous version is kept in {journal}',
   'toast.focusHint': 'Focus mode on. Press F8 to exit',
   'toast.typewriterHint': 'Typewriter mode on. Press F9 to exit',
   'toast.imagePending':
@@ -515,6 +518,8 @@ export const en: MessageTable = {
   'error.directoryExists': 'The folder already exists',
   'error.parentDirectoryMissing': 'The parent folder does not exist',
   'error.fileExists': 'The file already exists',
+  'error.notRegularFile':
+    'Only regular files can be saved; this is a device, a pipe or another special file',
   'error.externalFileMissing':
     'The current file was moved, deleted, or cannot be read. Save it elsewhere or reopen it.',
   'error.linkedDocumentMissing': 'Linked document not found: {path}',
