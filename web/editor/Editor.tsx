@@ -12,6 +12,7 @@ import {
   type MouseEvent,
 } from 'react';
 import { getLocale, type Locale } from '../app/messages';
+import { headingsFromSites, type Heading } from '../base/markdown';
 import { isMac } from '../app/platform';
 import { writeClipboardText } from '../platform';
 import { ContextMenu } from '../shell/ContextMenu';
@@ -23,6 +24,7 @@ import { editorContextMenuItems } from './contextMenu';
 import { aiResultSpec, captureAiSelectionIn, type AiSelection } from './core/aiSelection';
 import { docText } from './core/docText';
 import { createEditorCore, type EditorCallbacks, type EditorCore } from './core/editorCore';
+import { editorHeadingSites } from './core/outlineHeadings';
 import type { SearchMatch } from './core/searchMatch';
 import { captureViewState, restoreViewState } from './core/viewStateCapture';
 import {
@@ -47,6 +49,12 @@ export interface EditorHandle {
   captureAiSelection(text?: string): AiSelection | null;
   /** Whether the answer was applied (false when the selected text changed meanwhile). */
   applyAiResult(selection: AiSelection, text: string, append: boolean): boolean;
+  /**
+   * The outline's headings when `text` is the editor's current text (read
+   * from its syntax tree where parsed); null for another text or before the
+   * editor is built.
+   */
+  headings(text: string): Heading[] | null;
 }
 
 export interface EditorProps {
@@ -248,6 +256,11 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
       },
       insertTable: (rows, cols) => coreRef.current?.insertTable(rows, cols),
       refreshPreview: () => coreRef.current?.refreshPreview(),
+      headings: (text) => {
+        const state = coreRef.current?.view.state;
+        if (!state || docText(state.doc) !== text) return null;
+        return headingsFromSites(editorHeadingSites(state));
+      },
       resetContent: (text) => {
         const core = coreRef.current;
         if (!core) return;

@@ -7,7 +7,7 @@ import { EditorSelection } from '@codemirror/state';
 import type { EditorView } from '@codemirror/view';
 import { getLocale, translate } from '../app/messages';
 import { openUrl } from '../platform';
-import { findHeadingLine } from '../workspace/headings';
+import { findHeadingLine } from '../base/markdown';
 import { docText } from './core/docText';
 import { resolveDocumentLink } from './resolveDocumentLink';
 

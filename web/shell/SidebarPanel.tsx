@@ -7,7 +7,7 @@ import type { ReactNode } from 'react';
 import type { Locale } from '../app/messages';
 import { translate } from '../app/messages';
 import type { SidebarTab } from '../app/settings';
-import type { Heading } from '../workspace/headings';
+import type { Heading } from '../base/markdown';
 import { OutlinePanel } from '../workspace/OutlinePanel';
 
 export interface SidebarPanelProps {

@@ -1,11 +1,14 @@
 // The mounted editors by tab id, and the one pending scroll to a followed
 // link's heading. A scroll asked for a tab whose editor is not mounted yet
 // is kept and applied when that editor registers.
+import type { Heading } from '../../base/markdown';
 
-/** The part of the editor's handle that document commands use. */
+/** The part of the editor's handle that document commands and the outline use. */
 export interface DocumentEditor {
   scrollToLine(line: number): void;
   refreshPreview(): void;
+  /** The outline of `text` when it is the editor's current text, else null. */
+  headings?(text: string): Heading[] | null;
 }
 
 const editors = new Map<string, DocumentEditor>();

@@ -3,7 +3,7 @@
 import { getExternalOpenReadOnly } from '../../app/settings';
 import { useDocumentStore } from '../documentStore';
 import { pickMarkdownFile } from '../fileDialogs';
-import { findHeadingLine } from '../headings';
+import { findHeadingLine } from '../../base/markdown';
 import { addRecentFile, removeRecentFile } from '../recentFiles';
 import { samePath } from '../samePath';
 import { documentAppHost } from './appHost';
