@@ -1,6 +1,6 @@
 // Micro-benchmark of the editor's chunked Markdown parser in Node (no
 // browser): a whole parse of a generated document, a re-parse after one
-// keystroke in the middle, and opening scrolled far down (the scan for the
+// keystroke, and opening scrolled far down (the scan for the
 // last cut before the viewport, then the parse of the viewport). Prints the
 // median and the fastest of several runs; no pass/fail.
 //
@@ -43,14 +43,17 @@ const extensions = editorMarkdown();
 for (let run = 0; run < runs; run += 1) {
   let state = EditorState.create({ doc: text, extensions });
   whole.push(time(() => ensureSyntaxTree(state, state.doc.length, 1e9)));
-  const at = Math.floor(text.length / 2) + run;
-  keystroke.push(
-    time(() => {
-      // The update itself parses (the language state's first slice of work).
-      state = state.update({ changes: { from: at, insert: 'x' } }).state;
-      ensureSyntaxTree(state, state.doc.length, 1e9);
-    }),
-  );
+  // Keystrokes spread over the document, each re-parsing its chunk.
+  for (let key = 0; key < 20; key += 1) {
+    const at = Math.floor((text.length * (key + 0.5)) / 20) + run;
+    keystroke.push(
+      time(() => {
+        // The update itself parses (the language state's first slice of work).
+        state = state.update({ changes: { from: at, insert: 'x' } }).state;
+        ensureSyntaxTree(state, state.doc.length, 1e9);
+      }),
+    );
+  }
 
   const far = EditorState.create({ doc: text, extensions });
   const from = Math.floor(text.length * 0.9);
@@ -65,5 +68,5 @@ for (let run = 0; run < runs; run += 1) {
 
 console.log(`chunked Markdown parse, ${(text.length / 1024 / 1024).toFixed(1)} MB, ${runs} runs`);
 report('whole document', whole);
-report('one keystroke in the middle, re-parse', keystroke);
+report('one keystroke, re-parse (20 places a run)', keystroke);
 report('open scrolled to 90 %: scan + viewport parse', scrolled);

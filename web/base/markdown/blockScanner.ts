@@ -170,6 +170,9 @@ export class BlockScanner {
   private fenceIndent = 0;
   /** HTML blocks: their kind, 1 to 7. */
   private htmlKind = 0;
+  /** How many open containers the line continues, and whether the others have been ended. */
+  private matched = 0;
+  private closedUnmatched = false;
 
   // The line being read and the reading position in it.
   private line = '';
@@ -205,6 +208,8 @@ export class BlockScanner {
     for (; matched < containers.length; matched += 1) {
       if (!this.continues(containers[matched])) break;
     }
+    this.matched = matched;
+    this.closedUnmatched = false;
     this.findNextNonspace();
     const allMatched = matched === containers.length;
 
@@ -213,15 +218,6 @@ export class BlockScanner {
 
     const tipIsParagraph = this.leaf === Leaf.Paragraph;
     let paragraphMatched = allMatched && tipIsParagraph && !this.restBlank;
-    let closedUnmatched = false;
-    const closeUnmatched = () => {
-      if (closedUnmatched) return;
-      closedUnmatched = true;
-      if (containers.length > matched) {
-        containers.length = matched;
-        this.leaf = Leaf.None;
-      }
-    };
 
     for (;;) {
       this.findNextNonspace();
@@ -229,7 +225,7 @@ export class BlockScanner {
       const code = this.line.charCodeAt(this.nextNonspace);
       if (!indented) {
         if (code === GREATER) {
-          closeUnmatched();
+          this.closeUnmatched();
           this.openQuote();
           paragraphMatched = false;
           this.advanceNextNonspace();
@@ -240,7 +236,7 @@ export class BlockScanner {
         if (code === HASH) {
           const heading = atxHeadingContent(this.line.slice(this.nextNonspace));
           if (heading) {
-            closeUnmatched();
+            this.closeUnmatched();
             this.startLeaf(Leaf.None);
             this.headingLevel = heading.level;
             this.headingTopLevel = containers.length === 0;
@@ -250,7 +246,7 @@ export class BlockScanner {
           }
         }
         if ((code === BACKTICK || code === TILDE) && this.opensFence(code)) {
-          closeUnmatched();
+          this.closeUnmatched();
           this.startLeaf(Leaf.Fence);
           this.code = true;
           return;
@@ -258,7 +254,7 @@ export class BlockScanner {
         if (code === LESS) {
           const kind = this.htmlBlockKind();
           if (kind !== 0) {
-            closeUnmatched();
+            this.closeUnmatched();
             this.startLeaf(Leaf.Html);
             this.htmlKind = kind;
             this.endHtmlBlockAt(this.line.slice(this.nextNonspace));
@@ -267,7 +263,7 @@ export class BlockScanner {
         }
         if (
           paragraphMatched &&
-          !closedUnmatched &&
+          !this.closedUnmatched &&
           (code === EQUALS || code === DASH) &&
           this.isSetextUnderline(code)
         ) {
@@ -279,18 +275,18 @@ export class BlockScanner {
           return;
         }
         if ((code === STAR || code === DASH || code === UNDERSCORE) && this.isThematicBreak(code)) {
-          closeUnmatched();
+          this.closeUnmatched();
           this.startLeaf(Leaf.None);
           return;
         }
-        if (this.opensItem(paragraphMatched, closeUnmatched)) {
+        if (this.opensItem(paragraphMatched)) {
           paragraphMatched = false;
           continue;
         }
       } else if (this.leaf !== Leaf.Paragraph && !this.restBlank) {
         // Indented code, which cannot interrupt a paragraph (not even a lazy one).
         this.advanceOffset(codeIndent, true);
-        closeUnmatched();
+        this.closeUnmatched();
         this.startLeaf(Leaf.IndentedCode);
         this.code = true;
         return;
@@ -299,12 +295,12 @@ export class BlockScanner {
     }
 
     // What is left of the line is paragraph text, or it is blank.
-    if (!closedUnmatched && !allMatched && !this.restBlank && tipIsParagraph) {
+    if (!this.closedUnmatched && !allMatched && !this.restBlank && tipIsParagraph) {
       // A lazy continuation line: the paragraph goes on, its containers stay open.
       this.addParagraphLine();
       return;
     }
-    closeUnmatched();
+    this.closeUnmatched();
     if (this.restBlank) {
       if (this.leaf === Leaf.Paragraph || this.leaf === Leaf.Table) this.leaf = Leaf.None;
       return;
@@ -325,6 +321,20 @@ export class BlockScanner {
     this.startLeaf(Leaf.Paragraph);
     this.paragraphStart = this.lineIndex;
     this.addParagraphLine();
+  }
+
+  /**
+   * Ends the containers the line does not continue (and the leaf inside
+   * them), once per line: before the line opens a block, or when it is
+   * not a lazy continuation.
+   */
+  private closeUnmatched(): void {
+    if (this.closedUnmatched) return;
+    this.closedUnmatched = true;
+    if (this.containers.length > this.matched) {
+      this.containers.length = this.matched;
+      this.leaf = Leaf.None;
+    }
   }
 
   /** Whether the line continues an open container; consumes the container's prefix when it does. */
@@ -447,7 +457,7 @@ export class BlockScanner {
    * when the marker does not continue the open one). An item interrupting
    * a paragraph must not be empty, and an ordered one must start at 1.
    */
-  private opensItem(paragraphMatched: boolean, closeUnmatched: () => void): boolean {
+  private opensItem(paragraphMatched: boolean): boolean {
     const line = this.line;
     let at = this.nextNonspace;
     const code = line.charCodeAt(at);
@@ -478,7 +488,7 @@ export class BlockScanner {
       if (next >= line.length) return false;
     }
 
-    closeUnmatched();
+    this.closeUnmatched();
     const markerIndent = this.indent;
     const markerLength = at - this.nextNonspace;
     this.advanceNextNonspace();
