@@ -164,10 +164,9 @@ export class BlockScanner {
   private paragraphStart = -1;
   private paragraphLastLine = '';
   private paragraphLastOffset = 0;
-  /** Fences: the character, length and indentation of the opening fence. */
+  /** Fences: the character and length of the opening fence. */
   private fenceChar = 0;
   private fenceLength = 0;
-  private fenceIndent = 0;
   /** HTML blocks: their kind, 1 to 7. */
   private htmlKind = 0;
   /** How many open containers the line continues, and whether the others have been ended. */
@@ -470,7 +469,7 @@ export class BlockScanner {
       let start = 0;
       while (digits < 10) {
         const digit = line.charCodeAt(at + digits);
-        if (digit < 48 || digit > 57) break;
+        if (!(digit >= 48 && digit <= 57)) break;
         start = start * 10 + (digit - 48);
         digits += 1;
       }
@@ -541,7 +540,6 @@ export class BlockScanner {
     if (char === BACKTICK && line.indexOf('`', end) !== -1) return false;
     this.fenceChar = char;
     this.fenceLength = length;
-    this.fenceIndent = this.indent;
     return true;
   }
 

@@ -116,6 +116,9 @@ describe('front matter on screen', () => {
       }),
       parent: document.body,
     });
+    // Parsed whole, and the tree handed to the view, however slow the machine.
+    ensureSyntaxTree(view.state, view.state.doc.length, 1e9);
+    view.dispatch({});
     const lines = [...view.dom.querySelectorAll('.cm-line')];
     for (const line of lines.slice(0, 3)) {
       expect(line.querySelector('.cm-md-frontmatter')).not.toBeNull();

@@ -16,14 +16,16 @@ import { editorHeadingSites, headingSitesOf } from './outlineHeadings';
 
 const extensions = editorMarkdown();
 
-function parsedState(text: string): EditorState {
+/**
+ * The outline read from the editor's whole-document syntax tree of `text`.
+ * (The tree is the parse's own: a state holds the tree its first slice of
+ * parsing got done, which on a busy machine need not be all of it.)
+ */
+function treeOutline(text: string): string[] {
   const state = EditorState.create({ doc: text, extensions });
-  ensureSyntaxTree(state, state.doc.length, 1e9);
-  return state;
-}
-
-function editorOutline(state: EditorState): string[] {
-  return headingSummary(headingsFromSites(editorHeadingSites(state)));
+  const tree = ensureSyntaxTree(state, state.doc.length, 1e9)!;
+  expect(tree.length).toBe(text.length);
+  return headingSummary(headingsFromSites(headingSitesOf(state.doc, tree)));
 }
 
 describe('the outline read from the editor', () => {
@@ -34,16 +36,17 @@ describe('the outline read from the editor', () => {
     ['---\ntitle: x\n...\nSetext\nheading\n===', ['1 4 Setext heading']],
     ['> # quoted\n- # listed\n\n## Top ##', ['2 4 Top']],
   ])('takes the top-level headings of %j from the syntax tree', (text, expected) => {
-    const state = parsedState(text);
-    expect(syntaxTree(state).length).toBe(text.length);
-    expect(editorOutline(state)).toEqual(expected);
+    expect(treeOutline(text)).toEqual(expected);
   });
 
   it('scans a document it has no syntax tree for', () => {
     const text = '---\ntitle: x\n---\nTitle\n---\n\n```\n# no\n```\n# Yes';
     const state = EditorState.create({ doc: text });
     expect(syntaxTree(state).length).toBe(0);
-    expect(editorOutline(state)).toEqual(['2 4 Title', '1 10 Yes']);
+    expect(headingSummary(headingsFromSites(editorHeadingSites(state)))).toEqual([
+      '2 4 Title',
+      '1 10 Yes',
+    ]);
   });
 });
 
@@ -60,10 +63,9 @@ describe('the editor outline against remark on generated documents', { timeout: 
     const random = seededRandom(77);
     for (let index = 0; index < 400; index += 1) {
       const text = generateDocument(random, 14, { tables: false, lazy: false });
-      expect(
-        editorOutline(parsedState(text)),
-        `document ${index}: ${JSON.stringify(text)}`,
-      ).toEqual(remarkTopLevelHeadings(text));
+      expect(treeOutline(text), `document ${index}: ${JSON.stringify(text)}`).toEqual(
+        remarkTopLevelHeadings(text),
+      );
     }
   });
 });
