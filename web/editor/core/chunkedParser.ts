@@ -105,8 +105,8 @@ class LineReader {
 
 /**
  * The positions after `start` (itself a cut) where a chunk may start, in
- * order: line starts at the top level of the block structure that
- * `canCutBefore` allows.
+ * order: starts of lines that follow a blank line and begin a top-level
+ * block, other than list items and "---" lines.
  */
 function* possibleCuts(input: Input, start: number): Generator<number> {
   // Front matter is one block: the scan starts after it.
