@@ -11,7 +11,7 @@ import {
   type CSSProperties,
 } from 'react';
 import { translate, type Locale } from '../base/messages';
-import type { Heading } from './headings';
+import type { Heading } from '../base/markdown';
 
 export interface OutlinePanelProps {
   locale: Locale;

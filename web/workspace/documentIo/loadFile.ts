@@ -4,7 +4,7 @@ import { getExternalOpenReadOnly } from '../../base/settings';
 import { findRenamedFile, isCommandError, readTextFile } from '../../platform';
 import { useDocumentStore } from '../documentStore';
 import { pickMarkdownFile } from '../fileDialogs';
-import { findHeadingLine } from '../headings';
+import { findHeadingLine } from '../../base/markdown';
 import { addRecentFile, removeRecentFile } from '../recentFiles';
 import { samePath } from '../../base/samePath';
 import { documentAppHost } from './appHost';

@@ -75,18 +75,18 @@ describe('heading text and slugs', () => {
 });
 
 describe('extractHeadings', () => {
-  it('finds ATX and setext headings with their lines', () => {
-    const text = '# One\ntext\nTwo\n===\nThree\n---\n## Four #\n';
+  it('finds ATX and setext headings with their lines; a setext heading is its whole paragraph', () => {
+    const text = '# One\ntext\nTwo\n===\nThree\n---\n   ## Four #\n';
     expect(extractHeadings(text).map(({ level, text, line }) => [level, text, line])).toEqual([
       [1, 'One', 1],
-      [1, 'Two', 3],
+      [1, 'text Two', 2],
       [2, 'Three', 5],
       [2, 'Four', 7],
     ]);
   });
 
-  it('skips seven number signs, indentation, a missing blank and empty headings', () => {
-    expect(extractHeadings('####### no\n  # indented\n#nospace\n#  \n')).toEqual([]);
+  it('skips seven number signs, four columns of indentation, a missing blank and empty headings', () => {
+    expect(extractHeadings('####### no\n\n    # code\n#nospace\n#  \n# ###\n')).toEqual([]);
   });
 
   it('skips fenced code, and a backtick fence is not closed by tildes', () => {

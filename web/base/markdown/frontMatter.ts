@@ -83,3 +83,23 @@ export function frontMatterLineCount(text: string): number {
   }
   return text.charCodeAt(frontMatter.to - 1) === 10 ? lines : lines + 1;
 }
+
+/**
+ * Where the front matter at the start of a long text ends (0 without one),
+ * reading only the text's head through `read(from, to)`: the lines that
+ * start before the scan limit, the last of them whole.
+ */
+export function frontMatterEndIn(
+  length: number,
+  read: (from: number, to: number) => string,
+): number {
+  let head = read(0, Math.min(length, frontMatterScanLimit));
+  if (!head.startsWith('---')) return 0;
+  // The last line read may run on past the limit: read it whole.
+  while (head.length < length && !head.endsWith('\n')) {
+    const more = read(head.length, Math.min(length, head.length + 1024));
+    const lineBreak = more.indexOf('\n');
+    head += lineBreak === -1 ? more : more.slice(0, lineBreak + 1);
+  }
+  return parseFrontMatter(head)?.to ?? 0;
+}
