@@ -9,8 +9,12 @@
 // table (appCommands), refreshed on every render.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { getLocale, translate, type Locale } from '../base/messages';
-import { getSidebarVisible, type SidebarTab } from '../base/settings';
-import { storedSidebarTab, storeSidebarTab } from '../base/settings/sidebarTabSetting';
+import {
+  getSidebarVisible,
+  storedSidebarTab,
+  storeSidebarTab,
+  type SidebarTab,
+} from '../base/settings';
 import { shellFeatures } from '../base/shellFeatures';
 import { exportHtml, exportPdf } from '../export/exportCommands';
 import { writeClipboardText } from '../platform';
