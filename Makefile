@@ -25,8 +25,11 @@ run: deps build
 test-native:
 	./scripts/run-native-tests.sh $(BUILD_DIR)
 
+# The page's tests compare the command map with build/commands.json, which
+# the native build writes; bring it up to date when the build is configured.
 test-web:
-	npx vitest run
+	if [ -f $(BUILD_DIR)/CMakeCache.txt ]; then cmake --build $(BUILD_DIR) --target command_names; fi
+	VORLANE_BUILD_DIR=$(BUILD_DIR) npx vitest run
 
 test-e2e:
 	./scripts/run-e2e.sh

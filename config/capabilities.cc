@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "base/plugin_command.h"
+
 namespace vorlane::config {
 namespace {
 
@@ -63,19 +65,6 @@ bool list_contains(std::string_view list, std::string_view word) {
   return false;
 }
 
-// Splits "plugin:NS|COMMAND" into its namespace and command.
-bool split_plugin_command(std::string_view command, std::string_view& ns,
-                          std::string_view& name) {
-  constexpr std::string_view kPrefix = "plugin:";
-  if (command.substr(0, kPrefix.size()) != kPrefix) return false;
-  command.remove_prefix(kPrefix.size());
-  auto bar = command.find('|');
-  if (bar == std::string_view::npos) return false;
-  ns = command.substr(0, bar);
-  name = command.substr(bar + 1);
-  return !ns.empty() && !name.empty();
-}
-
 template <std::size_t N>
 bool granted(const std::array<Grant, N>& grants, std::string_view ns, std::string_view name) {
   return std::any_of(grants.begin(), grants.end(), [&](const Grant& grant) {
@@ -97,10 +86,10 @@ bool program_command_allowed(std::string_view window_label, std::string_view com
 }
 
 bool plugin_command_allowed(std::string_view window_label, std::string_view command) {
-  std::string_view ns, name;
-  if (!split_plugin_command(command, ns, name)) return false;
-  if (window_label == "main") return granted(kMainGrants, ns, name);
-  if (is_viewer_label(window_label)) return granted(kViewerGrants, ns, name);
+  const auto name = split_plugin_command(command);
+  if (!name) return false;
+  if (window_label == "main") return granted(kMainGrants, name->ns, name->command);
+  if (is_viewer_label(window_label)) return granted(kViewerGrants, name->ns, name->command);
   return false;
 }
 

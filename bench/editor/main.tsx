@@ -33,7 +33,6 @@ function Owner({ showOutline }: { showOutline: boolean }) {
           <Editor
             key={`${tab.id}:${tab.revision}`}
             ref={handle}
-            documentId={tab.id}
             value={tab.content}
             mode={tab.mode}
             filePath={tab.path}

@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/app_state.h"
+#include "ai/ai_abort.h"
 #include "core/runtime.h"
 
 namespace vorlane::ai {

@@ -1,5 +1,5 @@
-// Bodies of the AI commands: key store access, model listing and
-// generation. The credential store is only ever touched from the runtime's
+// Bodies of the AI commands: key store access, model listing, generation
+// and its cancellation. The credential store is only ever touched from the runtime's
 // blocking pool, and no command hands a stored key back to the page.
 #include "ai/ai_blocking.h"
 #include "ai/ai_generation.h"
@@ -53,6 +53,11 @@ Reply generate_ai_text(CommandContext& context, const Args& args) {
   ai::unregister_ai_generation(request_id, handle);
   if (!result) return make_error(result.error());
   return Json(std::move(*result));
+}
+
+Reply cancel_ai_request(CommandContext&, const Args& args) {
+  ai::cancel_ai_generation(args.string("requestId"));
+  return Json(nullptr);
 }
 
 }  // namespace vorlane::commands

@@ -5,8 +5,8 @@
 #include "ai/ai_json.h"
 #include "ai/ai_key_store.h"
 #include "ai/ai_protocol.h"
-#include "ai/ai_text.h"
 #include "ai/ai_validation.h"
+#include "base/utf8.h"
 
 namespace vorlane::ai {
 namespace {
@@ -136,11 +136,11 @@ Result<std::string> run_ai_generation(AiGenerateRequest request,
   switch (receiver.kind()) {
     case GenerationReceiver::Kind::kError:
       return make_error(ai_redacted_http_error_text(static_cast<std::uint16_t>(receiver.status()),
-                                                    utf8_lossy(receiver.body()), key));
+                                                    lossy_utf8(receiver.body()), key));
     case GenerationReceiver::Kind::kStream:
       return finish_ai_stream(receiver.stream(), *protocol, context.on_delta);
     case GenerationReceiver::Kind::kWhole: {
-      auto reply = parse_json_value(utf8_lossy(receiver.body()));
+      auto reply = parse_json_value(lossy_utf8(receiver.body()));
       if (!reply) return make_error("ai_response_invalid");
       return extract_ai_reply_text(*reply, *protocol);
     }

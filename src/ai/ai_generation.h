@@ -5,11 +5,11 @@
 
 #include <string>
 
+#include "ai/ai_abort.h"
 #include "ai/ai_limits.h"
 #include "ai/ai_request.h"
 #include "ai/ai_stream.h"
-#include "core/app_state.h"
-#include "core/result.h"
+#include "base/result.h"
 #include "core/runtime.h"
 
 namespace vorlane::ai {

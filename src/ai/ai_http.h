@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/app_state.h"
+#include "ai/ai_abort.h"
 
 namespace vorlane::ai {
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "ai/ai_text.h"
+#include "base/utf8.h"
 
 namespace vorlane::ai {
 namespace {

@@ -10,6 +10,7 @@
 #include "ai/ai_stream.h"
 #include "ai/ai_text.h"
 #include "ai/ai_validation.h"
+#include "base/utf8.h"
 
 namespace vorlane::ai {
 namespace {
@@ -142,7 +143,7 @@ Result<Json> list_ai_models(const AiModelsRequest& request, Runtime& runtime,
       return make_error(classify_ai_send_error(outcome));
     if (receiver.too_large()) return make_error("ai_response_invalid");
 
-    const std::string body = utf8_lossy(receiver.body());
+    const std::string body = lossy_utf8(receiver.body());
     const int status = receiver.status();
     if (status == 404 || status == 405) return make_error("ai_models_unsupported");
     if (status < 200 || status > 299)

@@ -10,8 +10,8 @@
 #include "ai/ai_limits.h"
 #include "ai/ai_protocol.h"
 #include "ai/ai_request.h"
-#include "core/json.h"
-#include "core/result.h"
+#include "base/json.h"
+#include "base/result.h"
 #include "core/runtime.h"
 
 namespace vorlane::ai {

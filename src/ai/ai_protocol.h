@@ -16,7 +16,7 @@
 #include "ai/ai_http.h"
 #include "ai/ai_request.h"
 #include "ai/url.h"
-#include "core/result.h"
+#include "base/result.h"
 
 namespace vorlane::ai {
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <map>
+#include <mutex>
 
 #include "ai/ai_limits.h"
 
@@ -14,54 +15,92 @@ using Clock = std::chrono::steady_clock;
 // grow the table without limit; the oldest goes first.
 constexpr std::size_t kMaxRememberedCancels = 256;
 
-// Request id → when the remembered cancellation expires. Guarded by
-// ai_requests().mutex.
-std::map<std::string, Clock::time_point>& early_cancels() {
-  static std::map<std::string, Clock::time_point> table;
+struct Registry {
+  std::mutex mutex;
+  // Running generations by request id.
+  std::map<std::string, std::shared_ptr<AbortHandle>> running;
+  // Request id → when the remembered early cancellation expires.
+  std::map<std::string, Clock::time_point> early_cancels;
+};
+
+Registry& registry() {
+  // A function-local static: created once, thread-safely, on first use.
+  static Registry table;
   return table;
 }
 
-void forget_expired(Clock::time_point now) {
-  auto& table = early_cancels();
-  for (auto it = table.begin(); it != table.end();) it = it->second <= now ? table.erase(it) : ++it;
+// The caller holds the registry's lock.
+void forget_expired(Registry& table, Clock::time_point now) {
+  auto& cancels = table.early_cancels;
+  for (auto it = cancels.begin(); it != cancels.end();)
+    it = it->second <= now ? cancels.erase(it) : ++it;
+}
+
+// The caller holds the registry's lock.
+void remember_early_cancel(Registry& table, const std::string& request_id) {
+  const auto now = Clock::now();
+  forget_expired(table, now);
+  auto& cancels = table.early_cancels;
+  if (cancels.size() >= kMaxRememberedCancels && cancels.find(request_id) == cancels.end()) {
+    auto oldest = cancels.begin();
+    for (auto it = cancels.begin(); it != cancels.end(); ++it)
+      if (it->second < oldest->second) oldest = it;
+    cancels.erase(oldest);
+  }
+  cancels[request_id] = now + ai_limits().early_cancel_memory;
 }
 
 }  // namespace
 
 std::shared_ptr<AbortHandle> register_ai_generation(const std::string& request_id) {
   auto handle = std::make_shared<AbortHandle>();
-  auto& registry = ai_requests();
-  std::lock_guard lock(registry.mutex);
-  forget_expired(Clock::now());
-  auto remembered = early_cancels().find(request_id);
-  if (remembered != early_cancels().end()) {
-    early_cancels().erase(remembered);
+  Registry& table = registry();
+  std::lock_guard lock(table.mutex);
+  forget_expired(table, Clock::now());
+  auto remembered = table.early_cancels.find(request_id);
+  if (remembered != table.early_cancels.end()) {
+    table.early_cancels.erase(remembered);
     handle->abort();
     return handle;
   }
-  registry.value[request_id] = handle;
+  table.running[request_id] = handle;
   return handle;
 }
 
 void unregister_ai_generation(const std::string& request_id,
                               const std::shared_ptr<AbortHandle>& handle) {
-  auto& registry = ai_requests();
-  std::lock_guard lock(registry.mutex);
-  auto it = registry.value.find(request_id);
-  if (it != registry.value.end() && it->second == handle) registry.value.erase(it);
+  Registry& table = registry();
+  std::lock_guard lock(table.mutex);
+  auto it = table.running.find(request_id);
+  if (it != table.running.end() && it->second == handle) table.running.erase(it);
 }
 
-void remember_unmatched_ai_cancel(const std::string& request_id) {
-  const auto now = Clock::now();
-  forget_expired(now);
-  auto& table = early_cancels();
-  if (table.size() >= kMaxRememberedCancels && table.find(request_id) == table.end()) {
-    auto oldest = table.begin();
-    for (auto it = table.begin(); it != table.end(); ++it)
-      if (it->second < oldest->second) oldest = it;
-    table.erase(oldest);
+void cancel_ai_generation(const std::string& request_id) {
+  std::shared_ptr<AbortHandle> handle;
+  {
+    Registry& table = registry();
+    std::lock_guard lock(table.mutex);
+    auto it = table.running.find(request_id);
+    if (it != table.running.end()) {
+      handle = std::move(it->second);
+      table.running.erase(it);
+    } else {
+      remember_early_cancel(table, request_id);
+    }
   }
-  table[request_id] = now + ai_limits().early_cancel_memory;
+  if (handle) handle->abort();
+}
+
+bool is_ai_generation_registered(const std::string& request_id) {
+  Registry& table = registry();
+  std::lock_guard lock(table.mutex);
+  return table.running.count(request_id) > 0;
+}
+
+std::size_t registered_ai_generation_count() {
+  Registry& table = registry();
+  std::lock_guard lock(table.mutex);
+  return table.running.size();
 }
 
 }  // namespace vorlane::ai

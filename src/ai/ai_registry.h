@@ -1,23 +1,24 @@
-// The registration of running generations in ai_requests() (core/
-// app_state.h), through which cancel_ai_request reaches them, and the
+// The registry of running AI generations: each generation's abort handle
+// under its request id, through which cancel_ai_request reaches it, and the
 // memory of cancellations that arrive before their generation registered.
 //
-// Every function here takes or expects ai_requests().mutex, the only lock
-// of the registry; nothing waits while holding it (reading the limits takes
-// only their own short, never nested lock).
+// One lock guards the whole registry; nothing waits while holding it
+// (reading the limits takes only their own short, never nested lock).
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
-#include "core/app_state.h"
+#include "ai/ai_abort.h"
 
 namespace vorlane::ai {
 
 // Creates the abort handle of a generation and registers it under
 // `request_id`, replacing (not aborting) a handle registered under the same
-// id. When a cancellation for this id arrived shortly before (see below),
-// the handle comes back already aborted and is not registered.
+// id. When a cancellation for this id arrived shortly before (see
+// cancel_ai_generation), the handle comes back already aborted and is not
+// registered.
 std::shared_ptr<AbortHandle> register_ai_generation(const std::string& request_id);
 
 // Removes the entry under `request_id` if it still holds `handle`; an entry
@@ -25,11 +26,16 @@ std::shared_ptr<AbortHandle> register_ai_generation(const std::string& request_i
 void unregister_ai_generation(const std::string& request_id,
                               const std::shared_ptr<AbortHandle>& handle);
 
-// Remembers, for a short while (AiLimits::early_cancel_memory), that
-// `request_id` was cancelled while no generation ran under it, so that a
-// generation whose task had not registered yet ends at once with
-// "ai_cancelled" instead of running on unseen. The caller holds
-// ai_requests().mutex.
-void remember_unmatched_ai_cancel(const std::string& request_id);
+// Aborts and removes the generation registered under `request_id`. When
+// none is, remembers for a short while (AiLimits::early_cancel_memory) that
+// the id was cancelled, so that a generation whose task had not registered
+// yet ends at once with "ai_cancelled" instead of running on unseen.
+// Cancelling again, or an id never used, does nothing more; never fails.
+void cancel_ai_generation(const std::string& request_id);
+
+// Whether a generation is registered under `request_id`, and how many are;
+// for the tests, which watch registrations come and go.
+bool is_ai_generation_registered(const std::string& request_id);
+std::size_t registered_ai_generation_count();
 
 }  // namespace vorlane::ai

@@ -5,6 +5,7 @@
 
 #include "ai/ai_json.h"
 #include "ai/ai_text.h"
+#include "base/utf8.h"
 
 namespace vorlane::ai {
 namespace {

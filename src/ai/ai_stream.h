@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "ai/ai_protocol.h"
-#include "core/json.h"
-#include "core/result.h"
+#include "base/json.h"
+#include "base/result.h"
 
 namespace vorlane::ai {
 

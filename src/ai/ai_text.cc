@@ -4,40 +4,6 @@
 #include <unicode/utf8.h>
 
 namespace vorlane::ai {
-namespace {
-
-// Length of the well-formed sequence starting at `i`, or the length of its
-// maximal invalid prefix as a negative number (at least 1 byte).
-int sequence_length(std::string_view bytes, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
-  const unsigned char lead = byte(i);
-  if (lead < 0x80) return 1;
-  int needed;
-  unsigned char low = 0x80, high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    needed = 1;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    needed = 2;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    needed = 3;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return -1;
-  }
-  for (int k = 1; k <= needed; ++k) {
-    if (i + k >= bytes.size()) return -k;
-    const unsigned char next = byte(i + k);
-    if (next < low || next > high) return -k;
-    low = 0x80;
-    high = 0xBF;
-  }
-  return needed + 1;
-}
-
-}  // namespace
 
 std::string_view trim_unicode_whitespace(std::string_view text) {
   const auto* data = reinterpret_cast<const uint8_t*>(text.data());
@@ -59,31 +25,6 @@ std::string_view trim_unicode_whitespace(std::string_view text) {
     end = previous;
   }
   return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
-}
-
-bool is_valid_utf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const int length = sequence_length(text, i);
-    if (length < 0) return false;
-    i += static_cast<std::size_t>(length);
-  }
-  return true;
-}
-
-std::string utf8_lossy(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  for (std::size_t i = 0; i < bytes.size();) {
-    const int length = sequence_length(bytes, i);
-    if (length > 0) {
-      out.append(bytes.substr(i, static_cast<std::size_t>(length)));
-      i += static_cast<std::size_t>(length);
-    } else {
-      out += "\xEF\xBF\xBD";
-      i += static_cast<std::size_t>(-length);
-    }
-  }
-  return out;
 }
 
 std::string_view first_characters(std::string_view text, std::size_t count) {

@@ -1,6 +1,7 @@
-// Text helpers shared by the AI modules: Unicode white-space trimming, strict
-// and lossy UTF-8 handling, cutting by characters, UTF-16 length, and the
-// removal of an API key from texts that leave the back end.
+// Text helpers shared by the AI modules: Unicode white-space trimming,
+// cutting by characters, UTF-16 length, and the removal of an API key from
+// texts that leave the back end. UTF-8 validation and lossy decoding are
+// the back end's common ones (base/utf8.h).
 #pragma once
 
 #include <cstddef>
@@ -13,14 +14,6 @@ namespace vorlane::ai {
 // either end. Trimming stops at the first byte sequence that is not valid
 // UTF-8, so invalid input is never cut in the middle of a sequence.
 std::string_view trim_unicode_whitespace(std::string_view text);
-
-// True when `text` is well-formed UTF-8 (no overlong forms, no surrogates,
-// nothing above U+10FFFF).
-bool is_valid_utf8(std::string_view text);
-
-// `bytes` decoded as UTF-8 with every maximal invalid subsequence replaced
-// by one U+FFFD, the way browsers decode (valid input comes back unchanged).
-std::string utf8_lossy(std::string_view bytes);
 
 // The first `count` characters (Unicode scalar values) of valid UTF-8 text;
 // the whole text when it is shorter.

@@ -10,7 +10,7 @@
 
 #include "ai/ai_request.h"
 #include "ai/url.h"
-#include "core/result.h"
+#include "base/result.h"
 
 namespace vorlane::ai {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "ai/ai_text.h"
+#include "base/utf8.h"
 
 namespace vorlane::ai {
 namespace {
@@ -339,7 +339,7 @@ bool parse_host(std::string_view input, Url& url) {
     url.ipv6 = *address;
     return true;
   }
-  const std::string domain = utf8_lossy(percent_decode(input));
+  const std::string domain = lossy_utf8(percent_decode(input));
   auto ascii = domain_to_ascii(domain);
   if (!ascii) return false;
   for (unsigned char c : *ascii)

@@ -3,11 +3,6 @@
 namespace vorlane {
 
 // Function-local statics give the one-time, thread-safe first use.
-Locked<std::map<std::string, std::shared_ptr<AbortHandle>>>& ai_requests() {
-  static Locked<std::map<std::string, std::shared_ptr<AbortHandle>>> table;
-  return table;
-}
-
 Locked<std::map<std::string, PreviewData>>& preview_store() {
   static Locked<std::map<std::string, PreviewData>> table;
   return table;
@@ -19,11 +14,6 @@ std::atomic<std::uint64_t>& preview_window_counter() {
 }
 
 std::atomic<std::uint64_t>& pdf_export_counter() {
-  static std::atomic<std::uint64_t> counter{1};
-  return counter;
-}
-
-std::atomic<std::uint64_t>& temporary_file_counter() {
   static std::atomic<std::uint64_t> counter{1};
   return counter;
 }

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "base/counter.h"
+
 namespace vorlane {
 
 // A running file-system watch; stopping happens in the destructor, so
@@ -46,14 +48,6 @@ struct AppState {
   Locked<StartupFile> startup_file;
 };
 
-// The abort flag of one running AI generation; the generation checks it at
-// each step (and from the HTTP client's progress callback).
-struct AbortHandle {
-  std::atomic<bool> aborted{false};
-  void abort() { aborted.store(true); }
-  bool is_aborted() const { return aborted.load(); }
-};
-
 // One diagram or formula to show enlarged in a viewer window.
 struct PreviewData {
   std::string kind;
@@ -62,20 +56,11 @@ struct PreviewData {
   std::string theme;
 };
 
-// Running AI generations keyed by request id.
-Locked<std::map<std::string, std::shared_ptr<AbortHandle>>>& ai_requests();
-
 // Data of open viewer windows keyed by window label.
 Locked<std::map<std::string, PreviewData>>& preview_store();
 
 // Process-wide counters; the first value each hands out is 1.
 std::atomic<std::uint64_t>& preview_window_counter();
 std::atomic<std::uint64_t>& pdf_export_counter();
-std::atomic<std::uint64_t>& temporary_file_counter();
-
-// Takes the counter's current value and adds 1 in one atomic step.
-inline std::uint64_t take_next(std::atomic<std::uint64_t>& counter) {
-  return counter.fetch_add(1);
-}
 
 }  // namespace vorlane

@@ -13,16 +13,13 @@
 #include <string>
 #include <string_view>
 
+#include "base/reply.h"
 #include "core/app_state.h"
 #include "core/args.h"
-#include "core/json.h"
-#include "core/result.h"
 #include "core/runtime.h"
 #include "core/shell_host.h"
 
 namespace vorlane {
-
-using Reply = Result<Json>;
 
 // Everything a command body may use besides its decoded arguments.
 struct CommandContext {

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "core/args.h"
-#include "core/json.h"
-#include "core/result.h"
+#include "base/json.h"
+#include "base/result.h"
 
 namespace vorlane {
 
@@ -66,8 +66,13 @@ class ShellHost {
 struct AppPaths {
   // Per-user configuration folder holding settings.json and session-v1.json.
   std::string config_dir;
-  // The system temporary folder (save backups, export pages).
+  // The system temporary folder (export pages; save journals when the
+  // state folder cannot hold them).
   std::string temp_dir;
+  // Per-user state folder that survives a reboot: $XDG_STATE_HOME (else
+  // ~/.local/state) + "/com.vorlane.desktop", holding the save journals.
+  // Empty: none (journals go to the temporary folder).
+  std::string state_dir;
 };
 
 }  // namespace vorlane

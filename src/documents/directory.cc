@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <memory>
 
-#include "core/os_error.h"
-#include "documents/path_parts.h"
-#include "documents/utf8.h"
+#include "base/os_error.h"
+#include "base/path_parts.h"
+#include "base/utf8.h"
 
 namespace vorlane {
 namespace {

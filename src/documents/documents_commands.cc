@@ -3,8 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/atomic_write.h"
+#include "base/reply.h"
 #include "core/command_bodies.h"
-#include "documents/atomic_write.h"
 #include "documents/directory.h"
 #include "documents/file_operations.h"
 #include "documents/read_text.h"
@@ -14,27 +15,8 @@
 namespace vorlane::commands {
 namespace {
 
-Reply null_or_error(Status status) {
-  if (!status) return std::move(status).take_error();
-  return Json(nullptr);
-}
-
-Reply string_or_error(Result<std::string> result) {
-  if (!result) return std::move(result).take_error();
-  return Json(std::move(*result));
-}
-
 Json optional_string_json(const std::optional<std::string>& value) {
   return value ? Json(*value) : Json(nullptr);
-}
-
-// The system temporary folder for save backups; the process's own idea of
-// it when the shell gave none.
-std::string backup_folder(const CommandContext& context) {
-  if (!context.paths.temp_dir.empty()) return context.paths.temp_dir;
-  std::error_code error;
-  std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-  return error ? std::string("/tmp") : folder.string();
 }
 
 }  // namespace
@@ -90,8 +72,8 @@ Reply write_text_file(CommandContext& context, const Args& args) {
     return decoded;
   });
   const std::optional<std::string> expected = args.optional_string("expectedContent");
-  Result<std::optional<std::string>> identity =
-      save_text_file(path, std::move(content), encoding, expected, backup_folder(context));
+  Result<std::optional<std::string>> identity = save_text_file(
+      path, std::move(content), encoding, expected, save_journal_folders(context.paths));
   if (!identity) return std::move(identity).take_error();
   return optional_string_json(*identity);
 }

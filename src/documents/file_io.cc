@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/os_error.h"
-#include "documents/atomic_write.h"
+#include "base/atomic_write.h"
+#include "base/os_error.h"
 
 namespace vorlane {
 

@@ -5,8 +5,8 @@
 #include <array>
 #include <vector>
 
-#include "documents/path_parts.h"
-#include "documents/utf8.h"
+#include "base/path_parts.h"
+#include "base/utf8.h"
 
 namespace vorlane {
 namespace {

@@ -9,13 +9,13 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/os_error.h"
-#include "documents/atomic_write.h"
+#include "base/atomic_write.h"
+#include "base/os_error.h"
+#include "base/path_parts.h"
+#include "base/unique_fd.h"
+#include "base/utf8.h"
 #include "documents/file_io.h"
 #include "documents/file_names.h"
-#include "documents/path_parts.h"
-#include "documents/unique_fd.h"
-#include "documents/utf8.h"
 
 namespace vorlane {
 namespace {

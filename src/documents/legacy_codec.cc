@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "documents/utf8.h"
+#include "base/utf8.h"
 
 namespace vorlane {
 namespace {

@@ -7,12 +7,12 @@
 #include <cerrno>
 #include <memory>
 
-#include "core/os_error.h"
+#include "base/os_error.h"
+#include "base/path_parts.h"
+#include "base/unique_fd.h"
+#include "base/utf8.h"
 #include "documents/file_identity.h"
 #include "documents/file_io.h"
-#include "documents/path_parts.h"
-#include "documents/unique_fd.h"
-#include "documents/utf8.h"
 
 namespace vorlane {
 namespace {

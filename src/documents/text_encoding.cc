@@ -1,9 +1,9 @@
 #include "documents/text_encoding.h"
 
+#include "base/utf8.h"
 #include "documents/encoding_detector.h"
 #include "documents/encoding_labels.h"
 #include "documents/legacy_codec.h"
-#include "documents/utf8.h"
 
 namespace vorlane {
 namespace {

@@ -12,11 +12,11 @@
 #include <memory>
 #include <utility>
 
+#include "base/atomic_write.h"
+#include "base/os_error.h"
+#include "base/path_parts.h"
+#include "base/unique_fd.h"
 #include "core/app_state.h"
-#include "core/os_error.h"
-#include "documents/atomic_write.h"
-#include "documents/path_parts.h"
-#include "documents/unique_fd.h"
 #include "export/pdf_result_slot.h"
 
 namespace vorlane {

@@ -22,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/result.h"
+#include "base/result.h"
 #include "core/runtime.h"
 #include "core/shell_host.h"
 

@@ -14,7 +14,7 @@
 #include <mutex>
 #include <optional>
 
-#include "core/result.h"
+#include "base/result.h"
 
 namespace vorlane {
 

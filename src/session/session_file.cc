@@ -1,6 +1,6 @@
 #include "session/session_file.h"
 
-#include "documents/atomic_write.h"
+#include "base/atomic_write.h"
 #include "settings/json_file.h"
 
 namespace vorlane::session {

@@ -3,8 +3,8 @@
 // JSON with sorted keys. The back end never looks inside the value.
 #pragma once
 
-#include "core/json.h"
-#include "core/result.h"
+#include "base/json.h"
+#include "base/result.h"
 #include "core/shell_host.h"
 
 namespace vorlane::session {

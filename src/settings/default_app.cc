@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "core/os_error.h"
-#include "documents/atomic_write.h"
-#include "documents/path_parts.h"
+#include "base/atomic_write.h"
+#include "base/os_error.h"
+#include "base/path_parts.h"
 
 namespace vorlane::settings {
 namespace {

@@ -7,11 +7,11 @@
 #include <cerrno>
 #include <map>
 
+#include "base/os_error.h"
+#include "base/path_parts.h"
+#include "base/unique_fd.h"
+#include "base/utf8.h"
 #include "core/json_depth.h"
-#include "core/os_error.h"
-#include "documents/path_parts.h"
-#include "documents/unique_fd.h"
-#include "watch/lossy_utf8.h"
 
 namespace vorlane::settings {
 namespace {
@@ -70,7 +70,7 @@ std::string reader_message(const std::exception& error) {
   if (!text.empty() && text.front() == '[') {
     if (auto end = text.find("] "); end != std::string_view::npos) text.remove_prefix(end + 2);
   }
-  return watch::lossy_utf8(text);
+  return lossy_utf8(text);
 }
 
 nlohmann::json sorted_copy(const Json& value) {

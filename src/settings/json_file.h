@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/json.h"
-#include "core/result.h"
+#include "base/json.h"
+#include "base/result.h"
 #include "core/shell_host.h"
 
 namespace vorlane::settings {

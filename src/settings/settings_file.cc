@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "core/os_error.h"
-#include "documents/atomic_write.h"
+#include "base/atomic_write.h"
+#include "base/os_error.h"
 #include "settings/json_file.h"
 
 namespace vorlane::settings {

@@ -3,8 +3,8 @@
 // line feed.
 #pragma once
 
-#include "core/json.h"
-#include "core/result.h"
+#include "base/json.h"
+#include "base/result.h"
 #include "core/shell_host.h"
 
 namespace vorlane::settings {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "core/result.h"
+#include "base/result.h"
 #include "shell/embedded_assets.h"
 
 namespace vorlane::shell {

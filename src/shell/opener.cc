@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <memory>
 
-#include "core/os_error.h"
+#include "base/os_error.h"
 #include "shell/gobject_ptr.h"
 
 namespace vorlane::shell {

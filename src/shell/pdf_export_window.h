@@ -13,7 +13,7 @@
 
 #include <functional>
 
-#include "core/result.h"
+#include "base/result.h"
 #include "core/shell_host.h"
 
 namespace vorlane::shell {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <exception>
 
-#include "core/os_error.h"
+#include "base/os_error.h"
 
 namespace vorlane::shell {
 namespace {

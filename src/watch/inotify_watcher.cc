@@ -11,8 +11,8 @@
 #include <set>
 #include <utility>
 
-#include "core/os_error.h"
-#include "documents/path_parts.h"
+#include "base/os_error.h"
+#include "base/path_parts.h"
 
 namespace vorlane::watch {
 namespace {

@@ -18,9 +18,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/result.h"
+#include "base/unique_fd.h"
 #include "core/app_state.h"
-#include "core/result.h"
-#include "documents/unique_fd.h"
 
 namespace vorlane::watch {
 

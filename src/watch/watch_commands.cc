@@ -1,16 +1,9 @@
 // The watch commands: decode the page's list and hand it to the watchers.
+#include "base/reply.h"
 #include "core/command_bodies.h"
 #include "watch/watching.h"
 
 namespace vorlane::commands {
-namespace {
-
-Reply null_or_error(Status status) {
-  if (!status) return std::move(status).take_error();
-  return Json(nullptr);
-}
-
-}  // namespace
 
 Reply watch_file(CommandContext& context, const Args& args) {
   auto paths = args.string_list("paths");

@@ -3,11 +3,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 
-#include "documents/path_parts.h"
+#include "base/path_parts.h"
+#include "base/utf8.h"
 #include "watch/inotify_watcher.h"
-#include "watch/lossy_utf8.h"
 
 namespace vorlane::watch {
 namespace {
@@ -19,20 +20,6 @@ bool is_folder(const std::string& path) {
 
 bool reaches_page(ChangeKind kind) {
   return kind != ChangeKind::kAccess && kind != ChangeKind::kOther;
-}
-
-// The components of `path` after the root: empty pieces and "." dropped.
-std::vector<std::string_view> components(std::string_view path) {
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find('/', start);
-    if (end == std::string_view::npos) end = path.size();
-    std::string_view part = path.substr(start, end - start);
-    if (!part.empty() && part != ".") parts.push_back(part);
-    start = end + 1;
-  }
-  return parts;
 }
 
 // The distinct parent folders of `paths`, in the order first seen.
@@ -47,94 +34,107 @@ std::vector<std::string> parent_folders(const std::vector<std::string>& paths) {
   return parents;
 }
 
-bool list_equals(Locked<std::vector<std::string>>& list, const std::vector<std::string>& paths) {
+// One watched path, watched alone or with every folder below it.
+struct WatchTarget {
+  std::string path;
+  bool recursive;
+};
+
+// What becomes of the running watcher while a new one is set up.
+enum class Replacement {
+  // It keeps running until the new one is complete, so no change is missed
+  // meanwhile; a failure leaves it and its list in place.
+  kKeepUntilReady,
+  // It stops first, so the old and the new tree watches never count against
+  // the per-user watch limit at once. Without a watcher the remembered list
+  // would no longer describe what is watched, and the next call with the
+  // same list would be skipped, so a failure also forgets the list.
+  kStopFirst,
+};
+
+// The body both watches share: unless `paths` equals the remembered list,
+// starts a watcher with `handler` on `targets` and, once every target is
+// watched, puts it and `paths` in place of the old ones. The watcher is
+// locked before the list, as AppState requires.
+Status replace_watch(Locked<std::unique_ptr<Watcher>>& slot, Locked<std::vector<std::string>>& list,
+                     const std::vector<std::string>& paths, Replacement replacement,
+                     const std::function<std::vector<WatchTarget>()>& targets,
+                     ChangeHandler handler) {
+  {
+    std::lock_guard list_lock(list.mutex);
+    if (list.value == paths) return ok_status();
+  }
+
+  std::lock_guard watcher_lock(slot.mutex);
+  if (replacement == Replacement::kStopFirst) slot.value.reset();
+  auto fail = [&](Status error) {
+    if (replacement == Replacement::kStopFirst) {
+      std::lock_guard list_lock(list.mutex);
+      list.value.clear();
+    }
+    return error;
+  };
+  auto created = InotifyWatcher::create(std::move(handler));
+  if (!created) return fail(std::move(created).take_error());
+  auto watcher = std::move(created).value();
+  for (const auto& target : targets()) {
+    if (auto added = watcher->add_watch(target.path, target.recursive); !added) return fail(added);
+  }
+  slot.value = std::move(watcher);
+  std::lock_guard list_lock(list.mutex);
+  list.value = paths;
+  return ok_status();
+}
+
+void stop_watch(Locked<std::unique_ptr<Watcher>>& slot, Locked<std::vector<std::string>>& list) {
+  {
+    std::lock_guard lock(slot.mutex);
+    slot.value.reset();
+  }
   std::lock_guard lock(list.mutex);
-  return list.value == paths;
+  list.value.clear();
 }
 
 }  // namespace
 
-bool same_components(std::string_view a, std::string_view b) {
-  const bool a_absolute = !a.empty() && a.front() == '/';
-  const bool b_absolute = !b.empty() && b.front() == '/';
-  return a_absolute == b_absolute && components(a) == components(b);
-}
-
 Status watch_files(AppState& state, ShellHost& shell, const std::vector<std::string>& paths) {
-  if (list_equals(state.watched_files, paths)) return ok_status();
-
-  std::lock_guard watcher_lock(state.file_watcher.mutex);
-  auto created = InotifyWatcher::create([shell = &shell, watched = paths](const Change& change) {
-    if (!reaches_page(change.kind)) return;
-    for (const auto& path : watched) {
-      const bool hit = std::any_of(change.paths.begin(), change.paths.end(),
-                                   [&](const std::string& p) { return same_components(p, path); });
-      if (hit) shell->emit("file-changed", Json(path));
+  auto targets = [&paths] {
+    std::vector<WatchTarget> folders;
+    for (auto& folder : parent_folders(paths)) {
+      if (is_folder(folder)) folders.push_back({std::move(folder), false});
     }
-  });
-  if (!created) return std::move(created).take_error();
-  auto watcher = std::move(created).value();
-  for (const auto& folder : parent_folders(paths)) {
-    if (!is_folder(folder)) continue;
-    if (auto added = watcher->add_watch(folder, false); !added) return added;
-  }
-  // The old watcher keeps running until here, so no change is missed while
-  // the new one is set up.
-  state.file_watcher.value = std::move(watcher);
-  std::lock_guard list_lock(state.watched_files.mutex);
-  state.watched_files.value = paths;
-  return ok_status();
+    return folders;
+  };
+  return replace_watch(
+      state.file_watcher, state.watched_files, paths, Replacement::kKeepUntilReady, targets,
+      [shell = &shell, watched = paths](const Change& change) {
+        if (!reaches_page(change.kind)) return;
+        for (const auto& path : watched) {
+          const bool hit = std::any_of(
+              change.paths.begin(), change.paths.end(),
+              [&](const std::string& changed) { return same_path_components(changed, path); });
+          if (hit) shell->emit("file-changed", Json(path));
+        }
+      });
 }
 
-void unwatch_files(AppState& state) {
-  {
-    std::lock_guard lock(state.file_watcher.mutex);
-    state.file_watcher.value.reset();
-  }
-  std::lock_guard lock(state.watched_files.mutex);
-  state.watched_files.value.clear();
-}
+void unwatch_files(AppState& state) { stop_watch(state.file_watcher, state.watched_files); }
 
 Status watch_folders(AppState& state, ShellHost& shell, const std::vector<std::string>& paths) {
-  if (list_equals(state.watched_dirs, paths)) return ok_status();
-
-  std::lock_guard watcher_lock(state.dir_watcher.mutex);
-  state.dir_watcher.value.reset();
-  // Without a watcher the remembered list would no longer describe what is
-  // watched, and the next call with the same list would be skipped.
-  auto forget_list = [&state] {
-    std::lock_guard list_lock(state.watched_dirs.mutex);
-    state.watched_dirs.value.clear();
+  auto targets = [&paths] {
+    std::vector<WatchTarget> folders;
+    for (const auto& path : paths) folders.push_back({path, true});
+    return folders;
   };
-  auto created = InotifyWatcher::create([shell = &shell](const Change& change) {
-    if (!reaches_page(change.kind)) return;
-    shell->emit("dir-changed",
-                Json(change.paths.empty() ? std::string() : lossy_utf8(change.paths.front())));
-  });
-  if (!created) {
-    forget_list();
-    return std::move(created).take_error();
-  }
-  auto watcher = std::move(created).value();
-  for (const auto& path : paths) {
-    if (auto added = watcher->add_watch(path, true); !added) {
-      forget_list();
-      return added;
-    }
-  }
-  state.dir_watcher.value = std::move(watcher);
-  std::lock_guard list_lock(state.watched_dirs.mutex);
-  state.watched_dirs.value = paths;
-  return ok_status();
+  return replace_watch(
+      state.dir_watcher, state.watched_dirs, paths, Replacement::kStopFirst, targets,
+      [shell = &shell](const Change& change) {
+        if (!reaches_page(change.kind)) return;
+        shell->emit("dir-changed",
+                    Json(change.paths.empty() ? std::string() : lossy_utf8(change.paths.front())));
+      });
 }
 
-void unwatch_folders(AppState& state) {
-  {
-    std::lock_guard lock(state.dir_watcher.mutex);
-    state.dir_watcher.value.reset();
-  }
-  std::lock_guard lock(state.watched_dirs.mutex);
-  state.watched_dirs.value.clear();
-}
+void unwatch_folders(AppState& state) { stop_watch(state.dir_watcher, state.watched_dirs); }
 
 }  // namespace vorlane::watch

@@ -9,11 +9,10 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "core/app_state.h"
-#include "core/result.h"
 #include "core/shell_host.h"
 
 namespace vorlane::watch {
@@ -39,9 +38,5 @@ Status watch_folders(AppState& state, ShellHost& shell, const std::vector<std::s
 
 // Stops the folder watch and forgets its list; never fails.
 void unwatch_folders(AppState& state);
-
-// Whether two paths name the same file by their components: separators
-// repeated or at the end and "." components do not count; letter case does.
-bool same_components(std::string_view a, std::string_view b);
 
 }  // namespace vorlane::watch

@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "ai/ai_registry.h"
 #include "ai/ai_test_support.h"
 #include "ai/fake_provider.h"
 
@@ -25,10 +26,7 @@ Reply cancel(CommandHarness& harness, const std::string& id) {
   return harness.call("cancel_ai_request", Json{{"requestId", id}});
 }
 
-bool registered(const std::string& id) {
-  std::lock_guard lock(ai_requests().mutex);
-  return ai_requests().value.count(id) > 0;
-}
+bool registered(const std::string& id) { return ai::is_ai_generation_registered(id); }
 
 // Waits until the harness has seen `count` deltas.
 bool wait_for_deltas(CommandHarness& harness, std::size_t count) {
@@ -43,6 +41,25 @@ std::future<Reply> start_generation(CommandHarness& harness, const FakeProvider&
                                     const std::string& id) {
   return testing::start_call(harness, "generate_ai_text",
                              testing::generate_args(testing::generate_request(provider.url()), id));
+}
+
+TEST(AiCancelTest, AbortsARunningRequestOnceAndAlwaysAnswersNull) {
+  CommandHarness harness;
+  auto handle = ai::register_ai_generation("req-1");
+  for (int i = 0; i < 2; ++i) {
+    auto reply = harness.call_text("cancel_ai_request", R"({"requestId":"req-1"})");
+    ASSERT_TRUE(reply.ok());
+    EXPECT_TRUE(reply->is_null());
+  }
+  EXPECT_TRUE(handle->is_aborted());
+  EXPECT_FALSE(registered("req-1"));
+}
+
+TEST(AiCancelTest, UnknownIdIsNotAnError) {
+  CommandHarness harness;
+  auto reply = harness.call_text("cancel_ai_request", R"({"requestId":"nope"})");
+  ASSERT_TRUE(reply.ok());
+  EXPECT_TRUE(reply->is_null());
 }
 
 TEST(AiCancelTest, MidStreamClosesTheConnectionAndSendsNothingMore) {

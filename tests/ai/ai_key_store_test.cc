@@ -66,7 +66,7 @@ std::optional<std::string> lookup_outside(const std::string& provider) {
 
 TEST(AiKeyStoreTest, InvalidProviderIdsNeverReachTheStore) {
   CommandHarness harness;
-  for (const std::string id :
+  for (const std::string& id :
        {std::string(), std::string(" openai"), std::string("openai "), std::string("open ai"),
         std::string("open.ai"), std::string("a/b"), std::string("\xC3\xBCmlaut"),
         std::string("tab\t"), std::string(65, 'a')}) {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "ai/ai_registry.h"
 #include "ai/ai_test_support.h"
 
 namespace vorlane {
@@ -127,8 +128,7 @@ TEST(AiRequestDecodingTest, EachRecordAnswersItsExactText) {
     EXPECT_EQ(reply.error(), c.error) << c.label;
   }
   // Nothing failing to decode reached the registry.
-  std::lock_guard lock(ai_requests().mutex);
-  EXPECT_TRUE(ai_requests().value.empty());
+  EXPECT_EQ(ai::registered_ai_generation_count(), 0u);
 }
 
 TEST(AiRequestDecodingTest, ValuesAreTakenAsSent) {

@@ -158,30 +158,6 @@ TEST(DispatcherTest, EachWindowReachesOnlyItsCommands) {
   }
 }
 
-TEST(CancelAiRequestTest, AbortsARunningRequestOnceAndAlwaysAnswersNull) {
-  CommandHarness harness;
-  auto handle = std::make_shared<AbortHandle>();
-  {
-    std::lock_guard lock(ai_requests().mutex);
-    ai_requests().value["req-1"] = handle;
-  }
-  for (int i = 0; i < 2; ++i) {
-    auto reply = harness.call_text("cancel_ai_request", R"({"requestId":"req-1"})");
-    ASSERT_TRUE(reply.ok());
-    EXPECT_TRUE(reply->is_null());
-  }
-  EXPECT_TRUE(handle->is_aborted());
-  std::lock_guard lock(ai_requests().mutex);
-  EXPECT_EQ(ai_requests().value.count("req-1"), 0u);
-}
-
-TEST(CancelAiRequestTest, UnknownIdIsNotAnError) {
-  CommandHarness harness;
-  auto reply = harness.call_text("cancel_ai_request", R"({"requestId":"nope"})");
-  ASSERT_TRUE(reply.ok());
-  EXPECT_TRUE(reply->is_null());
-}
-
 TEST(CountersTest, FirstValueIsOneAndCountersAreIndependent) {
   // Other tests may have taken values already; the counters only grow.
   auto viewer = take_next(preview_window_counter());

@@ -7,12 +7,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/json.h"
+#include "base/json.h"
+#include "base/utf8.h"
 #include "documents/encoding_detector.h"
 #include "documents/encoding_labels.h"
 #include "documents/legacy_codec.h"
 #include "documents/text_encoding.h"
-#include "documents/utf8.h"
 
 namespace vorlane {
 namespace {

@@ -59,7 +59,9 @@ TEST_F(FileOperationsTest, ListingPutsFoldersFirstThenSortsByLowerCaseName) {
   const Json& first = (*reply)[0];
   EXPECT_EQ(first.dump(), R"({"name":"Docs","path":")" + dir("Docs") + R"(","is_dir":true})");
   for (const auto& entry : *reply) {
-    if (entry["name"] == "link-to-src") EXPECT_FALSE(entry["is_dir"].get<bool>());
+    if (entry["name"] == "link-to-src") {
+      EXPECT_FALSE(entry["is_dir"].get<bool>());
+    }
   }
 }
 

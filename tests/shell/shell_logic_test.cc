@@ -109,8 +109,9 @@ TEST(ShellUrlRules, NavigationStaysOnTheProgramsPages) {
       {"vorlane://localhost/index.html", none, true},
       {"vorlane://localhost/index.html?visual-preview=1", none, true},
       {"vorlane://localhost", none, true},
-      {"about:blank", none, true},
-      {"about:srcdoc", none, true},
+      {"about:blank", none, false},
+      {"about:srcdoc", none, false},
+      {"about:blank", export_page, false},
       {"vorlane://localhostevil/index.html", none, false},
       {"vorlane://other/index.html", none, false},
       {"https://example.com/", none, false},
@@ -165,10 +166,14 @@ TEST(ShellUrlRules, SchemePathsNameFilesOrFail) {
   for (const auto& c : cases) {
     auto page = page_asset_path(c.path);
     EXPECT_EQ(page.ok(), c.page != nullptr) << c.path;
-    if (page.ok() && c.page != nullptr) EXPECT_EQ(*page, c.page) << c.path;
+    if (page.ok() && c.page != nullptr) {
+      EXPECT_EQ(*page, c.page) << c.path;
+    }
     auto asset = asset_file_path(c.path);
     EXPECT_EQ(asset.ok(), c.asset != nullptr) << c.path;
-    if (asset.ok() && c.asset != nullptr) EXPECT_EQ(*asset, c.asset) << c.path;
+    if (asset.ok() && c.asset != nullptr) {
+      EXPECT_EQ(*asset, c.asset) << c.path;
+    }
   }
 }
 

@@ -89,7 +89,7 @@ namespace {
 AppPaths paths_under(const TempDir& temp) {
   std::filesystem::create_directories(temp.path() / "config");
   std::filesystem::create_directories(temp.path() / "tmp");
-  return AppPaths{temp.file("config"), temp.file("tmp")};
+  return AppPaths{temp.file("config"), temp.file("tmp"), temp.file("state")};
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include <thread>
 
 #include "support/fake_shell.h"
-#include "watch/lossy_utf8.h"
 #include "watch/watching.h"
 
 namespace vorlane {
@@ -245,44 +244,6 @@ TEST_F(WatchTest, WatchDirsReplacesTheOldFolders) {
   ASSERT_TRUE(wait_for("dir-changed", second + "/b.md"));
   // Creation and write may come as two changes, both of the new folder.
   for (const auto& payload : payloads("dir-changed")) EXPECT_EQ(payload, second + "/b.md");
-}
-
-TEST(SameComponentsTest, ComparesPathsByTheirComponents) {
-  struct Case {
-    const char* a;
-    const char* b;
-    bool same;
-  };
-  const Case cases[] = {
-      {"/d/a.md", "/d/a.md", true},   {"/d//a.md", "/d/a.md", true},
-      {"/d/./a.md", "/d/a.md", true}, {"/d/a.md/", "/d/a.md", true},
-      {"/D/a.md", "/d/a.md", false},  {"/d/a.md", "d/a.md", false},
-      {"/d\\a.md", "/d/a.md", false}, {"/d/../d/a.md", "/d/a.md", false},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(watch::same_components(c.a, c.b), c.same) << c.a << " vs " << c.b;
-}
-
-TEST(LossyUtf8Test, ReplacesEachIllFormedSequenceOnce) {
-  struct Case {
-    std::string bytes;
-    std::string text;
-  };
-  const std::string r = "\xEF\xBF\xBD";
-  const Case cases[] = {
-      {"plain", "plain"},
-      {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
-      {"a\xFF"
-       "b",
-       "a" + r + "b"},
-      {"a\xE2\x82"
-       "b",
-       "a" + r + "b"},              // truncated three-byte character
-      {"\xED\xA0\x80", r + r + r},  // a surrogate is three errors
-      {"\xF0\x9F\x98", r},          // truncated at the end
-      {"\xC0\xAF", r + r},          // overlong form
-  };
-  for (const auto& c : cases) EXPECT_EQ(watch::lossy_utf8(c.bytes), c.text) << c.bytes;
 }
 
 }  // namespace

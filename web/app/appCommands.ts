@@ -2,7 +2,7 @@
 // listener and other handlers registered once at mount call through this
 // table; the App refreshes it on every render, so they always reach the
 // current version of each command.
-import type { SidebarTab } from './settings';
+import type { SidebarTab } from '../base/settings';
 
 export interface LoadOptions {
   external?: boolean;

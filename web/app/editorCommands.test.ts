@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { EditorHandle } from '../editor/Editor';
-import { toastEventName } from '../shell/toastEvents';
+import { toastEventName } from '../base/toast';
 import { useDocumentStore } from '../workspace/documentStore';
 import { createDefaultTab, type DocumentTab } from '../workspace/documentTab';
 import {
@@ -11,8 +11,8 @@ import {
   steppedZoom,
   toggleEditorMode,
 } from './editorCommands';
-import { registerTabEditor } from './editorRegistry';
-import { resetSettingsForTests } from './settings';
+import { registerTabEditor } from '../workspace/tabEditors';
+import { resetSettingsForTests } from '../base/settings';
 
 let toasts: string[];
 const onToast = (event: Event) => toasts.push((event as CustomEvent).detail.message);

@@ -2,11 +2,11 @@
 // read-only refusal, source/preview switching, focus and typewriter modes,
 // editor zoom, full screen, and the switch between reading and editing.
 import { getCurrentWindow } from '../platform';
-import { emitToast } from '../shell/toastEvents';
+import { emitToast } from '../base/toast';
 import { useDocumentStore } from '../workspace/documentStore';
 import type { EditorMode } from '../workspace/documentTab';
-import { tabEditor } from './editorRegistry';
-import { getLocale, translate } from './messages';
+import { tabEditor } from '../workspace/tabEditors';
+import { getLocale, translate } from '../base/messages';
 
 function notify(key: string): void {
   emitToast(translate(getLocale(), key), 'info');

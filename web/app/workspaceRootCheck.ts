@@ -1,8 +1,8 @@
 // The start-up check of the stored workspace folders: at idle time each is
 // listed, the ones that can no longer be listed are dropped from the shown
 // roots and from the stored list, and the others appear in the sidebar.
-import { samePath } from '../workspace/samePath';
-import { scheduleIdle } from './scheduleIdle';
+import { samePath } from '../base/samePath';
+import { scheduleIdle } from '../base/scheduleIdle';
 
 export interface WorkspaceRootServices {
   storedFolders(): string[];

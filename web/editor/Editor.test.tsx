@@ -2,8 +2,7 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/react'
 import { EditorView } from '@codemirror/view';
 import { createRef } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { resetSettingsForTests } from '../app/settings';
-import { getViewState } from '../workspace/viewState';
+import { resetSettingsForTests } from '../base/settings';
 import { editorContextMenuItems, shortcutLabel } from './contextMenu';
 import { Editor, type EditorHandle, type EditorProps } from './Editor';
 import { stubLayoutForEditorTests } from './testSupport';
@@ -101,18 +100,12 @@ describe('Editor', () => {
     expect(handle.current!.applyAiResult(whole, 'x', true)).toBe(false);
   });
 
-  it('registers a view-state getter that answers an inactive editor’s initial state unchanged', () => {
+  it('answers an inactive editor’s initial view state unchanged, and the restored one once active', () => {
     const initial = { anchor: 2, head: 3, scrollAnchor: 0, scrollOffset: 5, scrollLeft: 0 };
-    const { rerender, view } = mount({
-      documentId: 'doc-vs',
-      active: false,
-      initialViewState: initial,
-    });
-    expect(getViewState('doc-vs')).toEqual(initial);
-    rerender({ documentId: 'doc-vs', active: true, initialViewState: initial });
-    expect(getViewState('doc-vs')).toMatchObject({ anchor: 2, head: 3 });
-    view.unmount();
-    expect(getViewState('doc-vs')).toBeUndefined();
+    const { handle, rerender } = mount({ active: false, initialViewState: initial });
+    expect(handle.current!.getViewState()).toEqual(initial);
+    rerender({ active: true, initialViewState: initial });
+    expect(handle.current!.getViewState()).toMatchObject({ anchor: 2, head: 3 });
   });
 
   it('keeps an unreported edit of a large document when reset to the last reported text', () => {
@@ -126,6 +119,16 @@ describe('Editor', () => {
     expect(view.state.doc.length).toBe(big.length + 4);
     act(() => handle.current!.resetContent('other'));
     expect(view.state.doc.toString()).toBe('other');
+  });
+
+  it('gives the outline of its own text through its handle, and none of another text', () => {
+    const value = '---\ntitle: x\n---\nIntro\n\n```\n# not\n```\n\nSetext\n===\n# Last #';
+    const { handle } = mount({ value });
+    expect(handle.current!.headings(value)).toEqual([
+      { level: 1, text: 'Setext', line: 10, anchor: 'setext' },
+      { level: 1, text: 'Last', line: 12, anchor: 'last' },
+    ]);
+    expect(handle.current!.headings('# Other')).toBeNull();
   });
 
   it('does nothing through the handle once unmounted', () => {

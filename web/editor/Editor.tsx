@@ -11,20 +11,25 @@ import {
   useState,
   type MouseEvent,
 } from 'react';
-import { getLocale, type Locale } from '../app/messages';
-import { isMac } from '../app/platform';
+import { getLocale, type Locale } from '../base/messages';
+import { isMac } from '../base/platformDetection';
+import { headingsFromSites, type Heading } from '../base/markdown';
 import { writeClipboardText } from '../platform';
-import { ContextMenu } from '../shell/ContextMenu';
-import type { EditorMode } from '../workspace/documentTab';
-import { normalizeLineBreaks } from '../workspace/lineEndings';
-import { registerViewStateGetter, type DocumentViewState } from '../workspace/viewState';
+import { ContextMenu } from '../base/ui/ContextMenu';
+import type { EditorMode } from '../base/settings';
+import { normalizeLineBreaks } from '../base/lineEndings';
 import { pageSelectionTextIn } from './actions';
 import { editorContextMenuItems } from './contextMenu';
 import { aiResultSpec, captureAiSelectionIn, type AiSelection } from './core/aiSelection';
 import { docText } from './core/docText';
 import { createEditorCore, type EditorCallbacks, type EditorCore } from './core/editorCore';
+import { editorHeadingSites } from './core/outlineHeadings';
 import type { SearchMatch } from './core/searchMatch';
-import { captureViewState, restoreViewState } from './core/viewStateCapture';
+import {
+  captureViewState,
+  restoreViewState,
+  type DocumentViewState,
+} from './core/viewStateCapture';
 import {
   applyEditorStylesheet,
   customCssChangedEvent,
@@ -47,10 +52,21 @@ export interface EditorHandle {
   captureAiSelection(text?: string): AiSelection | null;
   /** Whether the answer was applied (false when the selected text changed meanwhile). */
   applyAiResult(selection: AiSelection, text: string, append: boolean): boolean;
+  /**
+   * Selection and scroll position as the tab should keep them: a restore
+   * still pending, the last capture once the editor is gone, and while the
+   * editor is hidden the last scroll position with the current selection.
+   */
+  getViewState(): DocumentViewState | undefined;
+  /**
+   * The outline's headings when `text` is the editor's current text (read
+   * from its syntax tree where parsed); null for another text or before the
+   * editor is built.
+   */
+  headings(text: string): Heading[] | null;
 }
 
 export interface EditorProps {
-  documentId?: string;
   initialViewState?: DocumentViewState;
   active?: boolean;
   locale?: Locale;
@@ -113,6 +129,7 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
   const pendingViewState = useRef<DocumentViewState | null>(props.initialViewState ?? null);
   const lastCaptured = useRef<DocumentViewState | null>(props.initialViewState ?? null);
   const [menu, setMenu] = useState<MenuState | null>(null);
+  const viewStateGetter = useRef<() => DocumentViewState | undefined>(() => undefined);
 
   const capture = (core: EditorCore): DocumentViewState => {
     const state = captureViewState(core.view);
@@ -168,8 +185,7 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
       }
       return capture(core);
     };
-    const documentId = latest.current.documentId;
-    const unregister = documentId ? registerViewStateGetter(documentId, getter) : () => undefined;
+    viewStateGetter.current = getter;
     getter();
 
     const onScroll = () => {
@@ -197,7 +213,6 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
     if (activeRef.current) activate(core);
 
     return () => {
-      unregister();
       core.view.scrollDOM.removeEventListener('scroll', onScroll);
       for (const type of ['beforeinput', 'paste', 'drop']) {
         host.removeEventListener(type, refuseWhileReadOnly, true);
@@ -248,6 +263,11 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
       },
       insertTable: (rows, cols) => coreRef.current?.insertTable(rows, cols),
       refreshPreview: () => coreRef.current?.refreshPreview(),
+      headings: (text) => {
+        const state = coreRef.current?.view.state;
+        if (!state || docText(state.doc) !== text) return null;
+        return headingsFromSites(editorHeadingSites(state));
+      },
       resetContent: (text) => {
         const core = coreRef.current;
         if (!core) return;
@@ -284,6 +304,7 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
         core.view.dispatch(change);
         return true;
       },
+      getViewState: () => viewStateGetter.current(),
     }),
     [],
   );

@@ -5,7 +5,7 @@ import { redo, selectAll, undo } from '@codemirror/commands';
 import { EditorSelection } from '@codemirror/state';
 import type { EditorView } from '@codemirror/view';
 import { readClipboardText, writeClipboardText } from '../platform';
-import { requestSearch } from './bridges';
+import { requestSearch } from './editorHost';
 import { selectedTableCellsText } from './features';
 
 /** The page selection's text when it starts inside the editor and is not empty, else "". */

@@ -1,7 +1,7 @@
 // The colour theme: light, dark or following the system. The choice lives in
 // the settings; a copy in local storage lets the first paint use it before
 // the settings have loaded.
-import { getSetting, setSetting } from '../app/settings';
+import { getSetting, setSetting } from '../base/settings';
 
 export type ColorTheme = 'light' | 'dark' | 'system';
 export type ResolvedColorTheme = 'light' | 'dark';

@@ -1,6 +1,6 @@
 // The eleven Markdown themes that style the document, in display order, and
 // the ids of an older release that still read as their replacements.
-import { getSetting, setSetting } from '../app/settings';
+import { getSetting, setSetting } from '../base/settings';
 
 export type MarkdownThemeGroup = 'serivo' | 'curated' | 'classic';
 export type MarkdownThemeTypography = 'editorial' | 'sans' | 'serif';

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { getSetting, resetSettingsForTests } from '../app/settings';
+import { getSetting, resetSettingsForTests } from '../base/settings';
 import {
   applyBootstrapTheme,
   applyColorTheme,

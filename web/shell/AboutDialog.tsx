@@ -1,9 +1,9 @@
 // The about dialog: what the program is, its version when the shell answers,
 // and a link to the project's page.
 import { useEffect, useState } from 'react';
-import { translate, type Locale } from '../app/messages';
+import { translate, type Locale } from '../base/messages';
 import { getVersion, openUrl } from '../platform';
-import { ModalFrame } from './ModalFrame';
+import { ModalFrame } from '../base/ui/ModalFrame';
 
 /** The project's page, opened with the desktop's URL opener. */
 export const projectUrl = 'https://github.com/vorlane/vorlane';

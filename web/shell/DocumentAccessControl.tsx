@@ -1,7 +1,7 @@
 // The button that switches the active document between reading (read-only
 // preview) and editing.
 import { Eye, Pencil } from 'lucide-react';
-import { translate, type Locale } from '../app/messages';
+import { translate, type Locale } from '../base/messages';
 
 export interface DocumentAccessControlProps {
   locale: Locale;

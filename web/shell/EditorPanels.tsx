@@ -2,7 +2,7 @@
 // ones kept mounted but hidden, each loading the editor on first use and
 // re-created when its tab is reloaded from disk (a new revision).
 import { lazy, memo, Suspense, useCallback, useRef } from 'react';
-import type { Locale } from '../app/messages';
+import type { Locale } from '../base/messages';
 import type { EditorHandle } from '../editor/Editor';
 import type { DocumentTab, EditorMode } from '../workspace/documentTab';
 import { hasEditorPanel } from './welcome';
@@ -72,7 +72,6 @@ const EditorPanel = memo(function EditorPanel({
       <Suspense fallback={<div className="editor-loading" />}>
         <Editor
           ref={attach}
-          documentId={tab.id}
           initialViewState={tab.viewState}
           active={active}
           locale={locale}

@@ -2,7 +2,7 @@
 // hides it when dragged narrower than the collapse threshold, and restores
 // the default width on double-click.
 import { useRef, useState, type PointerEvent, type ReactNode } from 'react';
-import { translate, type Locale } from '../app/messages';
+import { translate, type Locale } from '../base/messages';
 import { draggedSidebarWidth, releasedSidebarWidth, sidebarResetWidth } from './sidebarWidth';
 
 export interface SidebarFrameProps {

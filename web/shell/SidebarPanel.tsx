@@ -4,10 +4,10 @@
 // `recentPane`); until then each shows its empty state.
 import { FolderOpen } from 'lucide-react';
 import type { ReactNode } from 'react';
-import type { Locale } from '../app/messages';
-import { translate } from '../app/messages';
-import type { SidebarTab } from '../app/settings';
-import type { Heading } from '../workspace/headings';
+import type { Locale } from '../base/messages';
+import { translate } from '../base/messages';
+import type { SidebarTab } from '../base/settings';
+import type { Heading } from '../base/markdown';
 import { OutlinePanel } from '../workspace/OutlinePanel';
 
 export interface SidebarPanelProps {

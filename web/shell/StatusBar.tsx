@@ -1,6 +1,6 @@
 // The status bar: mode, the dirty/focus/typewriter flags, cursor line, the
 // document's statistics and the path button that copies the path.
-import { translate, type Locale } from '../app/messages';
+import { translate, type Locale } from '../base/messages';
 import type { EditorMode } from '../workspace/documentTab';
 import type { DocumentStats } from './documentStats';
 

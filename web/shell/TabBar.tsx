@@ -11,9 +11,9 @@ import {
   type MouseEvent,
 } from 'react';
 import { createPortal } from 'react-dom';
-import { translate, type Locale } from '../app/messages';
+import { translate, type Locale } from '../base/messages';
 import type { DocumentTab } from '../workspace/documentTab';
-import { ContextMenu } from './ContextMenu';
+import { ContextMenu } from '../base/ui/ContextMenu';
 import { tabContextMenuItems, tabKeyTarget, tabLabel } from './tabBarRules';
 
 export interface TabBarProps {

@@ -4,8 +4,8 @@
 // buttons at the right. On macOS only a leading drag area, the centre and
 // the update control.
 import { useMemo, type ReactNode } from 'react';
-import { translate, type Locale } from '../app/messages';
-import { isMac } from '../app/platform';
+import { translate, type Locale } from '../base/messages';
+import { isMac } from '../base/platformDetection';
 import { Menubar } from './Menubar';
 import { buildMenubarModel, type MenubarHandlers, type MenubarState } from './menubarModel';
 import { WindowControls } from './WindowControls';

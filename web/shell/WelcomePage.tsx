@@ -1,7 +1,7 @@
 // The welcome page of an empty window: the four start actions, the newest
 // recent files and a way to the settings.
 import { BookOpen, FilePlus, FileText, FolderOpen } from 'lucide-react';
-import { translate, type Locale } from '../app/messages';
+import { translate, type Locale } from '../base/messages';
 import { recentName, welcomeRecentLimit } from './welcome';
 
 export interface WelcomePageProps {

@@ -1,8 +1,8 @@
 // The three window buttons of Windows and Linux. Close only asks: the shell
 // turns it into a close request that the App's close flow answers.
 import { Copy, Minus, Square, X } from 'lucide-react';
-import { translate, type Locale } from '../app/messages';
-import { isMac } from '../app/platform';
+import { translate, type Locale } from '../base/messages';
+import { isMac } from '../base/platformDetection';
 import { getCurrentWindow } from '../platform';
 import { useWindowMaximized } from './useWindowMaximized';
 

@@ -2,7 +2,7 @@
 // the status bar shows them. Plain functions over one pass of the text, fast
 // enough for a multi-megabyte document; `useDocumentStats` decides when the
 // App recomputes them.
-import type { Locale } from '../app/messages';
+import type { Locale } from '../base/messages';
 
 export interface DocumentStats {
   words: number;

@@ -1,30 +1,9 @@
-// The application shell's page pieces: toasts, the shared dialog frame and
-// context menu, the window chrome and menubar, tabs, status bar, sidebar
-// frame, welcome page, sample document and about dialog.
+// The application shell's page pieces: the toast, the window chrome and
+// menubar, tabs, status bar, sidebar frame, welcome page, sample document
+// and about dialog. (The dialog frame and context menu they share with the
+// other features are in web/base/ui.)
 export { useToast, type ToastApi } from './useToast';
 export { Toast, type ToastProps } from './Toast';
-export {
-  emitToast,
-  errorMessage,
-  toastEventName,
-  toastDurationMs,
-  type ToastKind,
-  type ToastDetail,
-} from './toastEvents';
-export { closeOnBackdropPress, useModalEscape } from './useModalEscape';
-export { ModalFrame, modalClassName, type ModalFrameProps } from './ModalFrame';
-export { ContextMenu, type ContextMenuProps } from './ContextMenu';
-export {
-  matchMenuAccelerator,
-  clampMenuPosition,
-  enabledItemIndexes,
-  findAcceleratedItem,
-  isEnabledItem,
-  menuSeparator,
-  menuViewportMargin,
-  type ContextMenuItem,
-  type MenuKeyEvent,
-} from './contextMenuItems';
 export { TitleBar, type TitleBarProps } from './TitleBar';
 export { WindowControls, type WindowControlsProps } from './WindowControls';
 export { useWindowMaximized } from './useWindowMaximized';

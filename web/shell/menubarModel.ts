@@ -1,8 +1,8 @@
 // The in-window menubar's model: seven groups of entries built from the
 // App's handlers and state, then narrowed for read-only documents. Shortcut
 // labels are fixed texts; they do not follow the user's shortcut map.
-import { translate, type Locale } from '../app/messages';
-import type { SidebarTab } from '../app/settings';
+import { translate, type Locale } from '../base/messages';
+import type { SidebarTab } from '../base/settings';
 import {
   markdownThemeGroups,
   markdownThemes,

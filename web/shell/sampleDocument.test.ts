@@ -1,10 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { resetSettingsForTests } from '../app/settings';
+import { resetSettingsForTests } from '../base/settings';
 import { useDocumentStore } from '../workspace/documentStore';
 import { createDefaultTab } from '../workspace/documentTab';
 import { raiseNavigationSeq } from '../workspace/documentIo/navigationSeq';
 import { openSampleDocument } from './sampleDocument';
-import { toastEventName } from './toastEvents';
+import { toastEventName } from '../base/toast';
 
 const errors: string[] = [];
 const onToast = (event: Event) => errors.push((event as CustomEvent).detail.message);

@@ -2,7 +2,7 @@
 // untitled tab, fetched from the page's own assets.
 import { useDocumentStore } from '../workspace/documentStore';
 import { isCurrentNavigation, raiseNavigationSeq } from '../workspace/documentIo/navigationSeq';
-import { emitToast, errorMessage } from './toastEvents';
+import { emitToast, errorMessage } from '../base/toast';
 import { setWindowTitle } from './windowTitle';
 
 /** Where the page's build puts the sample document. */

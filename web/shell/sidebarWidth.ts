@@ -6,7 +6,7 @@ import {
   SIDEBAR_DEFAULT_WIDTH,
   SIDEBAR_MAX_WIDTH,
   SIDEBAR_MIN_WIDTH,
-} from '../app/settings';
+} from '../base/settings';
 
 /** The narrowest width shown while dragging, so the collapse can be seen coming. */
 export const SIDEBAR_DRAG_MIN_WIDTH = 48;

@@ -1,7 +1,7 @@
 import { act, cleanup, render, renderHook, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { Toast } from './Toast';
-import { emitToast, errorMessage, toastEventName } from './toastEvents';
+import { emitToast, errorMessage, toastEventName } from '../base/toast';
 import { useToast } from './useToast';
 
 beforeEach(() => vi.useFakeTimers());

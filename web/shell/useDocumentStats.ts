@@ -1,6 +1,6 @@
 // The status bar's figures as a React value, recounted as the text changes
 // (a large text after typing pauses).
-import type { Locale } from '../app/messages';
+import type { Locale } from '../base/messages';
 import { deferredTextDelayMs, deferredTextLength, useTextValue } from '../workspace/useTextValue';
 import { documentStats, type DocumentStats } from './documentStats';
 

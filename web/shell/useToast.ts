@@ -7,7 +7,7 @@ import {
   toastEventName,
   type ToastDetail,
   type ToastKind,
-} from './toastEvents';
+} from '../base/toast';
 
 interface ToastState {
   message: string;

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { installFakeBridge, type FakeBridge } from '../app/testBridge';
+import { installFakeBridge, type FakeBridge } from '../platform/testing/fakeBridge';
 import { displayName, setWindowTitle, windowTitleText } from './windowTitle';
 
 describe('windowTitleText', () => {

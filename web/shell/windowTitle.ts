@@ -1,5 +1,5 @@
 // The native window title: the active document's name and the product name.
-import { getLocale, translate, type Locale } from '../app/messages';
+import { getLocale, translate, type Locale } from '../base/messages';
 import { getCurrentWindow } from '../platform';
 
 /** The last component of a path (split at "/" and "\"), or the whole path when that is empty. */

@@ -1,6 +1,6 @@
 // The page's general confirmation dialog, also the editor's confirm service.
-import { translate, type Locale } from '../app/messages';
-import { closeOnBackdropPress, useModalEscape } from '../shell';
+import { translate, type Locale } from '../base/messages';
+import { closeOnBackdropPress, useModalEscape } from '../base/ui';
 
 export interface ConfirmDialogProps {
   locale: Locale;

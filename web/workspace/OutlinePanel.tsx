@@ -10,8 +10,8 @@ import {
   useState,
   type CSSProperties,
 } from 'react';
-import { translate, type Locale } from '../app/messages';
-import type { Heading } from './headings';
+import { translate, type Locale } from '../base/messages';
+import type { Heading } from '../base/markdown';
 
 export interface OutlinePanelProps {
   locale: Locale;

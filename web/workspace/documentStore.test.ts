@@ -1,8 +1,9 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { resetSettingsForTests } from '../app/settings';
+import { resetSettingsForTests } from '../base/settings';
 import { useDocumentStore } from './documentStore';
 import { createDefaultTab, isBlankTab } from './documentTab';
-import { registerViewStateGetter } from './viewState';
+import { registerTabEditor } from './tabEditors';
+import { stubEditor } from './testEditor';
 
 const store = () => useDocumentStore.getState();
 
@@ -173,13 +174,18 @@ describe('document text and saving', () => {
 
   it('reloads from disk with a new revision and the view state carried over', () => {
     const id = store().openTab('/a.md', 'hello world');
-    const unregister = registerViewStateGetter(id, () => ({
-      anchor: 8,
-      head: 8,
-      scrollAnchor: 0,
-      scrollOffset: 0,
-      scrollLeft: 0,
-    }));
+    const unregister = registerTabEditor(
+      id,
+      stubEditor({
+        getViewState: () => ({
+          anchor: 8,
+          head: 8,
+          scrollAnchor: 0,
+          scrollOffset: 0,
+          scrollLeft: 0,
+        }),
+      }),
+    );
     store().updateContent(id, 'hello world');
     store().setExternalStatus(id, 'conflict');
     store().loadFromDisk(id, '/a.md', 'hello brave world');

@@ -4,7 +4,7 @@
 // so code outside the component tree can read and change it and subscribers
 // see every change with the new and the previous state.
 import { create } from 'zustand';
-import { getDefaultEditorMode } from '../app/settings';
+import { getDefaultEditorMode } from '../base/settings';
 import {
   copyEncoding,
   createDefaultTab,
@@ -14,9 +14,10 @@ import {
   type ExternalStatus,
   type TextEncoding,
 } from './documentTab';
-import { fromDiskText, type LineEnding } from './lineEndings';
-import { samePath } from './samePath';
-import { getViewState, rebaseViewState, type DocumentViewState } from './viewState';
+import { fromDiskText, type LineEnding } from '../base/lineEndings';
+import { samePath } from '../base/samePath';
+import { tabViewState } from './tabEditors';
+import { rebaseViewState, type DocumentViewState } from './viewState';
 
 /** What a closed tab or a session snapshot keeps of a document. */
 export interface RestorableTab {
@@ -253,7 +254,7 @@ export const useDocumentStore = create<DocumentStoreState>()((set, get) => {
     loadFromDisk(id, path, diskText, encoding, fileIdentity) {
       updateTab(id, (t) => {
         const { text, lineEnding } = fromDiskText(diskText);
-        const current = getViewState(id) ?? t.viewState;
+        const current = tabViewState(id) ?? t.viewState;
         const next: DocumentTab = {
           ...t,
           revision: t.revision + 1,

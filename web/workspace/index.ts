@@ -18,15 +18,15 @@ export {
   type ExternalStatus,
   type TextEncoding,
 } from './documentTab';
+export { isValidViewState, rebaseViewState, type DocumentViewState } from './viewState';
 export {
-  getViewState,
-  isValidViewState,
-  rebaseViewState,
-  registerViewStateGetter,
-  type DocumentViewState,
-  type ViewStateGetter,
-} from './viewState';
-export { samePath, isWindowsStylePath } from './samePath';
+  forgetPendingScroll,
+  registerTabEditor,
+  scrollEditorToLine,
+  tabEditor,
+  tabViewState,
+} from './tabEditors';
+export { samePath, isWindowsStylePath } from '../base/samePath';
 export {
   diskTextForTab,
   fromDiskText,
@@ -35,7 +35,7 @@ export {
   toDiskText,
   type LineEnding,
   type SplitText,
-} from './lineEndings';
+} from '../base/lineEndings';
 export {
   baseName,
   dirName,
@@ -55,19 +55,17 @@ export {
   pickSavePath,
 } from './fileDialogs';
 export {
-  frontMatterLineCount,
-  frontMatterScanLimit,
-  parseFrontMatter,
-  type FrontMatter,
-} from './frontMatter';
-export {
   buildToc,
   cleanHeadingText,
   extractHeadings,
   findHeadingLine,
+  frontMatterLineCount,
+  frontMatterScanLimit,
   headingSlug,
+  parseFrontMatter,
+  type FrontMatter,
   type Heading,
-} from './headings';
+} from '../base/markdown';
 export {
   useHeadings,
   sameHeadings,

@@ -8,7 +8,7 @@ import {
   rebasePath,
   relativePath,
 } from './paths';
-import { samePath } from './samePath';
+import { samePath } from '../base/samePath';
 
 describe('path functions', () => {
   it.each([

@@ -1,11 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import {
-  getViewState,
-  isValidViewState,
-  rebaseViewState,
-  registerViewStateGetter,
-  type DocumentViewState,
-} from './viewState';
+import { registerTabEditor, tabViewState } from './tabEditors';
+import { stubEditor } from './testEditor';
+import { isValidViewState, rebaseViewState, type DocumentViewState } from './viewState';
 
 const at = (anchor: number, head = anchor, scrollAnchor = 0): DocumentViewState => ({
   anchor,
@@ -59,19 +55,19 @@ describe('isValidViewState', () => {
   });
 });
 
-describe('view-state registry', () => {
-  it('answers from the registered getter and nothing without one', () => {
-    expect(getViewState('t1')).toBeUndefined();
-    const unregister = registerViewStateGetter('t1', () => at(4));
-    expect(getViewState('t1')?.anchor).toBe(4);
+describe('view states of mounted editors', () => {
+  it('answers from the registered editor and nothing without one', () => {
+    expect(tabViewState('t1')).toBeUndefined();
+    const unregister = registerTabEditor('t1', stubEditor({ getViewState: () => at(4) }));
+    expect(tabViewState('t1')?.anchor).toBe(4);
     unregister();
-    expect(getViewState('t1')).toBeUndefined();
+    expect(tabViewState('t1')).toBeUndefined();
   });
 
-  it('keeps a remounted editor’s getter when the older editor cleans up late', () => {
-    const unregisterOld = registerViewStateGetter('t2', () => at(1));
-    registerViewStateGetter('t2', () => at(2));
+  it('keeps a remounted editor when the older editor cleans up late', () => {
+    const unregisterOld = registerTabEditor('t2', stubEditor({ getViewState: () => at(1) }));
+    registerTabEditor('t2', stubEditor({ getViewState: () => at(2) }));
     unregisterOld();
-    expect(getViewState('t2')?.anchor).toBe(2);
+    expect(tabViewState('t2')?.anchor).toBe(2);
   });
 });

@@ -1,18 +1,10 @@
-// Editor view states of open documents: the record, its validity check, how
-// it survives a change of the whole text (a reload from disk), and the
-// registry through which a mounted editor answers for its tab.
-import { normalizeLineBreaks } from './lineEndings';
+// Editor view states of open documents (the record is the editor's): its
+// validity check and how it survives a change of the whole text (a reload
+// from disk). A mounted editor answers for its tab through `tabViewState`.
+import { normalizeLineBreaks } from '../base/lineEndings';
+import type { DocumentViewState } from '../editor/core/viewStateCapture';
 
-/** Selection and scroll position of one document's editor (offsets in LF text). */
-export interface DocumentViewState {
-  anchor: number;
-  head: number;
-  /** Offset of the first character of the line block at the top of the viewport. */
-  scrollAnchor: number;
-  /** Pixels the viewport is scrolled past the top of that block (not negative). */
-  scrollOffset: number;
-  scrollLeft: number;
-}
+export type { DocumentViewState };
 
 function isOffset(value: unknown): boolean {
   return typeof value === 'number' && Number.isSafeInteger(value) && value >= 0;
@@ -75,26 +67,4 @@ export function rebaseViewState(
     scrollOffset: state.scrollOffset,
     scrollLeft: state.scrollLeft,
   };
-}
-
-export type ViewStateGetter = () => DocumentViewState | undefined;
-
-const viewStateGetters = new Map<string, ViewStateGetter>();
-
-/**
- * Registers the getter of a tab's mounted editor. The returned function
- * unregisters it only while it is still the registered one, so the clean-up
- * of an older editor never removes a remounted editor's newer getter.
- */
-export function registerViewStateGetter(tabId: string, getter: ViewStateGetter): () => void {
-  viewStateGetters.set(tabId, getter);
-  return () => {
-    if (viewStateGetters.get(tabId) === getter) viewStateGetters.delete(tabId);
-  };
-}
-
-/** The current view state of a tab's editor, or undefined when no editor is mounted for it. */
-export function getViewState(tabId: string): DocumentViewState | undefined {
-  const getter = viewStateGetters.get(tabId);
-  return getter ? getter() : undefined;
 }

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/json.h"
+#include "base/json.h"
+#include "base/result.h"
 #include "core/json_depth.h"
-#include "core/result.h"
 
 namespace vorlane::shell {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/json.h"
-#include "core/result.h"
+#include "base/json.h"
+#include "base/result.h"
 
 namespace vorlane::shell {
 

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/json.h"
 #include "core/args.h"
-#include "core/json.h"
 #include "shell/reply_sink.h"
 
 namespace vorlane::shell {
@@ -63,9 +63,6 @@ struct Plugin {
   // into `content`, signal handlers onto the window's web view.
   void (*attach)(Shell& shell, AppWindow& window, WebKitUserContentManager* content) = nullptr;
 };
-
-// Splits "plugin:NS|NAME" into NS and NAME; false for any other shape.
-bool split_plugin_command(std::string_view command, std::string_view& ns, std::string_view& name);
 
 // The modules, each in its own file, in the order run() registers them.
 Plugin clipboard_plugin();

@@ -35,8 +35,8 @@ import {
   lineNumbers,
   type ViewUpdate,
 } from '@codemirror/view';
-import { normalizeLineBreaks } from '../../workspace/lineEndings';
-import type { EditorMode } from '../../workspace/documentTab';
+import { normalizeLineBreaks } from '../../base/lineEndings';
+import type { EditorMode } from '../../base/settings';
 import { runEditorAction } from '../actions';
 import {
   contentEventExtensions,

@@ -4,7 +4,17 @@
 // on the same text even when line heights were estimated differently.
 import { EditorSelection } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
-import type { DocumentViewState } from '../../workspace/viewState';
+
+/** Selection and scroll position of one document's editor (offsets in LF text). */
+export interface DocumentViewState {
+  anchor: number;
+  head: number;
+  /** Offset of the first character of the line block at the top of the viewport. */
+  scrollAnchor: number;
+  /** Pixels the viewport is scrolled past the top of that block (not negative). */
+  scrollOffset: number;
+  scrollLeft: number;
+}
 
 /** The view's current state: selection, top line block, offset into it, horizontal scroll. */
 export function captureViewState(view: EditorView): DocumentViewState {

@@ -1,6 +1,6 @@
 // The insert-image dialog: alt text and image path, with a browse button.
 import { useState } from 'react';
-import { translate, type Locale } from '../../app/messages';
+import { translate, type Locale } from '../../base/messages';
 import { InsertDialogFrame } from './InsertDialogFrame';
 
 export interface ImageInsertDialogProps {

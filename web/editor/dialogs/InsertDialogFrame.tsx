@@ -2,7 +2,7 @@
 // the Cancel / OK row. A mouse-down on the backdrop itself cancels, so a
 // text selection dragged out of a field and released there does not.
 import type { ReactNode } from 'react';
-import { closeOnBackdropPress, useModalEscape } from '../../shell';
+import { closeOnBackdropPress, useModalEscape } from '../../base/ui';
 
 export interface InsertDialogFrameProps {
   title: string;

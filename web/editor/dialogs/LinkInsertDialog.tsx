@@ -1,6 +1,6 @@
 // The insert-link dialog: link text and URL.
 import { useState } from 'react';
-import { translate, type Locale } from '../../app/messages';
+import { translate, type Locale } from '../../base/messages';
 import { InsertDialogFrame } from './InsertDialogFrame';
 import { finalLinkText, finalLinkUrl } from './linkUrl';
 

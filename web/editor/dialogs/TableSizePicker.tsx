@@ -1,8 +1,8 @@
 // The table-size picker: a 12 × 12 grid chosen by pointer or arrow keys, and
 // two number fields for sizes up to 30 × 30.
 import { useEffect, useRef, useState, type KeyboardEvent as ReactKeyboardEvent } from 'react';
-import { translate, type Locale } from '../../app/messages';
-import { closeOnBackdropPress, useModalEscape } from '../../shell';
+import { translate, type Locale } from '../../base/messages';
+import { closeOnBackdropPress, useModalEscape } from '../../base/ui';
 import {
   clampTableSize,
   hasTableSize,

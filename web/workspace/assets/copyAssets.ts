@@ -2,17 +2,10 @@
 // copy or move): the referenced asset files are copied into the new asset
 // folder under free names and the links are rewritten to those names.
 import { baseName, dirName, joinPath } from '../paths';
-import { samePath } from '../samePath';
+import { samePath } from '../../base/samePath';
 import { findAssetReferences, replaceLinks } from './assetReferences';
-import {
-  copyFileToDir,
-  createDir,
-  listDir,
-  listDirOrEmpty,
-  removeNewestFirst,
-  removePath,
-  type DirEntry,
-} from './fileCommands';
+import { createDir, listDir, removePath, type DirEntry } from '../../platform';
+import { copyFileToDir, listDirOrEmpty, removeNewestFirst } from './fileCommands';
 import { assetsDirName, type AssetCopyResult } from './types';
 
 const nothingToUndo = async (): Promise<void> => {};

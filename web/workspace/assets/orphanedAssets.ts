@@ -3,10 +3,11 @@
 // open tab's text, saved or not.
 import { useDocumentStore } from '../documentStore';
 import { dirName } from '../paths';
-import { samePath } from '../samePath';
+import { samePath } from '../../base/samePath';
 import { assetsFolderOf } from './assetLink';
 import { findAssetReferences } from './assetReferences';
-import { listDir, listDirOrEmpty, readTextFile, removePath, type DirEntry } from './fileCommands';
+import { listDir, readTextFile, removePath, type DirEntry } from '../../platform';
+import { listDirOrEmpty } from './fileCommands';
 import { readAssetBytes, rememberRemovedAsset } from './removedAssets';
 
 const documentFile = /\.(?:md|markdown|txt)$/i;

@@ -1,6 +1,6 @@
 // The dialog of the unsaved-changes question, shown while one is open.
-import type { Locale } from '../../app/messages';
-import { translate } from '../../app/messages';
+import type { Locale } from '../../base/messages';
+import { translate } from '../../base/messages';
 import { ConfirmDialog } from '../ConfirmDialog';
 import { baseName } from '../paths';
 import { useSaveChangesRequest } from './saveChangesPrompt';

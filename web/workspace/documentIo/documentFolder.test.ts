@@ -1,11 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { getSetting, setSetting } from '../../app/settings';
+import { getSetting, setSetting } from '../../base/settings';
 import { useDocumentStore } from '../documentStore';
 import * as recent from '../recentFiles';
 import * as workspace from '../workspaceFolders';
 import { documentFolderOf, planDocumentFolder, rootCovers } from './documentFolder';
 import { renameOpenDocument } from './renameOpenDocument';
-import { resetDocumentPage } from './testDisk';
+import { resetDocumentPage } from '../testPage';
 
 vi.mock('../recentFiles', () => ({
   addRecentFile: vi.fn(),

@@ -1,8 +1,8 @@
 // Adding an opened document's folder to the workspace, when the preference
 // `autoAddDocumentFolder` asks for it. The decision is plain logic over the
 // shown roots and the stored folders; the workspace module applies it.
-import { getAutoAddDocumentFolder, getRestoreLastFolder } from '../../app/settings';
-import { isWindowsStylePath, samePath } from '../samePath';
+import { getAutoAddDocumentFolder, getRestoreLastFolder } from '../../base/settings';
+import { isWindowsStylePath, samePath } from '../../base/samePath';
 import {
   setWorkspaceFolders,
   showWorkspaceRoots,

@@ -1,6 +1,6 @@
 // The stored last file ("parvex.lastFile"): the document reopened at the
 // next start when no session restores anything.
-import { getSetting, removeSetting, setSetting } from '../../app/settings';
+import { getSetting, removeSetting, setSetting } from '../../base/settings';
 
 const lastFileKey = 'parvex.lastFile';
 

@@ -1,13 +1,15 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { getLocale, translate } from '../../app/messages';
-import { getSetting, setSetting } from '../../app/settings';
+import { getLocale, translate } from '../../base/messages';
+import { getSetting, setSetting } from '../../base/settings';
 import { useDocumentStore } from '../documentStore';
 import * as recent from '../recentFiles';
 import { setDocumentAppHost } from './appHost';
-import { pendingScrollForTests, registerEditorHandle } from './editorHandles';
+import { pendingScrollForTests, registerTabEditor } from '../tabEditors';
+import { stubEditor } from '../testEditor';
 import { loadFile, openFile } from './loadFile';
 import { currentNavigationSeq } from './navigationSeq';
-import { collectToasts, installTestDisk, resetDocumentPage, type TestDisk } from './testDisk';
+import { installFakeBackend, type FakeBackend } from '../../platform/testing/fakeBackend';
+import { collectToasts, resetDocumentPage } from '../testPage';
 
 vi.mock('../recentFiles', () => ({
   addRecentFile: vi.fn(),
@@ -15,7 +17,7 @@ vi.mock('../recentFiles', () => ({
   rebaseRecentFiles: vi.fn(),
 }));
 
-let disk: TestDisk;
+let disk: FakeBackend;
 let toasts: ReturnType<typeof collectToasts>;
 const store = () => useDocumentStore.getState();
 const message = (key: string, params?: Record<string, string>) =>
@@ -25,7 +27,7 @@ const titles: (string | null)[] = [];
 beforeEach(async () => {
   await resetDocumentPage();
   vi.clearAllMocks();
-  disk = installTestDisk();
+  disk = installFakeBackend();
   toasts = collectToasts();
   titles.length = 0;
   setDocumentAppHost({ setWindowTitle: (path) => titles.push(path) });
@@ -90,11 +92,7 @@ describe('loadFile', () => {
   it('opens a second file with the same identity (a hard link) as its own tab when the first still exists', async () => {
     const identity = disk.put('/d/a.md', 'text');
     await loadFile('/d/a.md');
-    disk.files.set('/d/link.md', {
-      content: 'text',
-      encoding: { name: 'UTF-8', bom: false },
-      identity,
-    });
+    disk.put('/d/link.md', 'text', { identity });
     await loadFile('/d/link.md');
     expect(store().tabs.map((t) => t.path)).toEqual(['/d/a.md', '/d/link.md']);
   });
@@ -176,8 +174,8 @@ describe('loadFile', () => {
     await loadFile('/d/a.md', { linkAnchor: 'usage' });
     const id = store().activeId;
     expect(pendingScrollForTests()).toEqual({ tabId: id, line: 3 });
-    const editor = { scrollToLine: vi.fn(), refreshPreview: vi.fn() };
-    const unregister = registerEditorHandle(id, editor);
+    const editor = stubEditor();
+    const unregister = registerTabEditor(id, editor);
     expect(editor.scrollToLine).toHaveBeenCalledWith(3);
     expect(pendingScrollForTests()).toBeNull();
 

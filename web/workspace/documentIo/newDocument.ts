@@ -1,6 +1,6 @@
 // New documents: their initial text (optionally a front-matter block) and
 // the "new file" command.
-import { getMetadataAuthor, getMetadataTitle, getNewDocumentMetadata } from '../../app/settings';
+import { getMetadataAuthor, getMetadataTitle, getNewDocumentMetadata } from '../../base/settings';
 import { useDocumentStore } from '../documentStore';
 import { documentAppHost } from './appHost';
 import { clearLastFile } from './lastFile';

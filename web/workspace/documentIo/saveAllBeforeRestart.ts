@@ -1,5 +1,5 @@
 // Saving everything before the application restarts for an update.
-import { flushSettings, getRestoreLastFile } from '../../app/settings';
+import { flushSettings, getRestoreLastFile } from '../../base/settings';
 import { useDocumentStore } from '../documentStore';
 import type { DocumentTab } from '../documentTab';
 import { documentAppHost } from './appHost';

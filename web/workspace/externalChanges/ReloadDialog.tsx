@@ -1,7 +1,7 @@
 // The dialog offered when the active tab's file changed on disk while the
 // tab has unsaved edits: keep the edits, or reload and lose them.
-import { translate, type Locale } from '../../app/messages';
-import { ModalFrame } from '../../shell';
+import { translate, type Locale } from '../../base/messages';
+import { ModalFrame } from '../../base/ui';
 import { reloadActiveTab } from './reloadActiveTab';
 import { closeReloadDialog, useReloadDialog } from './reloadDialogState';
 

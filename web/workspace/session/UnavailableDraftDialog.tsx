@@ -1,5 +1,5 @@
 // The dialog of the unavailable-draft question, shown while one is open.
-import { translate, type Locale } from '../../app/messages';
+import { translate, type Locale } from '../../base/messages';
 import { ConfirmDialog } from '../ConfirmDialog';
 import { useUnavailableDraftQuestion } from './draftQuestion';
 

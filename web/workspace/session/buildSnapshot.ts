@@ -2,7 +2,7 @@
 import { pendingImagesOf } from '../assets';
 import { useDocumentStore } from '../documentStore';
 import { isBlankTab, type DocumentTab } from '../documentTab';
-import { getViewState } from '../viewState';
+import { tabViewState } from '../tabEditors';
 import type { SessionEntry, SessionSnapshot } from './types';
 
 /** Tabs worth keeping: everything but the sample document and blank tabs. */
@@ -31,7 +31,7 @@ export function sessionEntryOf(tab: DocumentTab): SessionEntry {
     })),
   };
   if (typeof tab.fileIdentity === 'string') entry.fileIdentity = tab.fileIdentity;
-  const viewState = getViewState(tab.id) ?? tab.viewState;
+  const viewState = tabViewState(tab.id) ?? tab.viewState;
   if (viewState) entry.viewState = { ...viewState };
   return entry;
 }

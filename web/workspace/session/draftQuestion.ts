@@ -2,8 +2,8 @@
 // changed on disk: save it elsewhere, discard it, or keep it in the backup.
 // One question at a time, answered by `UnavailableDraftDialog`.
 import { create } from 'zustand';
-import { getLocale, translate } from '../../app/messages';
-import { emitToast, errorMessage } from '../../shell';
+import { getLocale, translate } from '../../base/messages';
+import { emitToast, errorMessage } from '../../base/toast';
 import { documentAppHost } from '../documentIo/appHost';
 import { findTabByPath } from '../documentIo/tabLookup';
 import { pickSavePath } from '../fileDialogs';

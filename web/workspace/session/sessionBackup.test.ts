@@ -1,15 +1,16 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { resetSettingsForTests } from '../../app/settings';
+import { resetSettingsForTests } from '../../base/settings';
 import { addPendingImage, discardPendingImages } from '../assets';
-import { installTestFileSystem, type TestFileSystem } from '../assets/testFileSystem';
+import { installFakeBackend, type FakeBackend } from '../../platform/testing/fakeBackend';
 import { useDocumentStore } from '../documentStore';
 import { createDefaultTab } from '../documentTab';
-import { registerViewStateGetter } from '../viewState';
+import { registerTabEditor } from '../tabEditors';
+import { stubEditor } from '../testEditor';
 import { buildSessionSnapshot } from './buildSnapshot';
 import { startSessionBackup, type SessionBackupController } from './sessionBackup';
 import type { SessionEntry, SessionSnapshot } from './types';
 
-let fs: TestFileSystem;
+let fs: FakeBackend;
 let backup: SessionBackupController | null = null;
 const store = () => useDocumentStore.getState();
 
@@ -17,7 +18,7 @@ beforeEach(() => {
   resetSettingsForTests();
   const blank = createDefaultTab('preview');
   useDocumentStore.setState({ tabs: [blank], activeId: blank.id });
-  fs = installTestFileSystem();
+  fs = installFakeBackend();
 });
 
 afterEach(() => {
@@ -60,13 +61,18 @@ describe('buildSessionSnapshot', () => {
     store().setDocumentOptions(sample, { sampleDocument: true });
     const draft = store().newTab('![](.vorlane-assets/p.png)');
     addPendingImage('.vorlane-assets/p.png', new Uint8Array([1, 2]), 'image/png', draft);
-    registerViewStateGetter(saved, () => ({
-      anchor: 3,
-      head: 4,
-      scrollAnchor: 0,
-      scrollOffset: 5,
-      scrollLeft: 0,
-    }));
+    registerTabEditor(
+      saved,
+      stubEditor({
+        getViewState: () => ({
+          anchor: 3,
+          head: 4,
+          scrollAnchor: 0,
+          scrollOffset: 5,
+          scrollLeft: 0,
+        }),
+      }),
+    );
     store().activateTab(draft);
 
     const snapshot = buildSessionSnapshot([deferred('/x.md', true)]);
@@ -117,7 +123,7 @@ describe('startSessionBackup', () => {
     expect(lastSaved()?.tabs[0].content).toBe('ab');
 
     useDocumentStore.setState({ focusMode: true });
-    registerViewStateGetter(id, () => undefined);
+    registerTabEditor(id, stubEditor());
     await vi.advanceTimersByTimeAsync(2000);
     expect(saves()).toHaveLength(2);
   });
@@ -128,7 +134,10 @@ describe('startSessionBackup', () => {
     fs.failNext('save_session_backup', 'disk full');
     backup = startSessionBackup(() => true);
     await vi.advanceTimersByTimeAsync(700);
-    expect(errors).toHaveBeenCalledWith('Session backup failed', 'disk full');
+    expect(errors).toHaveBeenCalledWith(
+      'Session backup failed',
+      expect.objectContaining({ error: 'disk full' }),
+    );
     store().newTab('x');
     await vi.advanceTimersByTimeAsync(700);
     expect(lastSaved()?.tabs).toHaveLength(1);
@@ -170,7 +179,7 @@ describe('startSessionBackup', () => {
     expect(lastSaved()?.tabs.map((t) => t.content)).toEqual(['typed while writing']);
 
     fs.failNext('save_session_backup', 'disk full');
-    await expect(backup.flush()).rejects.toBe('disk full');
+    await expect(backup.flush()).rejects.toMatchObject({ error: 'disk full' });
   });
 
   it('writes nothing on its own after stop', async () => {

@@ -1,7 +1,7 @@
 // The session snapshot: what the page keeps of its open documents so that
 // they (unsaved text and pasted images included) come back at the next start.
 import type { EditorMode, TextEncoding } from '../documentTab';
-import type { LineEnding } from '../lineEndings';
+import type { LineEnding } from '../../base/lineEndings';
 import type { DocumentViewState } from '../viewState';
 
 /** A pending image in a snapshot; `bytes` are integers 0-255. */

@@ -1,0 +1,16 @@
+// Interface pieces every feature shares: the modal dialog frame with its
+// Escape and backdrop handling, and the context menu with its item rules.
+export { closeOnBackdropPress, useModalEscape } from './useModalEscape';
+export { ModalFrame, modalClassName, type ModalFrameProps } from './ModalFrame';
+export { ContextMenu, type ContextMenuProps } from './ContextMenu';
+export {
+  matchMenuAccelerator,
+  clampMenuPosition,
+  enabledItemIndexes,
+  findAcceleratedItem,
+  isEnabledItem,
+  menuSeparator,
+  menuViewportMargin,
+  type ContextMenuItem,
+  type MenuKeyEvent,
+} from './contextMenuItems';

@@ -1,0 +1,22 @@
+// Test support: a tab editor whose every member is a spy, for tests that
+// register an editor without mounting one.
+import { vi } from 'vitest';
+import type { EditorHandle } from '../editor/Editor';
+
+/** An editor handle of spies; `overrides` replace members (e.g. `getViewState`). */
+export function stubEditor(overrides: Partial<EditorHandle> = {}): EditorHandle {
+  return {
+    previewSearchMatch: vi.fn(),
+    scrollToLine: vi.fn(),
+    runAction: vi.fn(),
+    insertTable: vi.fn(),
+    refreshPreview: vi.fn(),
+    resetContent: vi.fn(),
+    getSelectedText: vi.fn(() => ''),
+    captureAiSelection: vi.fn(() => null),
+    applyAiResult: vi.fn(() => false),
+    getViewState: vi.fn(() => undefined),
+    headings: vi.fn(() => null),
+    ...overrides,
+  };
+}
