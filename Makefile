@@ -38,6 +38,8 @@ test-e2e:
 # formatting drift; compiler warnings fail the build itself (-Werror).
 check: deps
 	npx tsc --noEmit -p .
+	npm run -s check:bridge
+	npm run -s check:layers
 	npx eslint --max-warnings 0 .
 	npx prettier --check --log-level warn "web/**/*.{ts,tsx,css}" "e2e/**/*.mjs" "bench/**/*.mjs"
 	clang-format --dry-run --Werror $$(git ls-files '*.cc' '*.h')

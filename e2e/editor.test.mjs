@@ -34,7 +34,6 @@ import {
   tabs,
   typeAtEnd,
   waitForEditorText,
-  waitForStartup,
   waitForToast,
   windowIsMinimized,
   windowState,

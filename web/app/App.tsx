@@ -304,6 +304,8 @@ export function App() {
         );
       }
     },
+    // showError is a stable callback of the toast hook; the rest of `toast` is not used.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
     [toast.showError],
   );
 

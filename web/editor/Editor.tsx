@@ -4,7 +4,6 @@
 // goes back through `onChange`, and the tab keeps mode and view state.
 import {
   forwardRef,
-  useEffect,
   useImperativeHandle,
   useLayoutEffect,
   useRef,
@@ -223,6 +222,9 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
       coreRef.current = null;
       removeEditorStylesheet(host);
     };
+    // The view is built once per mount with the props of that moment; later
+    // changes reach it through the effects below, never by rebuilding it.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
   // Property changes map one to one onto core operations.
