@@ -7,8 +7,8 @@
 #include <iostream>
 #include <string>
 
-#include "core/dispatcher.h"
 #include "base/json.h"
+#include "core/dispatcher.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

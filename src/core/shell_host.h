@@ -9,9 +9,9 @@
 #include <functional>
 #include <string>
 
-#include "core/args.h"
 #include "base/json.h"
 #include "base/result.h"
+#include "core/args.h"
 
 namespace vorlane {
 
@@ -53,8 +53,7 @@ class ShellHost {
   // The shell deletes no file and does not close the window on its own;
   // `done` does both. Dropping `done` without calling it means that no
   // result will come.
-  virtual void start_pdf_export(const PdfExportRequest& request,
-                                std::function<void(Status)> done) {
+  virtual void start_pdf_export(const PdfExportRequest& request, std::function<void(Status)> done) {
     (void)request;
     done(make_error("PDF export is not available"));
   }

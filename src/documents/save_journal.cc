@@ -12,11 +12,11 @@
 #include <filesystem>
 #include <system_error>
 
-#include "base/os_error.h"
 #include "base/atomic_write.h"
+#include "base/os_error.h"
+#include "base/path_parts.h"
 #include "documents/file_io.h"
 #include "documents/file_lock.h"
-#include "base/path_parts.h"
 
 namespace vorlane {
 namespace {

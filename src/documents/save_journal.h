@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "base/result.h"
-#include "core/shell_host.h"
 #include "base/unique_fd.h"
+#include "core/shell_host.h"
 
 namespace vorlane {
 

@@ -7,10 +7,10 @@
 #include <cerrno>
 
 #include "base/os_error.h"
-#include "documents/content_hash.h"
-#include "documents/file_lock.h"
 #include "base/unique_fd.h"
 #include "base/utf8.h"
+#include "documents/content_hash.h"
+#include "documents/file_lock.h"
 
 namespace vorlane {
 namespace {

@@ -17,11 +17,11 @@
 #include <mutex>
 #include <thread>
 
+#include "base/unique_fd.h"
 #include "documents/content_hash.h"
 #include "documents/file_lock.h"
 #include "documents/save.h"
 #include "documents/save_journal_settlement.h"
-#include "base/unique_fd.h"
 #include "documents_test_support.h"
 #include "support/fake_shell.h"
 

@@ -94,8 +94,7 @@ AppPaths paths_under(const TempDir& temp) {
 
 }  // namespace
 
-CommandHarness::CommandHarness()
-    : dispatcher_(state_, shell_, runtime_, paths_under(temp_)) {}
+CommandHarness::CommandHarness() : dispatcher_(state_, shell_, runtime_, paths_under(temp_)) {}
 
 Reply CommandHarness::call(const std::string& name, const Json& arguments,
                            const std::string& window_label) {
