@@ -8,8 +8,8 @@ import { zh } from './zh';
 const placeholders = (text: string) => (text.match(/\{[A-Za-z]+\}/g) ?? []).sort();
 
 describe('message tables', () => {
-  it('hold the same 538 keys in Chinese and English', () => {
-    expect(Object.keys(zh)).toHaveLength(538);
+  it('hold the same 539 keys in Chinese and English', () => {
+    expect(Object.keys(zh)).toHaveLength(539);
     expect(Object.keys(en).sort()).toEqual(Object.keys(zh).sort());
   });
 
