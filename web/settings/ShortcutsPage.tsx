@@ -112,7 +112,7 @@ export function ShortcutsPage({
         const isRecording = recording === action;
         const label = t(shortcutLabelKeys[action]);
         return (
-          <div key={action} className="settings-item">
+          <div key={action} className="settings-item settings-item--compact">
             <div className="settings-item-info">
               <div className="settings-item-label">{label}</div>
             </div>
