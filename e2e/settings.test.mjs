@@ -360,3 +360,49 @@ describe('the settings dialog', () => {
     await eventually(async () => (await navLabels(driver))[0] === 'General');
   });
 });
+
+describe('settings the program cannot use', () => {
+  const gone = '/nonexistent/folder/gone.css';
+  let app;
+  before(async () => {
+    app = await startEditor({
+      settings: {
+        ...englishSettings({ shortcuts: '{not json', fontSize: '99' }),
+        appearance: { customCssPath: gone },
+      },
+    });
+  });
+  after(async () => app?.close());
+
+  test('give the defaults without a word; the dialog opens and shows the stored path', async () => {
+    const { driver, home } = app;
+    await showCategory(driver, 'Appearance');
+    assert.deepEqual(
+      await driver.executeScript(
+        `const name = document.querySelector('.settings-file-name');
+         return name && [name.textContent, name.title];`,
+        [],
+      ),
+      ['gone.css', gone],
+    );
+    await showCategory(driver, 'Editor');
+    assert.equal(
+      await driver.executeScript(`${control('input').slice(0, -1)}.value;`, ['Font Size']),
+      '15',
+    );
+    await showCategory(driver, 'Shortcuts');
+    assert.equal(
+      await driver.executeScript(
+        `return document.querySelector('.settings-shortcut-recorder[aria-label="Save"]').textContent;`,
+        [],
+      ),
+      'Ctrl+S',
+    );
+    assert.equal(
+      await driver.executeScript(`return !!document.querySelector('.toast');`, []),
+      false,
+    );
+    assert.equal(pref(home, 'shortcuts'), '{not json');
+    assert.equal(stored(home).appearance.customCssPath, gone);
+  });
+});
