@@ -22,6 +22,8 @@ export function SettingsDialogHost({
     <Suspense fallback={null}>
       {dialog.settingsCategory !== null ? (
         <Settings
+          // Asked for another category while open, the dialog starts over on it.
+          key={dialog.settingsCategory}
           initialCategory={dialog.settingsCategory}
           onClose={dialog.closeSettings}
           values={dialog.values}
