@@ -56,6 +56,7 @@ bench: build
 	node bench/startup.mjs
 	node bench/editor_typing.mjs
 	dbus-run-session -- node bench/app_typing.mjs
+	dbus-run-session -- node bench/settings_apply.mjs
 
 format:
 	clang-format -i $$(git ls-files '*.cc' '*.h')

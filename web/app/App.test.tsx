@@ -8,6 +8,7 @@ import { resetStartupFileForTests } from './startupFile';
 import { getLastFile } from '../workspace/documentIo/lastFile';
 import { resetSettingsForTests } from '../base/settings';
 import { installFakeBackend, type FakeBackend } from '../platform/testing/fakeBackend';
+import { shellFeatures } from '../base/shellFeatures';
 
 stubLayoutForEditorTests();
 
@@ -198,5 +199,38 @@ describe('App', () => {
     fireEvent.mouseDown(screen.getByRole('button', { name: 'Help' }));
     fireEvent.mouseDown(screen.getByRole('menuitem', { name: /About Vorlane/ }));
     expect(await screen.findByRole('dialog', { name: 'About Vorlane' })).toBeTruthy();
+  });
+
+  describe('the settings dialog', () => {
+    const pageTitle = () => document.querySelector('.settings-page-title')?.textContent;
+    const pressSettingsKey = () =>
+      fireEvent.keyDown(window, { key: ',', code: 'Comma', ctrlKey: true });
+
+    it('opens on the menus\u2019 category, and on the one it last opened with from the key', async () => {
+      await startApp();
+      act(() => shellFeatures.openSettings('appearance'));
+      await vi.waitFor(() => expect(pageTitle()).toBe('Appearance'));
+      fireEvent.click(document.querySelector('.settings-close')!);
+      expect(document.querySelector('.settings-panel')).toBeNull();
+      pressSettingsKey();
+      await vi.waitFor(() => expect(pageTitle()).toBe('Appearance'));
+      // While it is open the window keys leave it alone: the key opens nothing new.
+      pressSettingsKey();
+      expect(document.querySelectorAll('.settings-panel')).toHaveLength(1);
+      fireEvent.keyDown(window, { key: 'Escape' });
+      act(() => shellFeatures.openSettings('general'));
+      await vi.waitFor(() => expect(pageTitle()).toBe('General'));
+    });
+
+    it('shows a changed status-bar switch and language at once', async () => {
+      await startApp();
+      act(() => shellFeatures.openSettings('appearance'));
+      fireEvent.click(await screen.findByRole('switch', { name: 'Show Status Bar' }));
+      expect(document.querySelector('.statusbar')).toBeNull();
+      act(() => shellFeatures.openSettings('general'));
+      fireEvent.change(await screen.findByLabelText('Language'), { target: { value: 'zh' } });
+      expect(pageTitle()).toBe('通用');
+      expect(document.documentElement.lang).toBe('zh-CN');
+    });
   });
 });

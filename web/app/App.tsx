@@ -4,9 +4,10 @@
 // start-up (useStartup), the close flow (useCloseFlow), the preference
 // write-back (usePreferenceWriteBack), the native menu (useNativeMenu), the
 // external-change triggers (useExternalChangeTriggers), what follows the
-// active document (useActiveDocumentEffects) and the dialogs with the
-// editor's host (useAppDialogs); the App composes them around the command
-// table (appCommands), refreshed on every render.
+// active document (useActiveDocumentEffects), the dialogs with the editor's
+// host (useAppDialogs), the window's shortcut keys (useWindowShortcuts) and
+// the settings and shortcuts dialogs (useSettingsDialog); the App composes
+// them around the command table (appCommands), refreshed on every render.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { getLocale, translate, type Locale } from '../base/messages';
 import {
@@ -18,7 +19,7 @@ import {
 import { shellFeatures } from '../base/shellFeatures';
 import { exportHtml, exportPdf } from '../export/exportCommands';
 import { writeClipboardText } from '../platform';
-import { getColorTheme } from '../settings/colorTheme';
+import { getColorTheme, type ColorTheme } from '../settings/colorTheme';
 import {
   getMarkdownTheme,
   setMarkdownTheme,
@@ -63,6 +64,7 @@ import {
 } from '../workspace';
 import { appCommands, refreshAppCommands, type AppCommands } from './appCommands';
 import { AppDialogs } from './AppDialogs';
+import { SettingsDialogHost } from './SettingsDialogHost';
 import {
   handleToggleFocus,
   handleToggleTypewriter,
@@ -79,7 +81,9 @@ import { useCloseFlow } from './useCloseFlow';
 import { useExternalChangeTriggers } from './useExternalChangeTriggers';
 import { useNativeMenu } from './useNativeMenu';
 import { usePreferenceWriteBack } from './usePreferenceWriteBack';
+import { useSettingsDialog } from './useSettingsDialog';
 import { useStartup } from './useStartup';
+import { useWindowShortcuts } from './useWindowShortcuts';
 
 function fileNameOf(path: string | null, locale: Locale): string {
   return path === null ? translate(locale, 'title.untitled') : displayName(path);
@@ -93,8 +97,8 @@ function openFind(replace: boolean): void {
 
 export function App() {
   const toast = useToast();
-  const [locale] = useState<Locale>(getLocale);
-  const [colorTheme] = useState(getColorTheme);
+  const [locale, setLocaleState] = useState<Locale>(getLocale);
+  const [colorTheme, setColorThemeState] = useState<ColorTheme>(getColorTheme);
   useFollowSystemColorScheme(colorTheme);
 
   const tabs = useDocumentStore((state) => state.tabs);
@@ -120,6 +124,31 @@ export function App() {
     setMarkdownTheme(id);
   }, []);
   const toggleSidebar = useCallback(() => setSidebarVisible((visible) => !visible), []);
+
+  const shortcuts = useWindowShortcuts(
+    {
+      openFind,
+      toggleSidebar,
+      openSettings: () => shellFeatures.openSettings(),
+      editorZoom: preferences.editorZoom,
+      setEditorZoom: preferences.set.editorZoom,
+    },
+    toast.showSuccess,
+  );
+  const settingsDialog = useSettingsDialog({
+    locale,
+    setLocaleState,
+    colorTheme,
+    setColorThemeState,
+    markdownTheme,
+    selectMarkdownTheme,
+    preferences,
+    sidebarVisible,
+    setSidebarVisibleState: setSidebarVisible,
+    setSidebarTabState: setSidebarTab,
+    shortcuts,
+    show: toast.show,
+  });
 
   const handleSidebarTab = useCallback((tab: SidebarTab) => {
     if (useDocumentStore.getState().focusMode) useDocumentStore.getState().toggleFocusMode();
@@ -332,7 +361,7 @@ export function App() {
           <SidebarFrame
             locale={locale}
             width={preferences.sidebarWidth}
-            onWidthChange={preferences.setSidebarWidth}
+            onWidthChange={preferences.set.sidebarWidth}
             onHide={() => setSidebarVisible(false)}
           >
             <SidebarPanel
@@ -412,6 +441,7 @@ export function App() {
       <UnavailableDraftDialog locale={locale} />
       <ReloadDialogHost locale={locale} />
       <AppDialogs locale={locale} dialogs={dialogs} />
+      <SettingsDialogHost locale={locale} dialog={settingsDialog} />
     </div>
   );
 }

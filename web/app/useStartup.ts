@@ -1,5 +1,6 @@
 // The App's start-up, from mount to teardown: the themes and editor
-// variables applied again, the document commands' host, and the start-up
+// variables applied again, the user stylesheet's hooks for the editors, the
+// document commands' host, and the start-up
 // sequence (files handed over, session restore and backup, workspace
 // folders, last file). Its session (the sequence's state and `startupDone`)
 // is shared with the close flow.
@@ -7,8 +8,10 @@ import { useEffect, useRef, useState, type MutableRefObject } from 'react';
 import { applyPlatformClass } from '../base/platformDetection';
 import { applyEditorCssVars, getRestoreLastFile, getRestoreLastFolder } from '../base/settings';
 import { flushPendingEditorChanges } from '../editor/core/pendingReports';
+import { setEditorStylesheetHooks } from '../editor/customCss';
 import { listDir, onOpenFile } from '../platform';
 import { applyColorTheme } from '../settings/colorTheme';
+import { applyCustomCss, removeCustomCss } from '../settings/customTheme';
 import { applyMarkdownTheme } from '../settings/markdownThemes';
 import { setWindowTitle } from '../shell/windowTitle';
 import {
@@ -61,6 +64,10 @@ export function useStartup(showError: (error: unknown) => void): Startup {
     applyColorTheme();
     applyMarkdownTheme();
     applyEditorCssVars();
+    setEditorStylesheetHooks({
+      apply: (root) => void applyCustomCss(root),
+      remove: removeCustomCss,
+    });
 
     const state = createStartupState();
     const done = createDeferred();
@@ -106,6 +113,7 @@ export function useStartup(showError: (error: unknown) => void): Startup {
       tearDownStartup(state, done);
       answerUnavailableDraft('cancel');
       setDocumentAppHost(null);
+      setEditorStylesheetHooks(null);
     };
   }, []);
 

@@ -11,7 +11,11 @@ export type SettingsCategory = 'general' | 'appearance' | (string & {});
 export interface ShellFeatures {
   /** Opens the settings dialog; without a category on the one it last showed. */
   openSettings(category?: SettingsCategory): void;
-  /** Opens the find dialog, with replace or without, seeded with `query`. */
+  /**
+   * Opens the find dialog, with replace or without, seeded with `query`.
+   * While it is open already, `replace` switches it to replace mode and its
+   * query stays.
+   */
   openFind(replace: boolean, query: string): void;
   openQuickOpen(): void;
   openGlobalSearch(): void;

@@ -102,7 +102,13 @@ export {
   type TransferConflict,
 } from './assets';
 export * from './documentIo';
-export { addRecentFile, rebaseRecentFiles, removeRecentFile } from './recentFiles';
+export {
+  addRecentFile,
+  clearRecentFiles,
+  rebaseRecentFiles,
+  removeRecentFile,
+  trimRecentFiles,
+} from './recentFiles';
 export {
   refreshWorkspaceTree,
   setWorkspaceFolders,

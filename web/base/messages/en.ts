@@ -440,6 +440,7 @@ export const en: MessageTable = {
   'unavailable.workspace': 'The workspace is not available yet',
   'unavailable.exportHtml': 'HTML export is not available yet',
   'unavailable.exportPdf': 'PDF export is not available yet',
+  'unavailable.defaultMarkdownApp': 'Setting the default Markdown app is not available yet',
 
   // confirm
   'confirm.discard': 'This file has unsaved changes. Discard them?',

@@ -421,6 +421,7 @@ export const zh: MessageTable = {
   'unavailable.workspace': '工作区暂不可用',
   'unavailable.exportHtml': 'HTML 导出暂不可用',
   'unavailable.exportPdf': 'PDF 导出暂不可用',
+  'unavailable.defaultMarkdownApp': '设为默认 Markdown 应用暂不可用',
 
   // confirm
   'confirm.discard': '当前文件有未保存的更改，确定放弃？',
