@@ -7,10 +7,12 @@
 #include <cerrno>
 #include <memory>
 
+#include "core/document_limits.h"
 #include "core/os_error.h"
 #include "documents/file_identity.h"
 #include "documents/file_io.h"
 #include "documents/path_parts.h"
+#include "documents/regular_file.h"
 #include "documents/unique_fd.h"
 #include "documents/utf8.h"
 
@@ -24,16 +26,16 @@ struct DirCloser {
 }  // namespace
 
 Result<TextFileContent> read_text_with_identity(const std::string& path) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!fd.valid()) {
-    if (errno == ENOENT) return make_error("file_not_found");
-    return make_error(last_os_error_text());
-  }
-  Result<std::string> bytes = read_to_end(fd.get());
+  RegularFileRules rules;
+  rules.max_bytes = kMaxDocumentBytes;
+  rules.missing_error = "file_not_found";
+  Result<RegularFile> file = open_regular_file(path, rules);
+  if (!file) return std::move(file).take_error();
+  Result<std::string> bytes = read_to_end(file->fd.get(), kMaxDocumentBytes);
   if (!bytes) return std::move(bytes).take_error();
   Result<DecodedText> decoded = decode_text_bytes(std::move(*bytes));
   if (!decoded) return std::move(decoded).take_error();
-  return TextFileContent{std::move(*decoded), file_identity_of(fd.get())};
+  return TextFileContent{std::move(*decoded), file_identity_of(file->fd.get())};
 }
 
 Result<std::optional<std::string>> find_renamed_file(const std::string& path,

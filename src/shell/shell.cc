@@ -6,6 +6,7 @@
 
 #include "app/startup_file.h"
 #include "config/capabilities.h"
+#include "core/error_text.h"
 #include "shell/app_window.h"
 #include "shell/logic/bridge_message.h"
 #include "shell/main_thread.h"
@@ -211,7 +212,7 @@ void Shell::dispatch_plugin(AppWindow& window, const std::string& command, Json 
   } catch (const ArgError& e) {
     reply->answer(make_error(e.what()));
   } catch (const std::exception& e) {
-    reply->answer(make_error(command + " failed: " + e.what()));
+    reply->answer(make_error(command + " failed: " + clip_for_error(e.what(), 400)));
   }
 }
 

@@ -13,6 +13,8 @@ export const errorCodeKeys: Readonly<Record<string, string>> = {
   file_exists: 'error.fileExists',
   pdf_export_unsupported: 'error.pdfExportUnsupported',
   text_encoding_invalid: 'error.textEncodingInvalid',
+  file_too_large: 'error.fileTooLarge',
+  file_not_regular: 'error.fileNotRegular',
   text_encoding_unrepresentable: 'error.textEncodingUnrepresentable',
   file_not_found: 'error.externalFileMissing',
   file_changed: 'error.externalConflict',

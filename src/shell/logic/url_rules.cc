@@ -5,6 +5,7 @@
 #include <array>
 
 #include "config/app_config.h"
+#include "core/error_text.h"
 
 namespace vorlane::shell {
 namespace {
@@ -39,7 +40,7 @@ bool opener_url_allowed(std::string_view url) {
 }
 
 std::string opener_url_refused(std::string_view url) {
-  return "Not allowed to open url " + std::string(url);
+  return "Not allowed to open url " + clip_for_error(url);
 }
 
 Result<std::string> page_asset_path(std::string_view request_path) {

@@ -515,6 +515,9 @@ export const en: MessageTable = {
   'error.pdfExportUnsupported':
     'Direct PDF export is not supported on this system. Export HTML first, then convert it using the system PDF tools.',
   'error.textEncodingInvalid': 'The text encoding could not be detected or decoded.',
+  'error.fileTooLarge': 'The file is too large to open (more than 256 MB).',
+  'error.fileNotRegular':
+    'This is not a regular file (it is a device, pipe or socket) and cannot be opened.',
   'error.textEncodingUnrepresentable':
     'This document contains characters that its original encoding cannot save. Use Save As to convert it to UTF-8.',
 

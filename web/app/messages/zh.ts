@@ -493,6 +493,8 @@ export const zh: MessageTable = {
   'error.pdfExportUnsupported':
     '当前系统暂不支持直接导出 PDF，请先导出 HTML 后使用系统的 PDF 功能转换。',
   'error.textEncodingInvalid': '无法识别或解码该文本文件的字符编码。',
+  'error.fileTooLarge': '文件过大，无法打开（超过 256 MB）。',
+  'error.fileNotRegular': '这不是普通文件（而是设备、管道或套接字），无法打开。',
   'error.textEncodingUnrepresentable':
     '文档包含原字符编码无法保存的内容，请使用“另存为”转换为 UTF-8。',
 
