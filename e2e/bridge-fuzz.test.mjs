@@ -23,11 +23,23 @@
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { closeSync, ftruncateSync, mkdirSync, openSync, symlinkSync, writeFileSync } from 'node:fs';
+import {
+  closeSync,
+  existsSync,
+  ftruncateSync,
+  mkdirSync,
+  openSync,
+  readFileSync,
+  statSync,
+  symlinkSync,
+  writeFileSync,
+} from 'node:fs';
 import { join } from 'node:path';
 import { launch, makeHome, invoke } from './harness.mjs';
 
-const SEED = 0x5eed;
+// VORLANE_FUZZ_SEED explores other inputs while debugging; the suite uses
+// the fixed one.
+const SEED = Number(process.env.VORLANE_FUZZ_SEED ?? 0x5eed);
 const CALLS_PER_COMMAND = Number(process.env.VORLANE_FUZZ_CALLS ?? 200);
 // The bridge's size limit for this launch, in characters.
 const MESSAGE_LIMIT = Number(process.env.VORLANE_FUZZ_MESSAGE_LIMIT ?? 4 * 1024 * 1024);
@@ -136,9 +148,49 @@ function fuzzInPage(command, kinds, count, seed, work, specials, limit, maxError
   // Characters of random strings: never "/", so no random string names a
   // place outside the work folder.
   const pieces = [
-    'a', 'b', 'z', 'Q', '0', '9', ' ', '.', '-', '_', '*', '(', '[', '\\', '"', "'", '\n', '\r',
-    '\t', '\0', '\u0001', '\u007f', 'é', 'ß', '中', '文', '😀', '\u2028', '\u2029', '\ufeff',
-    '\ud800', '\udfff', '\udbff\udfff', '$', '^', '+', '?', '{', '}', '|', '#', '%', '~',
+    'a',
+    'b',
+    'z',
+    'Q',
+    '0',
+    '9',
+    ' ',
+    '.',
+    '-',
+    '_',
+    '*',
+    '(',
+    '[',
+    '\\',
+    '"',
+    "'",
+    '\n',
+    '\r',
+    '\t',
+    '\0',
+    '\u0001',
+    '\u007f',
+    'é',
+    'ß',
+    '中',
+    '文',
+    '😀',
+    '\u2028',
+    '\u2029',
+    '\ufeff',
+    '\ud800',
+    '\udfff',
+    '\udbff\udfff',
+    '$',
+    '^',
+    '+',
+    '?',
+    '{',
+    '}',
+    '|',
+    '#',
+    '%',
+    '~',
   ];
   const smallString = () => {
     let text = '';
@@ -213,7 +265,10 @@ function fuzzInPage(command, kinds, count, seed, work, specials, limit, maxError
     channel: () => new Channel(),
     encoding: () =>
       below(2)
-        ? { name: pick(['UTF-8', 'UTF-16LE', 'GBK', 'windows-1252', smallString()]), bom: random() < 0.5 }
+        ? {
+            name: pick(['UTF-8', 'UTF-16LE', 'GBK', 'windows-1252', smallString()]),
+            bom: random() < 0.5,
+          }
         : [pick(['UTF-8', 'Big5']), random() < 0.5],
     aiModels: () => ({
       provider: pick(['openai', 'anthropic', smallString()]),
@@ -362,6 +417,79 @@ describe('the command bridge under random arguments', () => {
     await app.driver.setTimeouts(undefined, undefined, 240_000);
   });
   after(async () => app?.close());
+
+  // The rules the fuzz relies on, checked exactly before it starts.
+  test('special files and a file past the document limit are refused unread', async () => {
+    const cases = [
+      ['fifo', 'file_not_regular'],
+      ['zero-link', 'file_not_regular'],
+      ['huge.md', 'file_too_large'],
+    ];
+    for (const [name, error] of cases)
+      for (const command of ['read_text_file', 'read_file'])
+        assert.deepEqual(await invoke(app.driver, command, { path: join(work, name) }), {
+          err: error,
+        });
+    assert.deepEqual(await invoke(app.driver, 'read_file', { path: '/dev/zero' }), {
+      err: 'file_not_regular',
+    });
+  });
+
+  test('a message over the limit is refused, one just under it is carried', async () => {
+    const over = await app.driver.executeAsyncScript(
+      `const [path, size, done] = arguments;
+       window.__VORLANE__.invoke('write_file', { path, content: 'a'.repeat(size) })
+         .then((ok) => done({ ok }), (err) => done({ err: String(err) }));`,
+      [join(work, 'over.md'), MESSAGE_LIMIT],
+    );
+    assert.match(
+      over.err,
+      new RegExp(`^invalid message: \\d+ characters, more than the limit of ${MESSAGE_LIMIT}$`),
+    );
+    assert.equal(existsSync(join(work, 'over.md')), false);
+
+    const under = await app.driver.executeAsyncScript(
+      `const [path, size, done] = arguments;
+       window.__VORLANE__.invoke('write_file', { path, content: 'a'.repeat(size) })
+         .then((ok) => done({ ok }), (err) => done({ err: String(err) }));`,
+      [join(work, 'under.md'), MESSAGE_LIMIT - 1024],
+    );
+    assert.deepEqual(under, { ok: null });
+    assert.equal(statSync(join(work, 'under.md')).size, MESSAGE_LIMIT - 1024);
+  });
+
+  test('a reply too long for the page answers an error', async () => {
+    // Each NUL byte is six characters in the reply.
+    const reply = await invoke(app.driver, 'read_file', { path: join(work, 'nul.md') });
+    assert.match(
+      reply.err,
+      /^the reply is too large for the page \(\d+ bytes; the limit is \d+\)$/,
+    );
+  });
+
+  test('a document holding a lone surrogate is saved with U+FFFD in its place', async () => {
+    const path = join(work, 'cut-emoji.md');
+    const reply = await app.driver.executeAsyncScript(
+      `const [path, done] = arguments;
+       window.__VORLANE__.invoke('write_text_file', {
+         path, content: 'cut ' + String.fromCharCode(0xd83d) + ' here',
+         encoding: { name: 'UTF-8', bom: false } })
+         .then((ok) => done({ ok }), (err) => done({ err: String(err) }));`,
+      [path],
+    );
+    assert.equal(typeof reply.ok, 'string', JSON.stringify(reply));
+    assert.equal(readFileSync(path, 'utf8'), 'cut \ufffd here');
+  });
+
+  test('an argument error quotes at most 100 characters of the value', async () => {
+    const reply = await invoke(app.driver, 'watch_file', { paths: 'p'.repeat(1_000_000) });
+    assert.equal(
+      reply.err,
+      'invalid args `paths` for command `watch_file`: invalid type: string "' +
+        'p'.repeat(100) +
+        '…", expected a sequence',
+    );
+  });
 
   // VORLANE_FUZZ_ONLY=a,b narrows a run to some commands while debugging.
   const only = process.env.VORLANE_FUZZ_ONLY?.split(',');

@@ -97,7 +97,9 @@ export async function launch({
   // VORLANE_E2E_DRIVER_LOG=FILE keeps what the driver and the program print
   // on stderr, for a run that has to be looked into.
   if (process.env.VORLANE_E2E_DRIVER_LOG)
-    driverProcess.stderr.pipe(createWriteStream(process.env.VORLANE_E2E_DRIVER_LOG, { flags: 'a' }));
+    driverProcess.stderr.pipe(
+      createWriteStream(process.env.VORLANE_E2E_DRIVER_LOG, { flags: 'a' }),
+    );
   try {
     await waitForDriver(port, Date.now() + 10_000);
     const driver = await WebDriver.newSession({
