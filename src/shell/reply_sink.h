@@ -11,6 +11,9 @@
 //
 // A reply text longer than the bridge limit is answered with an error
 // instead (see encode_reply_within): the page could not hold it.
+//
+// The reply value is made in WebKit's current shared script context only
+// (see reply_sink.cc for why any other context corrupts memory).
 #pragma once
 
 #include <atomic>
@@ -23,16 +26,23 @@
 
 typedef struct _WebKitScriptMessageReply WebKitScriptMessageReply;
 typedef struct _JSCContext JSCContext;
+typedef struct _WebKitWebView WebKitWebView;
 
 namespace vorlane::shell {
 
 class ReplySink {
  public:
-  // Keeps references on `reply` and on `context`, the message's script
-  // context, in which the reply value is made (main thread only).
-  // `reply_limit` is the largest reply text, in bytes.
+  // Keeps references on `reply`, on `context` (the message's script
+  // context) and on `view` (the web view the message came from); main
+  // thread only. `reply_limit` is the largest reply text, in bytes.
   static std::shared_ptr<ReplySink> create(WebKitScriptMessageReply* reply, JSCContext* context,
-                                           std::size_t reply_limit);
+                                           WebKitWebView* view, std::size_t reply_limit);
+
+  // Called on the main thread when a message has been handled, which may
+  // have taken long: keeps WebKit's shared script context in use while
+  // replies are pending (see reply_sink.cc).
+  static void note_main_thread_busy_end(WebKitWebView* view);
+
   ~ReplySink();
   ReplySink(const ReplySink&) = delete;
   ReplySink& operator=(const ReplySink&) = delete;
