@@ -32,8 +32,7 @@ bool is_low(long unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 // until it returns false.
 template <typename OnLone>
 void scan(std::string_view text, OnLone on_lone) {
-  for (std::size_t at = text.find('\\'); at != std::string_view::npos;
-       at = text.find('\\', at)) {
+  for (std::size_t at = text.find('\\'); at != std::string_view::npos; at = text.find('\\', at)) {
     const long unit = escaped_unit(text, at);
     if (unit < 0) {
       at += 2;  // any other escape, "\\" included, is two characters

@@ -13,8 +13,8 @@ namespace vorlane {
 
 // Reads from `fd`'s current offset to the end of the file. A file that
 // grows past `max_bytes` while it is read fails with "file_too_large".
-Result<std::string> read_to_end(int fd,
-                                std::uint64_t max_bytes = std::numeric_limits<std::uint64_t>::max());
+Result<std::string> read_to_end(
+    int fd, std::uint64_t max_bytes = std::numeric_limits<std::uint64_t>::max());
 
 // Copies everything from `source`'s current offset to the end into
 // `destination` at its current offset; gives the number of bytes copied.

@@ -256,8 +256,7 @@ gboolean AppWindow::on_script_message(WebKitUserContentManager*, JSCValue* value
                                       WebKitScriptMessageReply* reply, gpointer data) {
   auto* self = static_cast<AppWindow*>(data);
   const std::size_t limit = self->shell_.options().bridge_message_limit;
-  ReplySinkPtr sink =
-      ReplySink::create(reply, jsc_value_get_context(value), self->web_view_.get(), limit);
+  ReplySinkPtr sink = ReplySink::create(reply, self->web_view_.get(), limit);
   // Nothing may unwind through WebKit's signal emission; whatever fails
   // here, the call is answered (by the sink itself if nothing else).
   try {
@@ -274,7 +273,6 @@ gboolean AppWindow::on_script_message(WebKitUserContentManager*, JSCValue* value
   } catch (const std::exception& e) {
     sink->answer(make_error(std::string("the message could not be handled: ") + e.what()));
   }
-  ReplySink::note_main_thread_busy_end(self->web_view_.get());
   return TRUE;
 }
 

@@ -45,7 +45,8 @@ LaunchOptions read_launch_options() {
   if (options.automation) {
     const char* queue = std::getenv("VORLANE_DIALOG_QUEUE");
     if (queue != nullptr && *queue != '\0') options.dialog_queue = queue;
-    options.bridge_message_limit = bridge_message_limit(std::getenv("VORLANE_BRIDGE_MESSAGE_LIMIT"));
+    options.bridge_message_limit =
+        bridge_message_limit(std::getenv("VORLANE_BRIDGE_MESSAGE_LIMIT"));
   }
   options.startup_probe = flag("VORLANE_STARTUP_PROBE");
   options.startup_probe_exit = options.startup_probe && flag("VORLANE_STARTUP_PROBE_EXIT");

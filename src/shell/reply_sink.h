@@ -12,8 +12,9 @@
 // A reply text longer than the bridge limit is answered with an error
 // instead (see encode_reply_within): the page could not hold it.
 //
-// The reply value is made in WebKit's current shared script context only
-// (see reply_sink.cc for why any other context corrupts memory).
+// The reply value is made in WebKit's current shared script context only,
+// found by a round trip through the page (see reply_sink.cc for why any
+// other context corrupts memory).
 #pragma once
 
 #include <atomic>
@@ -25,23 +26,20 @@
 #include "core/result.h"
 
 typedef struct _WebKitScriptMessageReply WebKitScriptMessageReply;
-typedef struct _JSCContext JSCContext;
 typedef struct _WebKitWebView WebKitWebView;
+typedef struct _GObject GObject;
+typedef struct _GAsyncResult GAsyncResult;
+typedef void* gpointer;
 
 namespace vorlane::shell {
 
 class ReplySink {
  public:
-  // Keeps references on `reply`, on `context` (the message's script
-  // context) and on `view` (the web view the message came from); main
-  // thread only. `reply_limit` is the largest reply text, in bytes.
-  static std::shared_ptr<ReplySink> create(WebKitScriptMessageReply* reply, JSCContext* context,
-                                           WebKitWebView* view, std::size_t reply_limit);
-
-  // Called on the main thread when a message has been handled, which may
-  // have taken long: keeps WebKit's shared script context in use while
-  // replies are pending (see reply_sink.cc).
-  static void note_main_thread_busy_end(WebKitWebView* view);
+  // Keeps references on `reply` and on `view`, the web view the message
+  // came from (main thread only). `reply_limit` is the largest reply text,
+  // in bytes.
+  static std::shared_ptr<ReplySink> create(WebKitScriptMessageReply* reply, WebKitWebView* view,
+                                           std::size_t reply_limit);
 
   ~ReplySink();
   ReplySink(const ReplySink&) = delete;
@@ -55,9 +53,11 @@ class ReplySink {
 
  private:
   struct Pending;
+  struct Delivery;
   ReplySink(Pending* pending, std::size_t reply_limit)
       : pending_(pending), reply_limit_(reply_limit) {}
-  static void deliver(Pending& pending, const std::string& text);
+  static void deliver(std::shared_ptr<Pending> pending, std::string text);
+  static void on_context_probe(GObject* view, GAsyncResult* result, gpointer data);
 
   // Owned; taken (and set to null) by the first answer.
   std::atomic<Pending*> pending_;

@@ -1,12 +1,13 @@
 // Error texts that quote input: values cut to 100 characters, the JSON
 // reader's messages without their internal tag, and lone surrogate escapes
 // rewritten before the reader sees them.
+#include "core/error_text.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/error_text.h"
 #include "core/json.h"
 #include "core/json_surrogates.h"
 #include "support/fake_shell.h"
@@ -28,7 +29,8 @@ TEST(ErrorText, ClipsAtACharacterNeverInsideOne) {
       {"exactly the limit", "abcde", 5, "abcde"},
       {"one over", "abcdef", 5, "abcde" + kEllipsis},
       {"two-byte characters", "\xC3\xA9\xC3\xA9\xC3\xA9", 2, "\xC3\xA9\xC3\xA9" + kEllipsis},
-      {"four-byte characters", "\xF0\x9F\x98\x80\xF0\x9F\x98\x80", 1, "\xF0\x9F\x98\x80" + kEllipsis},
+      {"four-byte characters", "\xF0\x9F\x98\x80\xF0\x9F\x98\x80", 1,
+       "\xF0\x9F\x98\x80" + kEllipsis},
       {"stray bytes count one each", "\xFF\xFE\xFD", 2, "\xFF\xFE" + kEllipsis},
       {"a cut-off sequence counts byte by byte", "a\xE4\xB8", 2, "a\xE4" + kEllipsis},
       {"empty", "", 0, ""},
@@ -81,16 +83,15 @@ TEST(ArgumentErrors, QuoteAtMostAHundredCharactersOfAValue) {
   const std::string value = std::string(150, 'p') + "tail";
   auto reply = harness.call("watch_file", Json{{"paths", value}});
   ASSERT_FALSE(reply.ok());
-  EXPECT_EQ(reply.error(), "invalid args `paths` for command `watch_file`: invalid type: string \"" +
-                               std::string(100, 'p') + kEllipsis + "\", expected a sequence");
+  EXPECT_EQ(reply.error(),
+            "invalid args `paths` for command `watch_file`: invalid type: string \"" +
+                std::string(100, 'p') + kEllipsis + "\", expected a sequence");
 
   // Escapes are counted after the cut: no error grows past a few hundred
   // characters, whatever it quotes.
   for (const Json& huge : {Json(std::string(20 << 20, '\n')), Json(std::string(20 << 20, 'z'))}) {
-    auto refused = harness.call("search_regex", Json{{"name", "n"},
-                                                     {"text", "t"},
-                                                     {"query", "q"},
-                                                     {"filenameOnly", huge}});
+    auto refused = harness.call(
+        "search_regex", Json{{"name", "n"}, {"text", "t"}, {"query", "q"}, {"filenameOnly", huge}});
     ASSERT_FALSE(refused.ok());
     EXPECT_LT(refused.error().size(), 700u);
   }

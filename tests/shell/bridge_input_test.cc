@@ -46,9 +46,9 @@ TEST(BridgeSurrogates, ADocumentWithALoneSurrogateIsSavedAndBackedUp) {
   testing::CommandHarness harness;
   const std::string path = harness.temp().file("cut emoji.md");
   const Json quoted_path = path;
-  auto save = parse_bridge_message(R"({"cmd":"write_text_file","args":{"path":)" +
-                                   quoted_path.dump() +
-                                   R"(,"content":"# cut \ud83d here","encoding":{"name":"UTF-8","bom":false}}})");
+  auto save = parse_bridge_message(
+      R"({"cmd":"write_text_file","args":{"path":)" + quoted_path.dump() +
+      R"(,"content":"# cut \ud83d here","encoding":{"name":"UTF-8","bom":false}}})");
   ASSERT_TRUE(save.ok()) << save.error();
   auto saved = harness.call(save->command, save->args);
   ASSERT_TRUE(saved.ok()) << saved.error();
