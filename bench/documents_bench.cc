@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "base/atomic_write.h"
+#include "base/file_io.h"
 #include "base/unique_fd.h"
-#include "documents/file_io.h"
 #include "documents/legacy_codec.h"
 #include "documents/read_text.h"
 #include "documents/save.h"

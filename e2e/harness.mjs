@@ -7,14 +7,26 @@
 // take their answers from the queue file (one JSON value per line), and the
 // addresses it would hand to the desktop's opener are logged instead.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, existsSync, rmSync } from 'node:fs';
+import {
+  createWriteStream,
+  mkdtempSync,
+  mkdirSync,
+  writeFileSync,
+  readFileSync,
+  existsSync,
+  rmSync,
+} from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import WebDriver from 'webdriver';
 
 export const root = resolve(import.meta.dirname ?? new URL('.', import.meta.url).pathname, '..');
-export const program = join(root, 'build', 'vorlane');
+// VORLANE_E2E_PROGRAM runs the suite on another build of the program (a
+// sanitizer build, say); the default is the normal build.
+export const program = process.env.VORLANE_E2E_PROGRAM
+  ? resolve(process.env.VORLANE_E2E_PROGRAM)
+  : join(root, 'build', 'vorlane');
 
 function freePort() {
   return new Promise((done, fail) => {
@@ -89,6 +101,12 @@ export async function launch({
   });
   let driverErrors = '';
   driverProcess.stderr.on('data', (chunk) => (driverErrors += chunk));
+  // VORLANE_E2E_DRIVER_LOG=FILE keeps what the driver and the program print
+  // on stderr, for a run that has to be looked into.
+  if (process.env.VORLANE_E2E_DRIVER_LOG)
+    driverProcess.stderr.pipe(
+      createWriteStream(process.env.VORLANE_E2E_DRIVER_LOG, { flags: 'a' }),
+    );
   try {
     await waitForDriver(port, Date.now() + 10_000);
     const driver = await WebDriver.newSession({

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "base/json_surrogates.h"
 #include "core/json_depth.h"
 
 namespace vorlane::ai {
@@ -26,6 +27,10 @@ std::string unescape_token(std::string_view token) {
 std::optional<Json> parse_json_value(std::string_view text) {
   if (json_nesting_depth(text, kMaxJsonDepth) > static_cast<std::size_t>(kMaxJsonDepth))
     return std::nullopt;
+  // A provider may send a lone surrogate escape (a cut emoji); it reads as
+  // U+FFFD, as a browser's reader takes it.
+  const std::optional<std::string> repaired = without_lone_surrogate_escapes(text);
+  if (repaired) text = *repaired;
   try {
     return Json::parse(text.begin(), text.end());
   } catch (const std::exception&) {

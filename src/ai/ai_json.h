@@ -16,7 +16,8 @@ inline constexpr int kMaxJsonDepth = 128;
 
 // `text` parsed as exactly one JSON value (white space around it allowed),
 // or std::nullopt for anything else: empty text, trailing content, invalid
-// UTF-8, numbers out of range, or nesting deeper than kMaxJsonDepth.
+// UTF-8, numbers out of range, or nesting deeper than kMaxJsonDepth. A lone
+// surrogate escape ("\ud800" without its pair) reads as U+FFFD.
 std::optional<Json> parse_json_value(std::string_view text);
 
 // The value that the RFC 6901 pointer names inside `root` ("" is the root

@@ -5,11 +5,16 @@
 #include <cmath>
 #include <limits>
 
+#include "base/error_text.h"
+
 namespace vorlane {
 namespace {
 
-// Escapes a string the way the JSON reader quotes it inside messages.
-std::string quote_debug(const std::string& text) {
+// Escapes a string the way the JSON reader quotes it inside messages, cut
+// to its first kQuotedValueLimit characters: an error never repeats an
+// argument of megabytes.
+std::string quote_debug(std::string_view whole) {
+  const std::string text = clip_for_error(whole);
   std::string out = "\"";
   for (unsigned char c : text) {
     switch (c) {

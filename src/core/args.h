@@ -49,7 +49,8 @@ inline constexpr std::string_view kChannelPrefix = "__CHANNEL__:";
 
 // How a found value is named in "invalid type" reasons: "null",
 // "boolean `true`", "integer `5`", "floating point `1.5`", "string \"x\"",
-// "sequence", "map".
+// "sequence", "map". A string is quoted with at most its first 100
+// characters, followed by "…" when it is longer.
 std::string describe_json_value(const Json& value);
 
 // Value decoders: each returns the value or throws DecodeError.

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "base/error_text.h"
 #include "config/capabilities.h"
 
 namespace vorlane {
@@ -13,7 +14,8 @@ const CommandSpec* find_command(std::string_view name) {
 }
 
 std::string command_not_found(std::string_view name) {
-  return "Command " + std::string(name) + " not found";
+  // The name is the page's: quoted cut, like any argument.
+  return "Command " + clip_for_error(name) + " not found";
 }
 
 Reply run_command(const CommandSpec& entry, CommandContext& context, const Json* arguments) {
@@ -24,7 +26,9 @@ Reply run_command(const CommandSpec& entry, CommandContext& context, const Json*
     return make_error(e.what());
   } catch (const std::exception& e) {
     // A body must not throw; if one does, the page still gets one answer.
-    return make_error(std::string(entry.name) + " failed: " + e.what());
+    return make_error(std::string(entry.name) + " failed: " + clip_for_error(e.what(), 400));
+  } catch (...) {
+    return make_error(std::string(entry.name) + " failed");
   }
 }
 

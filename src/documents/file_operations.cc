@@ -10,11 +10,12 @@
 #include <system_error>
 
 #include "base/atomic_write.h"
+#include "base/file_io.h"
 #include "base/os_error.h"
 #include "base/path_parts.h"
+#include "base/regular_file.h"
 #include "base/unique_fd.h"
 #include "base/utf8.h"
-#include "documents/file_io.h"
 #include "documents/file_names.h"
 
 namespace vorlane {
@@ -33,6 +34,15 @@ int rename_no_replace(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str());
 }
 
+// Opens the source of a copy. Only regular files are copied: a device such
+// as /dev/zero would fill the disk, a FIFO would wait for a writer; those
+// fail with "invalid_source_file".
+Result<RegularFile> open_copy_source(const std::string& source) {
+  RegularFileRules rules;
+  rules.special_error = "invalid_source_file";
+  return open_regular_file(source, rules);
+}
+
 // Copies all of `source_fd` into the open `destination_fd`, flushes it and
 // gives it the source's permission bits.
 Status copy_contents_and_mode(int source_fd, int destination_fd) {
@@ -49,8 +59,9 @@ Status copy_contents_and_mode(int source_fd, int destination_fd) {
 // ("file_exists" when something is there). On failure nothing remains at
 // `destination`.
 Status copy_file_create_new(const std::string& source, const std::string& destination) {
-  UniqueFd source_fd(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!source_fd.valid()) return make_error(last_os_error_text());
+  Result<RegularFile> source_file = open_copy_source(source);
+  if (!source_file) return std::move(source_file).take_error();
+  const UniqueFd& source_fd = source_file->fd;
   UniqueFd destination_fd(
       ::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
   if (!destination_fd.valid()) {
@@ -162,8 +173,9 @@ Result<std::string> copy_file_into_overwrite(const std::string& source,
   const std::string destination = join_path(destination_dir, *name);
   if (same_path_components(destination, source)) return make_error("invalid_source_file");
 
-  UniqueFd source_fd(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!source_fd.valid()) return make_error(last_os_error_text());
+  Result<RegularFile> source_file = open_copy_source(source);
+  if (!source_file) return std::move(source_file).take_error();
+  const UniqueFd& source_fd = source_file->fd;
   Result<TemporaryFile> temporary = temporary_file_path(destination, 0600);
   if (!temporary) return std::move(temporary).take_error();
   const std::string temporary_path = temporary->path;

@@ -36,6 +36,10 @@ Status rename_path_to(const std::string& old_path, const std::string& new_name);
 // removed folder are removed as links, so nothing outside is touched.
 Status remove_path_at(const std::string& path);
 
+// The copies below read only regular files (links followed): a source that
+// is a device, FIFO or socket fails with "invalid_source_file" before it is
+// opened, a folder with the system's "Is a directory" text.
+
 // Copies the file `source` into `destination_dir` under a free name (its
 // own, else "stem (n).ext"); gives the new path. Errors:
 // "invalid_source_file", "destination_name_exhausted", "file_exists", or

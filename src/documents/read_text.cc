@@ -7,12 +7,14 @@
 #include <cerrno>
 #include <memory>
 
+#include "base/document_limits.h"
+#include "base/file_io.h"
 #include "base/os_error.h"
 #include "base/path_parts.h"
+#include "base/regular_file.h"
 #include "base/unique_fd.h"
 #include "base/utf8.h"
 #include "documents/file_identity.h"
-#include "documents/file_io.h"
 
 namespace vorlane {
 namespace {
@@ -24,16 +26,16 @@ struct DirCloser {
 }  // namespace
 
 Result<TextFileContent> read_text_with_identity(const std::string& path) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!fd.valid()) {
-    if (errno == ENOENT) return make_error("file_not_found");
-    return make_error(last_os_error_text());
-  }
-  Result<std::string> bytes = read_to_end(fd.get());
+  RegularFileRules rules;
+  rules.max_bytes = kMaxDocumentBytes;
+  rules.missing_error = "file_not_found";
+  Result<RegularFile> file = open_regular_file(path, rules);
+  if (!file) return std::move(file).take_error();
+  Result<std::string> bytes = read_to_end(file->fd.get(), kMaxDocumentBytes);
   if (!bytes) return std::move(bytes).take_error();
   Result<DecodedText> decoded = decode_text_bytes(std::move(*bytes));
   if (!decoded) return std::move(decoded).take_error();
-  return TextFileContent{std::move(*decoded), file_identity_of(fd.get())};
+  return TextFileContent{std::move(*decoded), file_identity_of(file->fd.get())};
 }
 
 Result<std::optional<std::string>> find_renamed_file(const std::string& path,

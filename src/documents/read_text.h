@@ -19,9 +19,11 @@ struct TextFileContent {
 
 // Opens `path` for reading, reads it whole, decodes it (decode_text_bytes)
 // and takes the identity of the open file. Errors: "file_not_found" (the
-// path does not exist), "text_encoding_invalid", or the operating system's
-// text of a failed open or read (a folder fails with "Is a directory").
-// The open does not block on a FIFO without a writer.
+// path does not exist), "not_a_regular_file" (a device, FIFO, socket, or a
+// link to one: nothing is read), "file_too_large" (more than
+// kMaxDocumentBytes, refused before reading), "text_encoding_invalid", or
+// the operating system's text of a failed open or read (a folder fails with
+// "Is a directory").
 Result<TextFileContent> read_text_with_identity(const std::string& path);
 
 // The current path of the file whose identity is `identity` and that used

@@ -9,13 +9,13 @@
 #include <system_error>
 
 #include "base/atomic_write.h"
+#include "base/file_io.h"
 #include "base/os_error.h"
 #include "base/path_parts.h"
 #include "base/unique_fd.h"
 #include "base/utf8.h"
 #include "documents/content_hash.h"
 #include "documents/file_identity.h"
-#include "documents/file_io.h"
 #include "documents/file_lock.h"
 
 namespace vorlane {

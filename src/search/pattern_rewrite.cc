@@ -1,22 +1,28 @@
 #include "search/pattern_rewrite.h"
 
+#include <algorithm>
+
 #include "search/unicode_classes.h"
 
 namespace vorlane::search {
 namespace {
 
-// Appends to both forms at once, or different text to each.
+// Appends to both forms at once, or different text to each, until one
+// would pass `max_size`; from then on it only records the overflow.
 struct Output {
+  explicit Output(std::size_t max) : max_size(max) {}
   RewrittenPattern pattern;
-  void both(std::string_view piece) {
-    pattern.line += piece;
-    pattern.text += piece;
-  }
-  void both(char c) {
-    pattern.line += c;
-    pattern.text += c;
-  }
+  std::size_t max_size;
+  bool overflow = false;
+
+  void both(std::string_view piece) { split(piece, piece); }
+  void both(char c) { both(std::string_view(&c, 1)); }
   void split(std::string_view line, std::string_view text) {
+    if (overflow || line.size() > max_size - std::min(max_size, pattern.line.size()) ||
+        text.size() > max_size - std::min(max_size, pattern.text.size())) {
+      overflow = true;
+      return;
+    }
     pattern.line += line;
     pattern.text += text;
   }
@@ -31,6 +37,10 @@ std::size_t copy_class(std::string_view query, std::size_t start, Output& out) {
   if (i < query.size() && query[i] == '^') body += query[i++];
   bool first = true;  // a "]" right after "[" or "[^" is a literal
   while (i < query.size()) {
+    if (body.size() > out.max_size) {
+      out.overflow = true;
+      return query.size();
+    }
     const char c = query[i];
     if (c == ']' && !first) {
       body += ']';
@@ -65,10 +75,11 @@ std::size_t copy_class(std::string_view query, std::size_t start, Output& out) {
 
 }  // namespace
 
-RewrittenPattern rewrite_pattern(std::string_view query) {
-  Output out;
+std::optional<RewrittenPattern> rewrite_pattern(std::string_view query, std::size_t max_size) {
+  Output out(max_size);
   std::size_t i = 0;
   while (i < query.size()) {
+    if (out.overflow) return std::nullopt;
     const char c = query[i];
     if (c == '[') {
       i = copy_class(query, i, out);
@@ -104,6 +115,7 @@ RewrittenPattern rewrite_pattern(std::string_view query) {
       i += 2;
     }
   }
+  if (out.overflow) return std::nullopt;
   return std::move(out.pattern);
 }
 

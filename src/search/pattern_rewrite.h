@@ -14,6 +14,9 @@
 // RE2 to accept or refuse.
 #pragma once
 
+#include <cstddef>
+#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +27,11 @@ struct RewrittenPattern {
   std::string text;
 };
 
-RewrittenPattern rewrite_pattern(std::string_view query);
+// Both forms of `query`; std::nullopt as soon as either form would grow
+// past `max_size` bytes (each Unicode shorthand class writes about 13 KB,
+// so a query of a few thousand of them would otherwise cost gigabytes
+// before the engine refuses it).
+std::optional<RewrittenPattern> rewrite_pattern(
+    std::string_view query, std::size_t max_size = std::numeric_limits<std::size_t>::max());
 
 }  // namespace vorlane::search

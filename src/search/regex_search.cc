@@ -17,16 +17,40 @@
 namespace vorlane::search {
 namespace {
 
-RE2::Options engine_options() {
+// The compile memory budget a query must fit: RE2 gives two thirds of it
+// to the program, about 48,000 instructions. A query beyond it is refused
+// ("invalid_regex"): when the engine's DFA cache cannot cope, it falls
+// back to a matcher whose cost is program size times text length, and a
+// 70,000-character query over 70,000 characters then held the main thread
+// for 40 seconds. Queries with dozens of Unicode classes (over a thousand
+// instructions each) still fit.
+constexpr int64_t kCompileMemoryBudget = int64_t{576} << 10;
+
+// A rewritten pattern longer than this is refused before the engine parses
+// it: it could not fit the budget above (each shorthand class is about
+// 13 KB of text and over a thousand instructions).
+constexpr std::size_t kMaxRewrittenPatternBytes = std::size_t{1} << 20;
+
+RE2::Options engine_options(int64_t max_mem) {
   RE2::Options options;  // the defaults, without logging refused patterns
   options.set_log_errors(false);
+  options.set_max_mem(max_mem);
   return options;
+}
+
+// Whether `pattern` compiles within the budget. The search itself then
+// compiles with the engine's default memory, most of which serves the DFA
+// cache: with the budget's smaller cache, searching a large text with a
+// query such as (\w+\s+){5}x slowed from milliseconds to seconds.
+bool fits_compile_budget(const std::string& pattern) {
+  return RE2(pattern, engine_options(kCompileMemoryBudget)).ok();
 }
 
 // Both forms of one query, compiled.
 struct CompiledQuery {
   explicit CompiledQuery(const RewrittenPattern& pattern)
-      : line(pattern.line, engine_options()), text(pattern.text, engine_options()) {}
+      : line(pattern.line, engine_options(RE2::Options::kDefaultMaxMem)),
+        text(pattern.text, engine_options(RE2::Options::kDefaultMaxMem)) {}
   RE2 line;
   RE2 text;
 };
@@ -43,7 +67,9 @@ std::shared_ptr<const CompiledQuery> compile(std::string_view query) {
     for (const auto& [text, compiled] : kept)
       if (text == query) return compiled;
   }
-  auto compiled = std::make_shared<const CompiledQuery>(rewrite_pattern(query));
+  const std::optional<RewrittenPattern> pattern = rewrite_pattern(query, kMaxRewrittenPatternBytes);
+  if (!pattern || !fits_compile_budget(pattern->line)) return nullptr;
+  auto compiled = std::make_shared<const CompiledQuery>(*pattern);
   if (!compiled->line.ok()) return nullptr;
   std::lock_guard lock(mutex);
   kept.emplace_front(std::string(query), compiled);

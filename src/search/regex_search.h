@@ -3,7 +3,8 @@
 //
 // The query is compiled once with RE2's default options (case-sensitive,
 // Unicode, "." not matching a line feed, ^ and $ at the ends of the line
-// being searched), with \d, \w, \s and their negations made Unicode-aware.
+// being searched) but a smaller memory budget, with \d, \w, \s and their
+// negations made Unicode-aware.
 // The name is searched for its first match, then (unless only names are
 // wanted) every line of the text for all its matches, left to right without
 // overlap. Offsets count UTF-16 code units, the page's string indices.
@@ -38,7 +39,8 @@ struct SearchLimits {
 };
 
 // Error: "invalid_regex" when the query does not compile, including
-// patterns beyond RE2's size limits.
+// patterns beyond RE2's size limits and beyond the compile memory budget
+// (576 KiB), which keeps a pathological query from holding the main thread.
 //
 // Lines are the pieces between line feeds: a carriage return stays at the
 // end of its line, a text ending in a line feed has a final empty line, and

@@ -7,8 +7,12 @@
 #include <cerrno>
 #include <map>
 
+#include "base/document_limits.h"
+#include "base/error_text.h"
+#include "base/file_io.h"
 #include "base/os_error.h"
 #include "base/path_parts.h"
+#include "base/regular_file.h"
 #include "base/unique_fd.h"
 #include "base/utf8.h"
 #include "core/json_depth.h"
@@ -63,14 +67,11 @@ std::size_t too_deep_offset(std::string_view bytes) {
   return offset;
 }
 
-// The reader's message without its "[json.exception.parse_error.N] " tag,
-// as text even when it quotes bytes that are not UTF-8.
+// The reader's message without its "[json.exception.parse_error.N] " tag
+// and with the text it quotes cut, as text even when it quotes bytes that
+// are not UTF-8.
 std::string reader_message(const std::exception& error) {
-  std::string_view text = error.what();
-  if (!text.empty() && text.front() == '[') {
-    if (auto end = text.find("] "); end != std::string_view::npos) text.remove_prefix(end + 2);
-  }
-  return lossy_utf8(text);
+  return lossy_utf8(json_reader_error_text(error));
 }
 
 nlohmann::json sorted_copy(const Json& value) {
@@ -143,21 +144,15 @@ Result<std::string> session_file_path(const AppPaths& paths) {
 Result<std::optional<std::string>> read_existing_file(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return std::optional<std::string>();
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.valid()) return make_error(last_os_error_text());
-  std::string bytes;
-  if (S_ISREG(info.st_mode)) bytes.reserve(static_cast<std::size_t>(info.st_size));
-  char buffer[64 * 1024];
-  while (true) {
-    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return make_error(last_os_error_text());
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  return std::optional<std::string>(std::move(bytes));
+  // A settings or session file is never larger than a document; a device or
+  // FIFO put in its place must not hold the start-up.
+  RegularFileRules rules;
+  rules.max_bytes = kMaxDocumentBytes;
+  Result<RegularFile> file = open_regular_file(path, rules);
+  if (!file) return std::move(file).take_error();
+  Result<std::string> bytes = read_to_end(file->fd.get(), kMaxDocumentBytes);
+  if (!bytes) return std::move(bytes).take_error();
+  return std::optional<std::string>(std::move(*bytes));
 }
 
 }  // namespace vorlane::settings

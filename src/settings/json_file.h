@@ -35,7 +35,8 @@ Result<std::string> session_file_path(const AppPaths& paths);
 
 // The whole content of `path`; std::nullopt when its metadata cannot be
 // read (in particular when it does not exist). A failed read is the
-// operating system's text.
+// operating system's text; a device, FIFO or socket is "not_a_regular_file"
+// and a file over kMaxDocumentBytes "file_too_large", both without reading.
 Result<std::optional<std::string>> read_existing_file(const std::string& path);
 
 }  // namespace vorlane::settings

@@ -9,6 +9,7 @@
 #include "shell/logic/page_token.h"
 #include "shell/logic/url_rules.h"
 #include "shell/reply_sink.h"
+#include "shell/script_message.h"
 #include "shell/shell.h"
 
 namespace vorlane::shell {
@@ -280,22 +281,29 @@ GdkWindowEdge AppWindow::edge_at(double x, double y, bool& on_edge) const {
 gboolean AppWindow::on_script_message(WebKitUserContentManager*, JSCValue* value,
                                       WebKitScriptMessageReply* reply, gpointer data) {
   auto* self = static_cast<AppWindow*>(data);
-  ReplySinkPtr sink = ReplySink::create(reply, jsc_value_get_context(value));
-  if (!self->alive_) {
-    sink->answer(make_error("the window is closing"));
-    return TRUE;
+  const std::size_t limit = self->shell_.options().bridge_message_limit;
+  ReplySinkPtr sink = ReplySink::create(reply, self->web_view_.get(), limit);
+  // Nothing may unwind through WebKit's signal emission; whatever fails
+  // here, the call is answered (by the sink itself if nothing else).
+  try {
+    if (!self->alive_) {
+      sink->answer(make_error("the window is closing"));
+      return TRUE;
+    }
+    Result<GChars> text = script_message_text(value, limit);
+    if (!text) {
+      sink->answer(make_error(text.error()));
+      return TRUE;
+    }
+    const auto message = self->message_from_page(text->get());
+    if (!message) {
+      sink->answer(make_error(std::string(kMessageWithoutToken)));
+      return TRUE;
+    }
+    self->shell_.handle_message(*self, *message, sink);
+  } catch (const std::exception& e) {
+    sink->answer(make_error(std::string("the message could not be handled: ") + e.what()));
   }
-  if (!jsc_value_is_string(value)) {
-    sink->answer(make_error("invalid message: expected a string"));
-    return TRUE;
-  }
-  GChars text(jsc_value_to_string(value));
-  const auto message = self->message_from_page(text ? text.get() : "");
-  if (!message) {
-    sink->answer(make_error(std::string(kMessageWithoutToken)));
-    return TRUE;
-  }
-  self->shell_.handle_message(*self, *message, std::move(sink));
   return TRUE;
 }
 

@@ -47,6 +47,8 @@ LaunchOptions read_launch_options() {
     if (queue != nullptr && *queue != '\0') options.dialog_queue = queue;
     const char* opener_log = std::getenv("VORLANE_OPENER_LOG");
     if (opener_log != nullptr && *opener_log != '\0') options.opener_log = opener_log;
+    options.bridge_message_limit =
+        bridge_message_limit(std::getenv("VORLANE_BRIDGE_MESSAGE_LIMIT"));
   }
   options.startup_probe = flag("VORLANE_STARTUP_PROBE");
   options.startup_probe_exit = options.startup_probe && flag("VORLANE_STARTUP_PROBE_EXIT");

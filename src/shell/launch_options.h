@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "shell/logic/bridge_limits.h"
+
 namespace vorlane::shell {
 
 struct LaunchOptions {
@@ -21,6 +23,11 @@ struct LaunchOptions {
   bool startup_probe = false;
   // VORLANE_STARTUP_PROBE_EXIT=1 (with the probe): quit after printing it.
   bool startup_probe_exit = false;
+  // The largest bridge message and reply, in characters: normally
+  // kMaxBridgeMessageLength; VORLANE_BRIDGE_MESSAGE_LIMIT (automation only,
+  // a smaller positive whole number) lowers it, so tests reach the limit
+  // with megabytes instead of gigabytes.
+  std::size_t bridge_message_limit = kMaxBridgeMessageLength;
 };
 
 // Reads the variables above; a variable counts only when its value is

@@ -6,6 +6,7 @@
 
 #include "shell/gobject_ptr.h"
 #include "shell/logic/url_rules.h"
+#include "shell/logic/window_title.h"
 
 namespace vorlane::shell {
 namespace {
@@ -74,7 +75,8 @@ void show_file_dialog(GtkWindow* parent, const FileDialogOptions& options, bool 
   GtkFileChooserAction action = saving              ? GTK_FILE_CHOOSER_ACTION_SAVE
                                 : options.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                                     : GTK_FILE_CHOOSER_ACTION_OPEN;
-  const char* title = options.title ? options.title->c_str() : nullptr;
+  const std::string title_text = options.title ? native_window_title(*options.title) : "";
+  const char* title = options.title ? title_text.c_str() : nullptr;
   GtkFileChooserNative* dialog =
       gtk_file_chooser_native_new(title, parent, action, nullptr, nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
@@ -116,7 +118,8 @@ void show_message_dialog(GtkWindow* parent, const MessageDialogOptions& options,
       options.message.c_str());
   if (custom_button)
     gtk_dialog_add_button(GTK_DIALOG(dialog), options.ok_label->c_str(), GTK_RESPONSE_OK);
-  if (options.title) gtk_window_set_title(GTK_WINDOW(dialog), options.title->c_str());
+  if (options.title)
+    gtk_window_set_title(GTK_WINDOW(dialog), native_window_title(*options.title).c_str());
 
   // Freed on "destroy", which comes exactly once, also when the parent
   // window takes the dialog with it before any button was pressed.

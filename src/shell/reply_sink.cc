@@ -3,27 +3,59 @@
 #include <jsc/jsc.h>
 #include <webkit2/webkit2.h>
 
-#include "shell/logic/bridge_message.h"
+#include <utility>
+
+#include "shell/gobject_ptr.h"
+#include "shell/logic/bridge_limits.h"
 #include "shell/main_thread.h"
 
 namespace vorlane::shell {
+namespace {
 
-// The WebKit side of a pending reply. Created, used and freed on the main
-// thread only.
-struct ReplySink::Handle {
-  WebKitScriptMessageReply* reply;
-  JSCContext* context;
+void unref_reply(WebKitScriptMessageReply* reply) { webkit_script_message_reply_unref(reply); }
+using ScriptMessageReplyPtr = GUnique<WebKitScriptMessageReply, unref_reply>;
 
-  ~Handle() {
-    webkit_script_message_reply_unref(reply);
-    g_object_unref(context);
-  }
+// Why a reply value is not simply made in the message's script context:
+//
+// WebKit's UI process reads and writes script values in one shared script
+// context of its own (a script VM). A message's value is made in it, and
+// webkit_script_message_reply_return_value() serializes the reply value
+// with whichever shared context is current at that moment, whatever context
+// the value was made in. WebKit drops that context after ten seconds
+// without use and makes a new one on the next use. The shell used to keep
+// the message's context until the reply was ready and make the value there;
+// a reply ready after such a change (a long command on the main thread, an
+// AI request, a PDF export) was then read by another VM than its own, which
+// enters the value's strings in its own tables while the first VM still
+// owns them, and freeing either VM frees them again: the crashes in reply
+// delivery, in releasing the reply and in JSC::VM::~VM from WebKit's idle
+// release of the context.
+//
+// No WebKit call names the current shared context, but every value WebKit
+// reads from the page is made in it. So each reply first has the page
+// evaluate a constant; in the callback, the result's context is current,
+// and the reply value is made and returned in that same main-loop turn,
+// before WebKit can drop the context. The round trip also delivers the
+// reply after every script the shell sent the page before it (events and
+// channel messages).
+constexpr const char* kContextProbe = "0";
+
+}  // namespace
+
+// The WebKit side of a pending reply: a reference on the reply object and
+// on the web view the message came from. Created, used and freed on the
+// main thread only.
+struct ReplySink::Pending {
+  ScriptMessageReplyPtr reply;
+  GObjectPtr<WebKitWebView> view;
 };
 
-std::shared_ptr<ReplySink> ReplySink::create(WebKitScriptMessageReply* reply, JSCContext* context) {
-  auto* handle = new Handle{webkit_script_message_reply_ref(reply),
-                            static_cast<JSCContext*>(g_object_ref(context))};
-  return std::shared_ptr<ReplySink>(new ReplySink(handle));
+std::shared_ptr<ReplySink> ReplySink::create(WebKitScriptMessageReply* reply, WebKitWebView* view,
+                                             std::size_t reply_limit) {
+  auto pending = std::make_unique<Pending>();
+  pending->reply = ScriptMessageReplyPtr(webkit_script_message_reply_ref(reply));
+  pending->view = GObjectPtr<WebKitWebView>::ref(view);
+  return std::shared_ptr<ReplySink>(new ReplySink(pending.release(), reply_limit));
 }
 
 ReplySink::~ReplySink() {
@@ -32,18 +64,55 @@ ReplySink::~ReplySink() {
   if (!answered()) answer(make_error("the call ended without a reply"));
 }
 
-void ReplySink::answer(const Result<Json>& outcome) {
-  Handle* handle = handle_.exchange(nullptr);
-  if (handle == nullptr) return;
-  std::string text = encode_reply(outcome);
-  post_to_main([handle, text = std::move(text)]() mutable { deliver(handle, std::move(text)); });
+void ReplySink::answer(const Result<Json>& outcome) noexcept {
+  if (answered()) return;
+  // Written before the call is taken, so that even a failure to write it
+  // leaves an answer to send.
+  std::string text = encode_reply_within(outcome, reply_limit_);
+  std::shared_ptr<Pending> pending(pending_.exchange(nullptr));
+  if (!pending) return;
+  // The task owns the pending reply; tasks run (and are dropped) on the
+  // main thread only.
+  post_to_main([pending, text = std::move(text)]() mutable {
+    deliver(std::move(pending), std::move(text));
+  });
 }
 
-void ReplySink::deliver(Handle* handle, std::string text) {
-  JSCValue* value = jsc_value_new_string(handle->context, text.c_str());
-  webkit_script_message_reply_return_value(handle->reply, value);
-  g_object_unref(value);
-  delete handle;
+// A reply waiting for the page's answer to the context probe.
+struct ReplySink::Delivery {
+  std::shared_ptr<Pending> pending;
+  std::string text;
+};
+
+void ReplySink::deliver(std::shared_ptr<Pending> pending, std::string text) {
+  WebKitWebView* view = pending->view.get();
+  auto* delivery = new Delivery{std::move(pending), std::move(text)};
+  webkit_web_view_evaluate_javascript(view, kContextProbe, -1, nullptr, nullptr, nullptr,
+                                      &ReplySink::on_context_probe, delivery);
+}
+
+void ReplySink::on_context_probe(GObject* view, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<Delivery> delivery(static_cast<Delivery*>(data));
+  WebKitScriptMessageReply* reply = delivery->pending->reply.get();
+  GErrorPtr error;
+  auto probe = GObjectPtr<JSCValue>::adopt(
+      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, error.out()));
+  if (!probe) {
+    // The page is gone or cannot run scripts: nothing can receive a value.
+    // The error needs no script value.
+    webkit_script_message_reply_return_error_message(reply, "the page did not take the reply");
+    return;
+  }
+  JSCContext* current = jsc_value_get_context(probe.get());
+  // The bytes are only read while the value is made: no copy.
+  const std::string& text = delivery->text;
+  const GBytesPtr bytes(g_bytes_new_static(text.data(), text.size()));
+  auto value = GObjectPtr<JSCValue>::adopt(jsc_value_new_string_from_bytes(current, bytes.get()));
+  if (value)
+    webkit_script_message_reply_return_value(reply, value.get());
+  else
+    webkit_script_message_reply_return_error_message(reply,
+                                                     "the reply could not be passed to the page");
 }
 
 }  // namespace vorlane::shell

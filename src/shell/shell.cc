@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "app/startup_file.h"
+#include "base/error_text.h"
 #include "base/plugin_command.h"
 #include "config/capabilities.h"
 #include "documents/save_journal_settlement.h"
@@ -251,7 +252,7 @@ void Shell::dispatch_plugin(AppWindow& window, const std::string& command, Json 
   } catch (const ArgError& e) {
     reply->answer(make_error(e.what()));
   } catch (const std::exception& e) {
-    reply->answer(make_error(command + " failed: " + e.what()));
+    reply->answer(make_error(command + " failed: " + clip_for_error(e.what(), 400)));
   }
 }
 

@@ -134,6 +134,36 @@ TEST(SearchRegexTest, RefusedPatternsAnswerInvalidRegex) {
   }
 }
 
+TEST(SearchRegexTest, QueriesBeyondTheCompileBudgetAnswerInvalidRegex) {
+  // A query of 70,000 characters over as many once held the main thread
+  // for 40 seconds; past the engine's memory budget it is refused at once.
+  std::string random_letters;
+  std::uint32_t state = 7;
+  for (int i = 0; i < 70'000; ++i) {
+    state = state * 1103515245u + 12345u;
+    random_letters += static_cast<char>('a' + (state >> 16) % 26);
+  }
+  std::string shorthands;
+  for (int i = 0; i < 35'000; ++i) shorthands += "\\w";  // 468 MB once rewritten
+  CommandHarness harness;
+  for (const std::string& query : {random_letters, shorthands, "[" + shorthands + "]"}) {
+    auto reply = harness.call(
+        "search_regex",
+        Json{{"name", "a"}, {"text", random_letters}, {"query", query}, {"filenameOnly", false}});
+    ASSERT_FALSE(reply.ok()) << query.substr(0, 40);
+    EXPECT_EQ(reply.error(), "invalid_regex") << query.substr(0, 40);
+  }
+  // Queries with dozens of Unicode classes stay within it.
+  for (const std::string query :
+       {"(?i)(\\w+\\s+){10}\\w+", "(?i)[a-z\xC3\xA9\xE4\xB8\xAD]+\\s+\\w{3,20}", "\\w{20}"}) {
+    auto reply = harness.call(
+        "search_regex",
+        Json{
+            {"name", "a"}, {"text", "some words here"}, {"query", query}, {"filenameOnly", false}});
+    EXPECT_TRUE(reply.ok()) << query << ": " << reply.error();
+  }
+}
+
 TEST(SearchRegexTest, RepliesAreBoundedToTheFirstMatches) {
   CommandHarness harness;
   // A one-line text of 2 MiB and "." would otherwise copy the line two

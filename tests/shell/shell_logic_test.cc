@@ -44,9 +44,9 @@ TEST(ShellBridgeMessage, AnswersAnErrorForEveryMalformedMessage) {
     std::string error_start;
   };
   const std::vector<Case> cases = {
-      {"empty text", "", "invalid message: [json.exception.parse_error"},
-      {"not JSON", "not json", "invalid message: [json.exception.parse_error"},
-      {"truncated", R"({"cmd":"x")", "invalid message: [json.exception.parse_error"},
+      {"empty text", "", "invalid message: parse error at line 1, column 1"},
+      {"not JSON", "not json", "invalid message: parse error at line 1, column 2"},
+      {"truncated", R"({"cmd":"x")", "invalid message: parse error at line 1, column 11"},
       {"array", "[1,2]", "invalid message: expected an object"},
       {"string", R"("text")", "invalid message: expected an object"},
       {"missing cmd", R"({"args":{}})", "invalid message: missing command name"},

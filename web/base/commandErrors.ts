@@ -18,6 +18,7 @@ export const errorCodeKeys: Readonly<Record<string, string>> = {
   file_not_found: 'error.externalFileMissing',
   file_changed: 'error.externalConflict',
   not_a_regular_file: 'error.notRegularFile',
+  file_too_large: 'error.fileTooLarge',
 };
 
 /** The message key of an error code when the page has a message for it. */

@@ -1,5 +1,9 @@
 #include "shell/logic/bridge_message.h"
 
+#include <optional>
+
+#include "base/error_text.h"
+#include "base/json_surrogates.h"
 #include "core/json_depth.h"
 
 namespace vorlane::shell {
@@ -8,11 +12,15 @@ Result<BridgeMessage> parse_bridge_message(std::string_view text) {
   if (json_nesting_depth(text, kMaxMessageDepth) > kMaxMessageDepth)
     return make_error("invalid message: nested deeper than " + std::to_string(kMaxMessageDepth) +
                       " levels");
+  // A lone surrogate escape reads as U+FFFD, as the page's own encoder
+  // writes it; only a message that has one is copied.
+  const std::optional<std::string> repaired = without_lone_surrogate_escapes(text);
+  if (repaired) text = *repaired;
   Json parsed;
   try {
     parsed = Json::parse(text);
   } catch (const Json::exception& e) {
-    return make_error(std::string("invalid message: ") + e.what());
+    return make_error("invalid message: " + json_reader_error_text(e));
   }
   if (!parsed.is_object()) return make_error("invalid message: expected an object");
   auto command = parsed.find("cmd");

@@ -25,9 +25,11 @@ struct BridgeMessage {
   Json args;
 };
 
-// Parses one message. Errors (all starting "invalid message: "): nesting
-// deeper than kMaxMessageDepth, text that is not JSON, a value that is not
-// an object, a missing or non-string "cmd".
+// Parses one message. A lone surrogate escape ("\ud800" without its pair)
+// reads as U+FFFD. Errors (all starting "invalid message: "): nesting
+// deeper than kMaxMessageDepth, text that is not JSON (the reader's text
+// without its internal tag, quoting at most 100 characters of the input),
+// a value that is not an object, a missing or non-string "cmd".
 Result<BridgeMessage> parse_bridge_message(std::string_view text);
 
 // The reply text for one outcome. Invalid UTF-8 inside strings is replaced

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <vector>
 
+#include "base/error_text.h"
+
 namespace vorlane::shell {
 namespace {
 
@@ -44,7 +46,7 @@ Result<Json> DialogQueue::next(std::string_view kind, const Json& options) {
     return Json::parse(answer.text);
   } catch (const Json::exception& e) {
     return make_error("dialog queue line " + std::to_string(answer.number) +
-                      " is not JSON: " + e.what());
+                      " is not JSON: " + json_reader_error_text(e));
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "base/error_text.h"
 #include "config/app_config.h"
 
 namespace vorlane::shell {
@@ -38,7 +39,7 @@ bool opener_url_allowed(std::string_view url) {
 }
 
 std::string opener_url_refused(std::string_view url) {
-  return "Not allowed to open url " + std::string(url);
+  return "Not allowed to open url " + clip_for_error(url);
 }
 
 Result<std::string> page_asset_path(std::string_view request_path) {

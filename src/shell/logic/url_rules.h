@@ -25,7 +25,7 @@ bool navigation_allowed(std::string_view uri, const std::optional<std::string>& 
 // case-sensitive prefix match).
 bool opener_url_allowed(std::string_view url);
 
-// The opener's refusal of any other address.
+// The opener's refusal of any other address (quoted cut to 100 characters).
 std::string opener_url_refused(std::string_view url);
 
 // The embedded file a vorlane:// request path names: the leading "/"

@@ -2,6 +2,7 @@
 // label of its own here: every command acts on the window whose web view
 // sent it.
 #include "shell/app_window.h"
+#include "shell/logic/window_title.h"
 #include "shell/main_thread.h"
 #include "shell/plugins/plugin.h"
 #include "shell/shell.h"
@@ -50,7 +51,7 @@ void set_fullscreen(PluginCall& call) {
 }
 
 void set_title(PluginCall& call) {
-  call.window.set_title(call.args.string("value"));
+  call.window.set_title(native_window_title(call.args.string("value")));
   done(call);
 }
 

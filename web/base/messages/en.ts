@@ -520,7 +520,7 @@ export const en: MessageTable = {
   'error.parentDirectoryMissing': 'The parent folder does not exist',
   'error.fileExists': 'The file already exists',
   'error.notRegularFile':
-    'Only regular files can be saved; this is a device, a pipe or another special file',
+    'This is not a regular file (it is a device, pipe or socket), so it cannot be opened or saved.',
   'error.externalFileMissing':
     'The current file was moved, deleted, or cannot be read. Save it elsewhere or reopen it.',
   'error.linkedDocumentMissing': 'Linked document not found: {path}',
@@ -532,6 +532,7 @@ export const en: MessageTable = {
   'error.pdfExportUnsupported':
     'Direct PDF export is not supported on this system. Export HTML first, then convert it using the system PDF tools.',
   'error.textEncodingInvalid': 'The text encoding could not be detected or decoded.',
+  'error.fileTooLarge': 'The file is too large to open (more than 256 MB).',
   'error.textEncodingUnrepresentable':
     'This document contains characters that its original encoding cannot save. Use Save As to convert it to UTF-8.',
 

@@ -497,7 +497,7 @@ export const zh: MessageTable = {
   'error.directoryExists': '目录已存在',
   'error.parentDirectoryMissing': '父目录不存在',
   'error.fileExists': '文件已存在',
-  'error.notRegularFile': '只能保存普通文件；这是设备、管道或其他特殊文件',
+  'error.notRegularFile': '这不是普通文件（而是设备、管道或套接字），无法打开或保存。',
   'error.externalFileMissing': '当前文件已被移动、删除或暂时无法读取，请另存或重新打开文件。',
   'error.linkedDocumentMissing': '找不到链接的文档：{path}',
   'error.localDocumentLink':
@@ -508,6 +508,7 @@ export const zh: MessageTable = {
   'error.pdfExportUnsupported':
     '当前系统暂不支持直接导出 PDF，请先导出 HTML 后使用系统的 PDF 功能转换。',
   'error.textEncodingInvalid': '无法识别或解码该文本文件的字符编码。',
+  'error.fileTooLarge': '文件过大，无法打开（超过 256 MB）。',
   'error.textEncodingUnrepresentable':
     '文档包含原字符编码无法保存的内容，请使用“另存为”转换为 UTF-8。',
 

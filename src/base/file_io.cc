@@ -1,4 +1,4 @@
-#include "documents/file_io.h"
+#include "base/file_io.h"
 
 #include <sys/sendfile.h>
 #include <sys/stat.h>
@@ -14,17 +14,19 @@
 
 namespace vorlane {
 
-Result<std::string> read_to_end(int fd) {
+Result<std::string> read_to_end(int fd, std::uint64_t max_bytes) {
   // Read straight into the string, sized from fstat plus one byte so that
   // the end of a regular file is seen without growing the buffer.
   std::size_t capacity = 65536;
   struct stat info;
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
+      static_cast<std::uint64_t>(info.st_size) <= max_bytes) {
     capacity = std::max(capacity, static_cast<std::size_t>(info.st_size) + 1);
   }
   std::string bytes(capacity, '\0');
   std::size_t length = 0;
   for (;;) {
+    if (length > max_bytes) return make_error("file_too_large");
     if (length == bytes.size()) bytes.resize(bytes.size() * 2);
     const ssize_t got = ::read(fd, bytes.data() + length, bytes.size() - length);
     if (got < 0) {

@@ -3,14 +3,18 @@
 // that retry interruptions and report the operating system's text.
 #pragma once
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "base/result.h"
 
 namespace vorlane {
 
-// Reads from `fd`'s current offset to the end of the file.
-Result<std::string> read_to_end(int fd);
+// Reads from `fd`'s current offset to the end of the file. A file that
+// grows past `max_bytes` while it is read fails with "file_too_large".
+Result<std::string> read_to_end(
+    int fd, std::uint64_t max_bytes = std::numeric_limits<std::uint64_t>::max());
 
 // Copies everything from `source`'s current offset to the end into
 // `destination` at its current offset; gives the number of bytes copied.

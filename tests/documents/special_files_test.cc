@@ -1,0 +1,95 @@
+// Files the editor must not read whole: devices, FIFOs, links to them and
+// documents past the size limit are refused before a byte is read, through
+// every command that reads a file.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/document_limits.h"
+#include "documents_test_support.h"
+#include "support/fake_shell.h"
+
+namespace vorlane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::CommandHarness;
+
+// A file of `size` bytes that takes no disk space.
+void make_sparse_file(const std::string& path, off_t size) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, size), 0);
+  ::close(fd);
+}
+
+class SpecialFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fifo_ = harness_.temp().file("pipe.md");
+    ASSERT_EQ(::mkfifo(fifo_.c_str(), 0600), 0);
+    device_link_ = harness_.temp().file("zero-link.md");
+    fs::create_symlink("/dev/zero", device_link_);
+    folder_ = harness_.temp().file("folder.md");
+    fs::create_directory(folder_);
+    huge_ = harness_.temp().file("huge.md");
+    make_sparse_file(huge_, static_cast<off_t>(kMaxDocumentBytes) + 1);
+    destination_ = harness_.temp().file("copies");
+    fs::create_directory(destination_);
+  }
+
+  CommandHarness harness_;
+  std::string fifo_, device_link_, folder_, huge_, destination_;
+};
+
+TEST_F(SpecialFilesTest, ReadsRefuseEverythingButRegularFilesOfEditableSize) {
+  struct Case {
+    std::string label;
+    std::string path;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"FIFO without a writer", fifo_, "not_a_regular_file"},
+      {"character device", "/dev/zero", "not_a_regular_file"},
+      {"link to a device", device_link_, "not_a_regular_file"},
+      {"folder", folder_, "Is a directory (os error 21)"},
+      {"sparse file one byte past the limit", huge_, "file_too_large"},
+      {"missing file", harness_.temp().file("missing.md"), "file_not_found"},
+  };
+  for (const char* command : {"read_text_file", "read_file"}) {
+    for (const auto& c : cases) {
+      auto reply = harness_.call(command, Json{{"path", c.path}});
+      ASSERT_FALSE(reply.ok()) << command << ", " << c.label;
+      EXPECT_EQ(reply.error(), c.error) << command << ", " << c.label;
+    }
+  }
+}
+
+TEST_F(SpecialFilesTest, ADocumentAtTheLimitIsStillRead) {
+  // The limit itself is allowed; sparse, so nothing is written to disk.
+  const std::string at_limit = harness_.temp().file("at-limit.md");
+  make_sparse_file(at_limit, static_cast<off_t>(kMaxDocumentBytes));
+  auto reply = harness_.call("read_file", Json{{"path", at_limit}});
+  ASSERT_TRUE(reply.ok()) << reply.error();
+  EXPECT_EQ(reply->get_ref<const std::string&>().size(), kMaxDocumentBytes);
+}
+
+TEST_F(SpecialFilesTest, CopiesReadOnlyRegularFiles) {
+  for (const char* command :
+       {"copy_file_to_dir", "copy_file_to_dir_strict", "copy_file_to_dir_overwrite"}) {
+    for (const std::string& source : {fifo_, std::string("/dev/zero"), device_link_}) {
+      auto reply = harness_.call(command, Json{{"src", source}, {"destDir", destination_}});
+      ASSERT_FALSE(reply.ok()) << command << " " << source;
+      EXPECT_EQ(reply.error(), "invalid_source_file") << command << " " << source;
+    }
+  }
+  EXPECT_TRUE(testing::names_in(destination_).empty());
+}
+
+}  // namespace
+}  // namespace vorlane
