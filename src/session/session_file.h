@@ -3,6 +3,10 @@
 // JSON with sorted keys. The back end never looks inside the value.
 #pragma once
 
+#include <cstddef>
+#include <string>
+#include <vector>
+
 #include "base/json.h"
 #include "base/result.h"
 #include "core/shell_host.h"
@@ -13,6 +17,26 @@ namespace vorlane::session {
 // null). Errors: the operating system's text of a failed read, or
 // "会话备份格式错误: " followed by the reader's message.
 Result<Json> load_session(const AppPaths& paths);
+
+// One text of a snapshot the page did not send because it is unchanged
+// since the backup last written: `field` ("content" or "diskContent") of
+// entry `tab` is taken from entry `stored_tab` of the stored file.
+struct ReusedText {
+  std::size_t tab = 0;
+  std::string field;
+  std::size_t stored_tab = 0;
+};
+
+// Fills the texts `reused` names into `snapshot` from the stored file. The
+// error kReusedTextMissing when the file, the stored entry or its text is
+// not there, or the snapshot has no such entry (the page then sends the
+// full text); the read's own errors as load_session gives them.
+Status fill_reused_texts(const AppPaths& paths, Json& snapshot,
+                         const std::vector<ReusedText>& reused);
+
+// The answer when a text to reuse is not in the stored file.
+inline constexpr std::string_view kReusedTextMissing =
+    "the stored session backup does not hold the text to reuse";
 
 // Writes `snapshot` atomically with mode 0600, since it may hold text the
 // user never saved; missing folders are created. Errors: those of the

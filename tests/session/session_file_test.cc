@@ -1,5 +1,8 @@
 // The session snapshot file through the commands: compact sorted bytes,
-// private mode, null for no file, and the format error.
+// private mode, null for no file, the format error, and the texts a save
+// takes from the stored file.
+#include "session/session_file.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -88,6 +91,66 @@ TEST_F(SessionFileTest, SaveFailureIsTheWritersError) {
   ASSERT_FALSE(saved.ok());
   EXPECT_FALSE(saved.error().empty());
   EXPECT_EQ(read_bytes(harness.paths().config_dir), "x");
+}
+
+TEST_F(SessionFileTest, UnchangedTextsAreTakenFromTheStoredFile) {
+  ASSERT_TRUE(save(Json::parse(R"({"activeIndex":0,"tabs":[
+      {"path":"/d/a.md","content":"A draft","diskContent":"A on disk"},
+      {"path":null,"content":"untitled","diskContent":""}]})"))
+                  .ok());
+  // The first tab was closed: the untitled draft moved to index 0 and only
+  // the first tab's new text travels.
+  const Json reuse = Json::parse(R"([
+      {"tab":0,"field":"content","storedTab":1},
+      {"tab":0,"field":"diskContent","storedTab":1},
+      {"tab":1,"field":"diskContent","storedTab":0}])");
+  const Json snapshot = Json::parse(R"({"activeIndex":1,"tabs":[
+      {"path":null},{"path":"/d/a.md","content":"A draft, longer"}]})");
+  auto saved = harness.call("save_session_backup", {{"snapshot", snapshot}, {"reuse", reuse}});
+  ASSERT_TRUE(saved.ok()) << saved.error();
+  EXPECT_EQ(read_bytes(session_path()),
+            R"({"activeIndex":1,"tabs":[{"content":"untitled","diskContent":"","path":null},)"
+            R"({"content":"A draft, longer","diskContent":"A on disk","path":"/d/a.md"}]})");
+}
+
+TEST_F(SessionFileTest, AReuseTheStoredFileCannotServeFailsAndKeepsTheFile) {
+  const std::string stored = R"({"tabs":[{"content":"kept","diskContent":null}]})";
+  const Json snapshot = Json::parse(R"({"tabs":[{"path":null}]})");
+  struct Case {
+    const char* name;
+    std::string stored;  // empty: no file
+    const char* reuse;
+    std::string error;
+  };
+  const std::string missing(session::kReusedTextMissing);
+  const Case cases[] = {
+      {"no stored file", "", R"([{"tab":0,"field":"content","storedTab":0}])", missing},
+      {"stored null", "null", R"([{"tab":0,"field":"content","storedTab":0}])", missing},
+      {"stored entry beyond the end", stored, R"([{"tab":0,"field":"content","storedTab":1}])",
+       missing},
+      {"stored text not a string", stored, R"([{"tab":0,"field":"diskContent","storedTab":0}])",
+       missing},
+      {"snapshot entry beyond the end", stored, R"([{"tab":1,"field":"content","storedTab":0}])",
+       missing},
+      {"damaged stored file", "{", R"([{"tab":0,"field":"content","storedTab":0}])",
+       "会话备份格式错误: "},
+      {"unknown field", stored, R"([{"tab":0,"field":"path","storedTab":0}])",
+       "invalid args `reuse` for command `save_session_backup`: unknown variant `path`"},
+      {"not a list", stored, R"({"tab":0})",
+       "invalid args `reuse` for command `save_session_backup`: invalid type: map"},
+  };
+  for (const Case& c : cases) {
+    fs::remove(session_path());
+    if (!c.stored.empty()) std::ofstream(session_path(), std::ios::binary) << c.stored;
+    auto saved = harness.call("save_session_backup",
+                              {{"snapshot", snapshot}, {"reuse", Json::parse(c.reuse)}});
+    ASSERT_FALSE(saved.ok()) << c.name;
+    EXPECT_EQ(saved.error().rfind(c.error, 0), 0u) << c.name << ": " << saved.error();
+    if (c.stored.empty())
+      EXPECT_FALSE(fs::exists(session_path())) << c.name;
+    else
+      EXPECT_EQ(read_bytes(session_path()), c.stored) << c.name;
+  }
 }
 
 }  // namespace

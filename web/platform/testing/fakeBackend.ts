@@ -317,9 +317,26 @@ export function installFakeBackend(): FakeBackend {
         return null;
       case 'load_session_backup':
         return backend.session;
-      case 'save_session_backup':
-        backend.session = args.snapshot;
+      case 'save_session_backup': {
+        // As the back end: reused texts come from the stored snapshot.
+        const snapshot = structuredClone(args.snapshot) as {
+          tabs: Record<string, unknown>[];
+        } | null;
+        const stored = backend.session as { tabs?: Record<string, unknown>[] } | null;
+        for (const { tab, field, storedTab } of (args.reuse ?? []) as {
+          tab: number;
+          field: string;
+          storedTab: number;
+        }[]) {
+          const text = stored?.tabs?.[storedTab]?.[field];
+          const entry = snapshot?.tabs?.[tab];
+          if (typeof text !== 'string' || !entry)
+            throw 'the stored session backup does not hold the text to reuse';
+          entry[field] = text;
+        }
+        backend.session = snapshot;
         return null;
+      }
       case 'load_app_settings':
         return {};
       case 'save_app_settings':
