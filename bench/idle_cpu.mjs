@@ -1,8 +1,9 @@
-// Idle CPU benchmark: the share of one core the program (with its web
-// processes) uses while nothing happens, on the welcome page and with a
-// document open, beside the minimal WebKitGTK program measured in the same
-// run. Each waits a few seconds after its first frame, then is measured
-// over the given time. Starts its own Xvfb when no display is set.
+// Idle CPU and memory benchmark: the share of one core the program (with
+// its web processes) uses while nothing happens, on the welcome page and
+// with a document open, and the memory (PSS) of all its processes at the
+// end, beside the minimal WebKitGTK program measured in the same run. Each
+// waits a few seconds after its first frame, then is measured over the
+// given time. Starts its own Xvfb when no display is set.
 //
 //   node bench/idle_cpu.mjs [seconds] [document-size-in-bytes]
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
@@ -10,7 +11,7 @@ import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gpuPresent, startXvfb } from './display.mjs';
 import { launchProgram, loadGenerator } from './launch.mjs';
-import { idleCpuPercent } from './processes.mjs';
+import { idleCpuPercent, pssMegabytes } from './processes.mjs';
 
 const seconds = Number(process.argv[2] ?? 30);
 const documentSize = Number(process.argv[3] ?? 1024 * 1024);
@@ -24,11 +25,13 @@ if (!env.DISPLAY) {
   env.DISPLAY = started.display;
 }
 
+/** CPU share over the idle time and PSS after it, of `kind` started with `args`. */
 async function measure(kind, args = []) {
   const running = await launchProgram(kind, { args, env });
   try {
     await new Promise((resolve) => setTimeout(resolve, settleMs));
-    return await idleCpuPercent(running.child.pid, seconds);
+    const cpu = await idleCpuPercent(running.child.pid, seconds);
+    return { cpu, pss: pssMegabytes(running.child.pid) };
   } finally {
     await running.stop();
   }
@@ -42,19 +45,21 @@ try {
   const baseline = await measure('minimal');
   const welcome = await measure('vorlane');
   const document = await measure('vorlane', [file]);
-  const line = (name, value) =>
+  console.log(
+    `Idle CPU (share of one core) over ${seconds} s and memory (PSS) after it, all processes${gpuPresent() ? '' : ', software rendering'}; load average ${loadavg()[0].toFixed(1)}`,
+  );
+  console.log(
+    `  ${'minimal WebKitGTK program'.padEnd(30)} ${baseline.cpu.toFixed(2).padStart(6)} %` +
+      `${''.padEnd(10)}${baseline.pss.toFixed(0).padStart(5)} MB`,
+  );
+  const line = (name, { cpu, pss }) =>
     console.log(
-      `  ${name.padEnd(34)} ${value.toFixed(2).padStart(6)} % of a core  (${(value / Math.max(baseline, 0.01)).toFixed(2)}× the minimal program)`,
+      `  ${name.padEnd(30)} ${cpu.toFixed(2).padStart(6)} % (${(cpu / Math.max(baseline.cpu, 0.01)).toFixed(2)}×)` +
+        `  ${pss.toFixed(0).padStart(5)} MB (${(pss / baseline.pss).toFixed(2)}×)`,
     );
-  console.log(
-    `Idle CPU over ${seconds} s, all processes${gpuPresent() ? '' : ', software rendering'}; load average ${loadavg()[0].toFixed(1)}`,
-  );
-  console.log(
-    `  ${'minimal WebKitGTK program'.padEnd(34)} ${baseline.toFixed(2).padStart(6)} % of a core`,
-  );
   line('welcome page', welcome);
   line(`${(documentSize / 1048576).toFixed(1)} MB document open`, document);
-  console.log('  aim: ≤ 1.5× the minimal program');
+  console.log('  aims: CPU ≤ 1.5× and memory ≤ 1.5× the minimal program');
 } finally {
   rmSync(folder, { recursive: true, force: true });
   xvfb?.kill();
