@@ -10,8 +10,9 @@ Reply load_session_backup(CommandContext& context, const Args&) {
 
 namespace {
 
-// The optional `reuse` argument: [{tab, field, storedTab}], field being
-// "content" or "diskContent".
+// The optional `reuse` argument: [{tab, field, storedTab}] or
+// [{tab, field, sameAs}], field and sameAs being "content" or
+// "diskContent".
 std::vector<session::ReusedText> decode_reused_texts(const Args& args) {
   if (args.find("reuse") == nullptr || args.find("reuse")->is_null()) return {};
   return args.decode("reuse", [](const Json& value) {
@@ -19,18 +20,26 @@ std::vector<session::ReusedText> decode_reused_texts(const Args& args) {
       throw DecodeError("invalid type: " + describe_json_value(value) + ", expected a sequence");
     std::vector<session::ReusedText> texts;
     for (const Json& item : value) {
-      RecordReader record(item, "ReusedText", {"tab", "field", "storedTab"});
+      RecordReader record(item, "ReusedText", {"tab", "field", "storedTab", "sameAs"});
       session::ReusedText text;
-      text.field = record.string("field");
-      if (text.field != "content" && text.field != "diskContent")
-        throw DecodeError("unknown variant `" + text.field +
-                          "`, expected `content` or `diskContent`");
+      const auto text_field = [&](std::string_view name) {
+        std::string value = record.string(name);
+        if (value != "content" && value != "diskContent")
+          throw DecodeError("unknown variant `" + value + "`, expected `content` or `diskContent`");
+        return value;
+      };
+      text.field = text_field("field");
       const auto tab = record.optional_u32("tab");
-      const auto stored_tab = record.optional_u32("storedTab");
       if (!tab) throw DecodeError("missing field `tab`");
-      if (!stored_tab) throw DecodeError("missing field `storedTab`");
       text.tab = *tab;
-      text.stored_tab = *stored_tab;
+      if (record.find("sameAs") != nullptr) {
+        text.same_as = text_field("sameAs");
+        if (text.same_as == text.field) throw DecodeError("`sameAs` names the field itself");
+      } else {
+        const auto stored_tab = record.optional_u32("storedTab");
+        if (!stored_tab) throw DecodeError("missing field `storedTab`");
+        text.stored_tab = *stored_tab;
+      }
       texts.push_back(std::move(text));
     }
     return texts;

@@ -1,5 +1,7 @@
 #include "session/session_file.h"
 
+#include <algorithm>
+
 #include "base/atomic_write.h"
 #include "settings/json_file.h"
 
@@ -16,23 +18,50 @@ Result<Json> load_session(const AppPaths& paths) {
   return std::move(value).value();
 }
 
+namespace {
+
+// The string under `field` of `entry`, or nullptr.
+const Json* text_field(const Json& entry, const std::string& field) {
+  if (!entry.is_object()) return nullptr;
+  const auto found = entry.find(field);
+  return found != entry.end() && found->is_string() ? &*found : nullptr;
+}
+
+}  // namespace
+
 Status fill_reused_texts(const AppPaths& paths, Json& snapshot,
                          const std::vector<ReusedText>& reused) {
   if (reused.empty()) return ok_status();
-  auto stored = load_session(paths);
-  if (!stored) return std::move(stored).take_error();
-  const Json* stored_tabs = stored->is_object() ? &(*stored)["tabs"] : nullptr;
+  const auto missing = [] { return make_error(std::string(kReusedTextMissing)); };
   Json* tabs = snapshot.is_object() && snapshot.contains("tabs") ? &snapshot["tabs"] : nullptr;
+  if (tabs == nullptr || !tabs->is_array()) return missing();
+  for (const ReusedText& text : reused)
+    if (text.tab >= tabs->size() || !(*tabs)[text.tab].is_object()) return missing();
+
+  const bool from_file = std::any_of(reused.begin(), reused.end(),
+                                     [](const ReusedText& text) { return text.same_as.empty(); });
+  Result<Json> stored = Json(nullptr);
+  if (from_file) {
+    stored = load_session(paths);
+    if (!stored) return std::move(stored).take_error();
+  }
+  const auto stored_tabs = stored->is_object() ? stored->find("tabs") : stored->end();
   for (const ReusedText& text : reused) {
-    if (stored_tabs == nullptr || !stored_tabs->is_array() ||
-        text.stored_tab >= stored_tabs->size() || tabs == nullptr || !tabs->is_array() ||
-        text.tab >= tabs->size() || !(*tabs)[text.tab].is_object())
-      return make_error(std::string(kReusedTextMissing));
-    const Json& from = (*stored_tabs)[text.stored_tab];
-    const auto found = from.is_object() ? from.find(text.field) : from.end();
-    if (!from.is_object() || found == from.end() || !found->is_string())
-      return make_error(std::string(kReusedTextMissing));
+    if (!text.same_as.empty()) continue;
+    if (stored_tabs == stored->end() || !stored_tabs->is_array() ||
+        text.stored_tab >= stored_tabs->size())
+      return missing();
+    const Json* found = text_field((*stored_tabs)[text.stored_tab], text.field);
+    if (found == nullptr) return missing();
     (*tabs)[text.tab][text.field] = *found;
+  }
+  for (const ReusedText& text : reused) {
+    if (text.same_as.empty()) continue;
+    Json& entry = (*tabs)[text.tab];
+    const Json* found = text_field(entry, text.same_as);
+    if (found == nullptr) return missing();
+    Json copy = *found;
+    entry[text.field] = std::move(copy);
   }
   return ok_status();
 }

@@ -18,19 +18,24 @@ namespace vorlane::session {
 // "会话备份格式错误: " followed by the reader's message.
 Result<Json> load_session(const AppPaths& paths);
 
-// One text of a snapshot the page did not send because it is unchanged
-// since the backup last written: `field` ("content" or "diskContent") of
-// entry `tab` is taken from entry `stored_tab` of the stored file.
+// One text of a snapshot the page did not send: `field` ("content" or
+// "diskContent") of entry `tab` is, with `same_as` empty, unchanged since
+// the backup last written and taken from entry `stored_tab` of the stored
+// file; with `same_as` set, equal to that field of the same entry (a
+// document without unsaved changes holds its text twice).
 struct ReusedText {
   std::size_t tab = 0;
   std::string field;
   std::size_t stored_tab = 0;
+  std::string same_as;
 };
 
-// Fills the texts `reused` names into `snapshot` from the stored file. The
-// error kReusedTextMissing when the file, the stored entry or its text is
-// not there, or the snapshot has no such entry (the page then sends the
-// full text); the read's own errors as load_session gives them.
+// Fills the texts `reused` names into `snapshot`: first those from the
+// stored file (read only when one is named), then those copied within an
+// entry. The error kReusedTextMissing when the file, the stored entry or
+// its text is not there, or the snapshot has no such entry or text (the
+// page then sends the full text); the read's own errors as load_session
+// gives them.
 Status fill_reused_texts(const AppPaths& paths, Json& snapshot,
                          const std::vector<ReusedText>& reused);
 

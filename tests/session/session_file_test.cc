@@ -113,6 +113,25 @@ TEST_F(SessionFileTest, UnchangedTextsAreTakenFromTheStoredFile) {
             R"({"content":"A draft, longer","diskContent":"A on disk","path":"/d/a.md"}]})");
 }
 
+TEST_F(SessionFileTest, ATextEqualToItsNeighbourIsSentOnce) {
+  fs::remove_all(harness.paths().config_dir);  // no stored file is needed
+  const Json snapshot = Json::parse(R"({"tabs":[{"path":"/d/a.md","content":"same text"}]})");
+  const Json reuse = Json::parse(R"([{"tab":0,"field":"diskContent","sameAs":"content"}])");
+  auto saved = harness.call("save_session_backup", {{"snapshot", snapshot}, {"reuse", reuse}});
+  ASSERT_TRUE(saved.ok()) << saved.error();
+  EXPECT_EQ(read_bytes(session_path()),
+            R"({"tabs":[{"content":"same text","diskContent":"same text","path":"/d/a.md"}]})");
+
+  // The neighbour may itself come from the stored file.
+  const Json later = Json::parse(R"({"tabs":[{"path":"/d/a.md"}]})");
+  const Json both = Json::parse(R"([{"tab":0,"field":"diskContent","sameAs":"content"},
+                                    {"tab":0,"field":"content","storedTab":0}])");
+  saved = harness.call("save_session_backup", {{"snapshot", later}, {"reuse", both}});
+  ASSERT_TRUE(saved.ok()) << saved.error();
+  EXPECT_EQ(read_bytes(session_path()),
+            R"({"tabs":[{"content":"same text","diskContent":"same text","path":"/d/a.md"}]})");
+}
+
 TEST_F(SessionFileTest, AReuseTheStoredFileCannotServeFailsAndKeepsTheFile) {
   const std::string stored = R"({"tabs":[{"content":"kept","diskContent":null}]})";
   const Json snapshot = Json::parse(R"({"tabs":[{"path":null}]})");
@@ -136,6 +155,11 @@ TEST_F(SessionFileTest, AReuseTheStoredFileCannotServeFailsAndKeepsTheFile) {
        "会话备份格式错误: "},
       {"unknown field", stored, R"([{"tab":0,"field":"path","storedTab":0}])",
        "invalid args `reuse` for command `save_session_backup`: unknown variant `path`"},
+      {"neighbour not in the snapshot", stored,
+       R"([{"tab":0,"field":"diskContent","sameAs":"content"}])", missing},
+      {"neighbour is the field itself", stored,
+       R"([{"tab":0,"field":"content","sameAs":"content"}])",
+       "invalid args `reuse` for command `save_session_backup`: `sameAs` names the field itself"},
       {"not a list", stored, R"({"tab":0})",
        "invalid args `reuse` for command `save_session_backup`: invalid type: map"},
   };

@@ -348,15 +348,14 @@ export function loadSessionBackup(): Promise<unknown> {
 }
 
 /**
- * A text of a session snapshot left out because it is unchanged since the
- * backup last written: the back end takes `field` of entry `tab` from entry
- * `storedTab` of the stored file.
+ * A text of a session snapshot left out: unchanged since the backup last
+ * written, the back end takes `field` of entry `tab` from entry `storedTab`
+ * of the stored file; equal to its neighbour, from field `sameAs` of the
+ * same entry.
  */
-export interface ReusedSessionText {
-  tab: number;
-  field: 'content' | 'diskContent';
-  storedTab: number;
-}
+export type ReusedSessionText =
+  | { tab: number; field: 'content' | 'diskContent'; storedTab: number }
+  | { tab: number; field: 'content' | 'diskContent'; sameAs: 'content' | 'diskContent' };
 
 /**
  * The back end's answer when the stored file cannot serve a reused text

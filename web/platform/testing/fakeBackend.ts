@@ -318,21 +318,29 @@ export function installFakeBackend(): FakeBackend {
       case 'load_session_backup':
         return backend.session;
       case 'save_session_backup': {
-        // As the back end: reused texts come from the stored snapshot.
+        // As the back end: texts from the stored snapshot, then copies
+        // within an entry.
         const snapshot = structuredClone(args.snapshot) as {
           tabs: Record<string, unknown>[];
         } | null;
         const stored = backend.session as { tabs?: Record<string, unknown>[] } | null;
-        for (const { tab, field, storedTab } of (args.reuse ?? []) as {
+        const reuse = (args.reuse ?? []) as {
           tab: number;
           field: string;
-          storedTab: number;
-        }[]) {
-          const text = stored?.tabs?.[storedTab]?.[field];
+          storedTab?: number;
+          sameAs?: string;
+        }[];
+        const missing = 'the stored session backup does not hold the text to reuse';
+        for (const { tab, field, storedTab } of reuse.filter((r) => r.sameAs === undefined)) {
+          const text = stored?.tabs?.[storedTab ?? -1]?.[field];
           const entry = snapshot?.tabs?.[tab];
-          if (typeof text !== 'string' || !entry)
-            throw 'the stored session backup does not hold the text to reuse';
+          if (typeof text !== 'string' || !entry) throw missing;
           entry[field] = text;
+        }
+        for (const { tab, field, sameAs } of reuse.filter((r) => r.sameAs !== undefined)) {
+          const entry = snapshot?.tabs?.[tab];
+          if (!entry || typeof entry[sameAs!] !== 'string') throw missing;
+          entry[field] = entry[sameAs!];
         }
         backend.session = snapshot;
         return null;

@@ -34,6 +34,9 @@ const saves = () =>
 /** The snapshot the last write stored, reused texts filled in as the back end does. */
 const lastSaved = () =>
   (saves().length ? fs.session : undefined) as SessionSnapshot | null | undefined;
+/** The reused texts of a sent write that come from the stored file. */
+const fromStoredFile = (sent: { reuse?: unknown[] } | undefined) =>
+  (sent?.reuse ?? []).filter((text) => typeof text === 'object' && text && 'storedTab' in text);
 const lastSent = () =>
   saves().at(-1)?.[1] as { snapshot: SessionSnapshot | null; reuse?: unknown[] } | undefined;
 
@@ -223,7 +226,7 @@ describe('startSessionBackup', () => {
     fs.session = null; // replaced behind the page's back
     store().newTab('x');
     await backup.flush();
-    expect(saves().at(-2)?.[1]).toHaveProperty('reuse');
+    expect(fromStoredFile(saves().at(-2)?.[1])).not.toHaveLength(0);
     expect(lastSent()).not.toHaveProperty('reuse');
     expect(lastSaved()).toEqual(buildSessionSnapshot());
 
@@ -232,8 +235,20 @@ describe('startSessionBackup', () => {
     await expect(backup.flush()).rejects.toMatchObject({ error: 'disk full' });
     fs.session = null;
     await backup.flush();
-    expect(lastSent()).not.toHaveProperty('reuse');
+    expect(fromStoredFile(lastSent())).toHaveLength(0);
     expect(lastSaved()).toEqual(buildSessionSnapshot());
+  });
+
+  it("sends a document's text once when it has no unsaved changes", async () => {
+    store().openTab('/d/a.md', 'A on disk');
+    backup = startSessionBackup(() => true);
+    await backup.flush();
+    expect(lastSent()?.reuse).toEqual([{ tab: 0, field: 'diskContent', sameAs: 'content' }]);
+    expect(lastSent()?.snapshot?.tabs[0]).not.toHaveProperty('diskContent');
+    expect(lastSaved()?.tabs[0]).toMatchObject({
+      content: 'A on disk',
+      diskContent: 'A on disk',
+    });
   });
 
   it('writes nothing on its own after stop', async () => {

@@ -31,28 +31,33 @@ const reusableFields = ['content', 'diskContent'] as const;
  * The snapshot to send when `written` are the entries of the backup last
  * written: each text equal to the one at the same place there (the entry at
  * the same index with the same path, else the first with the same path) is
- * left out and named in `reuse` instead.
+ * left out and named in `reuse` instead, and so is a disk text equal to the
+ * entry's own text (a document without unsaved changes).
  */
 export function withoutUnchangedTexts(
   snapshot: SessionSnapshot | null,
   written: readonly SessionEntry[] | null,
 ): { sent: SessionSnapshot | null; reuse: ReusedSessionText[] } {
   const reuse: ReusedSessionText[] = [];
-  if (!snapshot || !written || written.length === 0) return { sent: snapshot, reuse };
+  if (!snapshot) return { sent: snapshot, reuse };
+  const previous = written ?? [];
   const tabs = snapshot.tabs.map((entry, tab) => {
     const storedTab =
-      written[tab]?.path === entry.path
+      previous[tab]?.path === entry.path
         ? tab
         : entry.path === null
           ? -1
-          : written.findIndex((stored) => stored.path === entry.path);
-    if (storedTab === -1) return entry;
-    const stored = written[storedTab];
+          : previous.findIndex((stored) => stored.path === entry.path);
+    const stored = storedTab === -1 ? undefined : previous[storedTab];
     const sent: Partial<SessionEntry> = { ...entry };
     for (const field of reusableFields) {
-      if (stored[field] !== entry[field]) continue;
+      if (!stored || stored[field] !== entry[field]) continue;
       delete sent[field];
       reuse.push({ tab, field, storedTab });
+    }
+    if ('content' in sent && 'diskContent' in sent && entry.diskContent === entry.content) {
+      delete sent.diskContent;
+      reuse.push({ tab, field: 'diskContent', sameAs: 'content' });
     }
     return sent as SessionEntry;
   });
@@ -92,7 +97,9 @@ export function startSessionBackup(
         await saveSessionBackup(sent, reuse);
       } catch (error) {
         // Something else replaced or damaged the file: send everything.
-        if (reuse.length === 0 || !storedFileCannotServe(error)) throw error;
+        if (!reuse.some((text) => 'storedTab' in text) || !storedFileCannotServe(error)) {
+          throw error;
+        }
         await saveSessionBackup(snapshot);
       }
       written = snapshot?.tabs ?? null;
