@@ -10,7 +10,8 @@ Reply load_session_backup(CommandContext& context, const Args&) {
 
 namespace {
 
-// The optional `reuse` argument: [{tab, field, storedTab}] or
+// The optional `reuse` argument: [{tab, field, storedTab}] (with
+// optionally from, to, insert: an edit of the stored text) or
 // [{tab, field, sameAs}], field and sameAs being "content" or
 // "diskContent".
 std::vector<session::ReusedText> decode_reused_texts(const Args& args) {
@@ -20,7 +21,8 @@ std::vector<session::ReusedText> decode_reused_texts(const Args& args) {
       throw DecodeError("invalid type: " + describe_json_value(value) + ", expected a sequence");
     std::vector<session::ReusedText> texts;
     for (const Json& item : value) {
-      RecordReader record(item, "ReusedText", {"tab", "field", "storedTab", "sameAs"});
+      RecordReader record(item, "ReusedText",
+                          {"tab", "field", "storedTab", "sameAs", "from", "to", "insert"});
       session::ReusedText text;
       const auto text_field = [&](std::string_view name) {
         std::string value = record.string(name);
@@ -39,6 +41,17 @@ std::vector<session::ReusedText> decode_reused_texts(const Args& args) {
         const auto stored_tab = record.optional_u32("storedTab");
         if (!stored_tab) throw DecodeError("missing field `storedTab`");
         text.stored_tab = *stored_tab;
+        if (record.find("insert") != nullptr) {
+          session::TextEdit edit;
+          edit.insert = record.string("insert");
+          const auto from = record.optional_u32("from");
+          const auto to = record.optional_u32("to");
+          if (!from) throw DecodeError("missing field `from`");
+          if (!to) throw DecodeError("missing field `to`");
+          edit.from = *from;
+          edit.to = *to;
+          text.edit = std::move(edit);
+        }
       }
       texts.push_back(std::move(text));
     }

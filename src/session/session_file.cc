@@ -20,6 +20,23 @@ Result<Json> load_session(const AppPaths& paths) {
 
 namespace {
 
+// The byte offset `units` UTF-16 units after byte `start` of the UTF-8
+// `text`, or nullopt beyond the end or inside a surrogate pair. `text` is
+// valid UTF-8 (the JSON reader checked it) and `start` a character's start.
+std::optional<std::size_t> byte_offset(const std::string& text, std::size_t start,
+                                       std::size_t unit) {
+  std::size_t units = 0;
+  std::size_t at = start;
+  while (units < unit && at < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const std::size_t bytes = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    units += bytes == 4 ? 2 : 1;
+    at += bytes;
+  }
+  if (units != unit) return std::nullopt;
+  return at;
+}
+
 // The string under `field` of `entry`, or nullptr.
 const Json* text_field(const Json& entry, const std::string& field) {
   if (!entry.is_object()) return nullptr;
@@ -28,6 +45,19 @@ const Json* text_field(const Json& entry, const std::string& field) {
 }
 
 }  // namespace
+
+std::optional<std::string> apply_text_edit(const std::string& text, const TextEdit& edit) {
+  if (edit.from > edit.to) return std::nullopt;
+  const auto from = byte_offset(text, 0, edit.from);
+  if (!from) return std::nullopt;
+  // Counted on from `from`: one pass over the text up to the edit's end.
+  const auto to = byte_offset(text, *from, edit.to - edit.from);
+  if (!to) return std::nullopt;
+  std::string result;
+  result.reserve(text.size() - (*to - *from) + edit.insert.size());
+  result.append(text, 0, *from).append(edit.insert).append(text, *to, std::string::npos);
+  return result;
+}
 
 Status fill_reused_texts(const AppPaths& paths, Json& snapshot,
                          const std::vector<ReusedText>& reused) {
@@ -53,7 +83,13 @@ Status fill_reused_texts(const AppPaths& paths, Json& snapshot,
       return missing();
     const Json* found = text_field((*stored_tabs)[text.stored_tab], text.field);
     if (found == nullptr) return missing();
-    (*tabs)[text.tab][text.field] = *found;
+    if (!text.edit) {
+      (*tabs)[text.tab][text.field] = *found;
+      continue;
+    }
+    auto edited = apply_text_edit(found->get_ref<const std::string&>(), *text.edit);
+    if (!edited) return missing();
+    (*tabs)[text.tab][text.field] = std::move(*edited);
   }
   for (const ReusedText& text : reused) {
     if (text.same_as.empty()) continue;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,12 +24,28 @@ Result<Json> load_session(const AppPaths& paths);
 // the backup last written and taken from entry `stored_tab` of the stored
 // file; with `same_as` set, equal to that field of the same entry (a
 // document without unsaved changes holds its text twice).
+//
+// A text taken from the stored file may come with `edit`: the stored text
+// with UTF-16 units [from, to) replaced by `insert` (typing changes one
+// place of a large draft; only that place travels).
+struct TextEdit {
+  std::size_t from = 0;
+  std::size_t to = 0;
+  std::string insert;
+};
+
 struct ReusedText {
   std::size_t tab = 0;
   std::string field;
   std::size_t stored_tab = 0;
   std::string same_as;
+  std::optional<TextEdit> edit;
 };
+
+// `text` (UTF-8) with the UTF-16 units [edit.from, edit.to) replaced by
+// edit.insert; nullopt when a bound lies beyond the end, inside a
+// character's surrogate pair, or from > to.
+std::optional<std::string> apply_text_edit(const std::string& text, const TextEdit& edit);
 
 // Fills the texts `reused` names into `snapshot`: first those from the
 // stored file (read only when one is named), then those copied within an

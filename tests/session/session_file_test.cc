@@ -132,6 +132,46 @@ TEST_F(SessionFileTest, ATextEqualToItsNeighbourIsSentOnce) {
             R"({"tabs":[{"content":"same text","diskContent":"same text","path":"/d/a.md"}]})");
 }
 
+TEST(SessionTextEdit, ReplacesUtf16UnitsOfUtf8Text) {
+  // "a", "文" (3 bytes, 1 unit), "😀" (4 bytes, 2 units), "b".
+  const std::string text = "a文😀b";
+  const struct {
+    std::size_t from, to;
+    const char* insert;
+    std::optional<std::string> expected;
+  } cases[] = {
+      {0, 0, "x", "x" + text},
+      {1, 2, "", "a😀b"},
+      {2, 4, "y", "a文yb"},
+      {5, 5, "!", text + "!"},
+      {0, 5, "", ""},
+      {3, 4, "z", std::nullopt},  // inside the surrogate pair
+      {2, 3, "z", std::nullopt},
+      {6, 6, "z", std::nullopt},  // beyond the end
+      {4, 2, "z", std::nullopt},  // reversed
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(session::apply_text_edit(text, {c.from, c.to, c.insert}), c.expected)
+        << c.from << ".." << c.to;
+}
+
+TEST_F(SessionFileTest, AnEditedStoredTextTravelsAsItsEditOnly) {
+  ASSERT_TRUE(save(Json::parse(R"({"tabs":[{"content":"Hello 世界, a long draft"}]})")).ok());
+  const Json reuse = Json::parse(
+      R"([{"tab":0,"field":"content","storedTab":0,"from":6,"to":8,"insert":"there"}])");
+  auto saved = harness.call("save_session_backup",
+                            {{"snapshot", Json::parse(R"({"tabs":[{}]})")}, {"reuse", reuse}});
+  ASSERT_TRUE(saved.ok()) << saved.error();
+  EXPECT_EQ(read_bytes(session_path()), R"({"tabs":[{"content":"Hello there, a long draft"}]})");
+
+  const Json beyond =
+      Json::parse(R"([{"tab":0,"field":"content","storedTab":0,"from":6,"to":99,"insert":""}])");
+  saved = harness.call("save_session_backup",
+                       {{"snapshot", Json::parse(R"({"tabs":[{}]})")}, {"reuse", beyond}});
+  ASSERT_FALSE(saved.ok());
+  EXPECT_EQ(saved.error(), session::kReusedTextMissing);
+}
+
 TEST_F(SessionFileTest, AReuseTheStoredFileCannotServeFailsAndKeepsTheFile) {
   const std::string stored = R"({"tabs":[{"content":"kept","diskContent":null}]})";
   const Json snapshot = Json::parse(R"({"tabs":[{"path":null}]})");

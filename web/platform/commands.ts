@@ -350,11 +350,19 @@ export function loadSessionBackup(): Promise<unknown> {
 /**
  * A text of a session snapshot left out: unchanged since the backup last
  * written, the back end takes `field` of entry `tab` from entry `storedTab`
- * of the stored file; equal to its neighbour, from field `sameAs` of the
- * same entry.
+ * of the stored file (with `insert`, that text with UTF-16 units
+ * [from, to) replaced by `insert`); equal to its neighbour, from field
+ * `sameAs` of the same entry.
  */
 export type ReusedSessionText =
-  | { tab: number; field: 'content' | 'diskContent'; storedTab: number }
+  | {
+      tab: number;
+      field: 'content' | 'diskContent';
+      storedTab: number;
+      from?: number;
+      to?: number;
+      insert?: string;
+    }
   | { tab: number; field: 'content' | 'diskContent'; sameAs: 'content' | 'diskContent' };
 
 /**

@@ -329,13 +329,20 @@ export function installFakeBackend(): FakeBackend {
           field: string;
           storedTab?: number;
           sameAs?: string;
+          from?: number;
+          to?: number;
+          insert?: string;
         }[];
         const missing = 'the stored session backup does not hold the text to reuse';
-        for (const { tab, field, storedTab } of reuse.filter((r) => r.sameAs === undefined)) {
+        for (const { tab, field, storedTab, from, to, insert } of reuse.filter(
+          (r) => r.sameAs === undefined,
+        )) {
           const text = stored?.tabs?.[storedTab ?? -1]?.[field];
           const entry = snapshot?.tabs?.[tab];
           if (typeof text !== 'string' || !entry) throw missing;
-          entry[field] = text;
+          if (insert === undefined) entry[field] = text;
+          else if (from! > to! || to! > text.length) throw missing;
+          else entry[field] = text.slice(0, from) + insert + text.slice(to);
         }
         for (const { tab, field, sameAs } of reuse.filter((r) => r.sameAs !== undefined)) {
           const entry = snapshot?.tabs?.[tab];

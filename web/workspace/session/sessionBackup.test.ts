@@ -239,6 +239,27 @@ describe('startSessionBackup', () => {
     expect(lastSaved()).toEqual(buildSessionSnapshot());
   });
 
+  it('sends a long draft changed in one place as that change', async () => {
+    const long = 'a line of a long draft\n'.repeat(10_000);
+    const a = store().openTab('/d/a.md', long);
+    backup = startSessionBackup(() => true);
+    await backup.flush();
+
+    store().updateContent(a, 'typed ' + long);
+    await backup.flush();
+    expect(lastSent()?.reuse).toEqual([
+      { tab: 0, field: 'content', storedTab: 0, from: 0, to: 0, insert: 'typed ' },
+      { tab: 0, field: 'diskContent', storedTab: 0 },
+    ]);
+    expect(lastSaved()).toEqual(buildSessionSnapshot());
+
+    fs.session = null; // the stored text is gone: everything is sent again
+    store().updateContent(a, 'typed more ' + long);
+    await backup.flush();
+    expect(lastSent()).not.toHaveProperty('reuse');
+    expect(lastSaved()).toEqual(buildSessionSnapshot());
+  });
+
   it("sends a document's text once when it has no unsaved changes", async () => {
     store().openTab('/d/a.md', 'A on disk');
     backup = startSessionBackup(() => true);

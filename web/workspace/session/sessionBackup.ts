@@ -1,7 +1,8 @@
 // The periodic session backup: a write 700 ms after the last change of the
 // open tabs or the active tab, writes chained one after another, and a
 // flush for the window's close flow. A text unchanged since the backup last
-// written is not sent again: the back end takes it from the stored file.
+// written is not sent again (the back end takes it from the stored file),
+// and a long one changed in one place travels as that change.
 import {
   CommandError,
   reusedSessionTextMissing,
@@ -10,6 +11,7 @@ import {
 } from '../../platform';
 import { useDocumentStore } from '../documentStore';
 import { buildSessionSnapshot, keptDraftsSnapshot } from './buildSnapshot';
+import { textChange } from './textChange';
 import type { SessionEntry, SessionSnapshot } from './types';
 
 /** Quiet time after the last change before the backup is written. */
@@ -31,8 +33,9 @@ const reusableFields = ['content', 'diskContent'] as const;
  * The snapshot to send when `written` are the entries of the backup last
  * written: each text equal to the one at the same place there (the entry at
  * the same index with the same path, else the first with the same path) is
- * left out and named in `reuse` instead, and so is a disk text equal to the
- * entry's own text (a document without unsaved changes).
+ * left out and named in `reuse` instead, a long one changed in one place
+ * travels as that change, and a disk text equal to the entry's own text (a
+ * document without unsaved changes) is named too.
  */
 export function withoutUnchangedTexts(
   snapshot: SessionSnapshot | null,
@@ -51,9 +54,16 @@ export function withoutUnchangedTexts(
     const stored = storedTab === -1 ? undefined : previous[storedTab];
     const sent: Partial<SessionEntry> = { ...entry };
     for (const field of reusableFields) {
-      if (!stored || stored[field] !== entry[field]) continue;
+      if (!stored) continue;
+      if (stored[field] === entry[field]) {
+        delete sent[field];
+        reuse.push({ tab, field, storedTab });
+        continue;
+      }
+      const change = textChange(stored[field], entry[field]);
+      if (!change) continue;
       delete sent[field];
-      reuse.push({ tab, field, storedTab });
+      reuse.push({ tab, field, storedTab, ...change });
     }
     if ('content' in sent && 'diskContent' in sent && entry.diskContent === entry.content) {
       delete sent.diskContent;
