@@ -54,9 +54,11 @@ test: deps
 bench: build
 	./$(BUILD_DIR)/vorlane_bench
 	node bench/startup.mjs
+	dbus-run-session -- node bench/idle_cpu.mjs
 	node bench/editor_typing.mjs
 	dbus-run-session -- node bench/app_typing.mjs
 	dbus-run-session -- node bench/settings_apply.mjs
+	dbus-run-session -- node bench/app_open.mjs
 
 format:
 	clang-format -i $$(git ls-files '*.cc' '*.h')

@@ -1,62 +1,118 @@
-// Typing benchmark on the real program: opens a generated Markdown document
-// from the command line, makes it editable, and measures keystroke-to-next-
-// frame latency while typing near its start at a human pace, with
-// everything the App does around the editor (status bar, outline, session
-// backup, external-change checks, the window's shortcut keys). Each size
-// runs in its own launch; by default a 10 KB document beside a 5 MB one,
-// with the ratio of their figures, so that work per key that grows with the
-// document shows. Prints median and 95th percentile. Starts its own Xvfb
-// when no display is set.
+// Typing benchmark on the real program: opens a generated document from the
+// command line, makes it editable, and types in bursts near its start with
+// pauses between them, with everything the App does around the editor
+// (status bar, outline, session backup, external-change checks). Each run
+// types into a 10 KB document (the baseline) and a large one (5 MB by
+// default) in the same run, once with pauses of 300 ms and once with pauses
+// of 1 s, and prints for each: keystroke-to-next-frame p95, how late a
+// 20 ms timer fires (p95), and the longest frame during the pauses (a
+// requestAnimationFrame loop runs throughout; a long frame is a window that
+// does not answer). Starts its own Xvfb when no display is set.
 //
-//   dbus-run-session -- node bench/app_typing.mjs [keys] [size-in-bytes ...]
+//   dbus-run-session -- node bench/app_typing.mjs [bursts] [size-in-bytes]
 //
 // (a private session bus, so the desktop services the program starts end
 // with the run).
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { rmSync, writeFileSync } from 'node:fs';
+import { loadavg } from 'node:os';
 import { join } from 'node:path';
-import { build } from 'esbuild';
 import { makeHome } from '../e2e/harness.mjs';
 import { startEditor } from '../e2e/editorHelpers.mjs';
 import { gpuPresent, startXvfb } from './display.mjs';
+import { loadGenerator } from './launch.mjs';
 
-const keys = Number(process.argv[2] ?? 80);
-const sizeArgs = process.argv.slice(3).map(Number);
-const documentSizes = sizeArgs.length > 0 ? sizeArgs : [10 * 1024, 5 * 1024 * 1024];
+const bursts = Number(process.argv[2] ?? 6);
+const largeSize = Number(process.argv[3] ?? 5 * 1024 * 1024);
+const baselineSize = 10 * 1024;
+const keysPerBurst = 8;
 const keyPauseMs = 90;
+const pausesMs = [300, 1000];
+const timerMs = 20;
 
-/** The editor benchmark's document generator, compiled for Node. */
-async function loadGenerator() {
-  const out = join(mkdtempSync(join(tmpdir(), 'vorlane-bench-gen-')), 'generate.mjs');
-  await build({
-    entryPoints: [new URL('./editor/generate.ts', import.meta.url).pathname],
-    outfile: out,
-    format: 'esm',
-    logLevel: 'warning',
-  });
-  return import(out);
+const quantile = (values, q) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted.length === 0
+    ? NaN
+    : sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+};
+
+// Installed in the page: key latencies, timer lateness and frame times,
+// each with the page-clock time it ended at.
+const instrument = `
+  const bench = (window.__bench = { keys: [], timers: [], frames: [], keyTimes: [] });
+  document.addEventListener('keydown', () => {
+    const start = performance.now();
+    bench.keyTimes.push(start);
+    requestAnimationFrame(() => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => bench.keys.push(performance.now() - start);
+      channel.port2.postMessage(0);
+    });
+  }, true);
+  let due = performance.now() + ${timerMs};
+  const tick = () => {
+    const now = performance.now();
+    bench.timers.push(now - due);
+    due = now + ${timerMs};
+    setTimeout(tick, ${timerMs});
+  };
+  setTimeout(tick, ${timerMs});
+  let last = performance.now();
+  const frame = (now) => {
+    bench.frames.push([last, now]);
+    last = now;
+    requestAnimationFrame(frame);
+  };
+  requestAnimationFrame(frame);
+  bench.reset = () => { bench.keys = []; bench.timers = []; bench.frames = []; bench.keyTimes = []; };
+`;
+
+/** Types `bursts` bursts with `pauseMs` after each; answers the three figures. */
+async function typeWithPauses(driver, pauseMs) {
+  await driver.executeScript('window.__bench.reset()', []);
+  const actions = [];
+  for (let burst = 0; burst < bursts; burst++) {
+    for (let i = 0; i < keysPerBurst; i++) {
+      const key = 'typing at a human pace '[(burst * keysPerBurst + i) % 23];
+      actions.push(
+        { type: 'keyDown', value: key },
+        { type: 'keyUp', value: key },
+        { type: 'pause', duration: i + 1 < keysPerBurst ? keyPauseMs : pauseMs },
+      );
+    }
+  }
+  await driver.performActions([{ type: 'key', id: 'keyboard', actions }]);
+  await driver.releaseActions();
+  const { keys, timers, frames, keyTimes } = await driver.executeScript(
+    'const b = window.__bench; return { keys: b.keys, timers: b.timers, frames: b.frames, keyTimes: b.keyTimes };',
+    [],
+  );
+  // A pause runs from a burst's last key (plus a frame for it) to the next
+  // burst's first key, or to the end of the run after the last burst.
+  const pauses = [];
+  for (let i = keysPerBurst - 1; i < keyTimes.length; i += keysPerBurst)
+    pauses.push([keyTimes[i] + 50, keyTimes[i + 1] ?? Infinity]);
+  let longestPauseFrame = 0;
+  for (const [from, to] of frames)
+    if (pauses.some(([start, end]) => to > start && to <= end))
+      longestPauseFrame = Math.max(longestPauseFrame, to - from);
+  return {
+    keyP95: quantile(keys, 0.95),
+    timerP95: quantile(timers, 0.95),
+    longestPauseFrame,
+    keys: keys.length,
+  };
 }
 
-const quantile = (sorted, q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
-
-let xvfb;
-if (!process.env.DISPLAY) {
-  const started = startXvfb();
-  xvfb = started.xvfb;
-  process.env.DISPLAY = started.display;
-}
-
-/** Types `keys` keys into a document of `documentSize` bytes; answers the sorted latencies. */
-async function measure(generateMarkdown, documentSize) {
-  let app;
+/** Opens a generated document of `size` bytes and types into it at every pause length. */
+async function measureDocument(generateMarkdown, size) {
+  const home = makeHome();
+  const file = join(home.home, 'document.md');
+  writeFileSync(file, generateMarkdown(size));
+  const app = await startEditor({ home, args: [file] });
   try {
-    const home = makeHome();
-    const file = join(home.home, 'large.md');
-    writeFileSync(file, generateMarkdown(documentSize));
-    app = await startEditor({ home, args: [file] });
     const driver = app.driver;
     const element = async (script) => Object.values(await driver.executeScript(script, []))[0];
-
     // A file opened from the command line starts read-only; make it editable.
     await driver.elementClick(
       await element(`return document.querySelector('.document-access-control');`),
@@ -67,72 +123,56 @@ async function measure(generateMarkdown, documentSize) {
       ),
     );
     await new Promise((r) => setTimeout(r, 1500));
-    await driver.executeScript(
-      `window.__keyFrames = [];
-       document.addEventListener('keydown', () => {
-         const start = performance.now();
-         requestAnimationFrame(() => {
-           const channel = new MessageChannel();
-           channel.port1.onmessage = () => window.__keyFrames.push(performance.now() - start);
-           channel.port2.postMessage(0);
-         });
-       }, true);`,
-      [],
-    );
-    const actions = [];
-    for (let i = 0; i < keys; i++) {
-      const key = 'typing at a human pace '[i % 23];
-      actions.push(
-        { type: 'keyDown', value: key },
-        { type: 'keyUp', value: key },
-        { type: 'pause', duration: keyPauseMs },
-      );
-    }
-    await driver.performActions([{ type: 'key', id: 'keyboard', actions }]);
-    await new Promise((r) => setTimeout(r, 1000));
-    return (await driver.executeScript('return window.__keyFrames', [])).sort((a, b) => a - b);
+    await driver.executeScript(instrument, []);
+    const results = {};
+    for (const pauseMs of pausesMs) results[pauseMs] = await typeWithPauses(driver, pauseMs);
+    return results;
   } finally {
     // Desktop services started for the run may still hold a mount in its home;
     // a leftover temporary folder is no reason to lose the figures.
-    await app?.close({ keepHome: true });
+    await app.close({ keepHome: true });
     try {
-      if (app) rmSync(app.home.home, { recursive: true, force: true });
+      rmSync(home.home, { recursive: true, force: true });
     } catch {
       // left for the system's temporary-folder clean-up
     }
   }
 }
 
-const ms = (value) => `${value.toFixed(1)} ms`;
-const sizeText = (bytes) =>
-  bytes >= 1048576 ? `${(bytes / 1048576).toFixed(1)} MB` : `${(bytes / 1024).toFixed(0)} KB`;
-
+let xvfb;
+if (!process.env.DISPLAY) {
+  const started = startXvfb();
+  xvfb = started.xvfb;
+  process.env.DISPLAY = started.display;
+}
 try {
   const { generateMarkdown } = await loadGenerator();
-  const results = [];
-  for (const documentSize of documentSizes) {
-    const samples = await measure(generateMarkdown, documentSize);
-    const figures = {
-      size: documentSize,
-      median: quantile(samples, 0.5),
-      p95: quantile(samples, 0.95),
-    };
-    results.push(figures);
+  const baseline = await measureDocument(generateMarkdown, baselineSize);
+  const large = await measureDocument(generateMarkdown, largeSize);
+  const mb = (largeSize / 1048576).toFixed(1);
+  console.log(
+    `App typing benchmark: ${bursts} bursts of ${keysPerBurst} keys (one every ${keyPauseMs} ms) per pause length${gpuPresent() ? '' : ', software rendering'}; load average ${loadavg()[0].toFixed(1)}`,
+  );
+  const row = (name, a, b) =>
     console.log(
-      `App typing benchmark: ${sizeText(documentSize)} document, ${samples.length} keys, one every ${keyPauseMs} ms${gpuPresent() ? '' : ', software rendering'}`,
+      `    ${name.padEnd(30)} ${a.toFixed(1).padStart(8)} ms ${b.toFixed(1).padStart(8)} ms ${(b / Math.max(a, 1)).toFixed(2).padStart(6)}×`,
     );
+  for (const pauseMs of pausesMs) {
+    const a = baseline[pauseMs];
+    const b = large[pauseMs];
     console.log(
-      `  keystroke→frame median ${ms(figures.median)}, p95 ${ms(figures.p95)}, max ${ms(samples[samples.length - 1])}; aim: p95 < 16 ms`,
+      `  pauses of ${pauseMs} ms`.padEnd(34) +
+        '10 KB'.padStart(11) +
+        `${mb} MB`.padStart(12) +
+        'ratio'.padStart(7),
     );
+    row('keystroke→frame p95', a.keyP95, b.keyP95);
+    row(`${timerMs} ms timer lateness p95`, a.timerP95, b.timerP95);
+    row('longest frame in a pause', a.longestPauseFrame, b.longestPauseFrame);
   }
-  if (results.length > 1) {
-    const [small, ...larger] = results;
-    for (const large of larger) {
-      console.log(
-        `  ${sizeText(large.size)} / ${sizeText(small.size)}: median ×${(large.median / small.median).toFixed(2)}, p95 ×${(large.p95 / small.p95).toFixed(2)}`,
-      );
-    }
-  }
+  console.log(
+    `  aims: ${mb} MB within 1.3× of 10 KB on all three; no frame over 100 ms in a pause`,
+  );
 } finally {
   xvfb?.kill();
 }

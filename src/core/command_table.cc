@@ -26,7 +26,7 @@ const std::vector<CommandSpec>& command_table() {
       {"watch_dirs", CommandMode::kSync, &commands::watch_dirs},
       {"unwatch_dir", CommandMode::kSync, &commands::unwatch_dir},
       {"load_session_backup", CommandMode::kSync, &commands::load_session_backup},
-      {"save_session_backup", CommandMode::kSync, &commands::save_session_backup},
+      {"save_session_backup", CommandMode::kAsync, &commands::save_session_backup},
       {"get_startup_file", CommandMode::kSync, &commands::get_startup_file},
       {"load_app_settings", CommandMode::kSync, &commands::load_app_settings},
       {"save_app_settings", CommandMode::kSync, &commands::save_app_settings},

@@ -116,7 +116,9 @@ void AppWindow::install_bridge_script(std::string_view page_token) {
   // Scripts run in the order they were added; the other scripts look the
   // bridge up only when they need it, so it may be the last one.
   if (bridge_script_) webkit_user_content_manager_remove_script(content, bridge_script_.get());
-  bridge_script_ = add_script(content, bridge_script(page_token));
+  const bool composited = webkit_settings_get_hardware_acceleration_policy(shell_.web_settings()) !=
+                          WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
+  bridge_script_ = add_script(content, bridge_script(page_token, composited));
 }
 
 std::optional<std::string_view> AppWindow::message_from_page(std::string_view text) const {

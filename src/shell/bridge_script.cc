@@ -17,16 +17,26 @@ namespace {
 
 // Where bridge.js holds the page's token, inside a string literal.
 constexpr std::string_view kTokenPlaceholder = "__VORLANE_PAGE_TOKEN__";
+// Where bridge.js says whether pages are composited, inside a string literal.
+constexpr std::string_view kCompositingPlaceholder = "__VORLANE_COMPOSITING__";
+
+// Replaces the one `placeholder` in `script` with `value`; a build that lost
+// it must not start (the bridge would not say what the shell decided).
+void fill_placeholder(std::string& script, std::string_view placeholder, std::string_view value) {
+  const auto at = script.find(placeholder);
+  if (at == std::string::npos)
+    g_error("the bridge script has no %.*s placeholder", static_cast<int>(placeholder.size()),
+            placeholder.data());
+  script.replace(at, placeholder.size(), value);
+}
 
 }  // namespace
 
-std::string bridge_script(std::string_view page_token) {
+std::string bridge_script(std::string_view page_token, bool accelerated_compositing) {
   std::string script(page_scripts::bridge_js);
-  const auto at = script.find(kTokenPlaceholder);
-  // A bridge without its token could send nothing the shell accepts: a
-  // build that lost the placeholder must not start.
-  if (at == std::string::npos) g_error("the bridge script has no page token placeholder");
-  script.replace(at, kTokenPlaceholder.size(), page_token);
+  // A bridge without its token could send nothing the shell accepts.
+  fill_placeholder(script, kTokenPlaceholder, page_token);
+  fill_placeholder(script, kCompositingPlaceholder, accelerated_compositing ? "on" : "off");
   return script;
 }
 

@@ -8,11 +8,13 @@
 
 namespace vorlane::shell {
 
-// Defines window.__VORLANE__ (platform, invoke, listen, Channel,
-// convertFileSrc and the shell's __emit/__channel entry points) on top of
-// the "vorlane" script message handler, every message starting with
-// `page_token` (bridge.js). docs/architecture.md describes it.
-std::string bridge_script(std::string_view page_token);
+// Defines window.__VORLANE__ (platform, acceleratedCompositing, invoke,
+// listen, Channel, convertFileSrc and the shell's __emit/__channel entry
+// points) on top of the "vorlane" script message handler, every message
+// starting with `page_token` (bridge.js). `accelerated_compositing` is false
+// where the web views draw without it, so the page can keep motion still.
+// docs/architecture.md describes it.
+std::string bridge_script(std::string_view page_token, bool accelerated_compositing);
 
 // Turns a primary-button press inside an element carrying
 // data-vorlane-drag-region (nearest carrier's value not "false") into a

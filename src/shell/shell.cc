@@ -203,6 +203,33 @@ int Shell::on_command_line(GApplication*, GApplicationCommandLine* command_line,
 }
 
 void Shell::handle_message(AppWindow& window, std::string_view text, ReplySinkPtr reply) {
+  // An asynchronous command's message is parsed on the worker pool too: it
+  // may carry megabytes (a session backup's unsaved text, an export's
+  // page), and the main thread also delivers the window's input.
+  const auto leading = leading_command_name(text);
+  const CommandSpec* spec = leading ? find_command(*leading) : nullptr;
+  if (spec != nullptr && spec->mode == CommandMode::kAsync) {
+    runtime_->spawn([this, text = std::string(text), label = window.label(), reply]() {
+      auto message = parse_bridge_message(text);
+      if (!message.ok()) {
+        reply->answer(make_error(message.error()));
+        return;
+      }
+      const CommandSpec* parsed = find_command(message->command);
+      if (parsed == nullptr || parsed->mode != CommandMode::kAsync) {
+        // Only a message written past the bridge names a second command.
+        reply->answer(make_error("invalid message: the command name is given twice"));
+        return;
+      }
+      CommandCall call;
+      call.name = message->command;
+      call.arguments = std::move(message->args);
+      call.window_label = label;
+      call.reply = [reply](Reply outcome) { reply->answer(outcome); };
+      dispatcher_->invoke(std::move(call));
+    });
+    return;
+  }
   auto message = parse_bridge_message(text);
   if (!message.ok()) {
     reply->answer(make_error(message.error()));

@@ -17,7 +17,10 @@ TEST(CommandTableTest, HasTheThirtySixCommandsOnce) {
       EXPECT_NE(table[i].name, table[j].name) << "duplicate " << table[i].name;
   int async = 0;
   for (const auto& entry : table) async += entry.mode == CommandMode::kAsync;
-  EXPECT_EQ(async, 6);
+  // The AI and export commands, the visual preview's opening, and the
+  // session backup (megabytes of unsaved text must not hold up the window).
+  EXPECT_EQ(async, 7);
+  EXPECT_EQ(find_command("save_session_backup")->mode, CommandMode::kAsync);
 }
 
 TEST(DispatcherTest, NamesMatchExactlyOrAreNotFound) {

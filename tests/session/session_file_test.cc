@@ -1,5 +1,8 @@
 // The session snapshot file through the commands: compact sorted bytes,
-// private mode, null for no file, and the format error.
+// private mode, null for no file, the format error, and the texts a save
+// takes from the stored file.
+#include "session/session_file.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -88,6 +91,130 @@ TEST_F(SessionFileTest, SaveFailureIsTheWritersError) {
   ASSERT_FALSE(saved.ok());
   EXPECT_FALSE(saved.error().empty());
   EXPECT_EQ(read_bytes(harness.paths().config_dir), "x");
+}
+
+TEST_F(SessionFileTest, UnchangedTextsAreTakenFromTheStoredFile) {
+  ASSERT_TRUE(save(Json::parse(R"({"activeIndex":0,"tabs":[
+      {"path":"/d/a.md","content":"A draft","diskContent":"A on disk"},
+      {"path":null,"content":"untitled","diskContent":""}]})"))
+                  .ok());
+  // The first tab was closed: the untitled draft moved to index 0 and only
+  // the first tab's new text travels.
+  const Json reuse = Json::parse(R"([
+      {"tab":0,"field":"content","storedTab":1},
+      {"tab":0,"field":"diskContent","storedTab":1},
+      {"tab":1,"field":"diskContent","storedTab":0}])");
+  const Json snapshot = Json::parse(R"({"activeIndex":1,"tabs":[
+      {"path":null},{"path":"/d/a.md","content":"A draft, longer"}]})");
+  auto saved = harness.call("save_session_backup", {{"snapshot", snapshot}, {"reuse", reuse}});
+  ASSERT_TRUE(saved.ok()) << saved.error();
+  EXPECT_EQ(read_bytes(session_path()),
+            R"({"activeIndex":1,"tabs":[{"content":"untitled","diskContent":"","path":null},)"
+            R"({"content":"A draft, longer","diskContent":"A on disk","path":"/d/a.md"}]})");
+}
+
+TEST_F(SessionFileTest, ATextEqualToItsNeighbourIsSentOnce) {
+  fs::remove_all(harness.paths().config_dir);  // no stored file is needed
+  const Json snapshot = Json::parse(R"({"tabs":[{"path":"/d/a.md","content":"same text"}]})");
+  const Json reuse = Json::parse(R"([{"tab":0,"field":"diskContent","sameAs":"content"}])");
+  auto saved = harness.call("save_session_backup", {{"snapshot", snapshot}, {"reuse", reuse}});
+  ASSERT_TRUE(saved.ok()) << saved.error();
+  EXPECT_EQ(read_bytes(session_path()),
+            R"({"tabs":[{"content":"same text","diskContent":"same text","path":"/d/a.md"}]})");
+
+  // The neighbour may itself come from the stored file.
+  const Json later = Json::parse(R"({"tabs":[{"path":"/d/a.md"}]})");
+  const Json both = Json::parse(R"([{"tab":0,"field":"diskContent","sameAs":"content"},
+                                    {"tab":0,"field":"content","storedTab":0}])");
+  saved = harness.call("save_session_backup", {{"snapshot", later}, {"reuse", both}});
+  ASSERT_TRUE(saved.ok()) << saved.error();
+  EXPECT_EQ(read_bytes(session_path()),
+            R"({"tabs":[{"content":"same text","diskContent":"same text","path":"/d/a.md"}]})");
+}
+
+TEST(SessionTextEdit, ReplacesUtf16UnitsOfUtf8Text) {
+  // "a", "文" (3 bytes, 1 unit), "😀" (4 bytes, 2 units), "b".
+  const std::string text = "a文😀b";
+  const struct {
+    std::size_t from, to;
+    const char* insert;
+    std::optional<std::string> expected;
+  } cases[] = {
+      {0, 0, "x", "x" + text},
+      {1, 2, "", "a😀b"},
+      {2, 4, "y", "a文yb"},
+      {5, 5, "!", text + "!"},
+      {0, 5, "", ""},
+      {3, 4, "z", std::nullopt},  // inside the surrogate pair
+      {2, 3, "z", std::nullopt},
+      {6, 6, "z", std::nullopt},  // beyond the end
+      {4, 2, "z", std::nullopt},  // reversed
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(session::apply_text_edit(text, {c.from, c.to, c.insert}), c.expected)
+        << c.from << ".." << c.to;
+}
+
+TEST_F(SessionFileTest, AnEditedStoredTextTravelsAsItsEditOnly) {
+  ASSERT_TRUE(save(Json::parse(R"({"tabs":[{"content":"Hello 世界, a long draft"}]})")).ok());
+  const Json reuse = Json::parse(
+      R"([{"tab":0,"field":"content","storedTab":0,"from":6,"to":8,"insert":"there"}])");
+  auto saved = harness.call("save_session_backup",
+                            {{"snapshot", Json::parse(R"({"tabs":[{}]})")}, {"reuse", reuse}});
+  ASSERT_TRUE(saved.ok()) << saved.error();
+  EXPECT_EQ(read_bytes(session_path()), R"({"tabs":[{"content":"Hello there, a long draft"}]})");
+
+  const Json beyond =
+      Json::parse(R"([{"tab":0,"field":"content","storedTab":0,"from":6,"to":99,"insert":""}])");
+  saved = harness.call("save_session_backup",
+                       {{"snapshot", Json::parse(R"({"tabs":[{}]})")}, {"reuse", beyond}});
+  ASSERT_FALSE(saved.ok());
+  EXPECT_EQ(saved.error(), session::kReusedTextMissing);
+}
+
+TEST_F(SessionFileTest, AReuseTheStoredFileCannotServeFailsAndKeepsTheFile) {
+  const std::string stored = R"({"tabs":[{"content":"kept","diskContent":null}]})";
+  const Json snapshot = Json::parse(R"({"tabs":[{"path":null}]})");
+  struct Case {
+    const char* name;
+    std::string stored;  // empty: no file
+    const char* reuse;
+    std::string error;
+  };
+  const std::string missing(session::kReusedTextMissing);
+  const Case cases[] = {
+      {"no stored file", "", R"([{"tab":0,"field":"content","storedTab":0}])", missing},
+      {"stored null", "null", R"([{"tab":0,"field":"content","storedTab":0}])", missing},
+      {"stored entry beyond the end", stored, R"([{"tab":0,"field":"content","storedTab":1}])",
+       missing},
+      {"stored text not a string", stored, R"([{"tab":0,"field":"diskContent","storedTab":0}])",
+       missing},
+      {"snapshot entry beyond the end", stored, R"([{"tab":1,"field":"content","storedTab":0}])",
+       missing},
+      {"damaged stored file", "{", R"([{"tab":0,"field":"content","storedTab":0}])",
+       "会话备份格式错误: "},
+      {"unknown field", stored, R"([{"tab":0,"field":"path","storedTab":0}])",
+       "invalid args `reuse` for command `save_session_backup`: unknown variant `path`"},
+      {"neighbour not in the snapshot", stored,
+       R"([{"tab":0,"field":"diskContent","sameAs":"content"}])", missing},
+      {"neighbour is the field itself", stored,
+       R"([{"tab":0,"field":"content","sameAs":"content"}])",
+       "invalid args `reuse` for command `save_session_backup`: `sameAs` names the field itself"},
+      {"not a list", stored, R"({"tab":0})",
+       "invalid args `reuse` for command `save_session_backup`: invalid type: map"},
+  };
+  for (const Case& c : cases) {
+    fs::remove(session_path());
+    if (!c.stored.empty()) std::ofstream(session_path(), std::ios::binary) << c.stored;
+    auto saved = harness.call("save_session_backup",
+                              {{"snapshot", snapshot}, {"reuse", Json::parse(c.reuse)}});
+    ASSERT_FALSE(saved.ok()) << c.name;
+    EXPECT_EQ(saved.error().rfind(c.error, 0), 0u) << c.name << ": " << saved.error();
+    if (c.stored.empty())
+      EXPECT_FALSE(fs::exists(session_path())) << c.name;
+    else
+      EXPECT_EQ(read_bytes(session_path()), c.stored) << c.name;
+  }
 }
 
 }  // namespace

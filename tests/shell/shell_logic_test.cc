@@ -37,6 +37,24 @@ TEST(ShellBridgeMessage, ReadsCommandAndArguments) {
   EXPECT_TRUE(array_args->args.is_array());
 }
 
+TEST(ShellBridgeMessage, LeadingCommandNameOnlyWhereTheBridgeWroteIt) {
+  const struct {
+    const char* text;
+    std::optional<std::string_view> name;
+  } cases[] = {
+      {R"({"cmd":"save_session_backup","args":{"snapshot":null}})", "save_session_backup"},
+      {R"({"cmd":"plugin:dialog|open","args":{}})", "plugin:dialog|open"},
+      {R"({"cmd":"get_startup_file"})", std::nullopt},  // no arguments follow
+      {R"({ "cmd":"list_dir","args":{}})", std::nullopt},
+      {R"({"args":{},"cmd":"list_dir"})", std::nullopt},
+      {R"({"cmd":"list\u005fdir","args":{}})", std::nullopt},
+      {R"({"cmd":"","args":{}})", std::nullopt},
+      {R"({"cmd":"list_dir)", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(leading_command_name(c.text), c.name) << c.text;
+}
+
 TEST(ShellBridgeMessage, AnswersAnErrorForEveryMalformedMessage) {
   struct Case {
     const char* name;

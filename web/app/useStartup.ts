@@ -6,6 +6,7 @@
 // is shared with the close flow.
 import { useEffect, useRef, useState, type MutableRefObject } from 'react';
 import { applyPlatformClass } from '../base/platformDetection';
+import { scheduleIdle } from '../base/scheduleIdle';
 import { applyEditorCssVars, getRestoreLastFile, getRestoreLastFolder } from '../base/settings';
 import { flushPendingEditorChanges } from '../editor/core/pendingReports';
 import { setEditorStylesheetHooks } from '../editor/customCss';
@@ -13,6 +14,7 @@ import { listDir, onOpenFile } from '../platform';
 import { applyColorTheme } from '../settings/colorTheme';
 import { applyCustomCss, removeCustomCss } from '../settings/customTheme';
 import { applyMarkdownTheme } from '../settings/markdownThemes';
+import { preloadEditor } from '../shell/EditorPanels';
 import { setWindowTitle } from '../shell/windowTitle';
 import {
   answerUnavailableDraft,
@@ -71,6 +73,8 @@ export function useStartup(showError: (error: unknown) => void): Startup {
 
     const state = createStartupState();
     const done = createDeferred();
+    let preloadFrame = 0;
+    let cancelPreload = () => {};
     session.current = { state, done };
     setDocumentAppHost({
       setWindowTitle,
@@ -106,10 +110,20 @@ export function useStartup(showError: (error: unknown) => void): Startup {
       },
       state,
       done,
-      () => setStartupPending(false),
+      () => {
+        setStartupPending(false);
+        // Once the window shows what it opened with, the editor's code is
+        // loaded in the background, so the first document opened later
+        // does not wait for it.
+        preloadFrame = requestAnimationFrame(() => {
+          cancelPreload = scheduleIdle(() => void preloadEditor());
+        });
+      },
     );
 
     return () => {
+      cancelAnimationFrame(preloadFrame);
+      cancelPreload();
       tearDownStartup(state, done);
       answerUnavailableDraft('cancel');
       setDocumentAppHost(null);

@@ -1,5 +1,10 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { applyPlatformClass, detectPlatform, platformClassFor } from './platformDetection';
+import {
+  applyPlatformClass,
+  detectPlatform,
+  platformClassFor,
+  softwareCompositingClass,
+} from './platformDetection';
 
 afterEach(() => {
   vi.unstubAllGlobals();
@@ -49,5 +54,18 @@ describe('platform class', () => {
     const classes = [...root.classList].filter((name) => name.startsWith('platform-'));
     expect(classes).toHaveLength(1);
     expect(root.classList.contains('keep')).toBe(true);
+  });
+
+  it.each([
+    [{ platform: 'linux', acceleratedCompositing: false }, true],
+    [{ platform: 'linux', acceleratedCompositing: true }, false],
+    [{ platform: 'linux' }, false],
+    [undefined, false],
+  ])('with the bridge %j the software-compositing class is %s', (bridge, expected) => {
+    const root = document.createElement('html');
+    root.classList.toggle(softwareCompositingClass, !expected);
+    if (bridge) window.__VORLANE__ = bridge as NonNullable<typeof window.__VORLANE__>;
+    applyPlatformClass(root);
+    expect(root.classList.contains(softwareCompositingClass)).toBe(expected);
   });
 });

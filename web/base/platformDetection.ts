@@ -1,6 +1,6 @@
 // Platform detection for the page. The value is fixed once, when this module
 // is first evaluated, so every part of the page agrees on it for the page's life.
-import { platformName } from '../platform';
+import { acceleratedCompositing, platformName } from '../platform';
 
 export type PlatformValue = 'macos' | 'windows' | 'linux' | (string & {});
 
@@ -35,8 +35,19 @@ export function platformClassFor(value: PlatformValue): (typeof platformClasses)
   return 'platform-linux';
 }
 
-/** Puts exactly one platform class on the root element, replacing any other. */
+/**
+ * Set on the root where the shell draws without accelerated compositing:
+ * every animated frame is then painted in software, so decorative motion
+ * (the welcome page's orbs) stands still, as with reduced motion.
+ */
+export const softwareCompositingClass = 'software-compositing';
+
+/**
+ * Puts exactly one platform class on the root element, replacing any other,
+ * and the software-compositing class exactly when the shell reports it.
+ */
 export function applyPlatformClass(root: HTMLElement = document.documentElement): void {
   root.classList.remove(...platformClasses);
   root.classList.add(platformClassFor(platform));
+  root.classList.toggle(softwareCompositingClass, !acceleratedCompositing());
 }

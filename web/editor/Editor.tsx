@@ -17,9 +17,11 @@ import { writeClipboardText } from '../platform';
 import { ContextMenu } from '../base/ui/ContextMenu';
 import type { EditorMode } from '../base/settings';
 import { normalizeLineBreaks } from '../base/lineEndings';
+import type { TextCounts } from '../base/textCounts';
 import { pageSelectionTextIn } from './actions';
 import { editorContextMenuItems } from './contextMenu';
 import { aiResultSpec, captureAiSelectionIn, type AiSelection } from './core/aiSelection';
+import { docCounts } from './core/docCounts';
 import { docText } from './core/docText';
 import { createEditorCore, type EditorCallbacks, type EditorCore } from './core/editorCore';
 import { editorHeadingSites } from './core/outlineHeadings';
@@ -63,6 +65,12 @@ export interface EditorHandle {
    * editor is built.
    */
   headings(text: string): Heading[] | null;
+  /**
+   * The word and line-feed counts when `text` is the editor's current text
+   * (kept per unchanged piece, so cheap after an edit); null for another
+   * text or before the editor is built.
+   */
+  textCounts(text: string): TextCounts | null;
 }
 
 export interface EditorProps {
@@ -269,6 +277,11 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
         const state = coreRef.current?.view.state;
         if (!state || docText(state.doc) !== text) return null;
         return headingsFromSites(editorHeadingSites(state));
+      },
+      textCounts: (text) => {
+        const state = coreRef.current?.view.state;
+        if (!state || docText(state.doc) !== text) return null;
+        return docCounts(state.doc);
       },
       resetContent: (text) => {
         const core = coreRef.current;

@@ -15,6 +15,12 @@ export interface BridgeChannel<T = unknown> {
 export interface VorlaneBridge {
   /** The platform name, readable synchronously: "linux". */
   readonly platform: string;
+  /**
+   * False where the shell draws its pages without accelerated compositing
+   * (no GPU), so animated frames cost a CPU core; absent (a stand-in) counts
+   * as composited.
+   */
+  readonly acceleratedCompositing?: boolean;
   /** Calls a command; resolves with its JSON reply, rejects with its error string. */
   invoke<T = unknown>(command: string, args?: Record<string, unknown>): Promise<T>;
   /** Subscribes to a back-end event; resolves with the function that unsubscribes. */

@@ -105,7 +105,7 @@ export interface ProgramCommands {
   unwatch_dir: { args: NoArgs; reply: null };
   /** The stored snapshot as written (the page validates it), or null when there is none. */
   load_session_backup: { args: NoArgs; reply: unknown };
-  save_session_backup: { args: { snapshot: unknown }; reply: null };
+  save_session_backup: { args: { snapshot: unknown; reuse?: ReusedSessionText[] }; reply: null };
   get_startup_file: { args: NoArgs; reply: string | null };
   /** The settings object as stored (an empty object when there is none). */
   load_app_settings: { args: NoArgs; reply: unknown };
@@ -347,8 +347,42 @@ export function loadSessionBackup(): Promise<unknown> {
   return callCommand('load_session_backup');
 }
 
-export function saveSessionBackup(snapshot: unknown): Promise<void> {
-  return callVoid('save_session_backup', { snapshot });
+/**
+ * A text of a session snapshot left out: unchanged since the backup last
+ * written, the back end takes `field` of entry `tab` from entry `storedTab`
+ * of the stored file (with `insert`, that text with UTF-16 units
+ * [from, to) replaced by `insert`); equal to its neighbour, from field
+ * `sameAs` of the same entry.
+ */
+export type ReusedSessionText =
+  | {
+      tab: number;
+      field: 'content' | 'diskContent';
+      storedTab: number;
+      from?: number;
+      to?: number;
+      insert?: string;
+    }
+  | { tab: number; field: 'content' | 'diskContent'; sameAs: 'content' | 'diskContent' };
+
+/**
+ * The back end's answer when the stored file cannot serve a reused text
+ * (gone, replaced or damaged); the snapshot must then be sent in full.
+ */
+export const reusedSessionTextMissing = 'the stored session backup does not hold the text to reuse';
+
+/**
+ * Writes the snapshot (on the back end's worker pool); the texts `reuse`
+ * names are completed from the stored file.
+ */
+export function saveSessionBackup(
+  snapshot: unknown,
+  reuse: readonly ReusedSessionText[] = [],
+): Promise<void> {
+  return callVoid(
+    'save_session_backup',
+    reuse.length === 0 ? { snapshot } : { snapshot, reuse: [...reuse] },
+  );
 }
 
 /** The file the program was started with; the back end answers it once, then null. */

@@ -42,6 +42,14 @@ export function hasBridge(): boolean {
   return typeof window !== 'undefined' && window.__VORLANE__ !== undefined;
 }
 
+/**
+ * False only where the shell says its pages draw without accelerated
+ * compositing; true outside the program (the browser decides there).
+ */
+export function acceleratedCompositing(): boolean {
+  return window.__VORLANE__?.acceleratedCompositing !== false;
+}
+
 /** "linux" inside the program; "" where no bridge exists. */
 export function platformName(): string {
   return window.__VORLANE__?.platform ?? '';

@@ -4,7 +4,14 @@
 // loads; every failed command rejects with a `CommandError`.
 export type { BridgeEvent, BridgeChannel, VorlaneBridge } from './bridge';
 export { bridge } from './bridge';
-export { listen, Channel, convertFileSrc, platformName, hasBridge } from './core';
+export {
+  listen,
+  Channel,
+  convertFileSrc,
+  platformName,
+  hasBridge,
+  acceleratedCompositing,
+} from './core';
 export type { UnlistenFn } from './core';
 export * from './commands';
 export {

@@ -7,9 +7,21 @@ import type { EditorHandle } from '../editor/Editor';
 import type { DocumentTab, EditorMode } from '../workspace/documentTab';
 import { hasEditorPanel } from './welcome';
 
-const Editor = lazy(() =>
-  import('../editor/Editor').then((module) => ({ default: module.Editor })),
-);
+const loadEditorModule = () => import('../editor/Editor');
+
+const Editor = lazy(() => loadEditorModule().then((module) => ({ default: module.Editor })));
+
+/**
+ * Loads the editor's code ahead of its first use, so the first document
+ * opened does not wait for it. A failure is left for that first use to
+ * meet (and report) again.
+ */
+export function preloadEditor(): Promise<void> {
+  return loadEditorModule().then(
+    () => undefined,
+    () => undefined,
+  );
+}
 
 export interface EditorPreferences {
   lineNumbers: boolean;

@@ -1,7 +1,15 @@
 import { act, cleanup, renderHook } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { countWords, documentStats, readingMinutes } from './documentStats';
-import { deferredStatsDelayMs, deferredStatsLength, useDocumentStats } from './useDocumentStats';
+import { countText } from '../base/textCounts';
+import { registerTabEditor } from '../workspace/tabEditors';
+import { stubEditor } from '../workspace/testEditor';
+import {
+  deferredStatsDelayMs,
+  deferredStatsLength,
+  tabDocumentStats,
+  useDocumentStats,
+} from './useDocumentStats';
 
 describe('countWords', () => {
   it.each([
@@ -113,5 +121,24 @@ describe('useDocumentStats', () => {
     expect(result.current.words).toBe(words);
     act(() => vi.advanceTimersByTime(deferredStatsDelayMs));
     expect(result.current.words).toBe(words + 2);
+  });
+});
+
+describe('tabDocumentStats', () => {
+  it("takes the tab editor's counts while it holds the text, else counts the text", () => {
+    const held = 'one two three';
+    const unregister = registerTabEditor(
+      'tab-1',
+      stubEditor({
+        textCounts: (text) => (text === held ? { ...countText(held), words: 99 } : null),
+      }),
+    );
+    try {
+      expect(tabDocumentStats('tab-1', held, 'en')).toMatchObject({ words: 99, chars: 13 });
+      expect(tabDocumentStats('tab-1', 'another text', 'en').words).toBe(2);
+      expect(tabDocumentStats('tab-2', held, 'en').words).toBe(3);
+    } finally {
+      unregister();
+    }
   });
 });

@@ -17,6 +17,7 @@ export function stubEditor(overrides: Partial<EditorHandle> = {}): EditorHandle 
     applyAiResult: vi.fn(() => false),
     getViewState: vi.fn(() => undefined),
     headings: vi.fn(() => null),
+    textCounts: vi.fn(() => null),
     ...overrides,
   };
 }

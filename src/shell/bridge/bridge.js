@@ -1,5 +1,5 @@
 // The page's bridge to the shell: defines window.__VORLANE__ (platform,
-// invoke, listen, Channel, convertFileSrc, and the shell's __emit/__channel
+// acceleratedCompositing, invoke, listen, Channel, convertFileSrc, and the shell's __emit/__channel
 // entry points) on top of the "vorlane" script message handler.
 //
 // The shell injects this script at document start into the top frame only,
@@ -21,6 +21,11 @@
   if (window.__VORLANE__) return;
 
   const pageToken = '__VORLANE_PAGE_TOKEN__';
+  // "off" where the shell draws its pages without accelerated compositing
+  // (no GPU): every animated frame is then painted in software, so the page
+  // keeps decorative motion still. Left as it stands it reads as "on".
+  /** @type {string} */
+  const compositing = '__VORLANE_COMPOSITING__';
 
   const handlers = window.webkit && window.webkit.messageHandlers;
   const port = handlers && handlers.vorlane;
@@ -260,6 +265,7 @@
   /** @type {VorlaneBridge & {__emit: typeof emit, __channel: typeof deliver}} */
   const api = Object.freeze({
     platform: 'linux',
+    acceleratedCompositing: compositing !== 'off',
     invoke: invoke,
     listen: listen,
     Channel: Channel,

@@ -52,7 +52,12 @@ afterEach(() => {
 function loadPage({
   extra = [] as string[],
   post,
-}: { extra?: string[]; post?: (text: string) => Promise<unknown> } = {}): Page {
+  compositing = 'on',
+}: {
+  extra?: string[];
+  post?: (text: string) => Promise<unknown>;
+  compositing?: 'on' | 'off';
+} = {}): Page {
   const frame = document.createElement('iframe');
   document.body.append(frame);
   frames.push(frame);
@@ -75,7 +80,11 @@ function loadPage({
   Object.assign(window, {
     webkit: { messageHandlers: { vorlane: { postMessage: post ?? record } } },
   });
-  window.eval(script('bridge.js').replace('__VORLANE_PAGE_TOKEN__', token));
+  window.eval(
+    script('bridge.js')
+      .replace('__VORLANE_PAGE_TOKEN__', token)
+      .replace('__VORLANE_COMPOSITING__', compositing),
+  );
   for (const name of extra) window.eval(script(name));
   const bridge = (window as unknown as { __VORLANE__: ShellBridge }).__VORLANE__;
   return {
@@ -97,6 +106,13 @@ async function outcomes(promise: Promise<unknown>, page: Page): Promise<unknown[
   await page.nextTask();
   return seen;
 }
+
+describe('acceleratedCompositing', () => {
+  test('says what the shell wrote in place of its placeholder', () => {
+    expect(loadPage({ compositing: 'on' }).bridge.acceleratedCompositing).toBe(true);
+    expect(loadPage({ compositing: 'off' }).bridge.acceleratedCompositing).toBe(false);
+  });
+});
 
 describe('invoke', () => {
   test('posts one message that starts with the page token and settles exactly once', async () => {

@@ -34,6 +34,17 @@ Result<BridgeMessage> parse_bridge_message(std::string_view text) {
   return message;
 }
 
+std::optional<std::string_view> leading_command_name(std::string_view text) {
+  constexpr std::string_view kHead = R"({"cmd":")";
+  if (text.substr(0, kHead.size()) != kHead) return std::nullopt;
+  const std::size_t end = text.find('"', kHead.size());
+  if (end == std::string_view::npos || end + 1 >= text.size() || text[end + 1] != ',')
+    return std::nullopt;
+  const std::string_view name = text.substr(kHead.size(), end - kHead.size());
+  if (name.empty() || name.find('\\') != std::string_view::npos) return std::nullopt;
+  return name;
+}
+
 std::string encode_reply(const Result<Json>& outcome) {
   Json reply = Json::object();
   if (outcome.ok())

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,12 @@ struct BridgeMessage {
 // without its internal tag, quoting at most 100 characters of the input),
 // a value that is not an object, a missing or non-string "cmd".
 Result<BridgeMessage> parse_bridge_message(std::string_view text);
+
+// The command name when `text` begins exactly as the bridge writes every
+// call, `{"cmd":"NAME",` with NAME free of escapes; otherwise nullopt.
+// Lets the shell decide where to parse a call before parsing it: the full
+// parse must still find the same name.
+std::optional<std::string_view> leading_command_name(std::string_view text);
 
 // The reply text for one outcome. Invalid UTF-8 inside strings is replaced
 // rather than failing, so every reply can be written.

@@ -1,9 +1,9 @@
 import { ensureSyntaxTree, Language, syntaxTree } from '@codemirror/language';
-import { EditorState, type StateField } from '@codemirror/state';
+import { EditorState, Text, type StateField } from '@codemirror/state';
 import type { Tree } from '@lezer/common';
 import { describe, expect, it } from 'vitest';
 import { generateMarkdown } from '../../../bench/editor/generate';
-import { extractHeadings, headingsFromSites } from '../../base/markdown';
+import { extractHeadings, headingsFromSites, scanHeadingSites } from '../../base/markdown';
 import {
   generateDocument,
   headingSummary,
@@ -12,7 +12,7 @@ import {
 } from '../../base/markdown/testDocuments';
 import { unparsedRanges } from './chunkedParser';
 import { editorMarkdown } from './markdownSupport';
-import { editorHeadingSites, headingSitesOf } from './outlineHeadings';
+import { editorHeadingSites, headingSitesOf, scanLines } from './outlineHeadings';
 
 const extensions = editorMarkdown();
 
@@ -100,5 +100,41 @@ describe('the outline of a large document parsed in part', { timeout: 60_000 }, 
 
     const sites = headingSitesOf(state.doc, tree);
     expect(headingSummary(headingsFromSites(sites))).toEqual(headingSummary(extractHeadings(text)));
+  });
+});
+
+describe('scans of lines an edit only moved', () => {
+  it('give what a fresh scan gives, also after edits inside the lines', () => {
+    const base = Text.of(generateMarkdown(60_000).split('\n'));
+    const fresh = (doc: Text, first: number) =>
+      scanHeadingSites(doc.iterLines(first, doc.lines + 1), first);
+    const sectionAt = base.toString().indexOf('## Section 7');
+    const edits: { name: string; doc: Text; first: number }[] = [
+      { name: 'as scanned', doc: base, first: 40 },
+      {
+        name: 'moved down by lines added above',
+        doc: base.replace(0, 0, Text.of(['new', 'lines', ''])),
+        first: 43,
+      },
+      {
+        name: 'moved up by a line removed above',
+        doc: base.replace(0, base.line(2).from, Text.empty),
+        first: 39,
+      },
+      {
+        name: 'a heading renamed inside, same length',
+        doc: base.replace(sectionAt + 3, sectionAt + 10, Text.of(['Sectiox'])),
+        first: 40,
+      },
+      {
+        name: 'a heading turned into text inside',
+        doc: base.replace(sectionAt, sectionAt + 3, Text.empty),
+        first: 40,
+      },
+    ];
+    for (const { name, doc, first } of edits) {
+      expect(scanLines(doc, first, doc.lines), name).toEqual(fresh(doc, first));
+      expect(scanLines(doc, first, doc.lines), `${name}, again`).toEqual(fresh(doc, first));
+    }
   });
 });

@@ -41,6 +41,42 @@ function headingOfNode(node: SyntaxNode, doc: Text): HeadingSite | null {
   return null;
 }
 
+/** Lines the scanner read, and the headings it found there. */
+interface ScannedLines {
+  lines: Text;
+  firstLine: number;
+  sites: HeadingSite[];
+}
+
+// The last few scans. In a large document most of the text lies outside
+// the parsed part and is scanned on every outline update; an edit elsewhere
+// only moves it, so the same lines give the same headings, moved by the
+// difference in line numbers. Comparing two versions of the text is cheap:
+// they share the tree nodes of everything the edit did not touch.
+const recentScans: ScannedLines[] = [];
+const recentScanLimit = 4;
+
+/**
+ * `scanHeadingSites` of lines `firstLine` to `lastLine` (1-based, both
+ * included), from a recent scan of the same lines where there is one.
+ */
+export function scanLines(doc: Text, firstLine: number, lastLine: number): HeadingSite[] {
+  const lines = doc.slice(doc.line(firstLine).from, doc.line(lastLine).to);
+  const index = recentScans.findIndex((scan) => scan.lines.eq(lines));
+  if (index !== -1) {
+    const [scan] = recentScans.splice(index, 1);
+    recentScans.unshift(scan);
+    const shift = firstLine - scan.firstLine;
+    return shift === 0
+      ? scan.sites
+      : scan.sites.map((site) => ({ ...site, line: site.line + shift }));
+  }
+  const sites = scanHeadingSites(doc.iterLines(firstLine, lastLine + 1), firstLine);
+  recentScans.unshift({ lines, firstLine, sites });
+  recentScans.length = Math.min(recentScans.length, recentScanLimit);
+  return sites;
+}
+
 /**
  * The headings the shared scanner finds from the line at `from` (a place
  * where blocks start afresh) to `to`, after the front matter when `from` is
@@ -51,7 +87,7 @@ function scanRange(doc: Text, from: number, to: number): HeadingSite[] {
   if (from >= to) return [];
   const firstLine = doc.lineAt(from).number;
   const lastLine = doc.lineAt(Math.max(from, to - 1)).number;
-  return scanHeadingSites(doc.iterLines(firstLine, lastLine + 1), firstLine);
+  return scanLines(doc, firstLine, lastLine);
 }
 
 /**

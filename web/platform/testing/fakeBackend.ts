@@ -317,9 +317,41 @@ export function installFakeBackend(): FakeBackend {
         return null;
       case 'load_session_backup':
         return backend.session;
-      case 'save_session_backup':
-        backend.session = args.snapshot;
+      case 'save_session_backup': {
+        // As the back end: texts from the stored snapshot, then copies
+        // within an entry.
+        const snapshot = structuredClone(args.snapshot) as {
+          tabs: Record<string, unknown>[];
+        } | null;
+        const stored = backend.session as { tabs?: Record<string, unknown>[] } | null;
+        const reuse = (args.reuse ?? []) as {
+          tab: number;
+          field: string;
+          storedTab?: number;
+          sameAs?: string;
+          from?: number;
+          to?: number;
+          insert?: string;
+        }[];
+        const missing = 'the stored session backup does not hold the text to reuse';
+        for (const { tab, field, storedTab, from, to, insert } of reuse.filter(
+          (r) => r.sameAs === undefined,
+        )) {
+          const text = stored?.tabs?.[storedTab ?? -1]?.[field];
+          const entry = snapshot?.tabs?.[tab];
+          if (typeof text !== 'string' || !entry) throw missing;
+          if (insert === undefined) entry[field] = text;
+          else if (from! > to! || to! > text.length) throw missing;
+          else entry[field] = text.slice(0, from) + insert + text.slice(to);
+        }
+        for (const { tab, field, sameAs } of reuse.filter((r) => r.sameAs !== undefined)) {
+          const entry = snapshot?.tabs?.[tab];
+          if (!entry || typeof entry[sameAs!] !== 'string') throw missing;
+          entry[field] = entry[sameAs!];
+        }
+        backend.session = snapshot;
         return null;
+      }
       case 'load_app_settings':
         return {};
       case 'save_app_settings':

@@ -31,7 +31,14 @@ afterEach(() => {
 
 const saves = () =>
   fs.bridge.invoke.mock.calls.filter(([command]) => command === 'save_session_backup');
-const lastSaved = () => saves().at(-1)?.[1]?.snapshot as SessionSnapshot | null | undefined;
+/** The snapshot the last write stored, reused texts filled in as the back end does. */
+const lastSaved = () =>
+  (saves().length ? fs.session : undefined) as SessionSnapshot | null | undefined;
+/** The reused texts of a sent write that come from the stored file. */
+const fromStoredFile = (sent: { reuse?: unknown[] } | undefined) =>
+  (sent?.reuse ?? []).filter((text) => typeof text === 'object' && text && 'storedTab' in text);
+const lastSent = () =>
+  saves().at(-1)?.[1] as { snapshot: SessionSnapshot | null; reuse?: unknown[] } | undefined;
 
 function deferred(path: string, dirty: boolean): SessionEntry {
   return {
@@ -180,6 +187,89 @@ describe('startSessionBackup', () => {
 
     fs.failNext('save_session_backup', 'disk full');
     await expect(backup.flush()).rejects.toMatchObject({ error: 'disk full' });
+  });
+
+  it('sends a text only when it changed since the backup last written', async () => {
+    const a = store().openTab('/d/a.md', 'A');
+    store().updateContent(a, 'A typed');
+    store().newTab('draft');
+    backup = startSessionBackup(() => true);
+    await backup.flush();
+    expect(lastSent()?.reuse).toBeUndefined();
+
+    store().updateContent(a, 'A typed more');
+    await backup.flush();
+    expect(lastSent()).toMatchObject({
+      reuse: [
+        { tab: 0, field: 'diskContent', storedTab: 0 },
+        { tab: 1, field: 'content', storedTab: 1 },
+        { tab: 1, field: 'diskContent', storedTab: 1 },
+      ],
+    });
+    expect(lastSent()?.snapshot?.tabs[0]).toMatchObject({ content: 'A typed more' });
+    expect(lastSent()?.snapshot?.tabs[0]).not.toHaveProperty('diskContent');
+    expect(lastSent()?.snapshot?.tabs[1]).not.toHaveProperty('content');
+    expect(lastSaved()).toEqual(buildSessionSnapshot());
+
+    // The draft closed: the file's tab moves, its texts come from its old place.
+    store().closeTab(store().tabs[1].id);
+    store().activateTab(a);
+    await backup.flush();
+    expect(lastSaved()).toEqual(buildSessionSnapshot());
+  });
+
+  it('sends everything again when the stored file cannot serve, or after a failed write', async () => {
+    store().openTab('/d/a.md', 'A');
+    backup = startSessionBackup(() => true);
+    await backup.flush();
+
+    fs.session = null; // replaced behind the page's back
+    store().newTab('x');
+    await backup.flush();
+    expect(fromStoredFile(saves().at(-2)?.[1])).not.toHaveLength(0);
+    expect(lastSent()).not.toHaveProperty('reuse');
+    expect(lastSaved()).toEqual(buildSessionSnapshot());
+
+    fs.failNext('save_session_backup', 'disk full');
+    store().newTab('y');
+    await expect(backup.flush()).rejects.toMatchObject({ error: 'disk full' });
+    fs.session = null;
+    await backup.flush();
+    expect(fromStoredFile(lastSent())).toHaveLength(0);
+    expect(lastSaved()).toEqual(buildSessionSnapshot());
+  });
+
+  it('sends a long draft changed in one place as that change', async () => {
+    const long = 'a line of a long draft\n'.repeat(10_000);
+    const a = store().openTab('/d/a.md', long);
+    backup = startSessionBackup(() => true);
+    await backup.flush();
+
+    store().updateContent(a, 'typed ' + long);
+    await backup.flush();
+    expect(lastSent()?.reuse).toEqual([
+      { tab: 0, field: 'content', storedTab: 0, from: 0, to: 0, insert: 'typed ' },
+      { tab: 0, field: 'diskContent', storedTab: 0 },
+    ]);
+    expect(lastSaved()).toEqual(buildSessionSnapshot());
+
+    fs.session = null; // the stored text is gone: everything is sent again
+    store().updateContent(a, 'typed more ' + long);
+    await backup.flush();
+    expect(lastSent()).not.toHaveProperty('reuse');
+    expect(lastSaved()).toEqual(buildSessionSnapshot());
+  });
+
+  it("sends a document's text once when it has no unsaved changes", async () => {
+    store().openTab('/d/a.md', 'A on disk');
+    backup = startSessionBackup(() => true);
+    await backup.flush();
+    expect(lastSent()?.reuse).toEqual([{ tab: 0, field: 'diskContent', sameAs: 'content' }]);
+    expect(lastSent()?.snapshot?.tabs[0]).not.toHaveProperty('diskContent');
+    expect(lastSaved()?.tabs[0]).toMatchObject({
+      content: 'A on disk',
+      diskContent: 'A on disk',
+    });
   });
 
   it('writes nothing on its own after stop', async () => {

@@ -1,10 +1,18 @@
 // The periodic session backup: a write 700 ms after the last change of the
 // open tabs or the active tab, writes chained one after another, and a
-// flush for the window's close flow.
-import { saveSessionBackup } from '../../platform';
+// flush for the window's close flow. A text unchanged since the backup last
+// written is not sent again (the back end takes it from the stored file),
+// and a long one changed in one place travels as that change.
+import {
+  CommandError,
+  reusedSessionTextMissing,
+  saveSessionBackup,
+  type ReusedSessionText,
+} from '../../platform';
 import { useDocumentStore } from '../documentStore';
 import { buildSessionSnapshot, keptDraftsSnapshot } from './buildSnapshot';
-import type { SessionEntry } from './types';
+import { textChange } from './textChange';
+import type { SessionEntry, SessionSnapshot } from './types';
 
 /** Quiet time after the last change before the backup is written. */
 export const sessionBackupDelayMs = 700;
@@ -17,6 +25,59 @@ export interface SessionBackupController {
   flush(): Promise<void>;
   /** Cancels the timer and stops following the store. */
   stop(): void;
+}
+
+const reusableFields = ['content', 'diskContent'] as const;
+
+/**
+ * The snapshot to send when `written` are the entries of the backup last
+ * written: each text equal to the one at the same place there (the entry at
+ * the same index with the same path, else the first with the same path) is
+ * left out and named in `reuse` instead, a long one changed in one place
+ * travels as that change, and a disk text equal to the entry's own text (a
+ * document without unsaved changes) is named too.
+ */
+export function withoutUnchangedTexts(
+  snapshot: SessionSnapshot | null,
+  written: readonly SessionEntry[] | null,
+): { sent: SessionSnapshot | null; reuse: ReusedSessionText[] } {
+  const reuse: ReusedSessionText[] = [];
+  if (!snapshot) return { sent: snapshot, reuse };
+  const previous = written ?? [];
+  const tabs = snapshot.tabs.map((entry, tab) => {
+    const storedTab =
+      previous[tab]?.path === entry.path
+        ? tab
+        : entry.path === null
+          ? -1
+          : previous.findIndex((stored) => stored.path === entry.path);
+    const stored = storedTab === -1 ? undefined : previous[storedTab];
+    const sent: Partial<SessionEntry> = { ...entry };
+    for (const field of reusableFields) {
+      if (!stored) continue;
+      if (stored[field] === entry[field]) {
+        delete sent[field];
+        reuse.push({ tab, field, storedTab });
+        continue;
+      }
+      const change = textChange(stored[field], entry[field]);
+      if (!change) continue;
+      delete sent[field];
+      reuse.push({ tab, field, storedTab, ...change });
+    }
+    if ('content' in sent && 'diskContent' in sent && entry.diskContent === entry.content) {
+      delete sent.diskContent;
+      reuse.push({ tab, field: 'diskContent', sameAs: 'content' });
+    }
+    return sent as SessionEntry;
+  });
+  return { sent: { ...snapshot, tabs }, reuse };
+}
+
+/** True when the back end could not complete a snapshot from the stored file. */
+function storedFileCannotServe(error: unknown): boolean {
+  if (!(error instanceof CommandError)) return false;
+  return error.error === reusedSessionTextMissing || error.error.startsWith('会话备份格式错误');
 }
 
 /**
@@ -32,12 +93,26 @@ export function startSessionBackup(
 ): SessionBackupController {
   let chain: Promise<void> = Promise.resolve();
   let timer: ReturnType<typeof setTimeout> | null = null;
+  // The entries of the backup last written, as they are on disk; null
+  // while that is not known (before the first write, after a failed one).
+  let written: readonly SessionEntry[] | null = null;
 
   const write = (): Promise<void> => {
-    const run = chain.then(() => {
+    const run = chain.then(async () => {
       const extra = extraEntries();
       const snapshot = isEnabled() ? buildSessionSnapshot(extra) : keptDraftsSnapshot(extra);
-      return saveSessionBackup(snapshot);
+      const { sent, reuse } = withoutUnchangedTexts(snapshot, written);
+      written = null;
+      try {
+        await saveSessionBackup(sent, reuse);
+      } catch (error) {
+        // Something else replaced or damaged the file: send everything.
+        if (!reuse.some((text) => 'storedTab' in text) || !storedFileCannotServe(error)) {
+          throw error;
+        }
+        await saveSessionBackup(snapshot);
+      }
+      written = snapshot?.tabs ?? null;
     });
     // A failed write must not stop the writes after it.
     chain = run.catch(() => undefined);

@@ -1,0 +1,113 @@
+// Opening benchmark on the real program: from the click on File › Open… to
+// the document's text in view, and to usable (the first moment after which
+// no frame takes over 50 ms for a whole second), with the longest frame in
+// between; a 10 KB document (the baseline) and a large one (5 MB by
+// default) in the same run, each in a freshly started window that has been
+// idle for a few seconds. A requestAnimationFrame loop in the page measures
+// the frames. Starts its own Xvfb when no display is set.
+//
+//   dbus-run-session -- node bench/app_open.mjs [size-in-bytes]
+import { rmSync, writeFileSync } from 'node:fs';
+import { loadavg } from 'node:os';
+import { join } from 'node:path';
+import { makeHome } from '../e2e/harness.mjs';
+import { answerDialogs, englishSettings, menu, startEditor } from '../e2e/editorHelpers.mjs';
+import { gpuPresent, startXvfb } from './display.mjs';
+import { loadGenerator } from './launch.mjs';
+
+const largeSize = Number(process.argv[2] ?? 5 * 1024 * 1024);
+const baselineSize = 10 * 1024;
+const longFrameMs = 50;
+const quietMs = 1000;
+const settleMs = 3000;
+
+const instrument = `
+  const bench = (window.__open = { clickedAt: null, visibleAt: null, lastLongEnd: null, longest: 0 });
+  // The press on the menu entry: the menu acts on it before any click.
+  for (const type of ['pointerdown', 'mousedown', 'click'])
+    document.addEventListener(type, (event) => {
+      if (bench.clickedAt === null && event.target.closest('.menubar-dropdown .menubar-item'))
+        bench.clickedAt = performance.now();
+    }, true);
+  let last = performance.now();
+  const frame = (now) => {
+    if (bench.clickedAt !== null && now > bench.clickedAt) {
+      const took = now - Math.max(last, bench.clickedAt);
+      bench.longest = Math.max(bench.longest, took);
+      if (took > ${longFrameMs}) bench.lastLongEnd = now;
+      if (bench.visibleAt === null) {
+        const content = document.querySelector('.document-editor-panel:not(.is-inactive) .cm-content');
+        if (content && content.textContent.includes('Section 1')) bench.visibleAt = now;
+      }
+    }
+    last = now;
+    requestAnimationFrame(frame);
+  };
+  requestAnimationFrame(frame);
+`;
+
+async function measureOpen(generateMarkdown, size) {
+  const home = makeHome();
+  const file = join(home.home, 'document.md');
+  writeFileSync(file, generateMarkdown(size));
+  const app = await startEditor({ home, settings: englishSettings() });
+  try {
+    const driver = app.driver;
+    await new Promise((r) => setTimeout(r, settleMs));
+    await driver.executeScript(instrument, []);
+    answerDialogs(home, file);
+    await menu(driver, 'File', 'Open…');
+    const deadline = Date.now() + 60_000;
+    for (;;) {
+      const state = await driver.executeScript(
+        'return { ...window.__open, now: performance.now() };',
+        [],
+      );
+      const settledSince = Math.max(state.visibleAt ?? Infinity, state.lastLongEnd ?? 0);
+      if (state.visibleAt !== null && state.now - settledSince >= quietMs) {
+        return {
+          visible: state.visibleAt - state.clickedAt,
+          usable: Math.max(state.visibleAt, state.lastLongEnd ?? 0) - state.clickedAt,
+          longest: state.longest,
+        };
+      }
+      if (Date.now() > deadline)
+        throw new Error(`the document did not open within a minute: ${JSON.stringify(state)}`);
+      await new Promise((r) => setTimeout(r, 100));
+    }
+  } finally {
+    await app.close({ keepHome: true });
+    try {
+      rmSync(home.home, { recursive: true, force: true });
+    } catch {
+      // left for the system's temporary-folder clean-up
+    }
+  }
+}
+
+let xvfb;
+if (!process.env.DISPLAY) {
+  const started = startXvfb();
+  xvfb = started.xvfb;
+  process.env.DISPLAY = started.display;
+}
+try {
+  const { generateMarkdown } = await loadGenerator();
+  const baseline = await measureOpen(generateMarkdown, baselineSize);
+  const large = await measureOpen(generateMarkdown, largeSize);
+  const mb = (largeSize / 1048576).toFixed(1);
+  console.log(
+    `Opening through File › Open…${gpuPresent() ? '' : ', software rendering'}; load average ${loadavg()[0].toFixed(1)}`,
+  );
+  console.log(`  ${''.padEnd(36)}    10 KB   ${mb} MB`);
+  const row = (name, key) =>
+    console.log(
+      `  ${name.padEnd(36)} ${baseline[key].toFixed(0).padStart(6)} ms ${large[key].toFixed(0).padStart(6)} ms`,
+    );
+  row('text visible', 'visible');
+  row(`usable (no frame > ${longFrameMs} ms for 1 s)`, 'usable');
+  row('longest frame while opening', 'longest');
+  console.log(`  aims: ${mb} MB usable < 1000 ms; no frame over 100 ms`);
+} finally {
+  xvfb?.kill();
+}

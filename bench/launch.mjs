@@ -1,0 +1,100 @@
+// Starting the program, or the minimal WebKitGTK baseline, the way the
+// benchmarks measure them: a fresh home each, the start-up probe on, and a
+// promise that settles at the page's first frame.
+import { spawn } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { build } from 'esbuild';
+
+/** The program measured: build/vorlane, or another build named by VORLANE_BENCH_PROGRAM. */
+export const vorlaneProgram =
+  process.env.VORLANE_BENCH_PROGRAM ?? new URL('../build/vorlane', import.meta.url).pathname;
+export const minimalProgram = new URL('../build/minimal_webview', import.meta.url).pathname;
+
+/** How each program says its first frame is drawn. */
+const firstFrame = {
+  vorlane: {
+    env: { VORLANE_STARTUP_PROBE: '1' },
+    exitEnv: { VORLANE_STARTUP_PROBE_EXIT: '1' },
+    pattern: /vorlane:first-frame ([\d.]+)/,
+  },
+  minimal: {
+    env: { MINIMAL_WEBVIEW_PROBE: '1' },
+    exitEnv: { MINIMAL_WEBVIEW_PROBE_EXIT: '1' },
+    pattern: /^first-frame ([\d.]+)/m,
+  },
+};
+
+/**
+ * Starts `kind` ("vorlane" or "minimal") with `args` and a fresh home;
+ * resolves at its first frame with { child, home, wall (ms from spawn),
+ * reported (ms by its own clock), output, stop() }. With `exitAfterFrame`
+ * the program quits by itself after the first frame.
+ */
+export function launchProgram(kind, { args = [], env = process.env, exitAfterFrame = false } = {}) {
+  const probe = firstFrame[kind];
+  const home = mkdtempSync(join(tmpdir(), 'vorlane-bench-'));
+  const started = process.hrtime.bigint();
+  const child = spawn(kind === 'vorlane' ? vorlaneProgram : minimalProgram, args, {
+    env: {
+      ...env,
+      HOME: home,
+      XDG_CONFIG_HOME: join(home, 'config'),
+      XDG_DATA_HOME: join(home, 'data'),
+      XDG_CACHE_HOME: join(home, 'cache'),
+      MESA_SHADER_CACHE_DISABLE: 'true',
+      ...probe.env,
+      ...(exitAfterFrame ? probe.exitEnv : {}),
+    },
+    stdio: ['ignore', 'pipe', 'ignore'],
+  });
+  const removeHome = () => {
+    // The web processes may still hold files in the home for a moment;
+    // a leftover temporary folder is no reason to lose the figures.
+    try {
+      rmSync(home, { recursive: true, force: true });
+    } catch {
+      // left for the system's temporary-folder clean-up
+    }
+  };
+  const exited = new Promise((resolve) => child.once('exit', resolve));
+  const stop = async () => {
+    if (child.exitCode === null && child.signalCode === null) child.kill();
+    await exited;
+    removeHome();
+  };
+  return new Promise((resolve, reject) => {
+    let output = '';
+    let settled = false;
+    const timer = setTimeout(() => child.kill(), 30_000);
+    child.stdout.on('data', (chunk) => {
+      output += chunk;
+      const match = probe.pattern.exec(output);
+      if (!match || settled) return;
+      settled = true;
+      clearTimeout(timer);
+      const wall = Number(process.hrtime.bigint() - started) / 1e6;
+      resolve({ child, home, wall, reported: Number(match[1]), output: () => output, stop });
+    });
+    child.once('exit', () => {
+      clearTimeout(timer);
+      if (!probe.pattern.test(output)) {
+        removeHome();
+        reject(new Error(`${kind}: no first frame`));
+      }
+    });
+  });
+}
+
+/** The editor benchmark's document generator, compiled for Node. */
+export async function loadGenerator() {
+  const out = join(mkdtempSync(join(tmpdir(), 'vorlane-bench-gen-')), 'generate.mjs');
+  await build({
+    entryPoints: [new URL('./editor/generate.ts', import.meta.url).pathname],
+    outfile: out,
+    format: 'esm',
+    logLevel: 'warning',
+  });
+  return import(out);
+}

@@ -1,0 +1,83 @@
+// What the benchmarks read of a running program from /proc: the process
+// and everything it started (the web processes), their CPU time and their
+// proportional memory (PSS).
+import { readdirSync, readFileSync } from 'node:fs';
+
+/** The clock ticks per second of /proc's CPU times (USER_HZ, 100 on Linux). */
+const ticksPerSecond = 100;
+
+function parentsByPid() {
+  const parents = new Map();
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
+      // The command name may hold spaces and parentheses: read after the last ")".
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      parents.set(Number(name), Number(fields[1]));
+    } catch {
+      // ended while listing
+    }
+  }
+  return parents;
+}
+
+/** `pid` and all its descendants that are alive now. */
+export function processTree(pid) {
+  const parents = parentsByPid();
+  const tree = new Set([pid]);
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const [child, parent] of parents)
+      if (tree.has(parent) && !tree.has(child)) {
+        tree.add(child);
+        grew = true;
+      }
+  }
+  return [...tree];
+}
+
+/** CPU seconds (user + system) used so far by each process of the tree, by pid. */
+export function cpuSeconds(pid) {
+  const times = new Map();
+  for (const member of processTree(pid)) {
+    try {
+      const stat = readFileSync(`/proc/${member}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      // utime and stime are fields 14 and 15 of the line, 12 and 13 after the name.
+      times.set(member, (Number(fields[11]) + Number(fields[12])) / ticksPerSecond);
+    } catch {
+      // ended meanwhile
+    }
+  }
+  return times;
+}
+
+/**
+ * The share of one CPU core the tree of `pid` used over `seconds`, in
+ * percent; processes started meanwhile count from zero.
+ */
+export async function idleCpuPercent(pid, seconds) {
+  const before = cpuSeconds(pid);
+  const started = process.hrtime.bigint();
+  await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+  const after = cpuSeconds(pid);
+  const wall = Number(process.hrtime.bigint() - started) / 1e9;
+  let used = 0;
+  for (const [member, total] of after) used += total - (before.get(member) ?? 0);
+  return (100 * used) / wall;
+}
+
+/** The summed PSS of the tree of `pid`, in MB (smaps_rollup; 0 for unreadable ones). */
+export function pssMegabytes(pid) {
+  let kilobytes = 0;
+  for (const member of processTree(pid)) {
+    try {
+      const rollup = readFileSync(`/proc/${member}/smaps_rollup`, 'utf8');
+      kilobytes += Number(/^Pss:\s+(\d+) kB/m.exec(rollup)?.[1] ?? 0);
+    } catch {
+      // ended meanwhile, or not ours to read
+    }
+  }
+  return kilobytes / 1024;
+}
