@@ -39,6 +39,7 @@ import { WelcomePage } from '../shell/WelcomePage';
 import { displayName, setWindowTitle } from '../shell/windowTitle';
 import {
   clearLastFile,
+  FilesPane,
   handleCloseFile,
   handleExternalChange,
   handleNewFile,
@@ -47,15 +48,18 @@ import {
   openFile,
   raiseNavigationSeq,
   registerTabEditor,
+  RecentPane,
   ReloadDialogHost,
   SaveChangesPrompt,
   saveAs,
   saveTab,
   tabEditor,
+  TreeQuestionHost,
   UnavailableDraftDialog,
   useDocumentStore,
   useHeadings,
   useLastClosedDocument,
+  useRecentFiles,
 } from '../workspace';
 import { appCommands, refreshAppCommands, type AppCommands } from './appCommands';
 import { AppDialogs } from './AppDialogs';
@@ -76,6 +80,7 @@ import { useExternalChangeTriggers } from './useExternalChangeTriggers';
 import { useNativeMenu } from './useNativeMenu';
 import { usePreferenceWriteBack } from './usePreferenceWriteBack';
 import { useStartup } from './useStartup';
+import { useWorkspaceFolders } from './useWorkspaceFolders';
 
 function fileNameOf(path: string | null, locale: Locale): string {
   return path === null ? translate(locale, 'title.untitled') : displayName(path);
@@ -108,8 +113,7 @@ export function App() {
   const preferences = usePreferenceWriteBack();
   const dialogs = useAppDialogs({ openFind, show: toast.show, showError: toast.showError });
 
-  // Recent files arrive with the workspace's recent list; until then there are none.
-  const recentFiles: readonly string[] = useMemo(() => [], []);
+  const recentFiles = useRecentFiles((state) => state.files);
 
   const selectMarkdownTheme = useCallback((id: MarkdownThemeId) => {
     setMarkdownThemeState(id);
@@ -161,6 +165,7 @@ export function App() {
   const { startupPending, session } = useStartup(toast.showError);
   useExternalChangeTriggers(toast.showError);
   useBackendSubscription(onInterruptedSaves, toast.showError);
+  useWorkspaceFolders(handleSidebarTab, toast.showError);
   useNativeMenu({ selectMarkdownTheme, openAbout: dialogs.openAbout, toggleSidebar, openFind });
   useCloseFlow(session, toast.showError);
 
@@ -337,6 +342,15 @@ export function App() {
               activeHeading={activeHeading}
               onJump={jumpToLine}
               onOpenFolder={() => appCommands.openFolder()}
+              filesPane={
+                <FilesPane
+                  locale={locale}
+                  activePath={activeTab.path}
+                  dropTarget={null}
+                  onOpenFolder={() => appCommands.openFolder()}
+                />
+              }
+              recentPane={<RecentPane locale={locale} activePath={activeTab.path} />}
             />
           </SidebarFrame>
         ) : null}
@@ -405,6 +419,7 @@ export function App() {
       <SaveChangesPrompt locale={locale} />
       <UnavailableDraftDialog locale={locale} />
       <ReloadDialogHost locale={locale} />
+      <TreeQuestionHost locale={locale} />
       <AppDialogs locale={locale} dialogs={dialogs} />
     </div>
   );

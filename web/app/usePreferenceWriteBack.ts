@@ -44,6 +44,7 @@ import {
   setTypewriterPadding,
   setWordWrap,
 } from '../base/settings';
+import { trimRecentFiles } from '../workspace';
 import { usePreferenceState } from './usePreferenceState';
 
 /** The written-back preferences the App's rendering reads. */
@@ -67,8 +68,10 @@ export function usePreferenceWriteBack(): ShownPreferences {
   usePreferenceState(getFontFamily, setFontFamily, applyCss);
   usePreferenceState(getMonoFontFamily, setMonoFontFamily, applyCss);
   usePreferenceState(getEditorZoom, setEditorZoom, applyCss);
-  // Trimming the stored recent list to a new limit comes with the recent-files list.
-  usePreferenceState(getRecentFilesLimit, setRecentFilesLimit);
+  // A new limit cuts the stored recent list at once.
+  usePreferenceState(getRecentFilesLimit, setRecentFilesLimit, () =>
+    trimRecentFiles(getRecentFilesLimit()),
+  );
   usePreferenceState(getRestoreLastFolder, setRestoreLastFolder);
   usePreferenceState(getRestoreLastFile, setRestoreLastFile);
   usePreferenceState(getConfirmDiscard, setConfirmDiscard);

@@ -102,13 +102,30 @@ export {
   type TransferConflict,
 } from './assets';
 export * from './documentIo';
-export { addRecentFile, rebaseRecentFiles, removeRecentFile } from './recentFiles';
 export {
+  addRecentFile,
+  clearRecentFiles,
+  rebaseRecentFiles,
+  recentFiles,
+  reloadRecentFiles,
+  removeRecentFile,
+  trimRecentFiles,
+  useRecentFiles,
+} from './recentFiles';
+export {
+  addWorkspaceRoots,
   refreshWorkspaceTree,
+  removeWorkspaceRoot,
+  requestTreeRename,
+  requestTreeReveal,
   setWorkspaceFolders,
   showWorkspaceRoots,
   storedWorkspaceFolders,
+  useWorkspace,
   workspaceRoots,
 } from './workspaceFolders';
+export { FilesPane } from './tree/FilesPane';
+export { RecentPane } from './tree/RecentPane';
+export { TreeQuestionHost, FileConflictDialog } from './tree/FileConflictDialog';
 export * from './externalChanges';
 export * from './session';
