@@ -50,7 +50,9 @@ import {
   registerTabEditor,
   RecentPane,
   ReloadDialogHost,
+  requestTreeReveal,
   SaveChangesPrompt,
+  SearchDialogHost,
   saveAs,
   saveTab,
   tabEditor,
@@ -127,6 +129,15 @@ export function App() {
     setSidebarTab(tab);
     storeSidebarTab(tab);
   }, []);
+
+  // A search result opened: the tree shows it.
+  const showInTree = useCallback(
+    (path: string) => {
+      handleSidebarTab('files');
+      requestTreeReveal(path);
+    },
+    [handleSidebarTab],
+  );
 
   const copyPath = useCallback(
     (path: string) => {
@@ -420,6 +431,11 @@ export function App() {
       <UnavailableDraftDialog locale={locale} />
       <ReloadDialogHost locale={locale} />
       <TreeQuestionHost locale={locale} />
+      <SearchDialogHost
+        locale={locale}
+        onResultOpened={showInTree}
+        openFolder={() => appCommands.openFolder()}
+      />
       <AppDialogs locale={locale} dialogs={dialogs} />
     </div>
   );

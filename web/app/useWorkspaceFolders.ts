@@ -2,13 +2,18 @@
 // the folder watch following the roots (`watch_dirs`, or `unwatch_dir` when
 // none are left, one call after the other), "dir-changed" raising
 // `dirTick`, the workspace file list's cache dropped whenever the roots,
-// `dirTick` or the recent list change, and the "Open Folder" feature.
+// `dirTick` or the recent list change, and the window's features "Open
+// Folder", find, quick open and search in files (which menus, shortcuts
+// and the editor reach through `shellFeatures`).
 import { useEffect, useRef } from 'react';
 import type { SidebarTab } from '../base/settings';
 import { registerShellFeatures } from '../base/shellFeatures';
 import { onDirChanged, unwatchDir, watchDirs } from '../platform';
 import {
   addWorkspaceRoots,
+  openGlobalSearch,
+  openQuickOpen,
+  openSearch,
   pickFolders,
   refreshWorkspaceTree,
   reloadRecentFiles,
@@ -48,6 +53,9 @@ export function useWorkspaceFolders(
           () => latest.current.handleSidebarTab('files'),
           (error) => latest.current.showError(error),
         ),
+      openFind: openSearch,
+      openQuickOpen,
+      openGlobalSearch,
     });
     const dropCache = () => clearWorkspaceFileCache();
     const unsubscribeWorkspace = useWorkspace.subscribe((state, previous) => {
@@ -57,7 +65,12 @@ export function useWorkspaceFolders(
     return () => {
       unsubscribeWorkspace();
       unsubscribeRecent();
-      registerShellFeatures({ openFolder: undefined });
+      registerShellFeatures({
+        openFolder: undefined,
+        openFind: undefined,
+        openQuickOpen: undefined,
+        openGlobalSearch: undefined,
+      });
       watchChain.current = watchChain.current.then(() => unwatchDir().catch(() => undefined));
     };
   }, []);

@@ -129,3 +129,13 @@ export { RecentPane } from './tree/RecentPane';
 export { TreeQuestionHost, FileConflictDialog } from './tree/FileConflictDialog';
 export * from './externalChanges';
 export * from './session';
+export { SearchDialogHost } from './search/SearchDialogHost';
+export {
+  openAtLine,
+  openGlobalSearch,
+  openQuickOpen,
+  openSearch,
+  useSearchDialogs,
+} from './search/searchDialogs';
+export { listWorkspaceFiles, clearWorkspaceFileCache } from './search/workspaceFiles';
+export { searchWorkspace, hasSearchScope, quickOpenScore } from './search/workspaceSearch';
