@@ -79,6 +79,7 @@ import { useAppDialogs } from './useAppDialogs';
 import { useBackendSubscription } from './useBackendSubscription';
 import { useCloseFlow } from './useCloseFlow';
 import { useExternalChangeTriggers } from './useExternalChangeTriggers';
+import { useFileDrop } from './useFileDrop';
 import { useNativeMenu } from './useNativeMenu';
 import { usePreferenceWriteBack } from './usePreferenceWriteBack';
 import { useStartup } from './useStartup';
@@ -177,6 +178,7 @@ export function App() {
   useExternalChangeTriggers(toast.showError);
   useBackendSubscription(onInterruptedSaves, toast.showError);
   useWorkspaceFolders(handleSidebarTab, toast.showError);
+  const fileDrag = useFileDrop(handleSidebarTab, toast.showError);
   useNativeMenu({ selectMarkdownTheme, openAbout: dialogs.openAbout, toggleSidebar, openFind });
   useCloseFlow(session, toast.showError);
 
@@ -329,7 +331,11 @@ export function App() {
   if (typewriterMode) appClass.push('typewriter-mode');
 
   return (
-    <div className={appClass.join(' ')} aria-busy={startupPending}>
+    <div
+      className={appClass.join(' ')}
+      aria-busy={startupPending}
+      data-file-drag={fileDrag.dragging ? 'true' : undefined}
+    >
       <TitleBar
         locale={locale}
         fileName={fileNameOf(activeTab.path, locale)}
@@ -357,7 +363,7 @@ export function App() {
                 <FilesPane
                   locale={locale}
                   activePath={activeTab.path}
-                  dropTarget={null}
+                  dropTarget={fileDrag.dropTarget}
                   onOpenFolder={() => appCommands.openFolder()}
                 />
               }
