@@ -119,14 +119,18 @@ async function searchFile(
   return plainSearchFile(path, text, query, options.filenameOnly ?? false);
 }
 
-/** Timings of the last search, for measurements. */
-export interface SearchTimings {
-  listingMs: number;
-  readingMs: number;
-  matchingMs: number;
+/**
+ * Records a step's time as a performance measure ("vorlane:search:listing",
+ * "vorlane:search:reading", "vorlane:search:matching", one per batch), so a
+ * benchmark can print where a search spends its time.
+ */
+function measure(step: string, start: number): void {
+  try {
+    performance.measure(`vorlane:search:${step}`, { start, end: performance.now() });
+  } catch {
+    // A page without User Timing level 3 keeps no figures.
+  }
 }
-
-export const lastSearchTimings: SearchTimings = { listingMs: 0, readingMs: 0, matchingMs: 0 };
 
 export async function searchWorkspace(
   roots: readonly string[],
@@ -138,9 +142,8 @@ export async function searchWorkspace(
   if (trimmed === '') return { matches: [], fileCount: 0 };
   const { signal } = options;
   let mark = performance.now();
-  lastSearchTimings.listingMs = lastSearchTimings.readingMs = lastSearchTimings.matchingMs = 0;
   const files = await listWorkspaceFiles(roots, recent);
-  lastSearchTimings.listingMs = performance.now() - mark;
+  measure('listing', mark);
   checkAborted(signal);
   const matches: WorkspaceMatch[] = [];
   const batchSize = options.filenameOnly ? nameBatch : readBatch;
@@ -158,7 +161,7 @@ export async function searchWorkspace(
             ),
           ),
         );
-    lastSearchTimings.readingMs += performance.now() - mark;
+    measure('reading', mark);
     checkAborted(signal);
     mark = performance.now();
     const found = await Promise.all(
@@ -167,7 +170,7 @@ export async function searchWorkspace(
         return text === null ? [] : searchFile(path, text, trimmed, options);
       }),
     );
-    lastSearchTimings.matchingMs += performance.now() - mark;
+    measure('matching', mark);
     for (const list of found) matches.push(...list);
     await yieldToPage();
   }

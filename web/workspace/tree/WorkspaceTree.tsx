@@ -114,6 +114,17 @@ function withoutEntriesInside<T>(map: Map<string, T>, path: string): Map<string,
   return next;
 }
 
+/** A folder's entries as the tree shows them: without the asset folder; nothing when it cannot be listed. */
+async function listFolder(folder: string): Promise<DirEntry[]> {
+  try {
+    return (await listDir(folder)).filter(
+      (entry) => !(entry.is_dir && isAssetsDirName(entry.name)),
+    );
+  } catch {
+    return [];
+  }
+}
+
 export function WorkspaceTree(props: WorkspaceTreeProps) {
   const { locale, root, filter, selected, onSelect, clipboard, onClipboard } = props;
   const t = (key: string) => translate(locale, key);
@@ -135,14 +146,7 @@ export function WorkspaceTree(props: WorkspaceTreeProps) {
 
   const loadFolder = useCallback(async (folder: string) => {
     loading.current.add(folder);
-    let entries: DirEntry[];
-    try {
-      entries = (await listDir(folder)).filter(
-        (entry) => !(entry.is_dir && isAssetsDirName(entry.name)),
-      );
-    } catch {
-      entries = [];
-    }
+    const entries = await listFolder(folder);
     loading.current.delete(folder);
     setChildren((map) => new Map(map).set(folder, entries));
   }, []);
@@ -181,19 +185,48 @@ export function WorkspaceTree(props: WorkspaceTreeProps) {
     }
   }, [rootExpanded, expanded, children, root, loadFolder]);
 
-  // dirTick: the root, the expanded and the loaded folders, listed again in parallel.
-  const firstTick = useRef(props.dirTick);
+  // A refresh lists the root, the expanded and the loaded folders again, in
+  // parallel, and shows them at once. A burst of requests (a folder watch
+  // reporting thousands of new files) folds into the one running and one
+  // queued after it.
   const latestFolders = useRef({ expanded, children });
   latestFolders.current = { expanded, children };
+  const refreshState = useRef({ running: false, queued: false });
+  const refresh = useCallback(() => {
+    const state = refreshState.current;
+    if (state.running) {
+      state.queued = true;
+      return;
+    }
+    state.running = true;
+    void (async () => {
+      try {
+        do {
+          state.queued = false;
+          const folders = [
+            ...new Set<string>([
+              root,
+              ...latestFolders.current.expanded,
+              ...latestFolders.current.children.keys(),
+            ]),
+          ];
+          const listings = await Promise.all(folders.map(listFolder));
+          setChildren((map) => {
+            const next = new Map(map);
+            folders.forEach((folder, i) => next.set(folder, listings[i]));
+            return next;
+          });
+        } while (state.queued);
+      } finally {
+        state.running = false;
+      }
+    })();
+  }, [root]);
+
+  const firstTick = useRef(props.dirTick);
   useEffect(() => {
-    if (props.dirTick === firstTick.current) return;
-    const folders = new Set<string>([
-      root,
-      ...latestFolders.current.expanded,
-      ...latestFolders.current.children.keys(),
-    ]);
-    for (const folder of folders) void loadFolder(folder);
-  }, [props.dirTick, root, loadFolder]);
+    if (props.dirTick !== firstTick.current) refresh();
+  }, [props.dirTick, refresh]);
 
   // The filter asks the workspace list for this root alone; older answers are dropped.
   const filterSeq = useRef(0);
@@ -293,11 +326,6 @@ export function WorkspaceTree(props: WorkspaceTreeProps) {
     }
     setRenaming(null);
     setCreating({ parent, kind });
-  };
-
-  const refresh = () => {
-    const folders = new Set<string>([root, ...expanded, ...children.keys()]);
-    for (const folder of folders) void loadFolder(folder);
   };
 
   const paste = async (folder: string) => {
