@@ -128,6 +128,17 @@ async function open(
   return app;
 }
 
+/** Closes a section's program: one instance runs at a time (a second launch hands over to it). */
+async function close(app) {
+  apps.splice(apps.indexOf(app), 1);
+  await app.close({ keepHome: true });
+  try {
+    rmSync(app.home.home, { recursive: true, force: true });
+  } catch {
+    // left for the system's temporary-folder clean-up
+  }
+}
+
 async function openFolder(app, folder) {
   answerDialogs(app.home, [folder]);
   await menu(app.driver, 'File', 'Open Folder…');
@@ -203,6 +214,7 @@ try {
         `    split: listing ${ms(best.split.listing)}, reading ${ms(best.split.reading)}, matching ${ms(best.split.matching)}; longest frame gap ${ms(best.gap)} vs idle ${ms(idleGap)}`,
       );
     }
+    await close(app);
   }
 
   // A flat folder of 20,000 files, and the filter over nested trees.
@@ -249,24 +261,32 @@ try {
       `  20,000-file folder expanded to rows shown ${ms(expand.time)} (${expand.rows} rows in the page) vs bare list_dir ${ms(bare)} = ${(expand.time / bare).toFixed(2)}×; aim ≤ 2×`,
     );
 
-    // A burst of new files under the watched, expanded folder.
-    await driver
-      .executeScript(
-        `window.__listDirCalls = 0;
-       const invoke = window.__VORLANE__.invoke;
-       window.__VORLANE__.invoke = (name, args) => { if (name === 'list_dir') window.__listDirCalls++; return invoke(name, args); };`,
-        [],
-      )
-      .catch(() => undefined);
-    const wrapped = await driver.executeScript(
-      `return window.__listDirCalls === 0 && window.__VORLANE__.invoke.toString().includes('__listDirCalls');`,
+    // A burst of new files under the watched, expanded folder: the tree's
+    // listings (its "vorlane:tree:list-dir" measures) and the folder events.
+    await driver.executeScript(
+      `performance.clearMeasures('vorlane:tree:list-dir');
+       window.__dirEvents = 0;
+       window.__VORLANE__.listen('dir-changed', () => { window.__dirEvents += 1; });`,
       [],
     );
     for (let i = 0; i < 5000; i++) writeFileSync(join(dir, 'flat', `burst-${i}.md`), '');
-    await new Promise((r) => setTimeout(r, 4000));
-    const calls = await driver.executeScript('return window.__listDirCalls', []);
+    const counts = () =>
+      driver.executeScript(
+        `return [performance.getEntriesByName('vorlane:tree:list-dir').length, window.__dirEvents];`,
+        [],
+      );
+    // Settled: nothing new for 2 s.
+    let last = await counts();
+    let stableSince = Date.now();
+    const burstDeadline = Date.now() + 60_000;
+    while (Date.now() - stableSince < 2000 && Date.now() < burstDeadline) {
+      await new Promise((r) => setTimeout(r, 200));
+      const now = await counts();
+      if (now[0] !== last[0] || now[1] !== last[1]) stableSince = Date.now();
+      last = now;
+    }
     console.log(
-      `  burst of 5,000 new files in a watched, expanded folder: ${wrapped ? calls : 'n/a (the bridge cannot be wrapped)'} list_dir calls (2 folders loaded: one refresh lists 2)`,
+      `  burst of 5,000 new files in a watched, expanded folder: ${last[1]} "dir-changed" events, ${last[0]} list_dir calls by the tree (a refresh lists the 2 loaded folders)`,
     );
 
     const filterFrames = {};
@@ -299,6 +319,7 @@ try {
     console.log(
       `  filter keystroke→frame p95: nested 20,000 files ${ms(p95('20,000 files'))} vs 200 files ${ms(p95('200 files'))} = ${(p95('20,000 files') / p95('200 files')).toFixed(2)}×; aim ≤ 2×`,
     );
+    await close(app);
   }
 
   // The find field over a 5 MB document against a 10 KB one.
@@ -329,6 +350,7 @@ try {
       await app.close({ keepHome: true });
       apps.splice(apps.indexOf(app), 1);
     }
+    rmSync(home.home, { recursive: true, force: true });
     const p95 = (name) => quantile(results[name], 0.95);
     console.log(
       `  find field keystroke→frame p95: 5 MB ${ms(p95('5 MB'))} vs 10 KB ${ms(p95('10 KB'))} = ${(p95('5 MB') / p95('10 KB')).toFixed(2)}×; aim ≤ 2×`,

@@ -4,9 +4,11 @@
 // start-up (useStartup), the close flow (useCloseFlow), the preference
 // write-back (usePreferenceWriteBack), the native menu (useNativeMenu), the
 // external-change triggers (useExternalChangeTriggers), what follows the
-// active document (useActiveDocumentEffects) and the dialogs with the
-// editor's host (useAppDialogs); the App composes them around the command
-// table (appCommands), refreshed on every render.
+// active document (useActiveDocumentEffects), the dialogs with the editor's
+// host (useAppDialogs), the workspace folders and their watch
+// (useWorkspaceFolders) and files dropped from other applications
+// (useFileDrop); the App composes them around the command table
+// (appCommands), refreshed on every render.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { getLocale, translate, type Locale } from '../base/messages';
 import { getSidebarVisible, type SidebarTab } from '../base/settings';

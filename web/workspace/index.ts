@@ -1,6 +1,8 @@
 // The page's document side: the store of open documents and their tabs,
 // view states, line-ending styles, paths, file dialogs, the heading and
-// front-matter scanners, the outline panel and the confirmation dialog.
+// front-matter scanners, the outline panel and the confirmation dialog; the
+// workspace folders with their trees and the recent list; find, search in
+// files and quick open.
 export {
   useDocumentStore,
   type DocumentStoreState,

@@ -55,9 +55,17 @@ function checkAborted(signal: AbortSignal | undefined): void {
   if (signal?.aborted) throw abortError();
 }
 
-/** Lets the page draw a frame between batches. */
-function yieldToPage(): Promise<void> {
-  return new Promise((resolve) => setTimeout(resolve, 0));
+/** Work between two yields at most, so the page still draws about every frame. */
+const yieldEveryMs = 12;
+
+/**
+ * Lets the page draw a frame when the search has held it for a while. A
+ * yield on every batch would cost more than the search: nested timers are
+ * clamped to 4 ms each.
+ */
+function yieldToPage(since: number): Promise<number> {
+  if (performance.now() - since < yieldEveryMs) return Promise.resolve(since);
+  return new Promise((resolve) => setTimeout(() => resolve(performance.now()), 0));
 }
 
 /**
@@ -147,6 +155,7 @@ export async function searchWorkspace(
   checkAborted(signal);
   const matches: WorkspaceMatch[] = [];
   const batchSize = options.filenameOnly ? nameBatch : readBatch;
+  let lastYield = performance.now();
   for (let start = 0; start < files.length; start += batchSize) {
     checkAborted(signal);
     const batch = files.slice(start, start + batchSize);
@@ -172,7 +181,7 @@ export async function searchWorkspace(
     );
     measure('matching', mark);
     for (const list of found) matches.push(...list);
-    await yieldToPage();
+    lastYield = await yieldToPage(lastYield);
   }
   checkAborted(signal);
   return { matches, fileCount: files.length };
