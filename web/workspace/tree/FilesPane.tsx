@@ -5,7 +5,6 @@ import { FolderOpen } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { translate, type Locale } from '../../base/messages';
 import { isSameOrInside } from '../paths';
-import { useRecentFiles } from '../recentFiles';
 import { useWorkspace } from '../workspaceFolders';
 import { WorkspaceTree, type TreeClipboard } from './WorkspaceTree';
 
@@ -20,7 +19,6 @@ export interface FilesPaneProps {
 export function FilesPane({ locale, activePath, dropTarget, onOpenFolder }: FilesPaneProps) {
   const t = (key: string) => translate(locale, key);
   const { roots, dirTick, renameRequest, revealRequest } = useWorkspace();
-  const recent = useRecentFiles((state) => state.files);
   const [filter, setFilter] = useState('');
   const [selected, setSelected] = useState<string | null>(null);
   const [clipboard, setClipboard] = useState<TreeClipboard | null>(null);
@@ -75,7 +73,6 @@ export function FilesPane({ locale, activePath, dropTarget, onOpenFolder }: File
           renameRequest={renameRequest}
           revealRequest={revealRequest}
           dropTarget={dropTarget}
-          recentFiles={recent}
         />
       ))}
     </div>

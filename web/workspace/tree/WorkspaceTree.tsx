@@ -70,7 +70,6 @@ export interface WorkspaceTreeProps {
   revealRequest: PathRequest | null;
   /** The folder files dragged from outside would be dropped into, or null. */
   dropTarget: string | null;
-  recentFiles: readonly string[];
 }
 
 interface MenuState {
