@@ -5,6 +5,7 @@
 #include "config/app_config.h"
 #include "shell/bridge_script.h"
 #include "shell/compat.h"
+#include "shell/file_drop.h"
 #include "shell/logic/bridge_message.h"
 #include "shell/logic/page_token.h"
 #include "shell/logic/url_rules.h"
@@ -87,6 +88,7 @@ AppWindow::AppWindow(Shell& shell, WindowOptions options)
 AppWindow::~AppWindow() {
   // Handlers go first, so nothing reaches this object while the views are
   // released.
+  file_drop_.reset();
   connections_.clear();
   if (alive_ && window_) gtk_widget_destroy(GTK_WIDGET(window_.get()));
 }
@@ -159,6 +161,7 @@ void AppWindow::connect_signals() {
       connect_signal(window, "window-state-event", &AppWindow::on_window_state, this));
   connections_.push_back(
       connect_signal(window, "size-allocate", &AppWindow::on_size_allocate, this, true));
+  if (options_.label == config::kMainWindow.label) file_drop_ = std::make_unique<FileDrop>(*this);
 }
 
 void AppWindow::load_and_show() {

@@ -13,6 +13,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -26,6 +27,7 @@
 
 namespace vorlane::shell {
 
+class FileDrop;
 class Shell;
 
 inline void free_user_script(WebKitUserScript* script) { webkit_user_script_unref(script); }
@@ -129,6 +131,8 @@ class AppWindow {
   PageTokens page_tokens_;
   GObjectPtr<WebKitWebView> web_view_;
   std::vector<SignalConnection> connections_;
+  // Files dragged in from other applications (the main window only).
+  std::unique_ptr<FileDrop> file_drop_;
   std::set<std::string> listened_;
   PointerPress press_;
   bool alive_ = true;

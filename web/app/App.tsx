@@ -5,9 +5,11 @@
 // write-back (usePreferenceWriteBack), the native menu (useNativeMenu), the
 // external-change triggers (useExternalChangeTriggers), what follows the
 // active document (useActiveDocumentEffects), the dialogs with the editor's
-// host (useAppDialogs), the window's shortcut keys (useWindowShortcuts) and
-// the settings and shortcuts dialogs (useSettingsDialog); the App composes
-// them around the command table (appCommands), refreshed on every render.
+// host (useAppDialogs), the window's shortcut keys (useWindowShortcuts),
+// the settings and shortcuts dialogs (useSettingsDialog), the workspace
+// folders and their watch (useWorkspaceFolders) and files dropped from
+// other applications (useFileDrop); the App composes them around the
+// command table (appCommands), refreshed on every render.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { getLocale, translate, type Locale } from '../base/messages';
 import {
@@ -44,6 +46,7 @@ import { WelcomePage } from '../shell/WelcomePage';
 import { displayName, setWindowTitle } from '../shell/windowTitle';
 import {
   clearLastFile,
+  FilesPane,
   handleCloseFile,
   handleExternalChange,
   handleNewFile,
@@ -52,15 +55,20 @@ import {
   openFile,
   raiseNavigationSeq,
   registerTabEditor,
+  RecentPane,
   ReloadDialogHost,
+  requestTreeReveal,
   SaveChangesPrompt,
+  SearchDialogHost,
   saveAs,
   saveTab,
   tabEditor,
+  TreeQuestionHost,
   UnavailableDraftDialog,
   useDocumentStore,
   useHeadings,
   useLastClosedDocument,
+  useRecentFiles,
 } from '../workspace';
 import { appCommands, refreshAppCommands, type AppCommands } from './appCommands';
 import { AppDialogs } from './AppDialogs';
@@ -79,11 +87,13 @@ import { useAppDialogs } from './useAppDialogs';
 import { useBackendSubscription } from './useBackendSubscription';
 import { useCloseFlow } from './useCloseFlow';
 import { useExternalChangeTriggers } from './useExternalChangeTriggers';
+import { useFileDrop } from './useFileDrop';
 import { useNativeMenu } from './useNativeMenu';
 import { usePreferenceWriteBack } from './usePreferenceWriteBack';
 import { useSettingsDialog } from './useSettingsDialog';
 import { useStartup } from './useStartup';
 import { useWindowShortcuts } from './useWindowShortcuts';
+import { useWorkspaceFolders } from './useWorkspaceFolders';
 
 function fileNameOf(path: string | null, locale: Locale): string {
   return path === null ? translate(locale, 'title.untitled') : displayName(path);
@@ -116,8 +126,7 @@ export function App() {
   const preferences = usePreferenceWriteBack();
   const dialogs = useAppDialogs({ openFind, show: toast.show, showError: toast.showError });
 
-  // Recent files arrive with the workspace's recent list; until then there are none.
-  const recentFiles: readonly string[] = useMemo(() => [], []);
+  const recentFiles = useRecentFiles((state) => state.files);
 
   const selectMarkdownTheme = useCallback((id: MarkdownThemeId) => {
     setMarkdownThemeState(id);
@@ -157,6 +166,15 @@ export function App() {
     storeSidebarTab(tab);
   }, []);
 
+  // A search result opened: the tree shows it.
+  const showInTree = useCallback(
+    (path: string) => {
+      handleSidebarTab('files');
+      requestTreeReveal(path);
+    },
+    [handleSidebarTab],
+  );
+
   const copyPath = useCallback(
     (path: string) => {
       writeClipboardText(path).then(
@@ -194,6 +212,8 @@ export function App() {
   const { startupPending, session } = useStartup(toast.showError);
   useExternalChangeTriggers(toast.showError);
   useBackendSubscription(onInterruptedSaves, toast.showError);
+  useWorkspaceFolders(handleSidebarTab, toast.showError);
+  const fileDrag = useFileDrop(handleSidebarTab, toast.showError);
   useNativeMenu({ selectMarkdownTheme, openAbout: dialogs.openAbout, toggleSidebar, openFind });
   useCloseFlow(session, toast.showError);
 
@@ -348,7 +368,11 @@ export function App() {
   if (typewriterMode) appClass.push('typewriter-mode');
 
   return (
-    <div className={appClass.join(' ')} aria-busy={startupPending}>
+    <div
+      className={appClass.join(' ')}
+      aria-busy={startupPending}
+      data-file-drag={fileDrag.dragging ? 'true' : undefined}
+    >
       <TitleBar
         locale={locale}
         fileName={fileNameOf(activeTab.path, locale)}
@@ -372,6 +396,15 @@ export function App() {
               activeHeading={activeHeading}
               onJump={jumpToLine}
               onOpenFolder={() => appCommands.openFolder()}
+              filesPane={
+                <FilesPane
+                  locale={locale}
+                  activePath={activeTab.path}
+                  dropTarget={fileDrag.dropTarget}
+                  onOpenFolder={() => appCommands.openFolder()}
+                />
+              }
+              recentPane={<RecentPane locale={locale} activePath={activeTab.path} />}
             />
           </SidebarFrame>
         ) : null}
@@ -440,6 +473,12 @@ export function App() {
       <SaveChangesPrompt locale={locale} />
       <UnavailableDraftDialog locale={locale} />
       <ReloadDialogHost locale={locale} />
+      <TreeQuestionHost locale={locale} />
+      <SearchDialogHost
+        locale={locale}
+        onResultOpened={showInTree}
+        openFolder={() => appCommands.openFolder()}
+      />
       <AppDialogs locale={locale} dialogs={dialogs} />
       <SettingsDialogHost locale={locale} dialog={settingsDialog} />
     </div>

@@ -23,7 +23,7 @@ export {
   type PathHandler,
 } from './events';
 export { getCurrentWindow, WindowEvents } from './window';
-export type { AppWindow } from './window';
+export type { AppWindow, FileDragEvent, PhysicalPosition } from './window';
 export { openDialog, saveDialog, messageDialog } from './dialog';
 export type {
   DialogFilter,

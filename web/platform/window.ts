@@ -7,7 +7,37 @@ export const WindowEvents = {
   closeRequested: 'window:close-requested',
   destroyed: 'window:destroyed',
   fullscreenChanged: 'window:fullscreen-changed',
+  dragEnter: 'window:drag-enter',
+  dragOver: 'window:drag-over',
+  dragLeave: 'window:drag-leave',
+  dragDrop: 'window:drag-drop',
 } as const;
+
+/** A position in the window's physical pixels. */
+export interface PhysicalPosition {
+  x: number;
+  y: number;
+}
+
+/** Files dragged onto the window from another application. */
+export type FileDragEvent =
+  | { type: 'enter'; paths: string[]; position: PhysicalPosition }
+  | { type: 'over'; position: PhysicalPosition }
+  | { type: 'leave' }
+  | { type: 'drop'; paths: string[]; position: PhysicalPosition };
+
+function positionOf(payload: unknown): PhysicalPosition {
+  const position = (payload as { position?: Partial<PhysicalPosition> } | null)?.position;
+  return {
+    x: typeof position?.x === 'number' ? position.x : 0,
+    y: typeof position?.y === 'number' ? position.y : 0,
+  };
+}
+
+function pathsOf(payload: unknown): string[] {
+  const paths = (payload as { paths?: unknown } | null)?.paths;
+  return Array.isArray(paths) ? paths.filter((p): p is string => typeof p === 'string') : [];
+}
 
 export interface AppWindow {
   label: string;
@@ -27,6 +57,8 @@ export interface AppWindow {
    * the handler decides and calls `destroy()` when it may go.
    */
   onCloseRequested(handler: () => void): Promise<UnlistenFn>;
+  /** Files dragged from another application: enter, over, leave and drop (all four listened to). */
+  onFileDrag(handler: (event: FileDragEvent) => void): Promise<UnlistenFn>;
 }
 
 /** Drops a command's null reply. */
@@ -49,5 +81,20 @@ export function getCurrentWindow(): AppWindow {
     scaleFactor: () => callCommand('plugin:window|scale_factor'),
     onResized: (handler) => listen(WindowEvents.resized, handler),
     onCloseRequested: (handler) => listen(WindowEvents.closeRequested, () => handler()),
+    onFileDrag: async (handler) => {
+      const unlisten = await Promise.all([
+        listen(WindowEvents.dragEnter, (payload: unknown) =>
+          handler({ type: 'enter', paths: pathsOf(payload), position: positionOf(payload) }),
+        ),
+        listen(WindowEvents.dragOver, (payload: unknown) =>
+          handler({ type: 'over', position: positionOf(payload) }),
+        ),
+        listen(WindowEvents.dragLeave, () => handler({ type: 'leave' })),
+        listen(WindowEvents.dragDrop, (payload: unknown) =>
+          handler({ type: 'drop', paths: pathsOf(payload), position: positionOf(payload) }),
+        ),
+      ]);
+      return () => unlisten.forEach((stop) => stop());
+    },
   };
 }

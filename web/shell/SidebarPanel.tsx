@@ -1,7 +1,7 @@
 // The sidebar's content: the Files, Outline and Recent tabs. The outline
-// follows the active document; the file tree and the recent list come with
-// the workspace feature, which takes over their two panes (`filesPane`,
-// `recentPane`); until then each shows its empty state.
+// follows the active document; the file trees and the recent list are the
+// workspace's, handed in as two panes (`filesPane`, `recentPane`); without
+// one, its empty state shows.
 import { FolderOpen } from 'lucide-react';
 import type { ReactNode } from 'react';
 import type { Locale } from '../base/messages';

@@ -1,6 +1,8 @@
 // The page's document side: the store of open documents and their tabs,
 // view states, line-ending styles, paths, file dialogs, the heading and
-// front-matter scanners, the outline panel and the confirmation dialog.
+// front-matter scanners, the outline panel and the confirmation dialog; the
+// workspace folders with their trees and the recent list; find, search in
+// files and quick open.
 export {
   useDocumentStore,
   type DocumentStoreState,
@@ -106,15 +108,36 @@ export {
   addRecentFile,
   clearRecentFiles,
   rebaseRecentFiles,
+  recentFiles,
+  reloadRecentFiles,
   removeRecentFile,
   trimRecentFiles,
+  useRecentFiles,
 } from './recentFiles';
 export {
+  addWorkspaceRoots,
   refreshWorkspaceTree,
+  removeWorkspaceRoot,
+  requestTreeRename,
+  requestTreeReveal,
   setWorkspaceFolders,
   showWorkspaceRoots,
   storedWorkspaceFolders,
+  useWorkspace,
   workspaceRoots,
 } from './workspaceFolders';
+export { FilesPane } from './tree/FilesPane';
+export { RecentPane } from './tree/RecentPane';
+export { TreeQuestionHost, FileConflictDialog } from './tree/FileConflictDialog';
 export * from './externalChanges';
 export * from './session';
+export { SearchDialogHost } from './search/SearchDialogHost';
+export {
+  openAtLine,
+  openGlobalSearch,
+  openQuickOpen,
+  openSearch,
+  useSearchDialogs,
+} from './search/searchDialogs';
+export { listWorkspaceFiles, clearWorkspaceFileCache } from './search/workspaceFiles';
+export { searchWorkspace, hasSearchScope, quickOpenScore } from './search/workspaceSearch';

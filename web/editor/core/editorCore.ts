@@ -18,7 +18,7 @@ import {
 } from '@codemirror/commands';
 import { markdownKeymap } from '@codemirror/lang-markdown';
 import { syntaxHighlighting } from '@codemirror/language';
-import { highlightSelectionMatches, search, searchKeymap } from '@codemirror/search';
+import { highlightSelectionMatches } from '@codemirror/search';
 import {
   Compartment,
   EditorSelection,
@@ -335,10 +335,16 @@ export function createEditorCore(
       ...markdownKeymap,
       ...defaultKeymap,
       ...historyKeymap,
-      ...searchKeymap,
+      // Find and find-and-replace are the window's dialogs, not CodeMirror's panel.
+      { key: 'Mod-f', run: (view) => runEditorAction(view, 'find'), preventDefault: true },
+      {
+        key: 'Mod-h',
+        mac: 'Mod-Alt-f',
+        run: (view) => runEditorAction(view, 'findReplace'),
+        preventDefault: true,
+      },
       indentWithTab,
     ]),
-    search({ top: true }),
     highlightSelectionMatches(),
     previewSlot.of(previewFor(mode)),
     typewriterSlot.of(typewriterExtension(typewriter)),

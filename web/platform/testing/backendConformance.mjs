@@ -205,6 +205,28 @@ export const steps = [
   { command: 'watch_file', args: { paths: ['{root}/docs/a.md'] }, reply: null },
   { command: 'unwatch_file', args: {}, reply: null },
   { command: 'no_such_command', args: {}, error: 'Command no_such_command not found' },
+  // Regular-expression search: the name first (line 1), then every line;
+  // a pattern RE2 refuses is "invalid_regex".
+  {
+    command: 'search_regex',
+    args: { name: 'ab.md', text: 'xb\n\nbb', query: 'b', filenameOnly: false },
+    reply: [
+      { line: 1, lineText: 'ab.md', matchStart: 1, matchEnd: 2 },
+      { line: 1, lineText: 'xb', matchStart: 1, matchEnd: 2 },
+      { line: 3, lineText: 'bb', matchStart: 0, matchEnd: 1 },
+      { line: 3, lineText: 'bb', matchStart: 1, matchEnd: 2 },
+    ],
+  },
+  {
+    command: 'search_regex',
+    args: { name: 'ab.md', text: 'b', query: 'b', filenameOnly: true },
+    reply: [{ line: 1, lineText: 'ab.md', matchStart: 1, matchEnd: 2 }],
+  },
+  {
+    command: 'search_regex',
+    args: { name: 'x.md', text: 'ab', query: '(?<=a)b', filenameOnly: false },
+    error: 'invalid_regex',
+  },
 ];
 
 const identityPattern = /^unix:[0-9a-f]+:[0-9a-f]+:[0-9a-f]+$/;

@@ -84,6 +84,52 @@ export interface FakeBackend {
   uninstall(): void;
 }
 
+/**
+ * `search_regex` for the page's tests, with the page's regular expressions
+ * standing in for RE2: the first match in the name as line 1, then every
+ * match of every line (lines split at "\n"), offsets in UTF-16 units; an
+ * empty match right where the previous one ended is skipped.
+ */
+function searchRegexLikeTheBackEnd(name: string, text: string, query: string, namesOnly: boolean) {
+  // RE2 has no lookaround and no back-references.
+  if (/\(\?<?[=!]|\\[1-9]/.test(query)) throw 'invalid_regex';
+  let pattern: RegExp;
+  try {
+    pattern = new RegExp(query, 'gu');
+  } catch {
+    throw 'invalid_regex';
+  }
+  const matches: { line: number; lineText: string; matchStart: number; matchEnd: number }[] = [];
+  pattern.lastIndex = 0;
+  const inName = pattern.exec(name);
+  if (inName) {
+    matches.push({
+      line: 1,
+      lineText: name,
+      matchStart: inName.index,
+      matchEnd: inName.index + inName[0].length,
+    });
+  }
+  if (namesOnly) return matches;
+  text.split('\n').forEach((lineText, index) => {
+    pattern.lastIndex = 0;
+    let previousEnd = -1;
+    for (let found = pattern.exec(lineText); found; found = pattern.exec(lineText)) {
+      const start = found.index;
+      const end = start + found[0].length;
+      if (!(start === end && start === previousEnd)) {
+        matches.push({ line: index + 1, lineText, matchStart: start, matchEnd: end });
+      }
+      previousEnd = end;
+      if (start === end) {
+        if (start >= lineText.length) break;
+        pattern.lastIndex = start + 1;
+      }
+    }
+  });
+  return matches;
+}
+
 /** The operating system's texts the real back end answers with. */
 export const osErrors = {
   missing: 'No such file or directory (os error 2)',
@@ -310,6 +356,13 @@ export function installFakeBackend(): FakeBackend {
         moveTree(source, target);
         return target;
       }
+      case 'search_regex':
+        return searchRegexLikeTheBackEnd(
+          String(args.name),
+          String(args.text),
+          String(args.query),
+          args.filenameOnly === true,
+        );
       case 'watch_file':
       case 'unwatch_file':
       case 'watch_dirs':

@@ -26,4 +26,9 @@ export { resolveImageSrc } from './resolveImageSrc';
 export { writePendingImages, removeWrittenImages, releaseWrittenImages } from './writeImages';
 export { copyAssetsForNewPath } from './copyAssets';
 export { removeOrphanedAssets } from './orphanedAssets';
-export { transferDocument, deleteDocument } from './transferDocument';
+export {
+  transferDocument,
+  transferDocumentWithLinks,
+  deleteDocument,
+  type TransferResult,
+} from './transferDocument';

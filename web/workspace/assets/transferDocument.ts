@@ -39,9 +39,30 @@ export async function transferDocument(
   mode: TransferMode,
   conflict?: TransferConflict,
 ): Promise<string> {
+  return (await transferDocumentWithLinks(source, targetFolder, mode, conflict)).path;
+}
+
+/** What a transfer did: the new path, and the link rewrites made in the new file (old source → new). */
+export interface TransferResult {
+  path: string;
+  replacements: Map<string, string>;
+}
+
+/**
+ * `transferDocument` that also answers the link rewrites, so an open tab of
+ * the moved document can take the same rewrites in its unsaved text.
+ */
+export async function transferDocumentWithLinks(
+  source: string,
+  targetFolder: string,
+  mode: TransferMode,
+  conflict?: TransferConflict,
+): Promise<TransferResult> {
   const folder = trimFolder(targetFolder);
   const sameFolder = samePath(dirName(source), folder);
-  if (sameFolder && (mode === 'move' || conflict === 'overwrite')) return source;
+  if (sameFolder && (mode === 'move' || conflict === 'overwrite')) {
+    return { path: source, replacements: new Map() };
+  }
 
   const original = await readTextFile(source);
   let overwritten: TextFileContent | null = null;
@@ -77,7 +98,7 @@ export async function transferDocument(
       () => undefined,
     );
   }
-  return newPath;
+  return { path: newPath, replacements: copy.replacements };
 }
 
 /** Puts the replaced file's text back, or removes a new file; failures ignored. */

@@ -1,0 +1,369 @@
+// Workspace benchmarks on the real program, each figure beside its baseline
+// from the same run:
+// - search in files over 2,000 generated Markdown documents (nested, a few
+//   large), plain and regular expression, from the search's start to its
+//   results, against `grep -rci` / `grep -rcE` on the same folder; with the
+//   split (listing, reading, matching) and the longest frame gap during the
+//   search against the longest while idle;
+// - a flat folder of 20,000 files expanded to rows shown, against its bare
+//   `list_dir`;
+// - a filter keystroke to the next frame over a nested tree of 20,000 files,
+//   against a tree of 200;
+// - a burst of 5,000 new files under a watched folder: `list_dir` calls the
+//   tree makes for it;
+// - a find-field keystroke to the next frame over a 5 MB document, against
+//   a 10 KB one.
+// Prints figures only. Starts its own Xvfb when no display is set.
+//
+//   dbus-run-session -- node bench/workspace_search.mjs
+import { spawnSync } from 'node:child_process';
+import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { makeHome, waitInPage } from '../e2e/harness.mjs';
+import { answerDialogs, englishSettings, menu, startEditor } from '../e2e/editorHelpers.mjs';
+import { gpuPresent, startXvfb } from './display.mjs';
+
+const quantile = (sorted, q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+const ms = (value) => `${value.toFixed(1)} ms`;
+const words =
+  'alpha beta gamma delta notes plan markdown editor search folder tree river stone'.split(' ');
+
+/** A paragraph of pseudo-random words; `needle` once in a while. */
+function paragraph(seed, length) {
+  let text = '';
+  let state = seed;
+  while (text.length < length) {
+    state = (state * 1103515245 + 12345) & 0x7fffffff;
+    text +=
+      (state % 97 === 0 ? 'Needle' : words[state % words.length]) + (state % 11 === 0 ? '\n' : ' ');
+  }
+  return text;
+}
+
+/** 2,000 documents in nested folders (4 levels), a few of them large. */
+function generateWorkspace(dir) {
+  let count = 0;
+  for (let a = 0; a < 10; a++) {
+    for (let b = 0; b < 10; b++) {
+      const folder = join(dir, `area-${a}`, `topic-${b}`, b % 2 ? 'drafts' : 'final');
+      mkdirSync(folder, { recursive: true });
+      for (let c = 0; c < 20; c++) {
+        const large = count % 400 === 0;
+        writeFileSync(
+          join(folder, `note-${count}.md`),
+          `# Note ${count}\n\n` + paragraph(count + 1, large ? 2_000_000 : 3_000),
+        );
+        count++;
+      }
+    }
+  }
+  return count;
+}
+
+function timeGrep(args, query, dir) {
+  const start = process.hrtime.bigint();
+  spawnSync('grep', [...args, query, dir], { stdio: 'ignore' });
+  return Number(process.hrtime.bigint() - start) / 1e6;
+}
+
+let xvfb;
+if (!process.env.DISPLAY) {
+  const started = startXvfb();
+  xvfb = started.xvfb;
+  process.env.DISPLAY = started.display;
+}
+
+const frameProbe = `
+  window.__gaps = { max: 0, running: true, last: performance.now() };
+  const tick = (now) => {
+    const g = window.__gaps;
+    g.max = Math.max(g.max, now - g.last);
+    g.last = now;
+    if (g.running) requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);`;
+
+async function maxFrameGap(driver, during) {
+  await driver.executeScript(frameProbe, []);
+  await during();
+  return driver.executeScript('window.__gaps.running = false; return window.__gaps.max;', []);
+}
+
+/** Keystroke to next frame, for `keys` typed into the element the script finds. */
+async function keystrokeFrames(driver, elementScript, keys) {
+  const element = Object.values(await driver.executeScript(`return ${elementScript};`, []))[0];
+  await driver.executeScript(
+    `window.__keyFrames = [];
+     document.addEventListener('keydown', () => {
+       const start = performance.now();
+       requestAnimationFrame(() => {
+         const channel = new MessageChannel();
+         channel.port1.onmessage = () => window.__keyFrames.push(performance.now() - start);
+         channel.port2.postMessage(0);
+       });
+     }, true);`,
+    [],
+  );
+  await driver.elementClick(element);
+  const actions = [];
+  for (const key of keys) {
+    actions.push(
+      { type: 'keyDown', value: key },
+      { type: 'keyUp', value: key },
+      { type: 'pause', duration: 120 },
+    );
+  }
+  await driver.performActions([{ type: 'key', id: 'keyboard', actions }]);
+  await new Promise((r) => setTimeout(r, 500));
+  return (await driver.executeScript('return window.__keyFrames', [])).sort((a, b) => a - b);
+}
+
+const apps = [];
+async function open(
+  home,
+  settings = englishSettings({ sidebarVisible: true, defaultSidebarTab: 'files' }),
+) {
+  const app = await startEditor({ home, settings });
+  apps.push(app);
+  return app;
+}
+
+/** Closes a section's program: one instance runs at a time (a second launch hands over to it). */
+async function close(app) {
+  apps.splice(apps.indexOf(app), 1);
+  await app.close({ keepHome: true });
+  try {
+    rmSync(app.home.home, { recursive: true, force: true });
+  } catch {
+    // left for the system's temporary-folder clean-up
+  }
+}
+
+async function openFolder(app, folder) {
+  answerDialogs(app.home, [folder]);
+  await menu(app.driver, 'File', 'Open Folder…');
+  await waitInPage(app.driver, `() => document.querySelector('.tree-root')`, 30_000);
+}
+
+try {
+  console.log(`Workspace benchmarks${gpuPresent() ? '' : ' (software rendering)'}`);
+
+  // Search in files.
+  {
+    const home = makeHome();
+    const dir = join(home.home, 'workspace');
+    const documents = generateWorkspace(dir);
+    const app = await open(home);
+    await openFolder(app, dir);
+    const driver = app.driver;
+    await driver.setTimeouts(undefined, undefined, 300_000);
+    await menu(driver, 'View', 'Search in Files');
+    await waitInPage(driver, `() => document.querySelector('.global-search-modal')`);
+    const idleGap = await maxFrameGap(driver, () => new Promise((r) => setTimeout(r, 1500)));
+    for (const [mode, grepArgs] of [
+      ['plain', ['-rci']],
+      ['regex', ['-rcE']],
+    ]) {
+      const runs = [];
+      for (let run = 0; run < 3; run++) {
+        if (mode === 'regex' && run === 0) {
+          await driver.executeScript(
+            `[...document.querySelectorAll('.global-search-options label')].find((l) => /Regular/.test(l.textContent)).querySelector('input').click();`,
+            [],
+          );
+        }
+        // Regular expressions match case as written; plain search ignores it.
+        const query = mode === 'regex' || run % 2 === 0 ? 'Needle' : 'needle';
+        let elapsed = 0;
+        const gap = await maxFrameGap(driver, async () => {
+          elapsed = await driver.executeAsyncScript(
+            `const [query, done] = arguments;
+             performance.clearMeasures();
+             const input = document.querySelector('.global-search-input');
+             const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+             set.call(input, ''); input.dispatchEvent(new Event('input', { bubbles: true }));
+             setTimeout(() => {
+               set.call(input, query); input.dispatchEvent(new Event('input', { bubbles: true }));
+               const start = performance.now() + 280;
+               const poll = () => {
+                 if (document.querySelector('.global-search-item, .global-search-empty')) done(performance.now() - start);
+                 else setTimeout(poll, 5);
+               };
+               setTimeout(poll, 280);
+             }, 50);`,
+            [query],
+          );
+        });
+        const split = await driver.executeScript(
+          `const sum = (n) => performance.getEntriesByName('vorlane:search:' + n).reduce((t, e) => t + e.duration, 0);
+           return { listing: sum('listing'), reading: sum('reading'), matching: sum('matching') };`,
+          [],
+        );
+        runs.push({ elapsed, gap, split });
+      }
+      const grep = [0, 1, 2].map(() => timeGrep(grepArgs, 'Needle', dir)).sort((a, b) => a - b)[1];
+      const best = runs.sort((a, b) => a.elapsed - b.elapsed)[1];
+      const count = await driver.executeScript(
+        `return document.querySelector('.search-result-pages-text')?.textContent ?? document.querySelectorAll('.global-search-item').length;`,
+        [],
+      );
+      console.log(
+        `  search in files, ${mode}, ${documents} documents: start→results ${ms(best.elapsed)} (median of 3; ${count} results) vs grep ${grepArgs.join(' ')} ${ms(grep)} = ${(best.elapsed / grep).toFixed(2)}×; aim ≤ 2×`,
+      );
+      console.log(
+        `    split: listing ${ms(best.split.listing)}, reading ${ms(best.split.reading)}, matching ${ms(best.split.matching)}; longest frame gap ${ms(best.gap)} vs idle ${ms(idleGap)}`,
+      );
+    }
+    await close(app);
+  }
+
+  // A flat folder of 20,000 files, and the filter over nested trees.
+  {
+    const home = makeHome();
+    const dir = join(home.home, 'big');
+    mkdirSync(join(dir, 'flat'), { recursive: true });
+    for (let i = 0; i < 20_000; i++)
+      writeFileSync(join(dir, 'flat', `file-${String(i).padStart(5, '0')}.md`), '');
+    const nested = join(home.home, 'nested');
+    const small = join(home.home, 'small');
+    for (const [root, total] of [
+      [nested, 20_000],
+      [small, 200],
+    ]) {
+      for (let i = 0; i < total; i++) {
+        const folder = join(root, `d${i % 20}`, `e${Math.floor(i / 20) % 10}`);
+        mkdirSync(folder, { recursive: true });
+        writeFileSync(join(folder, `n${i}.md`), '');
+      }
+    }
+    const app = await open(home);
+    const driver = app.driver;
+    await openFolder(app, dir);
+    const bare = await driver.executeAsyncScript(
+      `const [path, done] = arguments; const start = performance.now();
+       window.__VORLANE__.invoke('list_dir', { path }).then(() => done(performance.now() - start));`,
+      [join(dir, 'flat')],
+    );
+    const expand = await driver.executeAsyncScript(
+      `const done = arguments[0];
+       const row = [...document.querySelectorAll('.tree-row')].find((r) => r.querySelector('.tree-name')?.textContent === 'flat');
+       const start = performance.now();
+       row.querySelector('.tree-chevron').click();
+       const poll = () => {
+         if ([...document.querySelectorAll('.tree-name')].some((n) => n.textContent === 'file-00000.md'))
+           requestAnimationFrame(() => done({ time: performance.now() - start, rows: document.querySelectorAll('.tree-row').length }));
+         else setTimeout(poll, 1);
+       };
+       poll();`,
+      [],
+    );
+    console.log(
+      `  20,000-file folder expanded to rows shown ${ms(expand.time)} (${expand.rows} rows in the page) vs bare list_dir ${ms(bare)} = ${(expand.time / bare).toFixed(2)}×; aim ≤ 2×`,
+    );
+
+    // A burst of new files under the watched, expanded folder: the tree's
+    // listings (its "vorlane:tree:list-dir" measures) and the folder events.
+    await driver.executeScript(
+      `performance.clearMeasures('vorlane:tree:list-dir');
+       window.__dirEvents = 0;
+       window.__VORLANE__.listen('dir-changed', () => { window.__dirEvents += 1; });`,
+      [],
+    );
+    for (let i = 0; i < 5000; i++) writeFileSync(join(dir, 'flat', `burst-${i}.md`), '');
+    const counts = () =>
+      driver.executeScript(
+        `return [performance.getEntriesByName('vorlane:tree:list-dir').length, window.__dirEvents];`,
+        [],
+      );
+    // Settled: nothing new for 2 s.
+    let last = await counts();
+    let stableSince = Date.now();
+    const burstDeadline = Date.now() + 60_000;
+    while (Date.now() - stableSince < 2000 && Date.now() < burstDeadline) {
+      await new Promise((r) => setTimeout(r, 200));
+      const now = await counts();
+      if (now[0] !== last[0] || now[1] !== last[1]) stableSince = Date.now();
+      last = now;
+    }
+    console.log(
+      `  burst of 5,000 new files in a watched, expanded folder: ${last[1]} "dir-changed" events, ${last[0]} list_dir calls by the tree (a refresh lists the 2 loaded folders)`,
+    );
+
+    const filterFrames = {};
+    for (const [name, root] of [
+      ['200 files', small],
+      ['20,000 files', nested],
+    ]) {
+      await driver.executeScript(
+        `document.querySelector('.tree-row.tree-root')?.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, clientX: 50, clientY: 50 }))`,
+        [],
+      );
+      await driver.executeScript(
+        `[...document.querySelectorAll('.context-menu [role=menuitem]')].find((i) => /Remove from Workspace/.test(i.textContent))?.click()`,
+        [],
+      );
+      await openFolder(app, root);
+      filterFrames[name] = await keystrokeFrames(
+        driver,
+        `document.querySelector('.tree-filter-input')`,
+        ['n', '1', '2', '\uE003', '\uE003', '\uE003', 'e', '5', '\uE003', '\uE003'],
+      );
+      await driver.executeScript(
+        `const input = document.querySelector('.tree-filter-input');
+         Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, '');
+         input.dispatchEvent(new Event('input', { bubbles: true }));`,
+        [],
+      );
+    }
+    const p95 = (name) => quantile(filterFrames[name], 0.95);
+    console.log(
+      `  filter keystroke→frame p95: nested 20,000 files ${ms(p95('20,000 files'))} vs 200 files ${ms(p95('200 files'))} = ${(p95('20,000 files') / p95('200 files')).toFixed(2)}×; aim ≤ 2×`,
+    );
+    await close(app);
+  }
+
+  // The find field over a 5 MB document against a 10 KB one.
+  {
+    const home = makeHome();
+    const results = {};
+    for (const [name, size] of [
+      ['10 KB', 10 * 1024],
+      ['5 MB', 5 * 1024 * 1024],
+    ]) {
+      const file = join(home.home, `doc-${size}.md`);
+      writeFileSync(file, paragraph(7, size));
+      const app = await open(home, englishSettings());
+      answerDialogs(home, file);
+      await menu(app.driver, 'File', 'Open…');
+      await waitInPage(
+        app.driver,
+        `() => document.querySelector('.document-editor-panel:not(.is-inactive) .cm-content')`,
+        30_000,
+      );
+      await menu(app.driver, 'Edit', 'Find');
+      await waitInPage(app.driver, `() => document.querySelector('.document-search-modal')`);
+      results[name] = await keystrokeFrames(
+        app.driver,
+        `document.querySelector('.document-search-modal .global-search-input')`,
+        [...'needle river stone'],
+      );
+      await app.close({ keepHome: true });
+      apps.splice(apps.indexOf(app), 1);
+    }
+    rmSync(home.home, { recursive: true, force: true });
+    const p95 = (name) => quantile(results[name], 0.95);
+    console.log(
+      `  find field keystroke→frame p95: 5 MB ${ms(p95('5 MB'))} vs 10 KB ${ms(p95('10 KB'))} = ${(p95('5 MB') / p95('10 KB')).toFixed(2)}×; aim ≤ 2×`,
+    );
+  }
+} finally {
+  for (const app of apps) {
+    await app.close({ keepHome: true }).catch(() => undefined);
+    try {
+      rmSync(app.home.home, { recursive: true, force: true });
+    } catch {
+      // left for the system's temporary-folder clean-up
+    }
+  }
+  xvfb?.kill();
+}

@@ -1,0 +1,362 @@
+// The workspace on the real program: a folder opened as a tree (folders
+// first, documents only), its expansion kept across a restart, creating,
+// renaming and deleting from the tree, cut and paste onto a taken name, a
+// file created by another program appearing, the filter, and the recent
+// panel with its limit.
+import assert from 'node:assert/strict';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { makeHome, waitInPage } from './harness.mjs';
+import {
+  answerDialogs,
+  clickWhenShown,
+  clickWhere,
+  dialogButton,
+  englishSettings,
+  menu,
+  pressKeys,
+  startEditor,
+  tabs,
+  typeAtEnd,
+} from './editorHelpers.mjs';
+
+/** The smallest bytes the asset scheme serves as a PNG image. */
+const png = Buffer.from('89504e470d0a1a0a0000000d49484452', 'hex');
+
+/** Retries an assertion block until it passes or the deadline ends (then its last failure is thrown). */
+async function settle(check, timeoutMs = 10_000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    try {
+      return await check();
+    } catch (error) {
+      if (Date.now() > deadline) throw error;
+    }
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+/** The tree rows as "depth name" (root: "0 NAME"). */
+function treeRows(driver) {
+  return driver.executeScript(
+    `return [...document.querySelectorAll('.tree-row')].map((row) => {
+       const input = row.querySelector('.tree-inline-input');
+       const depth = Math.round((parseFloat(row.style.paddingLeft) - 4) / 12);
+       return depth + ' ' + (input ? '[' + input.value + ']' : row.querySelector('.tree-name').textContent);
+     });`,
+    [],
+  );
+}
+
+async function waitForRows(driver, expected) {
+  await settle(async () => {
+    const rows = await treeRows(driver);
+    assert.deepEqual(rows, expected);
+  }, 15_000);
+}
+
+/** Right-clicks a tree row by its name and picks a context-menu entry. */
+async function treeMenu(driver, name, entry) {
+  await driver.executeScript(
+    `const row = [...document.querySelectorAll('.tree-row')]
+       .find((r) => r.querySelector('.tree-name')?.textContent === arguments[0]);
+     const box = row.getBoundingClientRect();
+     row.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, clientX: box.left + 20, clientY: box.top + 8 }));`,
+    [name],
+  );
+  await clickWhenShown(
+    driver,
+    `return [...document.querySelectorAll('.context-menu [role=menuitem]')]
+       .find((item) => item.querySelector('.context-menu-item-label').textContent === arguments[0] && !item.disabled);`,
+    [entry],
+  );
+}
+
+async function clickRow(driver, name) {
+  await clickWhere(
+    driver,
+    `return [...document.querySelectorAll('.tree-row')]
+       .find((r) => r.querySelector('.tree-name')?.textContent === arguments[0]);`,
+    [name],
+  );
+}
+
+/** Types into the focused inline name input (over its selected stem) and presses Enter. */
+async function typeInlineName(driver, name) {
+  await waitInPage(driver, `() => document.activeElement?.classList.contains('tree-inline-input')`);
+  const input = Object.values(await driver.executeScript('return document.activeElement;', []))[0];
+  await driver.elementSendKeys(input, name + '\uE007');
+}
+
+describe('a workspace folder', () => {
+  let app;
+  let home;
+  let notes;
+  before(async () => {
+    home = makeHome();
+    notes = join(home.home, 'Notes');
+    mkdirSync(join(notes, 'sub', 'deep'), { recursive: true });
+    mkdirSync(join(notes, '.hidden'), { recursive: true });
+    mkdirSync(join(notes, '.vorlane-assets'), { recursive: true });
+    writeFileSync(join(notes, 'a.md'), '# A\n');
+    writeFileSync(join(notes, 'b.txt'), 'plain\n');
+    writeFileSync(join(notes, 'c.png'), 'x');
+    writeFileSync(join(notes, 'sub', 'inner.md'), 'inner\n');
+    writeFileSync(join(notes, 'sub', 'deep', 'needle-file.md'), 'deep\n');
+    mkdirSync(join(home.home, 'Other'), { recursive: true });
+    writeFileSync(join(home.home, 'Other', 'a.md'), 'other a\n');
+    app = await startEditor({
+      home,
+      settings: englishSettings({ sidebarVisible: true, defaultSidebarTab: 'files' }),
+    });
+    answerDialogs(home, [notes]);
+    await menu(app.driver, 'File', 'Open Folder…');
+  });
+  after(async () => app?.close());
+
+  test('shows folders first and only .md, .markdown and .txt files', async () => {
+    await waitForRows(app.driver, ['0 Notes', '1 .hidden', '1 sub', '1 a.md', '1 b.txt']);
+  });
+
+  test('creates a file inline and opens it', async () => {
+    await treeMenu(app.driver, 'Notes', 'New File');
+    await typeInlineName(app.driver, 'fresh');
+    await settle(async () => {
+      const open = await tabs(app.driver);
+      assert.ok(open.some((tab) => tab.path === join(notes, 'fresh.md')));
+    });
+  });
+
+  test('renaming a folder holding an open document moves its tab and recent entry', async () => {
+    await clickRow(app.driver, 'sub');
+    await pressKeys(app.driver, '\uE007'); // Enter expands it
+    await waitInPage(
+      app.driver,
+      `() => [...document.querySelectorAll('.tree-name')].some((n) => n.textContent === 'inner.md')`,
+    );
+    await clickRow(app.driver, 'inner.md');
+    await settle(async () => {
+      const open = await tabs(app.driver);
+      assert.ok(open.some((tab) => tab.active && tab.path === join(notes, 'sub', 'inner.md')));
+    });
+    await treeMenu(app.driver, 'sub', 'Rename');
+    await typeInlineName(app.driver, 'renamed');
+    await settle(async () => {
+      const open = await tabs(app.driver);
+      assert.ok(open.some((tab) => tab.path === join(notes, 'renamed', 'inner.md')));
+    });
+    assert.ok(existsSync(join(notes, 'renamed', 'inner.md')));
+    await app.driver.executeScript(
+      `document.querySelector('.sidebar-tab:nth-child(3)').click();`,
+      [],
+    );
+    await settle(async () => {
+      const entries = await app.driver.executeScript(
+        `return [...document.querySelectorAll('.recent-item')].map((i) => i.title);`,
+        [],
+      );
+      assert.ok(entries.includes(join(notes, 'renamed', 'inner.md')), String(entries));
+      assert.ok(!entries.includes(join(notes, 'sub', 'inner.md')));
+    });
+    await app.driver.executeScript(
+      `document.querySelector('.sidebar-tab:nth-child(1)').click();`,
+      [],
+    );
+  });
+
+  test('a file created by another program appears', async () => {
+    writeFileSync(join(notes, 'outside.md'), 'from outside\n');
+    await waitInPage(
+      app.driver,
+      `() => [...document.querySelectorAll('.tree-name')].some((n) => n.textContent === 'outside.md')`,
+      15_000,
+    );
+  });
+
+  test('the filter shows matching documents inside collapsed folders and hides .txt files', async () => {
+    await treeMenu(app.driver, 'renamed', 'Rename').catch(() => undefined);
+    await pressKeys(app.driver, '\uE00C'); // Escape the rename, if one started
+    const filter = Object.values(
+      await app.driver.executeScript(`return document.querySelector('.tree-filter-input');`, []),
+    )[0];
+    await app.driver.elementSendKeys(filter, 'NEEDLE');
+    await waitForRows(app.driver, ['0 Notes', '1 renamed', '2 deep', '3 needle-file.md']);
+    const marks = await app.driver.executeScript(
+      `return [...document.querySelectorAll('.tree-filter-highlight')].map((m) => m.textContent);`,
+      [],
+    );
+    assert.deepEqual(marks, ['needle']);
+    await app.driver.elementSendKeys(filter, '\uE009a\uE009\uE003');
+    await waitInPage(app.driver, `() => !document.querySelector('.tree-filter-highlight')`);
+  });
+
+  test('deleting a dirty open file asks twice, closes its tab and removes its orphaned image', async () => {
+    mkdirSync(join(notes, '.vorlane-assets'), { recursive: true });
+    writeFileSync(join(notes, '.vorlane-assets', 'pic.png'), png);
+    writeFileSync(join(notes, 'doomed.md'), '![](.vorlane-assets/pic.png)\n');
+    await waitInPage(
+      app.driver,
+      `() => [...document.querySelectorAll('.tree-name')].some((n) => n.textContent === 'doomed.md')`,
+      15_000,
+    );
+    await clickRow(app.driver, 'doomed.md');
+    await settle(async () => {
+      const open = await tabs(app.driver);
+      assert.ok(open.some((tab) => tab.active && tab.path === join(notes, 'doomed.md')));
+    });
+    await typeAtEnd(app.driver, 'more');
+    await settle(async () => assert.ok((await tabs(app.driver)).some((t) => t.dirty)));
+    await treeMenu(app.driver, 'doomed.md', 'Delete');
+    await dialogButton(app.driver, 'OK');
+    await waitInPage(
+      app.driver,
+      `() => /unsaved changes/.test(document.querySelector('.modal')?.textContent ?? '')`,
+    );
+    await dialogButton(app.driver, 'OK');
+    await settle(async () => {
+      assert.ok(!existsSync(join(notes, 'doomed.md')));
+      assert.ok(!existsSync(join(notes, '.vorlane-assets', 'pic.png')));
+      const open = await tabs(app.driver);
+      assert.ok(!open.some((tab) => tab.path === join(notes, 'doomed.md')));
+    });
+  });
+
+  test('the folder and its expansion survive a restart', async () => {
+    await app.close({ keepHome: true });
+    app = await startEditor({ home });
+    await settle(async () => {
+      const rows = await treeRows(app.driver);
+      assert.deepEqual(rows.slice(0, 4), ['0 Notes', '1 .hidden', '1 renamed', '2 deep']);
+      assert.ok(rows.includes('2 inner.md'), String(rows));
+    }, 20_000);
+  });
+});
+
+describe('cut and paste onto a taken name', () => {
+  let app;
+  let home;
+  before(async () => {
+    home = makeHome();
+    const w = join(home.home, 'W');
+    mkdirSync(join(w, 'from', '.vorlane-assets'), { recursive: true });
+    mkdirSync(join(w, 'to', '.vorlane-assets'), { recursive: true });
+    writeFileSync(join(w, 'from', '.vorlane-assets', 'p.png'), 'new');
+    writeFileSync(join(w, 'to', '.vorlane-assets', 'p.png'), 'taken');
+    writeFileSync(join(w, 'from', 'a.md'), '![](.vorlane-assets/p.png)\n');
+    writeFileSync(join(w, 'to', 'a.md'), 'already here\n');
+    app = await startEditor({
+      home,
+      settings: englishSettings({ sidebarVisible: true, defaultSidebarTab: 'files' }),
+    });
+    answerDialogs(home, [w]);
+    await menu(app.driver, 'File', 'Open Folder…');
+    await waitForRows(app.driver, ['0 W', '1 from', '1 to']);
+  });
+  after(async () => app?.close());
+
+  test('"Rename" leaves "a (1).md" in inline rename, the source gone, the open tab showing the new link', async () => {
+    const w = join(home.home, 'W');
+    await clickRow(app.driver, 'from');
+    await pressKeys(app.driver, '\uE007');
+    await clickRow(app.driver, 'to');
+    await pressKeys(app.driver, '\uE007');
+    await waitForRows(app.driver, ['0 W', '1 from', '2 a.md', '1 to', '2 a.md']);
+    await app.driver.executeScript(
+      `[...document.querySelectorAll('.tree-row')].filter((r) => r.querySelector('.tree-name')?.textContent === 'a.md')[0].click();`,
+      [],
+    );
+    await settle(async () => {
+      const open = await tabs(app.driver);
+      assert.ok(open.some((tab) => tab.active && tab.path === join(w, 'from', 'a.md')));
+    });
+    await treeMenu(app.driver, 'a.md', 'Cut');
+    await treeMenu(app.driver, 'to', 'Paste');
+    await waitInPage(
+      app.driver,
+      `() => /File Already Exists/.test(document.querySelector('.modal')?.textContent ?? '')`,
+    );
+    await dialogButton(app.driver, 'Rename');
+    await waitInPage(
+      app.driver,
+      `() => document.activeElement?.classList.contains('tree-inline-input') && document.activeElement.value === 'a (1).md'`,
+    );
+    assert.ok(!existsSync(join(w, 'from', 'a.md')));
+    assert.ok(existsSync(join(w, 'to', 'a (1).md')));
+    await pressKeys(app.driver, '\uE00C');
+    await settle(async () => {
+      const open = await tabs(app.driver);
+      assert.ok(
+        open.some((tab) => tab.path === join(w, 'to', 'a (1).md')),
+        JSON.stringify(open),
+      );
+    });
+    const text = readFileSync(join(w, 'to', 'a (1).md'), 'utf8');
+    assert.match(text, /p%20%281%29\.png|p \(1\)\.png|p%281%29\.png/);
+    await settle(async () => {
+      const shown = await app.driver.executeScript(
+        `return document.querySelector('.document-editor-panel:not(.is-inactive) .cm-content')?.textContent ?? '';`,
+        [],
+      );
+      assert.ok(shown.includes('%28') || shown.includes('(1)'), shown);
+    });
+  });
+});
+
+describe('the recent panel', () => {
+  let app;
+  let home;
+  before(async () => {
+    home = makeHome();
+    const files = Array.from({ length: 8 }, (_, i) => join(home.home, `r${i}.md`));
+    for (const file of files) writeFileSync(file, 'x\n');
+    app = await startEditor({
+      home,
+      settings: {
+        ...englishSettings({
+          sidebarVisible: true,
+          defaultSidebarTab: 'recent',
+          recentFilesLimit: 12,
+        }),
+        workspace: { recentFiles: JSON.stringify(files) },
+      },
+    });
+  });
+  after(async () => app?.close());
+
+  test('lists the recent files newest first, opens one, and removes one', async () => {
+    const names = await waitInPage(
+      app.driver,
+      `() => { const n = [...document.querySelectorAll('.recent-name')].map((e) => e.textContent); return n.length > 0 && n; }`,
+    );
+    assert.deepEqual(names, [
+      'r0.md',
+      'r1.md',
+      'r2.md',
+      'r3.md',
+      'r4.md',
+      'r5.md',
+      'r6.md',
+      'r7.md',
+    ]);
+    await clickWhere(
+      app.driver,
+      `return [...document.querySelectorAll('.recent-item')].find((i) => i.querySelector('.recent-name').textContent === 'r3.md');`,
+    );
+    await settle(async () => {
+      const names2 = await app.driver.executeScript(
+        `return [...document.querySelectorAll('.recent-name')].map((e) => e.textContent);`,
+        [],
+      );
+      assert.equal(names2[0], 'r3.md');
+    });
+    await app.driver.executeScript(`document.querySelectorAll('.recent-remove')[1].click();`, []);
+    await settle(async () => {
+      const names3 = await app.driver.executeScript(
+        `return [...document.querySelectorAll('.recent-name')].map((e) => e.textContent);`,
+        [],
+      );
+      assert.ok(!names3.includes('r0.md'));
+    });
+  });
+});

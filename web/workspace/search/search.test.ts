@@ -1,0 +1,255 @@
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { resetSettingsForTests } from '../../base/settings';
+import { installFakeBackend, type FakeBackend } from '../../platform/testing/fakeBackend';
+import {
+  replaceAllMatches,
+  replaceOneMatch,
+  searchDocument,
+  type DocumentSearchRequest,
+} from './documentSearch';
+import { rankQuickOpen } from './QuickOpenDialog';
+import { pageLabel, pageOffsetOf, snippetOf } from './snippet';
+import {
+  buildWorkspaceFileList,
+  clearWorkspaceFileCache,
+  listWorkspaceFiles,
+  workspaceFileCacheMs,
+} from './workspaceFiles';
+import {
+  hasSearchScope,
+  maxMatchesPerDocument,
+  plainSearchFile,
+  quickOpenScore,
+  searchWorkspace,
+} from './workspaceSearch';
+
+const request = (
+  text: string,
+  query: string,
+  regex = false,
+  matchCase = false,
+): DocumentSearchRequest => ({
+  text,
+  query,
+  regex,
+  matchCase,
+});
+
+describe('the find worker', () => {
+  it.each([
+    ['an empty query', request('abc', ''), []],
+    ['a pattern that does not compile', request('abc', '(', true), []],
+    [
+      'plain text with special characters, ignoring case',
+      request('A.b a.B axb', 'a.b'),
+      [
+        [0, 3],
+        [4, 7],
+      ],
+    ],
+    ['match case', request('Ab ab', 'ab', false, true), [[3, 5]]],
+    [
+      'anchors hold per line',
+      request('a\nba\na', '^a', true),
+      [
+        [0, 1],
+        [5, 6],
+      ],
+    ],
+    [
+      '"$" per line',
+      request('ab\nab', 'b$', true),
+      [
+        [1, 2],
+        [4, 5],
+      ],
+    ],
+    ['no match crosses a line feed', request('a\nb', 'a\\sb', true), []],
+    [
+      'an empty match once per position',
+      request('ab\n', 'x*', true),
+      [
+        [0, 0],
+        [1, 1],
+        [2, 2],
+        [3, 3],
+      ],
+    ],
+  ])('%s', (_name, req, expected) => {
+    expect(searchDocument(req).map((m) => [m.from, m.to])).toEqual(expected);
+  });
+
+  it('reports lines and offsets within them', () => {
+    expect(searchDocument(request('x\n  foo', 'foo'))).toEqual([
+      { from: 4, to: 7, line: 2, lineStart: 2, lineEnd: 5 },
+    ]);
+  });
+});
+
+describe('replacing', () => {
+  it('replace all inserts "$1" literally', () => {
+    const req = request('a1 a2', 'a(\\d)', true);
+    expect(replaceAllMatches(req, req.text, searchDocument(req), '$1')).toBe('$1 $1');
+  });
+
+  it('replace all over "^a" in "a\\na" replaces both line starts', () => {
+    const req = request('a\na', '^a', true);
+    expect(replaceAllMatches(req, req.text, searchDocument(req), 'b')).toBe('b\nb');
+  });
+
+  it('a stale answer (the text changed since) does nothing', () => {
+    const req = request('aa', 'a');
+    const matches = searchDocument(req);
+    expect(replaceAllMatches(req, 'aaa', matches, 'b')).toBeNull();
+    expect(replaceOneMatch(req, 'aaa', matches[0], 'b')).toBeNull();
+    expect(replaceOneMatch(req, 'aa', matches[1], '$&')).toBe('a$&');
+  });
+});
+
+describe('snippets and pages', () => {
+  it.each([
+    [
+      'short parts stay whole',
+      'say hello there',
+      4,
+      9,
+      { before: 'say ', match: 'hello', after: ' there' },
+    ],
+    [
+      'long parts are cut',
+      'b'.repeat(45) + 'X' + 'a'.repeat(70),
+      45,
+      46,
+      { before: '…' + 'b'.repeat(40), match: 'X', after: 'a'.repeat(60) + '…' },
+    ],
+  ])('%s', (_name, line, start, end, expected) => {
+    expect(snippetOf(line, start, end)).toEqual(expected);
+  });
+
+  it('pages hold 100 matches', () => {
+    expect(pageLabel(0, 250)).toBe('1–100 / 250');
+    expect(pageLabel(200, 250)).toBe('201–250 / 250');
+    expect(pageOffsetOf(99)).toBe(0);
+    expect(pageOffsetOf(100)).toBe(100);
+  });
+});
+
+describe('quick open', () => {
+  it.each([
+    ['', '/a/x.md', 1],
+    ['notes.md', '/a/Notes.md', 100],
+    ['not', '/a/notes.md', 80],
+    ['tes', '/a/notes.md', 60],
+    ['proj', '/proj/a.md', 40],
+    ['zzz', '/a/b.md', 0],
+  ])('scores %j in %s', (query, path, score) => {
+    expect(quickOpenScore(query, path)).toBe(score);
+  });
+
+  it('ranks by score, ties keeping list order', () => {
+    const files = ['/plan/x.md', '/a/my-plan.md', '/a/plan.md', '/b/plan-b.md', '/a/plans.md'];
+    expect(rankQuickOpen(files, 'plan')).toEqual([
+      '/a/plan.md',
+      '/b/plan-b.md',
+      '/a/plans.md',
+      '/a/my-plan.md',
+      '/plan/x.md',
+    ]);
+  });
+
+  it('has a scope with a root or a recent Markdown file', () => {
+    expect(hasSearchScope([], ['/a.txt'])).toBe(false);
+    expect(hasSearchScope([], ['/a.MD'])).toBe(true);
+    expect(hasSearchScope(['/w'], [])).toBe(true);
+  });
+});
+
+describe('plain search of one file', () => {
+  it('lists a name match first, then non-overlapping line matches', () => {
+    expect(plainSearchFile('/w/aa-notes.md', 'aaa\nxAa', 'aa', false)).toEqual([
+      { path: '/w/aa-notes.md', line: 1, lineText: 'aa-notes.md', matchStart: 0, matchEnd: 2 },
+      { path: '/w/aa-notes.md', line: 1, lineText: 'aaa', matchStart: 0, matchEnd: 2 },
+      { path: '/w/aa-notes.md', line: 2, lineText: 'xAa', matchStart: 1, matchEnd: 3 },
+    ]);
+  });
+
+  it('keeps offsets on the original line when "İ" grows in lower case', () => {
+    const [match] = plainSearchFile('/w/x.md', 'İİ word', 'WORD', false);
+    expect(match.lineText.slice(match.matchStart, match.matchEnd)).toBe('word');
+  });
+
+  it('answers at most what search_regex does per document', () => {
+    expect(plainSearchFile('/w/x.md', 'a\n'.repeat(20_000), 'a', false)).toHaveLength(
+      maxMatchesPerDocument,
+    );
+    // Every match of a one-letter query on a 20,000-character line would copy that line.
+    expect(plainSearchFile('/w/x.md', 'a'.repeat(20_000), 'a', false).length).toBe(
+      Math.floor((16 * 1024 * 1024) / 20_000),
+    );
+    const long = 'a'.repeat(9 * 1024 * 1024);
+    // Two matches of a 9 Mi line: the second would pass the 16 Mi line-text budget.
+    expect(
+      plainSearchFile('/w/x.md', `${long}\n${long}`, 'a'.repeat(9 * 1024 * 1024), false),
+    ).toHaveLength(1);
+  });
+});
+
+describe('the workspace file list and search', () => {
+  let fs: FakeBackend;
+  beforeEach(() => {
+    resetSettingsForTests();
+    clearWorkspaceFileCache();
+    fs = installFakeBackend();
+    fs.put('/w/b.md', 'needle');
+    fs.put('/w/a.markdown', 'x');
+    fs.put('/w/c.txt', 'needle');
+    fs.put('/w/sub/d.md', 'needle needle');
+    fs.put('/w/sub/deeper/e.MD', 'nothing');
+    fs.put('/w/.git/f.md', 'needle');
+    fs.put('/other/r.md', 'needle');
+  });
+  afterEach(() => fs.uninstall());
+
+  it('walks breadth first, skips dot folders and .txt, then adds recent files once', async () => {
+    expect(await buildWorkspaceFileList(['/w'], ['/other/r.md', '/w/b.md', '/x.txt'])).toEqual([
+      '/w/a.markdown',
+      '/w/b.md',
+      '/w/sub/d.md',
+      '/w/sub/deeper/e.MD',
+      '/other/r.md',
+    ]);
+  });
+
+  it('keeps the list 5 s for the same roots and recent files, and drops it when cleared', async () => {
+    let now = 1000;
+    const first = await listWorkspaceFiles(['/w'], [], () => now);
+    fs.put('/w/new.md', '');
+    now += workspaceFileCacheMs - 1;
+    expect(await listWorkspaceFiles(['/w'], [], () => now)).toEqual(first);
+    clearWorkspaceFileCache();
+    expect(await listWorkspaceFiles(['/w'], [], () => now)).toContain('/w/new.md');
+  });
+
+  it('searches plain text across the files in list order', async () => {
+    const result = await searchWorkspace(['/w'], [], ' needle ');
+    expect(result.fileCount).toBe(4);
+    expect(result.matches.map((m) => `${m.path}:${m.line}:${m.matchStart}`)).toEqual([
+      '/w/b.md:1:0',
+      '/w/sub/d.md:1:0',
+      '/w/sub/d.md:1:7',
+    ]);
+  });
+
+  it('stops between batches when aborted', async () => {
+    for (let i = 0; i < 30; i += 1) fs.put(`/w/many/${i}.md`, 'needle');
+    const controller = new AbortController();
+    const gate = fs.gate('read_text_file');
+    const search = searchWorkspace(['/w'], [], 'needle', { signal: controller.signal });
+    await gate.reached;
+    controller.abort();
+    gate.release();
+    await expect(search).rejects.toMatchObject({ name: 'AbortError' });
+    // Only the first batch was read.
+    expect(fs.calls('read_text_file').length).toBeLessThanOrEqual(12);
+  });
+});
