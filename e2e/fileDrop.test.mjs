@@ -9,7 +9,7 @@ import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { makeHome, root, waitInPage } from './harness.mjs';
-import { englishSettings, programPid, programWindow, startEditor, tabs } from './editorHelpers.mjs';
+import { englishSettings, programPid, programWindow, startEditor } from './editorHelpers.mjs';
 
 const dragSource = join(root, 'build', 'drag_source');
 

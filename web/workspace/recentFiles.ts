@@ -123,4 +123,3 @@ export function trimRecentFiles(limit: number): void {
   if (all.length > limit) setSetting(recentKey, JSON.stringify(all.slice(0, limit)));
   publish();
 }
-

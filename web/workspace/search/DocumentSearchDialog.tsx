@@ -125,6 +125,8 @@ export function DocumentSearchDialog(props: DocumentSearchDialogProps) {
 
   useEffect(() => {
     latest.current.previewMatch(currentMatch);
+    // A new list holding the same match at the same place must not move the view again.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [currentMatch?.from, currentMatch?.to]);
   useEffect(() => () => latest.current.previewMatch(null), []);
 

@@ -556,6 +556,9 @@ export function WorkspaceTree(props: WorkspaceTreeProps) {
       resize?.disconnect();
     };
   }, [virtual, rowHeight]);
+  // The real row height, measured after every render and stored only when it
+  // differs, so it settles after one pass.
+  // eslint-disable-next-line react-hooks/exhaustive-deps
   useLayoutEffect(() => {
     const height = listRef.current?.querySelector<HTMLElement>('.tree-row')?.offsetHeight;
     if (height && height !== rowHeight) setRowHeight(height);
