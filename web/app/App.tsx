@@ -7,6 +7,7 @@
 // active document (useActiveDocumentEffects) and the dialogs with the
 // editor's host (useAppDialogs); the App composes them around the command
 // table (appCommands), refreshed on every render.
+import './editorPreviewServices';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { getLocale, translate, type Locale } from '../base/messages';
 import { getSidebarVisible, type SidebarTab } from '../base/settings';
