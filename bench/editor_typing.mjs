@@ -34,7 +34,16 @@ if (!miniBrowser)
 
 const scenarios = [
   { name: 'source mode, caret in the middle', mode: 'source', at: 0.5, outline: false },
+  { name: 'preview mode, caret at the start', mode: 'preview', at: 0.02, outline: false },
+  { name: 'preview mode, caret in the middle', mode: 'preview', at: 0.5, outline: false },
   { name: 'preview mode, caret at the end', mode: 'preview', at: 1, outline: false },
+  {
+    name: 'baseline: 10 KB document, preview mode',
+    mode: 'preview',
+    at: 0.5,
+    outline: false,
+    size: 10 * 1024,
+  },
   {
     name: 'source mode, outline shown, caret near the start',
     mode: 'source',
@@ -180,6 +189,26 @@ try {
     const state = await call('() => window.__bench.state()');
     console.log(
       `  ${scenario.name}: open ${ms(opened.ms)} (${opened.lines} lines); keystroke→frame median ${ms(quantile(samples, 0.5))}, p95 ${ms(quantile(samples, 0.95))}, max ${ms(Math.max(...samples))} over ${samples.length} keys; script per edit ${ms(cpu.dispatchOnly)} (${ms(cpu.dispatchAndReport)} with its report), reference loop ${ms(cpu.referenceLoop)}; store dirty=${state.dirty}`,
+    );
+  }
+  if (!process.env.BENCH_NO_SCROLL) {
+    await driver.navigateTo(pageUrl);
+    const opened = await call(
+      '(size) => window.__bench.open(size, "preview", false, true)',
+      documentSize,
+    );
+    if (opened.error) throw new Error(opened.error);
+    const maxFrames = Number(process.env.BENCH_SCROLL_FRAMES ?? 1500);
+    await call('(n) => window.__bench.startScroll(n)', maxFrames);
+    let scrolled = null;
+    while (!scrolled) {
+      await new Promise((resolve) => setTimeout(resolve, 1000));
+      scrolled = await call('() => window.__bench.scrollResult()');
+    }
+    const { intervals } = scrolled;
+    const mean = intervals.reduce((a, b) => a + b, 0) / Math.max(1, intervals.length);
+    console.log(
+      `  preview scroll, formulas and diagrams (${opened.lines} lines), half a viewport per frame: ${intervals.length} frames, mean ${ms(mean)}, p95 ${ms(quantile(intervals, 0.95))}, max ${ms(Math.max(...intervals))}; diagrams drawn ${scrolled.diagrams}; reached ${Math.round(scrolled.scrollTop)} of ${scrolled.height} px`,
     );
   }
   console.log(
