@@ -198,7 +198,7 @@ try {
       documentSize,
     );
     if (opened.error) throw new Error(opened.error);
-    const maxFrames = Number(process.env.BENCH_SCROLL_FRAMES ?? 1500);
+    const maxFrames = Number(process.env.BENCH_SCROLL_FRAMES ?? 20000);
     await call('(n) => window.__bench.startScroll(n)', maxFrames);
     let scrolled = null;
     while (!scrolled) {

@@ -124,15 +124,15 @@ describe('live preview', () => {
       app.driver,
       `() => document.activeElement && document.activeElement.matches('.md-codeblock-widget code[data-block-source]')`,
     );
-    const active = await app.driver.executeScript(
-      `return document.activeElement;`,
-      [],
-    );
+    const active = await app.driver.executeScript(`return document.activeElement;`, []);
     await app.driver.elementSendKeys(Object.values(active)[0], 'let b = 2;');
     const path = join(docs, 'typed.md');
     answerDialogs(app.home, path);
     await menu(app.driver, 'File', 'Save');
-    await eventually(() => existsSync(path) && readFileSync(path, 'utf8').includes('let b = 2;'), 15_000);
+    await eventually(
+      () => existsSync(path) && readFileSync(path, 'utf8').includes('let b = 2;'),
+      15_000,
+    );
     assert.equal(readFileSync(path, 'utf8'), '```js\nlet b = 2;\n```');
     await eventually(async () => !(await tabs(app.driver)).find((t) => t.active)?.dirty);
   });
@@ -199,7 +199,10 @@ describe('live preview', () => {
       `() => [...document.querySelectorAll('${content} img')].every((image) => image.complete)`,
       15_000,
     );
-    const pwned = await app.driver.executeScript('return window.__pwned === undefined ? null : String(window.__pwned);', []);
+    const pwned = await app.driver.executeScript(
+      'return window.__pwned === undefined ? null : String(window.__pwned);',
+      [],
+    );
     assert.equal(pwned, null);
     assert.equal(existsSync(target), false);
     const scripts = await count(app.driver, 'script, iframe, [onerror]');

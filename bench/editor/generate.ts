@@ -17,7 +17,14 @@ function sentence(seed: number, length: number): string {
 function section(n: number, diagrams = false): string {
   const lines: string[] = [];
   if (diagrams) {
-    lines.push('```mermaid', 'graph TD', `  A${n}[Start ${n}] --> B${n}{Check}`, `  B${n} -->|yes| C${n}[Done]`, '```', '');
+    lines.push(
+      '```mermaid',
+      'graph TD',
+      `  A${n}[Start ${n}] --> B${n}{Check}`,
+      `  B${n} -->|yes| C${n}[Done]`,
+      '```',
+      '',
+    );
   }
   lines.push(`## Section ${n}: ${sentence(n, 4)}`, '');
   lines.push(

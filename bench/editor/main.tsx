@@ -90,7 +90,12 @@ let scrollResult: unknown = null;
 
 window.__bench = {
   /** Generates the document (not timed), then times store, mount and first frame. */
-  async open(sizeBytes: number, mode: 'source' | 'preview', showOutline: boolean, diagrams = false) {
+  async open(
+    sizeBytes: number,
+    mode: 'source' | 'preview',
+    showOutline: boolean,
+    diagrams = false,
+  ) {
     const text = generateMarkdown(sizeBytes, diagrams);
     root.render(<Owner showOutline={showOutline} />);
     await afterNextFrame();
@@ -201,7 +206,12 @@ window.__bench = {
       };
       requestAnimationFrame(step);
     });
-    return { intervals, diagrams: diagramsDrawn() - drawnBefore, scrollTop: scroller.scrollTop, height: scroller.scrollHeight };
+    return {
+      intervals,
+      diagrams: diagramsDrawn() - drawnBefore,
+      scrollTop: scroller.scrollTop,
+      height: scroller.scrollHeight,
+    };
   },
   /** The store's view of the document after typing (to check the edits arrived). */
   state() {

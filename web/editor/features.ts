@@ -34,8 +34,8 @@ export function previewRefreshEffects(): StateEffect<unknown>[] {
  * table as text. Null until the tables feature provides it.
  */
 export let tableWidget:
-  | ((state: EditorState, node: SyntaxNode, filePath: string | null) => WidgetType | null)
-  | null = null;
+  ((state: EditorState, node: SyntaxNode, filePath: string | null) => WidgetType | null) | null =
+  null;
 
 /** Lets the tables feature provide the table widget. */
 export function setTableWidget(next: typeof tableWidget): void {

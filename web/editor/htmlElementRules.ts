@@ -3,7 +3,13 @@
 // script runs, no image loads there); a fresh fragment then receives text
 // nodes and new elements of the allowed names carrying only the allowed
 // attributes. Everything else is dropped or unwrapped.
-import { blockHtmlTags, htmlSizePattern, inlineHtmlTags, sanitizeUrl, strippedHtmlTags } from './htmlPolicy';
+import {
+  blockHtmlTags,
+  htmlSizePattern,
+  inlineHtmlTags,
+  sanitizeUrl,
+  strippedHtmlTags,
+} from './htmlPolicy';
 import { assetUrl, resolveImageSource } from './imageSources';
 
 const xhtml = 'http://www.w3.org/1999/xhtml';

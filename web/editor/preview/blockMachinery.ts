@@ -134,7 +134,12 @@ export function insertIntoSource(source: HTMLElement, inserted: string): void {
 let writingBack = false;
 
 /** Replaces the block's range with `markdown` when it differs; false when the block has no range. */
-function writeBlock(view: EditorView, root: HTMLElement, markdown: string, userEvent = 'input.block'): boolean {
+function writeBlock(
+  view: EditorView,
+  root: HTMLElement,
+  markdown: string,
+  userEvent = 'input.block',
+): boolean {
   const range = liveBlockRange(view, root);
   if (!range) return false;
   if (view.state.sliceDoc(range.from, range.to) === markdown) return true;
@@ -149,7 +154,12 @@ function writeBlock(view: EditorView, root: HTMLElement, markdown: string, userE
 }
 
 /** Replaces a block by other Markdown (image dialog, language picker); nothing when it has no range. */
-export function replaceBlock(view: EditorView, root: HTMLElement, markdown: string, userEvent: string): void {
+export function replaceBlock(
+  view: EditorView,
+  root: HTMLElement,
+  markdown: string,
+  userEvent: string,
+): void {
   writeBlock(view, root, markdown, userEvent);
 }
 
@@ -221,7 +231,9 @@ export function startBlockEditing(
 export let focusTableCell: ((root: HTMLElement, at: 'start' | 'end') => boolean) | null = null;
 
 /** Lets the table widget take part in entering blocks. */
-export function setTableCellFocus(handler: ((root: HTMLElement, at: 'start' | 'end') => boolean) | null): void {
+export function setTableCellFocus(
+  handler: ((root: HTMLElement, at: 'start' | 'end') => boolean) | null,
+): void {
   focusTableCell = handler;
 }
 
@@ -328,7 +340,8 @@ export function bindClickToCaret(view: EditorView, element: HTMLElement): void {
         const clamp = (v: number) => Math.min(1, Math.max(0, v));
         const fy = clamp((event.clientY - box.top) / box.height);
         const fx = clamp((event.clientX - box.left) / box.width);
-        caret = range.from + Math.floor(Math.max(1, range.to - range.from) * (0.82 * fy + 0.18 * fx));
+        caret =
+          range.from + Math.floor(Math.max(1, range.to - range.from) * (0.82 * fy + 0.18 * fx));
       }
       caret = Math.min(Math.max(caret, range.from), Math.max(range.from, range.to - 1));
     }
@@ -497,7 +510,8 @@ export function bindSourceEditing(view: EditorView, options: SourceEditingOption
         if (!widget || !code) return;
         const after = sourceText(code);
         let prefix = 0;
-        while (prefix < before.length && prefix < after.length && before[prefix] === after[prefix]) prefix++;
+        while (prefix < before.length && prefix < after.length && before[prefix] === after[prefix])
+          prefix++;
         let suffix = 0;
         while (
           suffix < before.length - prefix &&

@@ -1,6 +1,7 @@
 // The code block widget: the highlighted code with line numbers, a copy
 // button and a language picker; the code itself is the source area and is
 // edited in place.
+import { currentDrawGeneration } from './drawGeneration';
 import { WidgetType, type EditorView } from '@codemirror/view';
 import { getLocale, translate } from '../../base/messages';
 import { hljs } from '../highlightRegistry';
@@ -89,6 +90,9 @@ function fillLanguages(select: HTMLSelectElement, language: string): void {
 }
 
 export class CodeBlockWidget extends WidgetType {
+  /** Drawn again after a refresh (language or theme changed). */
+  readonly generation = currentDrawGeneration();
+
   constructor(
     readonly from: number,
     readonly to: number,
@@ -107,6 +111,7 @@ export class CodeBlockWidget extends WidgetType {
 
   eq(other: CodeBlockWidget): boolean {
     return (
+      other.generation === this.generation &&
       other.to - other.from === this.to - this.from &&
       other.code === this.code &&
       other.lang === this.lang &&
@@ -179,7 +184,12 @@ export class CodeBlockWidget extends WidgetType {
         select.value = widget.language;
         return;
       }
-      replaceBlock(view, root, widget.toMarkdown(sourceText(code), select.value), 'input.codeblock');
+      replaceBlock(
+        view,
+        root,
+        widget.toMarkdown(sourceText(code), select.value),
+        'input.codeblock',
+      );
       view.focus();
     });
     copy.addEventListener('mousedown', (event) => {
@@ -225,7 +235,10 @@ export class CodeBlockWidget extends WidgetType {
     label.textContent = languageLabel(language);
     fillLanguages(select, language);
     const focused = root.ownerDocument.activeElement === code;
-    if (fresh || (!focused && (sourceText(code) !== this.code || code.dataset.language !== language))) {
+    if (
+      fresh ||
+      (!focused && (sourceText(code) !== this.code || code.dataset.language !== language))
+    ) {
       highlightCode(code, this.code, language);
       writeGutter(gutter, this.code);
     }

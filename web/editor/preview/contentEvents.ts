@@ -18,7 +18,14 @@ export function linkTargetAt(state: EditorState, pos: number): string | null {
   const definitions = previewStateOf(state)?.facts.definitions;
   const text = (from: number, to: number) => state.sliceDoc(from, to);
   const withMail = (target: string) => (emailPattern.test(target) ? `mailto:${target}` : target);
-  for (let node: ReturnType<typeof syntaxTree>['topNode'] | null = syntaxTree(state).resolveInner(pos, 1); node; node = node.parent) {
+  for (
+    let node: ReturnType<typeof syntaxTree>['topNode'] | null = syntaxTree(state).resolveInner(
+      pos,
+      1,
+    );
+    node;
+    node = node.parent
+  ) {
     if (node.name === 'URL' && node.parent?.name !== 'Link' && node.parent?.name !== 'Image') {
       return withMail(text(node.from, node.to).replace(/^<|>$/g, ''));
     }
@@ -75,7 +82,9 @@ function toggleTask(view: EditorView, event: MouseEvent): boolean {
   const pos = view.posAtCoords({ x: event.clientX, y: event.clientY });
   const bounds = lineElement.getBoundingClientRect();
   const padding = parseFloat(getComputedStyle(lineElement).paddingLeft);
-  const markerLeft = Number.isFinite(padding) ? bounds.left + padding - markerWidth(lineElement) : bounds.left;
+  const markerLeft = Number.isFinite(padding)
+    ? bounds.left + padding - markerWidth(lineElement)
+    : bounds.left;
   const hit =
     (pos !== null && pos >= box && pos <= box + 3) ||
     (event.clientX >= markerLeft - 6 && event.clientX <= markerLeft + 20);
@@ -89,7 +98,8 @@ function toggleTask(view: EditorView, event: MouseEvent): boolean {
 }
 
 export function previewContentEvents(options: SharedEditorOptions): Extension {
-  const setHeld = (view: EditorView, held: boolean) => view.dom.classList.toggle('cm-mod-held', held);
+  const setHeld = (view: EditorView, held: boolean) =>
+    view.dom.classList.toggle('cm-mod-held', held);
   return EditorView.domEventHandlers({
     keydown(event, view) {
       if (event.key === 'Control' || event.key === 'Meta') setHeld(view, true);
@@ -110,7 +120,9 @@ export function previewContentEvents(options: SharedEditorOptions): Extension {
         const holder = target?.closest?.('[data-html-href], .cm-md-link') as HTMLElement | null;
         if (holder) {
           const pos = view.posAtCoords({ x: event.clientX, y: event.clientY });
-          const link = holder.getAttribute('data-html-href') ?? (pos === null ? null : linkTargetAt(view.state, pos));
+          const link =
+            holder.getAttribute('data-html-href') ??
+            (pos === null ? null : linkTargetAt(view.state, pos));
           if (link) {
             event.preventDefault();
             void followLink(view, link, options.filePath);

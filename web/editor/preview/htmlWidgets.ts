@@ -20,7 +20,9 @@ export type MarkdownBodyRenderer = (markdown: string) => Promise<string>;
 let loadBodyRenderer: (() => Promise<MarkdownBodyRenderer>) | null = null;
 
 /** Registers the loader of the export's Markdown-to-HTML body pipeline (null removes it). */
-export function setMarkdownBodyRenderer(loader: (() => Promise<MarkdownBodyRenderer>) | null): void {
+export function setMarkdownBodyRenderer(
+  loader: (() => Promise<MarkdownBodyRenderer>) | null,
+): void {
   loadBodyRenderer = loader;
 }
 
@@ -87,7 +89,8 @@ export class HtmlBlockWidget extends WidgetType {
       root,
       source,
       toMarkdown: (text) => text.replace(/\n+$/, ''),
-      onInput: (text) => renderHtmlPreview(view, preview, text.replace(/\n+$/, ''), filePath, sourceNow),
+      onInput: (text) =>
+        renderHtmlPreview(view, preview, text.replace(/\n+$/, ''), filePath, sourceNow),
       indentOnTab: true,
     });
     preview.addEventListener('mousedown', (event) => {

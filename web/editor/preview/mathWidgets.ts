@@ -2,6 +2,7 @@
 // source edited in place, inline formulas drawn in the line (their source
 // is the document text the reveal rule shows). KaTeX typesets with `trust`
 // off, so commands such as \href or \htmlData draw nothing active.
+import { currentDrawGeneration } from './drawGeneration';
 import { WidgetType, type EditorView } from '@codemirror/view';
 import katex from 'katex';
 import { getLocale, translate } from '../../base/messages';
@@ -30,7 +31,8 @@ export function typeset(tex: string, display: boolean): string | null {
   } catch {
     return null;
   }
-  if (typesetCache.size >= typesetCacheSize) typesetCache.delete(typesetCache.keys().next().value as string);
+  if (typesetCache.size >= typesetCacheSize)
+    typesetCache.delete(typesetCache.keys().next().value as string);
   typesetCache.set(key, html);
   return html;
 }
@@ -53,6 +55,9 @@ export function mathBlockMarkdown(text: string): string {
 }
 
 export class MathBlockWidget extends WidgetType {
+  /** Drawn again after a refresh (language or theme changed). */
+  readonly generation = currentDrawGeneration();
+
   constructor(
     readonly from: number,
     readonly to: number,
@@ -61,7 +66,11 @@ export class MathBlockWidget extends WidgetType {
     super();
   }
   eq(other: MathBlockWidget): boolean {
-    return other.to - other.from === this.to - this.from && other.tex === this.tex;
+    return (
+      other.generation === this.generation &&
+      other.to - other.from === this.to - this.from &&
+      other.tex === this.tex
+    );
   }
   toDOM(view: EditorView): HTMLElement {
     const root = document.createElement('div');

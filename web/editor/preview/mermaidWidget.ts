@@ -4,6 +4,7 @@
 // and cached by source and theme, so a diagram scrolled back into view or
 // redrawn after an edit elsewhere costs nothing. Mermaid runs at its
 // "strict" level through the one shared loader.
+import { currentDrawGeneration } from './drawGeneration';
 import { WidgetType, type EditorView } from '@codemirror/view';
 import { getLocale, translate } from '../../base/messages';
 import { loadMermaid } from '../mermaidLoader';
@@ -78,7 +79,8 @@ export function renderMermaid(view: EditorView, inner: HTMLElement, code: string
       .then(
         (result) => {
           if (!result || !current()) return;
-          if (svgCache.size >= svgCacheSize) svgCache.delete(svgCache.keys().next().value as string);
+          if (svgCache.size >= svgCacheSize)
+            svgCache.delete(svgCache.keys().next().value as string);
           svgCache.set(key, result.svg);
           inner.innerHTML = result.svg;
           inner.dataset.visualReady = 'true';
@@ -100,6 +102,9 @@ export function mermaidMarkdown(text: string): string {
 }
 
 export class MermaidWidget extends WidgetType {
+  /** Drawn again after a refresh (language or theme changed). */
+  readonly generation = currentDrawGeneration();
+
   constructor(
     readonly from: number,
     readonly to: number,
@@ -108,7 +113,11 @@ export class MermaidWidget extends WidgetType {
     super();
   }
   eq(other: MermaidWidget): boolean {
-    return other.to - other.from === this.to - this.from && other.code === this.code;
+    return (
+      other.generation === this.generation &&
+      other.to - other.from === this.to - this.from &&
+      other.code === this.code
+    );
   }
   toDOM(view: EditorView): HTMLElement {
     const root = document.createElement('div');
@@ -138,7 +147,8 @@ export class MermaidWidget extends WidgetType {
       indentOnTab: true,
     });
     box.addEventListener('mousedown', (event) => {
-      if (event.button !== 0 || view.state.readOnly || source.contains(event.target as Node)) return;
+      if (event.button !== 0 || view.state.readOnly || source.contains(event.target as Node))
+        return;
       event.preventDefault();
       startBlockEditing(view, root, source, 'end');
     });

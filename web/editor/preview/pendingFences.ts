@@ -2,10 +2,20 @@
 // yet. Enter on such a line closes the block at once (see previewKeys.ts);
 // the fence-language completion offers languages only there. Undo restores
 // the list a step started with.
-import { autocompletion, type CompletionContext, type CompletionResult } from '@codemirror/autocomplete';
+import {
+  autocompletion,
+  type CompletionContext,
+  type CompletionResult,
+} from '@codemirror/autocomplete';
 import { syntaxTree } from '@codemirror/language';
 import { invertedEffects } from '@codemirror/commands';
-import { Facet, StateEffect, StateField, type EditorState, type Extension } from '@codemirror/state';
+import {
+  Facet,
+  StateEffect,
+  StateField,
+  type EditorState,
+  type Extension,
+} from '@codemirror/state';
 import type { SharedEditorOptions } from '../features';
 import { codeLanguages } from './codeLanguages';
 
@@ -15,7 +25,14 @@ export const fencePattern = /^(`{3,}|~{3,})([^\s`~]*)\s*$/;
 export const setPendingFences = StateEffect.define<readonly number[]>();
 
 function insideCode(state: EditorState, pos: number): boolean {
-  for (let node: ReturnType<typeof syntaxTree>['topNode'] | null = syntaxTree(state).resolveInner(pos, 1); node; node = node.parent) {
+  for (
+    let node: ReturnType<typeof syntaxTree>['topNode'] | null = syntaxTree(state).resolveInner(
+      pos,
+      1,
+    );
+    node;
+    node = node.parent
+  ) {
     if (node.name === 'FencedCode' || node.name === 'CodeBlock') return true;
   }
   return false;
@@ -40,7 +57,8 @@ export function pendingFenceFieldFor(options: SharedEditorOptions): StateField<r
         const line = doc.lineAt(main.head);
         if (main.head === line.to && fencePattern.test(line.text) && !list.includes(line.from)) {
           const old = tr.changes.invertedDesc.mapPos(line.from, -1);
-          if (!insideCode(tr.startState, Math.min(old, tr.startState.doc.length))) list = [...list, line.from];
+          if (!insideCode(tr.startState, Math.min(old, tr.startState.doc.length)))
+            list = [...list, line.from];
         }
       }
       return list;
@@ -91,7 +109,10 @@ export function pendingFenceExtensions(options: SharedEditorOptions): {
   };
 }
 
-const pendingFenceFacet = Facet.define<StateField<readonly number[]>, StateField<readonly number[]> | null>({
+const pendingFenceFacet = Facet.define<
+  StateField<readonly number[]>,
+  StateField<readonly number[]> | null
+>({
   combine: (values) => values[0] ?? null,
 });
 

@@ -16,9 +16,11 @@ import {
 } from '@codemirror/state';
 import { Decoration, EditorView, ViewPlugin, type DecorationSet } from '@codemirror/view';
 import type { Tree } from '@lezer/common';
+import { isChunkedTree, unparsedRanges } from '../core/chunkedParser';
 import { visibleDecorations } from '../core/reveal';
 import { currentSearchMatch, setSearchMatch } from '../core/searchMatch';
 import type { SharedEditorOptions } from '../features';
+import { nextDrawGeneration } from './drawGeneration';
 import { readDocumentFacts, updateDocumentFacts, type DocumentFacts } from './documentFacts';
 import { buildPreviewDecorations, type PreviewWindow } from './previewPass';
 
@@ -83,6 +85,13 @@ function build(
   };
 }
 
+/** Whether a tree holds the syntax of the whole window (parsed that far, no skipped text in it). */
+function treeCovers(tree: Tree, window: PreviewWindow): boolean {
+  if (tree.length < window.to) return false;
+  if (!isChunkedTree(tree)) return true;
+  return !unparsedRanges(tree).some((range) => range.from < window.to && range.to > window.from);
+}
+
 function windowAround(state: EditorState, pos: number): PreviewWindow {
   return {
     from: Math.max(0, pos - initialSpan / 2),
@@ -98,7 +107,13 @@ function mapWindow(window: PreviewWindow, tr: Transaction): PreviewWindow {
 export function previewDecorationsExtension(options: SharedEditorOptions): Extension {
   const field = StateField.define<PreviewState>({
     create: (state) =>
-      build(state, windowAround(state, state.selection.main.head), readDocumentFacts(state.doc), options, 0),
+      build(
+        state,
+        windowAround(state, state.selection.main.head),
+        readDocumentFacts(state.doc),
+        options,
+        0,
+      ),
     update(value, tr) {
       let window = tr.docChanged ? mapWindow(value.window, tr) : value.window;
       let rebuild = tr.docChanged;
@@ -109,11 +124,15 @@ export function previewDecorationsExtension(options: SharedEditorOptions): Exten
           rebuild = true;
         } else if (effect.is(refreshPreviewEffect)) {
           generation += 1;
+          nextDrawGeneration();
           rebuild = true;
         }
       }
-      // The parser reached more text (or a skipped region scrolled in): decorate what it found.
-      if (!rebuild && syntaxTree(tr.state) !== value.tree) rebuild = true;
+      // The parser reached more text of the window (or a skipped region there was parsed):
+      // decorate what it found. Growth elsewhere (the background parse of the rest of a
+      // large document) leaves the window's decorations as they are.
+      if (!rebuild && syntaxTree(tr.state) !== value.tree && !treeCovers(value.tree, window))
+        rebuild = true;
       if (rebuild) {
         const facts = tr.docChanged
           ? updateDocumentFacts(value.facts, tr.startState.doc, tr.state.doc, tr.changes)
@@ -124,7 +143,10 @@ export function previewDecorationsExtension(options: SharedEditorOptions): Exten
       }
       const searchChanged = tr.effects.some((effect) => effect.is(setSearchMatch));
       if (searchChanged || (tr.selection && !options.readOnly)) {
-        return { ...value, visible: visibleDecorations(value.statics, tr.state, suspended(tr.state, options)) };
+        return {
+          ...value,
+          visible: visibleDecorations(value.statics, tr.state, suspended(tr.state, options)),
+        };
       }
       return value;
     },
@@ -179,12 +201,15 @@ export function previewDecorationsExtension(options: SharedEditorOptions): Exten
 import { Facet } from '@codemirror/state';
 
 /** Gives other preview parts (keys, link following) the field of this editor. */
-export const previewFieldFacet = Facet.define<StateField<PreviewState>, StateField<PreviewState> | null>({
+export const previewFieldFacet = Facet.define<
+  StateField<PreviewState>,
+  StateField<PreviewState> | null
+>({
   combine: (values) => values[0] ?? null,
 });
 
 /** The preview state of an editor state, or null outside preview mode. */
 export function previewStateOf(state: EditorState): PreviewState | null {
   const field = state.facet(previewFieldFacet);
-  return field ? state.field(field, false) ?? null : null;
+  return field ? (state.field(field, false) ?? null) : null;
 }

@@ -36,7 +36,14 @@ export function completeFence(view: EditorView, pendingOnly: boolean): boolean {
   const math = /^\$\$\s*$/.test(line.text);
   if (!fence && !math) return false;
   if (fence && !isPending) {
-    for (let node: ReturnType<typeof syntaxTree>['topNode'] | null = syntaxTree(state).resolveInner(line.from, 1); node; node = node.parent) {
+    for (
+      let node: ReturnType<typeof syntaxTree>['topNode'] | null = syntaxTree(state).resolveInner(
+        line.from,
+        1,
+      );
+      node;
+      node = node.parent
+    ) {
       if (node.name !== 'FencedCode') continue;
       if (node.getChildren('CodeMark').length >= 2) {
         const widget = widgetStartingAt(view, node.from);
@@ -52,7 +59,9 @@ export function completeFence(view: EditorView, pendingOnly: boolean): boolean {
     changes: { from: line.to, insert },
     selection: EditorSelection.cursor(line.to + insert.length),
     effects: setPendingFences.of(
-      pending.filter((pos) => pos !== line.from).map((pos) => (pos > line.to ? pos + insert.length : pos)),
+      pending
+        .filter((pos) => pos !== line.from)
+        .map((pos) => (pos > line.to ? pos + insert.length : pos)),
     ),
     userEvent: 'input.block',
   });
@@ -80,11 +89,19 @@ function blockEdgeLine(view: EditorView): boolean {
     const range = liveBlockRange(view, element);
     if (!range) continue;
     if (main.head === range.from) {
-      view.dispatch({ changes: { from: range.from, insert: '\n' }, selection: EditorSelection.cursor(range.from), userEvent: 'input' });
+      view.dispatch({
+        changes: { from: range.from, insert: '\n' },
+        selection: EditorSelection.cursor(range.from),
+        userEvent: 'input',
+      });
       return true;
     }
     if (main.head === range.to) {
-      view.dispatch({ changes: { from: range.to, insert: '\n' }, selection: EditorSelection.cursor(range.to + 1), userEvent: 'input' });
+      view.dispatch({
+        changes: { from: range.to, insert: '\n' },
+        selection: EditorSelection.cursor(range.to + 1),
+        userEvent: 'input',
+      });
       return true;
     }
   }
@@ -107,12 +124,17 @@ function enterAdjacent(view: EditorView, direction: 'down' | 'right' | 'up' | 'l
 }
 
 export function previewKeys(_options: SharedEditorOptions): KeyBinding[] {
-  const previewOnly = (run: (view: EditorView) => boolean) => (view: EditorView) => inPreview(view) && run(view);
+  const previewOnly = (run: (view: EditorView) => boolean) => (view: EditorView) =>
+    inPreview(view) && run(view);
   return [
     {
       key: 'Enter',
       run: previewOnly(
-        (view) => completeFence(view, true) || headingPushDown(view) || blockEdgeLine(view) || completeFence(view, false),
+        (view) =>
+          completeFence(view, true) ||
+          headingPushDown(view) ||
+          blockEdgeLine(view) ||
+          completeFence(view, false),
       ),
     },
     { key: 'ArrowDown', run: (view) => enterAdjacent(view, 'down') },

@@ -128,13 +128,18 @@ describe('preview pass: inline syntax', () => {
 
 describe('preview pass: widgets', () => {
   const widgets = (doc: string) =>
-    pass(doc).statics.filter((r) => r.value.spec.widget).map((r) => r.value.spec.widget);
+    pass(doc)
+      .statics.filter((r) => r.value.spec.widget)
+      .map((r) => r.value.spec.widget);
 
   it('draws whole-line blocks as widgets and keeps fences inside lists as hidden syntax', () => {
     expect(widgets('```js\nlet a;\n```')[0]).toBeInstanceOf(CodeBlockWidget);
     expect((widgets('```js\nlet a;\n```')[0] as CodeBlockWidget).code).toBe('let a;');
     expect(widgets('```mermaid\ngraph TD\n```')[0]).toBeInstanceOf(MermaidWidget);
-    expect(widgets('    indented\n    code')[0]).toMatchObject({ code: 'indented\ncode', indented: true });
+    expect(widgets('    indented\n    code')[0]).toMatchObject({
+      code: 'indented\ncode',
+      indented: true,
+    });
     expect(widgets('$$\nx^2\n$$')[0]).toBeInstanceOf(MathBlockWidget);
     expect(widgets('<div>\nhi\n</div>')[0]).toBeInstanceOf(HtmlBlockWidget);
     expect(widgets('- item\n\n  ```js\n  a\n  ```')).toEqual([]);
@@ -157,7 +162,10 @@ describe('preview pass: widgets', () => {
     const refs = all.filter((w): w is TextWidget => w instanceof TextWidget).map((w) => w.text);
     expect(refs).toEqual(['1', '2']);
     const definitions = all.filter((w): w is MetadataWidget => w instanceof MetadataWidget);
-    expect(definitions.map((d) => d.previewText)).toEqual(['Footnote 2 · first', 'Footnote 1 · second']);
+    expect(definitions.map((d) => d.previewText)).toEqual([
+      'Footnote 2 · first',
+      'Footnote 1 · second',
+    ]);
   });
 
   it('uses the later definition of a label twice defined', () => {
@@ -185,7 +193,13 @@ describe('findMath', () => {
     ['$ x$', []],
     ['a $$x$$ b', [{ tex: 'x', block: false }]],
     ['$$\nx\n$$', [{ tex: 'x', block: true }]],
-    ['$a$ and $b$', [{ tex: 'a', block: false }, { tex: 'b', block: false }]],
+    [
+      '$a$ and $b$',
+      [
+        { tex: 'a', block: false },
+        { tex: 'b', block: false },
+      ],
+    ],
     ['\\$a$', []],
     ['$a\nb$', []],
     ['lone $', []],
@@ -206,12 +220,23 @@ describe('footnoteNumbers', () => {
 
 describe('preview field', () => {
   it('builds for a window only and equals a whole-document build there after random edits', () => {
-    const parts = ['# H\n', 'a **b** c\n', '- [ ] t\n', '$x$ y\n', '```js\nq\n```\n', '\n', '==m==\n'];
+    const parts = [
+      '# H\n',
+      'a **b** c\n',
+      '- [ ] t\n',
+      '$x$ y\n',
+      '```js\nq\n```\n',
+      '\n',
+      '==m==\n',
+    ];
     let doc = '';
     for (let i = 0; i < 3000; i++) doc += parts[i % parts.length];
     let state = EditorState.create({
       doc,
-      extensions: [editorMarkdown(), previewDecorationsExtension({ filePath: null, readOnly: false })],
+      extensions: [
+        editorMarkdown(),
+        previewDecorationsExtension({ filePath: null, readOnly: false }),
+      ],
     });
     let seed = 7;
     const random = () => {
@@ -237,12 +262,18 @@ describe('preview field', () => {
       `${r.from}-${r.to}:${r.value.spec.class ?? ''}:${r.value.spec.widget?.constructor.name ?? ''}`;
     const windowed: string[] = [];
     preview.statics.between(from, to, (a, b, value) => {
-      if (inWindow({ from: a, to: b } as Range<Decoration>)) windowed.push(`${a}-${b}:${value.spec.class ?? ''}:${value.spec.widget?.constructor.name ?? ''}`);
+      if (inWindow({ from: a, to: b } as Range<Decoration>))
+        windowed.push(
+          `${a}-${b}:${value.spec.class ?? ''}:${value.spec.widget?.constructor.name ?? ''}`,
+        );
     });
     const expected = Deco.set(whole.statics, true);
     const all: string[] = [];
     expected.between(from, to, (a, b, value) => {
-      if (inWindow({ from: a, to: b } as Range<Decoration>)) all.push(`${a}-${b}:${value.spec.class ?? ''}:${value.spec.widget?.constructor.name ?? ''}`);
+      if (inWindow({ from: a, to: b } as Range<Decoration>))
+        all.push(
+          `${a}-${b}:${value.spec.class ?? ''}:${value.spec.widget?.constructor.name ?? ''}`,
+        );
     });
     expect(windowed.length).toBeGreaterThan(50);
     expect(windowed).toEqual(all);

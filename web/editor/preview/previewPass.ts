@@ -19,7 +19,12 @@ import { HtmlBlockWidget, InlineHtmlWidget } from './htmlWidgets';
 import { ImageWidget } from './imageWidget';
 import { InlineMathWidget, MathBlockWidget } from './mathWidgets';
 import { MermaidWidget } from './mermaidWidget';
-import { FrontMatterWidget, HorizontalRuleWidget, MetadataWidget, TextWidget } from './simpleWidgets';
+import {
+  FrontMatterWidget,
+  HorizontalRuleWidget,
+  MetadataWidget,
+  TextWidget,
+} from './simpleWidgets';
 import {
   bareTaskPattern,
   findHighlights,
@@ -60,7 +65,8 @@ const entityNames: Record<string, string> = {
 export function decodeEntity(entity: string): string | null {
   const numeric = /^&#(x[0-9a-f]+|\d+);$/i.exec(entity);
   if (numeric) {
-    const code = numeric[1][0].toLowerCase() === 'x' ? parseInt(numeric[1].slice(1), 16) : Number(numeric[1]);
+    const code =
+      numeric[1][0].toLowerCase() === 'x' ? parseInt(numeric[1].slice(1), 16) : Number(numeric[1]);
     if (!Number.isFinite(code) || code <= 0 || code > 0x10ffff) return null;
     return String.fromCodePoint(code);
   }
@@ -94,7 +100,10 @@ function listItemAttributes(node: SyntaxNode, doc: Text): { className: string; s
     if (mark) {
       const marker = doc.sliceString(mark.from, mark.to).replace(/[^\d.)]/g, '');
       const width = Math.max(1.35, 0.58 * marker.length + 0.3);
-      declarations.push(`--md-marker: "${marker}"`, `--md-list-marker-width: ${width.toFixed(2)}em`);
+      declarations.push(
+        `--md-marker: "${marker}"`,
+        `--md-list-marker-width: ${width.toFixed(2)}em`,
+      );
     }
   } else if (list === 'BulletList') {
     className = 'md-list-item md-bullet-list';
@@ -136,7 +145,8 @@ export function buildPreviewDecorations(
     if (b > a) statics.push(hidden(spec).range(a, b));
   };
   const mark = (a: number, b: number, className: string, attributes?: Record<string, string>) => {
-    if (b > a) statics.push(Decoration.mark({ class: className, attributes, ...neverReveal }).range(a, b));
+    if (b > a)
+      statics.push(Decoration.mark({ class: className, attributes, ...neverReveal }).range(a, b));
   };
   const block = (a: number, b: number, widget: Decoration) => {
     statics.push(widget.range(a, b));
@@ -158,7 +168,8 @@ export function buildPreviewDecorations(
       from: start,
       to: end,
       enter: (node) => {
-        if (node.name !== 'HTMLBlock') return node.name === 'Document' || node.type.isTop || !node.type.name;
+        if (node.name !== 'HTMLBlock')
+          return node.name === 'Document' || node.type.isTop || !node.type.name;
         if (node.to <= frontMatterEnd) return false;
         const text = doc.sliceString(node.from, node.to);
         if (/^\s*(<!--|<(script|style|pre|textarea)[\s>])/i.test(text)) return false;
@@ -170,7 +181,12 @@ export function buildPreviewDecorations(
           } else {
             const opened = stack.pop();
             const closeEnd = node.from + m.index + m[0].length;
-            if (opened !== undefined && opened !== null && opened !== node.from && isWholeLine(doc, opened, closeEnd)) {
+            if (
+              opened !== undefined &&
+              opened !== null &&
+              opened !== node.from &&
+              isWholeLine(doc, opened, closeEnd)
+            ) {
               widenedHtml.set(opened, closeEnd);
             }
           }
@@ -199,18 +215,37 @@ export function buildPreviewDecorations(
           const body = text.split('\n').slice(1, -1).join('\n');
           const endPos = text.endsWith('\n') ? nodeTo - 1 : nodeTo;
           const last = doc.lineAt(endPos);
-          blockWidget(nodeFrom, last.to, new FrontMatterWidget(nodeFrom, last.to, doc.sliceString(doc.lineAt(nodeFrom).to + 1, last.from - 1) || body));
+          blockWidget(
+            nodeFrom,
+            last.to,
+            new FrontMatterWidget(
+              nodeFrom,
+              last.to,
+              doc.sliceString(doc.lineAt(nodeFrom).to + 1, last.from - 1) || body,
+            ),
+          );
           return false;
         }
-        case 'ATXHeading1': case 'ATXHeading2': case 'ATXHeading3':
-        case 'ATXHeading4': case 'ATXHeading5': case 'ATXHeading6':
-        case 'SetextHeading1': case 'SetextHeading2': { // prettier-ignore
+        case 'ATXHeading1':
+        case 'ATXHeading2':
+        case 'ATXHeading3':
+        case 'ATXHeading4':
+        case 'ATXHeading5':
+        case 'ATXHeading6':
+        case 'SetextHeading1':
+        case 'SetextHeading2': {
+          // prettier-ignore
           const level = Number(name.slice(-1));
           addLine(doc.lineAt(nodeFrom).from, `md-heading md-heading-${level}`);
           const reveal = { revealFrom: nodeFrom, revealTo: nodeTo };
           for (let child = ref.node.firstChild; child; child = child.nextSibling) {
             if (child.name !== 'HeaderMark') continue;
-            statics.push(Decoration.mark({ class: 'cm-md-heading-mark', ...neverReveal }).range(child.from, child.to));
+            statics.push(
+              Decoration.mark({ class: 'cm-md-heading-mark', ...neverReveal }).range(
+                child.from,
+                child.to,
+              ),
+            );
             if (child.from === nodeFrom) hide(child.from, followingSpace(child.to), reveal);
             else hide(Math.max(nodeFrom, child.from - 1), child.to, reveal);
           }
@@ -225,15 +260,25 @@ export function buildPreviewDecorations(
           }
           return true;
         }
-        case 'StrongEmphasis': case 'Emphasis': case 'Strikethrough': case 'InlineCode': { // prettier-ignore
+        case 'StrongEmphasis':
+        case 'Emphasis':
+        case 'Strikethrough':
+        case 'InlineCode': {
+          // prettier-ignore
           const markName = name === 'Strikethrough' ? 'StrikethroughMark' : name === 'InlineCode' ? 'CodeMark' : 'EmphasisMark';
-          if (name === 'InlineCode') codeRanges.push({ from: nodeFrom, to: nodeTo });
+          if (name === 'InlineCode') {
+            codeRanges.push({ from: nodeFrom, to: nodeTo });
+            mark(nodeFrom, nodeTo, 'md-inline-code');
+          }
           for (let child = ref.node.firstChild; child; child = child.nextSibling) {
-            if (child.name === markName) hide(child.from, child.to, { revealFrom: nodeFrom, revealTo: nodeTo });
+            if (child.name === markName)
+              hide(child.from, child.to, { revealFrom: nodeFrom, revealTo: nodeTo });
           }
           return name !== 'InlineCode';
         }
-        case 'Subscript': case 'Superscript': { // prettier-ignore
+        case 'Subscript':
+        case 'Superscript': {
+          // prettier-ignore
           const marks = ref.node.getChildren(name === 'Subscript' ? 'SubscriptMark' : 'SuperscriptMark');
           if (marks.length >= 2) {
             const first = marks[0];
@@ -249,7 +294,9 @@ export function buildPreviewDecorations(
           const text = decodeEntity(doc.sliceString(nodeFrom, nodeTo));
           if (text !== null) {
             statics.push(
-              Decoration.replace({ widget: new TextWidget(nodeFrom, nodeTo, text, 'md-entity') }).range(nodeFrom, nodeTo),
+              Decoration.replace({
+                widget: new TextWidget(nodeFrom, nodeTo, text, 'md-entity'),
+              }).range(nodeFrom, nodeTo),
             );
           }
           return false;
@@ -257,7 +304,8 @@ export function buildPreviewDecorations(
         case 'HardBreak':
           hide(nodeFrom, nodeTo - 1, { revealFrom: nodeFrom, revealTo: nodeTo });
           return false;
-        case 'ListMark': case 'TaskMarker': // prettier-ignore
+        case 'ListMark':
+        case 'TaskMarker': // prettier-ignore
           hide(nodeFrom, followingSpace(nodeTo), neverReveal);
           return false;
         case 'Task': {
@@ -287,7 +335,8 @@ export function buildPreviewDecorations(
             hide(marks[1].from, nodeTo, reveal);
           } else {
             for (let child = ref.node.firstChild; child; child = child.nextSibling) {
-              if (['LinkMark', 'URL', 'LinkTitle', 'LinkLabel'].includes(child.name)) hide(child.from, child.to, reveal);
+              if (['LinkMark', 'URL', 'LinkTitle', 'LinkLabel'].includes(child.name))
+                hide(child.from, child.to, reveal);
             }
           }
           mark(nodeFrom, nodeTo, 'cm-md-link');
@@ -296,7 +345,16 @@ export function buildPreviewDecorations(
         case 'Image': {
           const image = imageFields(ref.node, doc, facts, filePath);
           const whole = isWholeLine(doc, nodeFrom, nodeTo);
-          const widget = new ImageWidget(nodeFrom, nodeTo, image.url, image.alt, image.resolved, !whole, image.title, image.pending);
+          const widget = new ImageWidget(
+            nodeFrom,
+            nodeTo,
+            image.url,
+            image.alt,
+            image.resolved,
+            !whole,
+            image.title,
+            image.pending,
+          );
           if (whole) blockWidget(nodeFrom, nodeTo, widget);
           else statics.push(Decoration.replace({ widget }).range(nodeFrom, nodeTo));
           return false;
@@ -327,15 +385,26 @@ export function buildPreviewDecorations(
           const labelText = label ? doc.sliceString(label.from + 1, label.to - 1) : '';
           if (labelText.startsWith('^') || !isWholeLine(doc, nodeFrom, nodeTo)) return false;
           const definition = facts.definitions.get(normalizeLabel(labelText));
-          const preview = translate(getLocale(), 'editor.linkDefinition', { label: labelText, url: definition?.url ?? '' });
-          blockWidget(nodeFrom, nodeTo, new MetadataWidget(nodeFrom, nodeTo, text, preview, 'reference'));
+          const preview = translate(getLocale(), 'editor.linkDefinition', {
+            label: labelText,
+            url: definition?.url ?? '',
+          });
+          blockWidget(
+            nodeFrom,
+            nodeTo,
+            new MetadataWidget(nodeFrom, nodeTo, text, preview, 'reference'),
+          );
           return false;
         }
         case 'HTMLBlock': {
           const blockEnd = widenedHtml.get(nodeFrom) ?? nodeTo;
           if (!isWholeLine(doc, nodeFrom, blockEnd)) return false;
           htmlRanges.push({ from: nodeFrom, to: blockEnd });
-          blockWidget(nodeFrom, blockEnd, new HtmlBlockWidget(nodeFrom, blockEnd, doc.sliceString(nodeFrom, blockEnd), filePath));
+          blockWidget(
+            nodeFrom,
+            blockEnd,
+            new HtmlBlockWidget(nodeFrom, blockEnd, doc.sliceString(nodeFrom, blockEnd), filePath),
+          );
           if (blockEnd > nodeTo) skipUntil = blockEnd;
           return false;
         }
@@ -348,11 +417,16 @@ export function buildPreviewDecorations(
             .split('\n')
             .map((line) => line.replace(/^(?: {1,4}|\t)/, ''))
             .join('\n');
-          blockWidget(first.from, last.to, new CodeBlockWidget(first.from, last.to, code, '', true, defaultFence));
+          blockWidget(
+            first.from,
+            last.to,
+            new CodeBlockWidget(first.from, last.to, code, '', true, defaultFence),
+          );
           return false;
         }
         case 'HorizontalRule':
-          if (isWholeLine(doc, nodeFrom, nodeTo)) blockWidget(nodeFrom, nodeTo, new HorizontalRuleWidget(nodeFrom, nodeTo));
+          if (isWholeLine(doc, nodeFrom, nodeTo))
+            blockWidget(nodeFrom, nodeTo, new HorizontalRuleWidget(nodeFrom, nodeTo));
           return false;
         case 'Table': {
           if (tableWidget && isWholeLine(doc, nodeFrom, nodeTo)) {
@@ -365,13 +439,18 @@ export function buildPreviewDecorations(
           codeRanges.push({ from: nodeFrom, to: nodeTo });
           const marks = ref.node.getChildren('CodeMark');
           const openLine = doc.lineAt(nodeFrom);
-          const closed = marks.length >= 2 && doc.lineAt(marks[marks.length - 1].from).number > openLine.number;
+          const closed =
+            marks.length >= 2 && doc.lineAt(marks[marks.length - 1].from).number > openLine.number;
           if (!closed) return false;
           const closeMark = marks[marks.length - 1];
           const closeLine = doc.lineAt(closeMark.from);
           if (!isWholeLine(doc, nodeFrom, nodeTo)) {
             const reveal = { revealFrom: nodeFrom, revealTo: nodeTo };
-            hide(openLine.from + (openLine.text.length - openLine.text.trimStart().length), openLine.to, reveal);
+            hide(
+              openLine.from + (openLine.text.length - openLine.text.trimStart().length),
+              openLine.to,
+              reveal,
+            );
             hide(closeMark.from, closeMark.to, reveal);
             return false;
           }
@@ -380,10 +459,15 @@ export function buildPreviewDecorations(
           const codeTo = closeLine.from - 1;
           const code = codeTo >= codeFrom ? doc.sliceString(codeFrom, codeTo) : '';
           const language = fence.info.trim().toLowerCase();
-          if (language === 'mermaid') blockWidget(nodeFrom, nodeTo, new MermaidWidget(nodeFrom, nodeTo, code));
+          if (language === 'mermaid')
+            blockWidget(nodeFrom, nodeTo, new MermaidWidget(nodeFrom, nodeTo, code));
           else {
             const lang = fence.info.trim().split(/\s+/)[0] ?? '';
-            blockWidget(nodeFrom, nodeTo, new CodeBlockWidget(nodeFrom, nodeTo, code, lang, false, fence));
+            blockWidget(
+              nodeFrom,
+              nodeTo,
+              new CodeBlockWidget(nodeFrom, nodeTo, code, lang, false, fence),
+            );
           }
           return false;
         }
@@ -401,7 +485,10 @@ export function buildPreviewDecorations(
     const name = head[2].toLowerCase();
     if (!closing && (name === 'br' || name === 'img')) {
       statics.push(
-        Decoration.replace({ widget: new InlineHtmlWidget(raw, name, filePath) }).range(tagFrom, tagTo),
+        Decoration.replace({ widget: new InlineHtmlWidget(raw, name, filePath) }).range(
+          tagFrom,
+          tagTo,
+        ),
       );
       return;
     }
@@ -430,12 +517,13 @@ export function buildPreviewDecorations(
 
   // The text scans, over the window's text.
   const skippedByCode = (a: number, b: number) =>
-    codeRanges.some((r) => a <= r.to && b >= r.from) || htmlRanges.some((r) => a < r.to && b > r.from);
+    codeRanges.some((r) => a <= r.to && b >= r.from) ||
+    htmlRanges.some((r) => a < r.to && b > r.from);
   const skipped = (a: number, b: number) => a < frontMatterEnd || skippedByCode(a, b);
   const atomicRanges = () => atomic;
 
   // 1. Task lines without list marker.
-  for (let pos = start; pos <= end; ) {
+  for (let pos = start; pos <= end;) {
     const line = doc.lineAt(pos);
     const match = bareTaskPattern.exec(line.text);
     if (match && match[1].trim() === '') {
@@ -453,7 +541,10 @@ export function buildPreviewDecorations(
     const a = start + found.from;
     const b = start + found.to;
     if (found.block) blockWidget(a, b, new MathBlockWidget(a, b, found.tex));
-    else statics.push(Decoration.replace({ widget: new InlineMathWidget(a, b, found.tex) }).range(a, b));
+    else
+      statics.push(
+        Decoration.replace({ widget: new InlineMathWidget(a, b, found.tex) }).range(a, b),
+      );
   }
 
   // 3. Highlights.
@@ -479,23 +570,36 @@ export function buildPreviewDecorations(
       const number = facts.footnotes.get(label) ?? 0;
       const line = doc.lineAt(a);
       const definition = footnoteDefinitionPattern.exec(line.text);
-      if (definition && normalizeLabel(definition[1]) === label && line.from + line.text.indexOf('[^') === a) {
+      if (
+        definition &&
+        normalizeLabel(definition[1]) === label &&
+        line.from + line.text.indexOf('[^') === a
+      ) {
         if (definedLine !== line.number) {
           definedLine = line.number;
-          const preview = translate(getLocale(), 'editor.footnote', { number: String(number), text: definition[2] });
-          blockWidget(line.from, line.to, new MetadataWidget(line.from, line.to, line.text, preview, 'footnote'));
+          const preview = translate(getLocale(), 'editor.footnote', {
+            number: String(number),
+            text: definition[2],
+          });
+          blockWidget(
+            line.from,
+            line.to,
+            new MetadataWidget(line.from, line.to, line.text, preview, 'footnote'),
+          );
         }
         continue;
       }
       statics.push(
-        Decoration.replace({ widget: new TextWidget(a, b, String(number), 'cm-md-footnote', 'sup') }).range(a, b),
+        Decoration.replace({
+          widget: new TextWidget(a, b, String(number), 'cm-md-footnote', 'sup'),
+        }).range(a, b),
       );
     }
   }
 
   // 6. Blank lines.
   let previousBlank = false;
-  for (let pos = start; pos <= end; ) {
+  for (let pos = start; pos <= end;) {
     const line = doc.lineAt(pos);
     const inBlock = atomicRanges().some((r) => line.from >= r.from && line.from <= r.to);
     if (line.text.trim() === '' && !inBlock) {
@@ -516,7 +620,12 @@ interface ImageFields {
   pending: string | null;
 }
 
-function imageFields(node: SyntaxNode, doc: Text, facts: DocumentFacts, filePath: string | null): ImageFields {
+function imageFields(
+  node: SyntaxNode,
+  doc: Text,
+  facts: DocumentFacts,
+  filePath: string | null,
+): ImageFields {
   const marks = node.getChildren('LinkMark');
   const altEnd = marks.find((m) => doc.sliceString(m.from, m.to) === ']');
   const alt = altEnd ? doc.sliceString(node.from + 2, altEnd.from) : '';
@@ -536,5 +645,11 @@ function imageFields(node: SyntaxNode, doc: Text, facts: DocumentFacts, filePath
       title = definition.title;
     }
   }
-  return { alt, url, title, resolved: resolveImageSource(filePath, url), pending: pendingImageSource(url) };
+  return {
+    alt,
+    url,
+    title,
+    resolved: resolveImageSource(filePath, url),
+    pending: pendingImageSource(url),
+  };
 }

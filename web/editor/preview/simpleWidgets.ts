@@ -1,5 +1,6 @@
 // The small widgets of the live preview: rules, short texts (entities,
 // footnote numbers), the front matter box and link or footnote definitions.
+import { currentDrawGeneration } from './drawGeneration';
 import { WidgetType, type EditorView } from '@codemirror/view';
 import {
   bindClickToCaret,
@@ -119,7 +120,8 @@ export class FrontMatterWidget extends WidgetType {
     const source = dom.querySelector<HTMLElement>('[data-block-source]');
     if (!source) return false;
     setBlockRange(dom, this.from, this.to);
-    if (document.activeElement !== source && source.textContent !== this.body) source.textContent = this.body;
+    if (document.activeElement !== source && source.textContent !== this.body)
+      source.textContent = this.body;
     return true;
   }
   ignoreEvent(event: Event): boolean {
@@ -130,6 +132,9 @@ export class FrontMatterWidget extends WidgetType {
 export type MetadataKind = 'reference' | 'footnote';
 
 export class MetadataWidget extends WidgetType {
+  /** Drawn again after a refresh (language or theme changed). */
+  readonly generation = currentDrawGeneration();
+
   constructor(
     readonly from: number,
     readonly to: number,
@@ -141,6 +146,7 @@ export class MetadataWidget extends WidgetType {
   }
   eq(other: MetadataWidget): boolean {
     return (
+      other.generation === this.generation &&
       other.to - other.from === this.to - this.from &&
       other.sourceText === this.sourceText &&
       other.previewText === this.previewText &&

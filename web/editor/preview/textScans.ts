@@ -162,6 +162,7 @@ export function footnoteNumbers(text: string): Map<string, number> {
     if (lineIsDefinition) definitionsOnly.push(label);
     else if (!numbers.has(label)) numbers.set(label, numbers.size + 1);
   }
-  for (const label of definitionsOnly) if (!numbers.has(label)) numbers.set(label, numbers.size + 1);
+  for (const label of definitionsOnly)
+    if (!numbers.has(label)) numbers.set(label, numbers.size + 1);
   return numbers;
 }

@@ -1,3 +1,4 @@
+import { ensureSyntaxTree } from '@codemirror/language';
 import { EditorState } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
@@ -35,16 +36,28 @@ describe('HTML element rules', () => {
     ['<img src="x" onerror="y()">', '<img loading="lazy" draggable="false" src="asset:///docs/x">'],
     ['<img src="javascript:alert(1)">', '<img loading="lazy" draggable="false">'],
     ['<img src="data:image/png;base64,AA">', '<img loading="lazy" draggable="false">'],
-    ['<img src="https://x.y/a.png" width="20" height="2x">', '<img width="20" loading="lazy" draggable="false" src="https://x.y/a.png">'],
+    [
+      '<img src="https://x.y/a.png" width="20" height="2x">',
+      '<img width="20" loading="lazy" draggable="false" src="https://x.y/a.png">',
+    ],
     ['<a href="javascript:alert(1)" title="t">x</a>', '<a title="t">x</a>'],
-    ['<a href="https://x.y">x</a>', '<a class="cm-md-link" data-html-href="https://x.y" role="link" tabindex="0">x</a>'],
+    [
+      '<a href="https://x.y">x</a>',
+      '<a class="cm-md-link" data-html-href="https://x.y" role="link" tabindex="0">x</a>',
+    ],
     ['<svg><script>alert(1)</script></svg>ok', 'ok'],
     ['<math><mtext>m</mtext></math>ok', 'ok'],
     ['<iframe srcdoc="<script>x</script>"></iframe>ok', 'ok'],
     ['<script>alert(1)</script>ok', 'ok'],
-    ['<details open><summary>s</summary>b</details>', '<details open=""><summary>s</summary>b</details>'],
+    [
+      '<details open><summary>s</summary>b</details>',
+      '<details open=""><summary>s</summary>b</details>',
+    ],
     ['<ol start="3"><li>a</li></ol><ol start="x"></ol>', '<ol start="3"><li>a</li></ol><ol></ol>'],
-    ['<table><tbody><tr><td align="CENTER" colspan="2" style="x">c</td></tr></tbody></table>', '<table><tbody><tr><td colspan="2" align="center">c</td></tr></tbody></table>'],
+    [
+      '<table><tbody><tr><td align="CENTER" colspan="2" style="x">c</td></tr></tbody></table>',
+      '<table><tbody><tr><td colspan="2" align="center">c</td></tr></tbody></table>',
+    ],
     ['<custom-tag><i>x</i></custom-tag><!-- c -->', '<i>x</i>'],
   ])('%s', (input, expected) => {
     const convert = vi.fn((path: string) => `asset://${path}`);
@@ -59,18 +72,50 @@ describe('HTML element rules', () => {
 
 describe('widget serialisations', () => {
   const code = (info: string, text: string, indented = false) =>
-    new CodeBlockWidget(0, 1, text, info.trim().split(/\s+/)[0] ?? '', indented, readFence('```' + info) ?? defaultFence);
+    new CodeBlockWidget(
+      0,
+      1,
+      text,
+      info.trim().split(/\s+/)[0] ?? '',
+      indented,
+      readFence('```' + info) ?? defaultFence,
+    );
 
   it.each([
-    ['keeps backticks and the info string as written', '```{r, echo=FALSE}', 'x', undefined, '```{r, echo=FALSE}\nx\n```'],
+    [
+      'keeps backticks and the info string as written',
+      '```{r, echo=FALSE}',
+      'x',
+      undefined,
+      '```{r, echo=FALSE}\nx\n```',
+    ],
     ['keeps tildes', '~~~js', 'a', undefined, '~~~js\na\n~~~'],
-    ['keeps four backticks around an inner fence', '````md', '```\ninner\n```', undefined, '````md\n```\ninner\n```\n````'],
+    [
+      'keeps four backticks around an inner fence',
+      '````md',
+      '```\ninner\n```',
+      undefined,
+      '````md\n```\ninner\n```\n````',
+    ],
     ['lengthens a fence the code could close', '```', '````', undefined, '`````\n````\n`````'],
-    ['replaces only the first word with a chosen language', '```JS title="a"', 'a', 'python', '```python title="a"\na\n```'],
+    [
+      'replaces only the first word with a chosen language',
+      '```JS title="a"',
+      'a',
+      'python',
+      '```python title="a"\na\n```',
+    ],
     ['gives an empty block one empty line', '```', '', 'js', '```js\n\n```'],
   ])('%s', (_name, opening, text, language, expected) => {
     const fence = readFence(opening)!;
-    const widget = new CodeBlockWidget(0, 1, text, fence.info.trim().split(/\s+/)[0] ?? '', false, fence);
+    const widget = new CodeBlockWidget(
+      0,
+      1,
+      text,
+      fence.info.trim().split(/\s+/)[0] ?? '',
+      false,
+      fence,
+    );
     expect(widget.toMarkdown(text, language)).toBe(expected);
   });
 
@@ -122,11 +167,19 @@ describe('source write-back', () => {
     view = new EditorView({
       state: EditorState.create({
         doc: 'before\n\n```js\nlet a;\n```\n\nafter',
-        extensions: [editorMarkdown(), previewDecorationsExtension({ filePath: null, readOnly: false })],
+        extensions: [
+          editorMarkdown(),
+          previewDecorationsExtension({ filePath: null, readOnly: false }),
+        ],
       }),
       parent: document.body,
     });
-    const code = view.contentDOM.querySelector<HTMLElement>('.md-codeblock-widget code[data-block-source]');
+    // A loaded machine may not have parsed the fence while creating the state.
+    ensureSyntaxTree(view.state, view.state.doc.length, 5000);
+    view.dispatch({});
+    const code = view.contentDOM.querySelector<HTMLElement>(
+      '.md-codeblock-widget code[data-block-source]',
+    );
     expect(code).not.toBeNull();
     vi.spyOn(view, 'posAtDOM').mockReturnValue(8);
     code!.textContent = 'let b;';
