@@ -162,7 +162,7 @@ try {
     `Editor benchmark: ${(documentSize / 1048576).toFixed(1)} MB document, ${keysPerScenario} keys per scenario, one key every ${keyPauseMs} ms`,
   );
   const opens = [];
-  for (const scenario of scenarios) {
+  for (const scenario of process.env.BENCH_ONLY_SCROLL ? [] : scenarios) {
     await driver.navigateTo(pageUrl);
     const opened = await call(
       '(size, mode, outline) => window.__bench.open(size, mode, outline)',

@@ -6,8 +6,13 @@ import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { makeHome, waitInPage } from './harness.mjs';
+import { Keys } from './editorHelpers.mjs';
 import {
   answerDialogs,
+  clickWhere,
+  dialogButton,
+  dialogText,
+  programPid,
   englishSettings,
   eventually,
   menu,
@@ -137,6 +142,44 @@ describe('live preview', () => {
     await eventually(async () => !(await tabs(app.driver)).find((t) => t.active)?.dirty);
   });
 
+  test('moving the caret into inline syntax reveals it', async () => {
+    await menu(app.driver, 'File', 'New');
+    await typeAtEnd(app.driver, 'a **b** c');
+    const line = () =>
+      app.driver.executeScript(
+        `return document.querySelector('${content} .cm-line').textContent;`,
+        [],
+      );
+    await eventually(async () => (await line()) === 'a b c');
+    await pressKeys(app.driver, Keys.ArrowLeft);
+    await pressKeys(app.driver, Keys.ArrowLeft);
+    await pressKeys(app.driver, Keys.ArrowLeft);
+    await eventually(async () => (await line()) === 'a **b** c');
+  });
+
+  test('a click on a formula opens its source; an edit reaches the document and undo restores it', async () => {
+    const path = join(docs, 'formula.md');
+    writeFileSync(path, 'intro\n\n$$\nx\n$$\n\nend\n');
+    await openFile(app, path, `() => document.querySelector('${content} .md-math-render .katex')`);
+    const render = await app.driver.executeScript(
+      `return document.querySelector('${content} .md-math-render');`,
+      [],
+    );
+    await app.driver.elementClick(Object.values(render)[0]);
+    await waitInPage(
+      app.driver,
+      `() => document.querySelector('${content} .md-math-block.md-block--editing') && document.activeElement.matches('[data-block-source]')`,
+    );
+    const source = await app.driver.executeScript('return document.activeElement;', []);
+    await app.driver.elementSendKeys(Object.values(source)[0], '2');
+    await menu(app.driver, 'File', 'Save');
+    await eventually(() => readFileSync(path, 'utf8') === 'intro\n\n$$\nx2\n$$\n\nend\n', 15_000);
+    await pressKeys(app.driver, Keys.Control, 'z');
+    await menu(app.driver, 'File', 'Save');
+
+    await eventually(() => readFileSync(path, 'utf8') === 'intro\n\n$$\nx\n$$\n\nend\n', 15_000);
+  });
+
   test('hostile content runs nowhere', async () => {
     const target = join(docs, 'pwned.txt');
     const payload = (name) =>
@@ -207,5 +250,82 @@ describe('live preview', () => {
     assert.equal(existsSync(target), false);
     const scripts = await count(app.driver, 'script, iframe, [onerror]');
     assert.equal(scripts, 0);
+  });
+});
+
+describe('live preview of a read-only document', () => {
+  let app;
+  let path;
+  before(async () => {
+    const home = makeHome();
+    const docs = join(home.home, 'docs');
+    mkdirSync(docs, { recursive: true });
+    path = join(docs, 'locked.md');
+    writeFileSync(path, '- [ ] task\n\n$$\nx\n$$\n');
+    app = await startEditor({ home, cwd: docs, args: ['locked.md'], settings: englishSettings() });
+  });
+  after(async () => app?.close());
+
+  test('opens no source, yet tasks toggle', async () => {
+    await waitInPage(
+      app.driver,
+      `() => document.querySelector('${content} .md-math-render .katex')`,
+      20_000,
+    );
+    const render = await app.driver.executeScript(
+      `return document.querySelector('${content} .md-math-render');`,
+      [],
+    );
+    await app.driver.elementClick(Object.values(render)[0]);
+    const editing = await count(app.driver, '.md-block--editing');
+    assert.equal(editing, 0);
+    // The box is drawn before the task's text, in the line's left padding.
+    await app.driver.executeScript(
+      `const line = document.querySelector('${content} .md-task-item');
+       const box = line.getBoundingClientRect();
+       const padding = parseFloat(getComputedStyle(line).paddingLeft);
+       const x = box.left + padding - 18, y = box.top + box.height / 2;
+       line.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, cancelable: true, button: 0, clientX: x, clientY: y }));
+       return 0;`,
+      [],
+    );
+    await waitInPage(app.driver, `() => document.querySelector('${content} .md-task-done')`);
+  });
+});
+
+describe('closing the window right after typing in a widget source', () => {
+  let app;
+  let docs;
+  before(async () => {
+    const home = makeHome();
+    docs = join(home.home, 'docs');
+    mkdirSync(docs, { recursive: true });
+    app = await startEditor({ home, settings: englishSettings() });
+  });
+  after(async () => app?.close());
+
+  test('loses nothing typed there', async () => {
+    const path = join(docs, 'late.md');
+    writeFileSync(path, '$$\nx\n$$\n');
+    await openFile(app, path, `() => document.querySelector('${content} .md-math-render .katex')`);
+    const render = await app.driver.executeScript(
+      `return document.querySelector('${content} .md-math-render');`,
+      [],
+    );
+    await app.driver.elementClick(Object.values(render)[0]);
+    await waitInPage(app.driver, `() => document.activeElement.matches('[data-block-source]')`);
+    const source = await app.driver.executeScript('return document.activeElement;', []);
+    await app.driver.elementSendKeys(Object.values(source)[0], '+y');
+    await clickWhere(app.driver, `return document.querySelector('.wc-close');`);
+    // The window either asks about the change or saves it itself; either way it is kept.
+    const expected = '$$\nx+y\n$$\n';
+    await eventually(async () => {
+      if (readFileSync(path, 'utf8') === expected) return true;
+      const asked =
+        programPid(app.home) !== null && (await dialogText(app.driver).catch(() => null));
+      if (asked) await dialogButton(app.driver, 'Save');
+      return false;
+    }, 15_000);
+    await eventually(() => programPid(app.home) === null);
   });
 });

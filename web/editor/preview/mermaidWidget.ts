@@ -19,30 +19,83 @@ import {
 import { isWidgetRoot } from './codeBlockWidget';
 
 let renderCounter = 0;
+let drawnCount = 0;
 const svgCache = new Map<string, string>();
 const svgCacheSize = 200;
-const queue: (() => void)[] = [];
-let queueFrame = 0;
+/** Drawings waiting for their turn; each answers when its drawing has ended. */
+const queue: (() => Promise<void> | void)[] = [];
+let queueRunning = false;
 
-/** Diagrams drawn so far by this page (for the benchmarks). */
-export function diagramsDrawn(): number {
-  return renderCounter;
+function nextFrame(): Promise<void> {
+  return new Promise((resolve) => requestAnimationFrame(() => resolve()));
+}
+
+/**
+ * Draws the queued diagrams one at a time, each in a frame of its own and
+ * only after the one before has ended, so a document of many diagrams never
+ * takes more than one drawing's time from a frame. Frames stop in a hidden
+ * window, and so does the queue.
+ */
+async function runQueue(): Promise<void> {
+  if (queueRunning) return;
+  queueRunning = true;
+  try {
+    while (queue.length > 0) {
+      await nextFrame();
+      const step = queue.shift();
+      try {
+        await step?.();
+      } catch {
+        // A failed drawing shows its own message; the queue goes on.
+      }
+    }
+  } finally {
+    queueRunning = false;
+  }
+}
+
+function enqueue(step: () => Promise<void> | void): void {
+  queue.push(step);
+  void runQueue();
+}
+
+/** Whether the element is on screen (or about to be). */
+function nearScreen(element: HTMLElement): boolean {
+  const box = element.getBoundingClientRect();
+  const margin = 200;
+  return box.bottom >= -margin && box.top <= window.innerHeight + margin;
+}
+
+let watcher: IntersectionObserver | null = null;
+const waiting = new WeakMap<Element, () => void>();
+
+/**
+ * Runs `draw` when the element comes on screen. A diagram scrolled past
+ * before its turn is not drawn at all until it is shown again.
+ */
+function drawWhenShown(element: HTMLElement, draw: () => void): void {
+  if (typeof IntersectionObserver === 'undefined') {
+    draw();
+    return;
+  }
+  watcher ??= new IntersectionObserver(
+    (entries) => {
+      for (const entry of entries) {
+        if (!entry.isIntersecting) continue;
+        watcher?.unobserve(entry.target);
+        const pending = waiting.get(entry.target);
+        waiting.delete(entry.target);
+        pending?.();
+      }
+    },
+    { rootMargin: '200px' },
+  );
+  waiting.set(element, draw);
+  watcher.observe(element);
 }
 
 function pageTheme(): 'dark' | 'default' {
   return document.documentElement.dataset.theme === 'dark' ? 'dark' : 'default';
-}
-
-function runQueue(): void {
-  queueFrame = 0;
-  const next = queue.shift();
-  next?.();
-  if (queue.length > 0) queueFrame = requestAnimationFrame(runQueue);
-}
-
-function enqueue(step: () => void): void {
-  queue.push(step);
-  if (!queueFrame) queueFrame = requestAnimationFrame(runQueue);
 }
 
 function showError(inner: HTMLElement, message: string): void {
@@ -69,9 +122,13 @@ export function renderMermaid(view: EditorView, inner: HTMLElement, code: string
     inner.classList.remove('md-mermaid-error');
     return;
   }
-  enqueue(() => {
+  const draw = (): Promise<void> | void => {
     if (!current()) return;
-    loadMermaid(theme)
+    if (!nearScreen(inner)) {
+      drawWhenShown(inner, () => enqueue(draw));
+      return;
+    }
+    return loadMermaid(theme)
       .then((mermaid) => {
         if (!current()) return undefined;
         return mermaid.render(`mmd-${token}`, code);
@@ -79,6 +136,7 @@ export function renderMermaid(view: EditorView, inner: HTMLElement, code: string
       .then(
         (result) => {
           if (!result || !current()) return;
+          drawnCount += 1;
           if (svgCache.size >= svgCacheSize)
             svgCache.delete(svgCache.keys().next().value as string);
           svgCache.set(key, result.svg);
@@ -94,7 +152,8 @@ export function renderMermaid(view: EditorView, inner: HTMLElement, code: string
           view.requestMeasure();
         },
       );
-  });
+  };
+  enqueue(draw);
 }
 
 export function mermaidMarkdown(text: string): string {

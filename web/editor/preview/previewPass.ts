@@ -74,6 +74,27 @@ export function decodeEntity(entity: string): string | null {
   return named ? (entityNames[named[1]] ?? null) : null;
 }
 
+/** How far the window is widened at most to reach a blank line. */
+const maxWidenLines = 400;
+
+function paragraphStart(doc: Text, pos: number): number {
+  let line = doc.lineAt(pos);
+  for (let i = 0; i < maxWidenLines && line.number > 1; i++) {
+    if (line.text.trim() === '') break;
+    line = doc.line(line.number - 1);
+  }
+  return line.from;
+}
+
+function paragraphEnd(doc: Text, pos: number): number {
+  let line = doc.lineAt(pos);
+  for (let i = 0; i < maxWidenLines && line.number < doc.lines; i++) {
+    if (line.text.trim() === '') break;
+    line = doc.line(line.number + 1);
+  }
+  return line.to;
+}
+
 function isWholeLine(doc: Text, from: number, to: number): boolean {
   return doc.lineAt(from).from === from && doc.lineAt(to).to === to;
 }
@@ -125,8 +146,9 @@ export function buildPreviewDecorations(
   const frontMatterEnd = facts.frontMatterEnd;
   const from = Math.max(0, Math.min(window.from, doc.length));
   const to = Math.max(from, Math.min(window.to, doc.length));
-  const start = doc.lineAt(from).from;
-  const end = doc.lineAt(to).to;
+  // Widen to blank lines, so that the text scans never start inside a "$$" pair.
+  const start = paragraphStart(doc, from);
+  const end = paragraphEnd(doc, to);
   /** Ranges the text scans leave alone: code (touching counts) and HTML blocks (overlap counts). */
   const codeRanges: { from: number; to: number }[] = [];
   const htmlRanges: { from: number; to: number }[] = [];
