@@ -94,6 +94,11 @@ function drawWhenShown(element: HTMLElement, draw: () => void): void {
   watcher.observe(element);
 }
 
+/** Diagrams drawn so far by this page (for the benchmarks). */
+export function diagramsDrawn(): number {
+  return drawnCount;
+}
+
 function pageTheme(): 'dark' | 'default' {
   return document.documentElement.dataset.theme === 'dark' ? 'dark' : 'default';
 }
