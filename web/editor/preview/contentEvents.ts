@@ -6,6 +6,7 @@ import type { EditorState, Extension } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 import { toggleTaskEvent } from '../core/readOnlyFilter';
 import { followLink } from '../editorHost';
+import { sanitizeUrl } from '../htmlPolicy';
 import type { SharedEditorOptions } from '../features';
 import { previewStateOf } from './previewField';
 import { bareTaskPattern, normalizeLabel } from './textScans';
@@ -123,9 +124,11 @@ export function previewContentEvents(options: SharedEditorOptions): Extension {
           const link =
             holder.getAttribute('data-html-href') ??
             (pos === null ? null : linkTargetAt(view.state, pos));
-          if (link) {
+          // A link whose target is refused (javascript:, data:, …) has no link behaviour.
+          const safe = link ? sanitizeUrl(link, 'link') : undefined;
+          if (safe !== undefined) {
             event.preventDefault();
-            void followLink(view, link, options.filePath);
+            void followLink(view, safe, options.filePath);
             return true;
           }
         }

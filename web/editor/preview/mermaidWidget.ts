@@ -66,6 +66,19 @@ function nearScreen(element: HTMLElement): boolean {
   return box.bottom >= -margin && box.top <= window.innerHeight + margin;
 }
 
+/** How long the page must not have scrolled before a diagram is drawn. */
+const scrollRestMs = 150;
+let lastScrollTime = -Infinity;
+if (typeof document !== 'undefined') {
+  document.addEventListener(
+    'scroll',
+    () => {
+      lastScrollTime = performance.now();
+    },
+    { capture: true, passive: true },
+  );
+}
+
 let watcher: IntersectionObserver | null = null;
 const waiting = new WeakMap<Element, () => void>();
 
@@ -131,6 +144,13 @@ export function renderMermaid(view: EditorView, inner: HTMLElement, code: string
     if (!current()) return;
     if (!nearScreen(inner)) {
       drawWhenShown(inner, () => enqueue(draw));
+      return;
+    }
+    // While the page scrolls, a drawing would hold up every frame it passes:
+    // wait until the scroll rests (the diagram is drawn then, if still shown).
+    const sinceScroll = performance.now() - lastScrollTime;
+    if (sinceScroll < scrollRestMs) {
+      setTimeout(() => enqueue(draw), scrollRestMs - sinceScroll);
       return;
     }
     return loadMermaid(theme)

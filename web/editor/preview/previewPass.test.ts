@@ -281,3 +281,26 @@ describe('preview field', () => {
     expect(to - from).toBeLessThan(state.doc.length);
   });
 });
+
+describe('linkTargetAt', () => {
+  it.each([
+    ['<me@example.com>', 3, 'mailto:me@example.com'],
+    ['[go](https://a.b)', 1, 'https://a.b'],
+    ['[go][x]\n\n[x]: https://ref', 1, 'https://ref'],
+    ['[x]\n\n[x]: https://short', 1, 'https://short'],
+    ['note[^1]\n\n[^1]: n', 5, null],
+    ['plain', 2, null],
+  ])('%j at %i', async (doc, pos, expected) => {
+    const { linkTargetAt } = await import('./contentEvents');
+    let state = EditorState.create({
+      doc,
+      extensions: [
+        editorMarkdown(),
+        previewDecorationsExtension({ filePath: null, readOnly: false }),
+      ],
+    });
+    ensureSyntaxTree(state, state.doc.length, 5000);
+    state = state.update({}).state;
+    expect(linkTargetAt(state, pos)).toBe(expected);
+  });
+});
