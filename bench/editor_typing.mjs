@@ -211,9 +211,10 @@ try {
       `  preview scroll, formulas and diagrams (${opened.lines} lines), half a viewport per frame: ${intervals.length} frames, mean ${ms(mean)}, p95 ${ms(quantile(intervals, 0.95))}, max ${ms(Math.max(...intervals))}; diagrams drawn ${scrolled.diagrams}; reached ${Math.round(scrolled.scrollTop)} of ${scrolled.height} px`,
     );
   }
-  console.log(
-    `  open (all runs): median ${ms(quantile(opens, 0.5))}, p95 ${ms(quantile(opens, 0.95))}`,
-  );
+  if (opens.length > 0)
+    console.log(
+      `  open (all runs): median ${ms(quantile(opens, 0.5))}, p95 ${ms(quantile(opens, 0.95))}`,
+    );
 } finally {
   await driver?.deleteSession().catch(() => undefined);
   driverProcess.kill();
