@@ -34,7 +34,16 @@ if (!miniBrowser)
 
 const scenarios = [
   { name: 'source mode, caret in the middle', mode: 'source', at: 0.5, outline: false },
+  { name: 'preview mode, caret at the start', mode: 'preview', at: 0.02, outline: false },
+  { name: 'preview mode, caret in the middle', mode: 'preview', at: 0.5, outline: false },
   { name: 'preview mode, caret at the end', mode: 'preview', at: 1, outline: false },
+  {
+    name: 'baseline: 10 KB document, preview mode',
+    mode: 'preview',
+    at: 0.5,
+    outline: false,
+    size: 10 * 1024,
+  },
   {
     name: 'source mode, outline shown, caret near the start',
     mode: 'source',
@@ -153,7 +162,7 @@ try {
     `Editor benchmark: ${(documentSize / 1048576).toFixed(1)} MB document, ${keysPerScenario} keys per scenario, one key every ${keyPauseMs} ms`,
   );
   const opens = [];
-  for (const scenario of scenarios) {
+  for (const scenario of process.env.BENCH_ONLY_SCROLL ? [] : scenarios) {
     await driver.navigateTo(pageUrl);
     const opened = await call(
       '(size, mode, outline) => window.__bench.open(size, mode, outline)',
@@ -182,9 +191,30 @@ try {
       `  ${scenario.name}: open ${ms(opened.ms)} (${opened.lines} lines); keystroke→frame median ${ms(quantile(samples, 0.5))}, p95 ${ms(quantile(samples, 0.95))}, max ${ms(Math.max(...samples))} over ${samples.length} keys; script per edit ${ms(cpu.dispatchOnly)} (${ms(cpu.dispatchAndReport)} with its report), reference loop ${ms(cpu.referenceLoop)}; store dirty=${state.dirty}`,
     );
   }
-  console.log(
-    `  open (all runs): median ${ms(quantile(opens, 0.5))}, p95 ${ms(quantile(opens, 0.95))}`,
-  );
+  if (!process.env.BENCH_NO_SCROLL) {
+    await driver.navigateTo(pageUrl);
+    const opened = await call(
+      '(size) => window.__bench.open(size, "preview", false, true)',
+      documentSize,
+    );
+    if (opened.error) throw new Error(opened.error);
+    const maxFrames = Number(process.env.BENCH_SCROLL_FRAMES ?? 20000);
+    await call('(n) => window.__bench.startScroll(n)', maxFrames);
+    let scrolled = null;
+    while (!scrolled) {
+      await new Promise((resolve) => setTimeout(resolve, 1000));
+      scrolled = await call('() => window.__bench.scrollResult()');
+    }
+    const { intervals } = scrolled;
+    const mean = intervals.reduce((a, b) => a + b, 0) / Math.max(1, intervals.length);
+    console.log(
+      `  preview scroll, formulas and diagrams (${opened.lines} lines), half a viewport per frame: ${intervals.length} frames, mean ${ms(mean)}, p95 ${ms(quantile(intervals, 0.95))}, max ${ms(Math.max(...intervals))}; diagrams drawn ${scrolled.diagrams}; reached ${Math.round(scrolled.scrollTop)} of ${scrolled.height} px`,
+    );
+  }
+  if (opens.length > 0)
+    console.log(
+      `  open (all runs): median ${ms(quantile(opens, 0.5))}, p95 ${ms(quantile(opens, 0.95))}`,
+    );
 } finally {
   await driver?.deleteSession().catch(() => undefined);
   driverProcess.kill();

@@ -129,11 +129,19 @@ export async function tabs(driver) {
   );
 }
 
-/** The active editor's text, line by line as the editor shows it. */
+/**
+ * The active editor's document text. In preview mode the lines show rendered
+ * Markdown, so the text is read from the editor's own state (its content
+ * element's view), with the shown lines as a fallback.
+ */
 export async function editorText(driver) {
   return driver.executeScript(
     `const content = document.querySelector('.document-editor-panel:not(.is-inactive) .cm-content');
-     return content ? [...content.querySelectorAll('.cm-line')].map((l) => l.textContent).join('\\n') : null;`,
+     if (!content) return null;
+     const tile = content.cmTile;
+     const view = tile && tile.root && tile.root.view;
+     if (view && view.state) return view.state.doc.toString();
+     return [...content.querySelectorAll('.cm-line')].map((l) => l.textContent).join('\\n');`,
     [],
   );
 }

@@ -1,6 +1,6 @@
 // The outline and the editor's front matter on the real program: a document
 // opened from the command line lists the headings CommonMark reads, and its
-// front matter is styled as front matter, not as a heading.
+// front matter is drawn as front matter, not as a heading.
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -57,16 +57,20 @@ describe('a document with front matter, indented code and nested fences', () => 
     assert.deepEqual(rows, ['1 After', '2 Setext']);
   });
 
-  test('the front matter lines are styled as front matter, not as a heading', async () => {
-    const lines = await waitInPage(
+  test('the front matter is drawn as front matter, not as a heading', async () => {
+    // The document opens read-only, in preview: the front matter is one block widget.
+    const shown = await waitInPage(
       app.driver,
-      `() => { const lines = [...document.querySelectorAll('.document-editor-panel:not(.is-inactive) .cm-line')];
-               return lines.length >= 4 && lines.slice(0, 4).map((line) => ({
-                 frontMatter: line.querySelector('.cm-md-frontmatter') !== null,
-                 heading: line.querySelector('[class*="cm-md-h"]') !== null,
-               })); }`,
+      `() => { const panel = document.querySelector('.document-editor-panel:not(.is-inactive)');
+               const widget = panel && panel.querySelector('.md-frontmatter-widget [data-block-source]');
+               if (!widget) return false;
+               const headings = [...panel.querySelectorAll('.cm-line.md-heading')].map((l) => l.textContent);
+               return { body: widget.textContent, headings }; }`,
       20_000,
     );
-    assert.deepEqual(lines, Array(4).fill({ frontMatter: true, heading: false }));
+    assert.deepEqual(shown, {
+      body: 'title: Trip notes\ntags: travel',
+      headings: ['After', 'Setext'],
+    });
   });
 });

@@ -14,8 +14,18 @@ function sentence(seed: number, length: number): string {
   return text.charAt(0).toUpperCase() + text.slice(1) + '.';
 }
 
-function section(n: number): string {
+function section(n: number, diagrams = false): string {
   const lines: string[] = [];
+  if (diagrams) {
+    lines.push(
+      '```mermaid',
+      'graph TD',
+      `  A${n}[Start ${n}] --> B${n}{Check}`,
+      `  B${n} -->|yes| C${n}[Done]`,
+      '```',
+      '',
+    );
+  }
   lines.push(`## Section ${n}: ${sentence(n, 4)}`, '');
   lines.push(
     `${sentence(n, 40)} **${sentence(n + 1, 3)}** and *${sentence(n + 2, 2)}* with \`code ${n}\` and [a link](https://example.com/${n}).`,
@@ -51,12 +61,12 @@ function section(n: number): string {
   return lines.join('\n');
 }
 
-/** A Markdown text of at least `size` UTF-16 units. */
-export function generateMarkdown(size: number): string {
+/** A Markdown text of at least `size` UTF-16 units; `diagrams` adds a Mermaid diagram to each section. */
+export function generateMarkdown(size: number, diagrams = false): string {
   const chunks = ['---\ntitle: Benchmark\nauthor: Vorlane\n---\n\n# Benchmark document\n\n'];
   let length = chunks[0].length;
   for (let n = 1; length < size; n += 1) {
-    const next = section(n);
+    const next = section(n, diagrams);
     chunks.push(next);
     length += next.length;
   }

@@ -9,6 +9,7 @@ import { createRoot } from 'react-dom/client';
 import { flushSync } from 'react-dom';
 import { Editor, flushPendingEditorChanges, type EditorHandle } from '../../web/editor';
 import { OutlinePanel, useDocumentStore, useHeadings } from '../../web/workspace';
+import { diagramsDrawn } from '../../web/editor/preview/mermaidWidget';
 import { generateMarkdown } from './generate';
 
 function Owner({ showOutline }: { showOutline: boolean }) {
@@ -85,10 +86,17 @@ declare global {
   }
 }
 
+let scrollResult: unknown = null;
+
 window.__bench = {
   /** Generates the document (not timed), then times store, mount and first frame. */
-  async open(sizeBytes: number, mode: 'source' | 'preview', showOutline: boolean) {
-    const text = generateMarkdown(sizeBytes);
+  async open(
+    sizeBytes: number,
+    mode: 'source' | 'preview',
+    showOutline: boolean,
+    diagrams = false,
+  ) {
+    const text = generateMarkdown(sizeBytes, diagrams);
     root.render(<Owner showOutline={showOutline} />);
     await afterNextFrame();
     const started = performance.now();
@@ -161,6 +169,49 @@ window.__bench = {
     const idleStart = performance.now();
     await afterNextFrame();
     return { dispatchMs, frameMs, idleFrameMs: performance.now() - idleStart };
+  },
+  /**
+   * Scrolls from the top to the bottom by half a viewport per frame from a
+   * requestAnimationFrame loop; frame intervals come from the loop's own
+   * timestamps. Answers the intervals and the number of diagrams drawn.
+   */
+  startScroll(maxFrames: number) {
+    scrollResult = null;
+    void this.scroll(maxFrames).then((result) => {
+      scrollResult = result;
+    });
+  },
+  /** The result of the scroll started last, or null while it runs. */
+  scrollResult() {
+    return scrollResult;
+  },
+  async scroll(maxFrames: number) {
+    const view = editorView();
+    const scroller = view.scrollDOM;
+    scroller.scrollTop = 0;
+    await afterNextFrame();
+    const drawnBefore = diagramsDrawn();
+    const intervals: number[] = [];
+    await new Promise<void>((resolve) => {
+      let last = 0;
+      let frames = 0;
+      const step = (time: number) => {
+        if (last) intervals.push(time - last);
+        last = time;
+        frames += 1;
+        const before = scroller.scrollTop;
+        scroller.scrollTop = before + scroller.clientHeight / 2;
+        if (frames >= maxFrames || scroller.scrollTop === before) resolve();
+        else requestAnimationFrame(step);
+      };
+      requestAnimationFrame(step);
+    });
+    return {
+      intervals,
+      diagrams: diagramsDrawn() - drawnBefore,
+      scrollTop: scroller.scrollTop,
+      height: scroller.scrollHeight,
+    };
   },
   /** The store's view of the document after typing (to check the edits arrived). */
   state() {

@@ -10,6 +10,7 @@
 // folders and their watch (useWorkspaceFolders) and files dropped from
 // other applications (useFileDrop); the App composes them around the
 // command table (appCommands), refreshed on every render.
+import './editorPreviewServices';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { getLocale, translate, type Locale } from '../base/messages';
 import {

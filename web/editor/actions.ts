@@ -7,6 +7,7 @@ import type { EditorView } from '@codemirror/view';
 import { readClipboardText, writeClipboardText } from '../platform';
 import { requestSearch } from './editorHost';
 import { selectedTableCellsText } from './features';
+import { runFocusedUndoHandler } from './preview/blockMachinery';
 
 /** The page selection's text when it starts inside the editor and is not empty, else "". */
 export function pageSelectionTextIn(root: Element): string {
@@ -61,9 +62,9 @@ function copyOrCut(view: EditorView, cut: boolean): boolean {
 export function runEditorAction(view: EditorView, name: string): boolean {
   switch (name) {
     case 'undo':
-      return undo(view);
+      return runFocusedUndoHandler(false) || undo(view);
     case 'redo':
-      return redo(view);
+      return runFocusedUndoHandler(true) || redo(view);
     case 'selectAll':
       return selectAll(view);
     case 'find':

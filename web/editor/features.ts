@@ -3,8 +3,14 @@
 // them at fixed places of its extension order; each answers "nothing" until
 // its feature module provides the real thing, so the core never changes
 // when they land.
-import type { Extension, StateEffect } from '@codemirror/state';
-import type { EditorView, KeyBinding } from '@codemirror/view';
+import type { EditorState, Extension, StateEffect } from '@codemirror/state';
+import type { EditorView, KeyBinding, WidgetType } from '@codemirror/view';
+import type { SyntaxNode } from '@lezer/common';
+import { applyPreviewStyles } from './preview/previewStyles';
+import { previewContentEvents } from './preview/contentEvents';
+import { pendingFenceExtensions } from './preview/pendingFences';
+import { previewDecorationsExtension, refreshPreviewEffect } from './preview/previewField';
+import { previewKeys } from './preview/previewKeys';
 
 /** Options the core shares with the preview; read at each rebuild, so changes need no reconfigure. */
 export interface SharedEditorOptions {
@@ -13,13 +19,27 @@ export interface SharedEditorOptions {
 }
 
 /** What fills the preview slot in preview mode (decorations, pending fences, table selection filter). */
-export function previewExtensions(_options: SharedEditorOptions): Extension {
-  return [];
+export function previewExtensions(options: SharedEditorOptions): Extension {
+  applyPreviewStyles();
+  return [pendingFenceExtensions(options).extension, previewDecorationsExtension(options)];
 }
 
 /** Effects that make the preview rebuild every decoration (refresh). */
 export function previewRefreshEffects(): StateEffect<unknown>[] {
-  return [];
+  return [refreshPreviewEffect.of(null)];
+}
+
+/**
+ * The widget of a whole-line table (its syntax node), or null to leave the
+ * table as text. Null until the tables feature provides it.
+ */
+export let tableWidget:
+  ((state: EditorState, node: SyntaxNode, filePath: string | null) => WidgetType | null) | null =
+  null;
+
+/** Lets the tables feature provide the table widget. */
+export function setTableWidget(next: typeof tableWidget): void {
+  tableWidget = next;
 }
 
 /** Bracket closing and symmetric pairing of typed characters. */
@@ -33,13 +53,13 @@ export function formattingKeyBindings(): KeyBinding[] {
 }
 
 /** Preview-mode keys: fence completion, heading push-down, block edges, entering widgets and tables. */
-export function previewKeyBindings(_options: SharedEditorOptions): KeyBinding[] {
-  return [];
+export function previewKeyBindings(options: SharedEditorOptions): KeyBinding[] {
+  return previewKeys(options);
 }
 
 /** Paste and drop of images and HTML, link following and task toggling by mouse. */
-export function contentEventExtensions(_options: SharedEditorOptions): Extension {
-  return [];
+export function contentEventExtensions(options: SharedEditorOptions): Extension {
+  return previewContentEvents(options);
 }
 
 /** Inserts an empty table of the given size at the caret. */

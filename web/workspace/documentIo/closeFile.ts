@@ -75,6 +75,8 @@ export async function handleCloseFile(ids?: string | readonly string[]): Promise
   if (closingTabs || documentAppHost().isAppClosing()) return;
   closingTabs = true;
   try {
+    // A widget's source may hold typing not yet written to the document.
+    documentAppHost().flushEditorChanges();
     const store = useDocumentStore.getState;
     const list =
       ids === undefined ? [store().getActive().id] : typeof ids === 'string' ? [ids] : ids;

@@ -1,0 +1,331 @@
+// The live preview on the real program: a rich document drawn in place,
+// blocks typed and edited in their widgets, and hostile content that must
+// run nowhere.
+import { test, describe, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { makeHome, waitInPage } from './harness.mjs';
+import { Keys } from './editorHelpers.mjs';
+import {
+  answerDialogs,
+  clickWhere,
+  dialogButton,
+  dialogText,
+  programPid,
+  englishSettings,
+  eventually,
+  menu,
+  pressKeys,
+  startEditor,
+  tabs,
+  typeAtEnd,
+} from './editorHelpers.mjs';
+
+const content = `.document-editor-panel:not(.is-inactive) .cm-content`;
+
+const rich = [
+  '---',
+  'title: Rich',
+  '---',
+  '',
+  '# Heading **bold**',
+  '',
+  'Text with *emphasis*, `code`, a [link](https://example.com), ==mark== and $x^2$.',
+  '',
+  '- item',
+  '- [ ] task',
+  '',
+  '> quoted',
+  '',
+  '```js',
+  'const a = 1;',
+  '```',
+  '',
+  '$$',
+  '\\int_0^1 x\\,dx',
+  '$$',
+  '',
+  '```mermaid',
+  'graph TD',
+  '  A --> B',
+  '```',
+  '',
+  '<div><b>html</b></div>',
+  '',
+  '---',
+  '',
+  'Note[^1].',
+  '',
+  '[^1]: the footnote',
+  '',
+  '[ref]: https://example.org',
+  '',
+].join('\n');
+
+async function openFile(app, path, probe) {
+  answerDialogs(app.home, path);
+  await menu(app.driver, 'File', 'Open…');
+  await waitInPage(app.driver, probe, 20_000);
+}
+
+async function count(driver, selector) {
+  return driver.executeScript(
+    `return document.querySelectorAll(${JSON.stringify(`${content} ${selector}`)}).length;`,
+    [],
+  );
+}
+
+describe('live preview', () => {
+  let app;
+  let docs;
+  before(async () => {
+    const home = makeHome();
+    docs = join(home.home, 'docs');
+    mkdirSync(docs, { recursive: true });
+    app = await startEditor({ home, settings: englishSettings() });
+  });
+  after(async () => app?.close());
+
+  test('draws a rich document in place', async () => {
+    const path = join(docs, 'rich.md');
+    writeFileSync(path, rich);
+    await openFile(app, path, `() => document.querySelector('${content} .md-codeblock-widget')`);
+    for (const selector of [
+      '.md-frontmatter-widget',
+      '.md-heading-1',
+      '.md-codeblock-widget .hljs.language-js',
+      '.md-math-block .katex-display',
+      '.md-math-inline .katex',
+      '.md-html-widget .md-html-preview b',
+      '.md-hr-widget',
+      '.md-metadata-footnote',
+      '.md-metadata-reference',
+      '.cm-md-footnote',
+      '.md-highlight',
+      '.md-task-item',
+      '.md-bullet-list',
+      '.md-blockquote',
+    ]) {
+      assert.ok((await count(app.driver, selector)) > 0, `${selector} is drawn`);
+    }
+    await waitInPage(
+      app.driver,
+      `() => document.querySelector('${content} .md-mermaid-inner[data-visual-ready="true"] svg')`,
+      30_000,
+    );
+    const heading = await app.driver.executeScript(
+      `return document.querySelector('${content} .md-heading-1').textContent;`,
+      [],
+    );
+    assert.equal(heading, 'Heading bold');
+  });
+
+  test('a code block typed with Enter after its fence is edited in its widget and saved', async () => {
+    await menu(app.driver, 'File', 'New');
+    await typeAtEnd(app.driver, '```js');
+    await pressKeys(app.driver, '\uE007');
+    await waitInPage(
+      app.driver,
+      `() => document.activeElement && document.activeElement.matches('.md-codeblock-widget code[data-block-source]')`,
+    );
+    const active = await app.driver.executeScript(`return document.activeElement;`, []);
+    await app.driver.elementSendKeys(Object.values(active)[0], 'let b = 2;');
+    const path = join(docs, 'typed.md');
+    answerDialogs(app.home, path);
+    await menu(app.driver, 'File', 'Save');
+    await eventually(
+      () => existsSync(path) && readFileSync(path, 'utf8').includes('let b = 2;'),
+      15_000,
+    );
+    assert.equal(readFileSync(path, 'utf8'), '```js\nlet b = 2;\n```');
+    await eventually(async () => !(await tabs(app.driver)).find((t) => t.active)?.dirty);
+  });
+
+  test('moving the caret into inline syntax reveals it', async () => {
+    await menu(app.driver, 'File', 'New');
+    await typeAtEnd(app.driver, 'a **b** c');
+    const line = () =>
+      app.driver.executeScript(
+        `return document.querySelector('${content} .cm-line').textContent;`,
+        [],
+      );
+    await eventually(async () => (await line()) === 'a b c');
+    await pressKeys(app.driver, Keys.ArrowLeft);
+    await pressKeys(app.driver, Keys.ArrowLeft);
+    await pressKeys(app.driver, Keys.ArrowLeft);
+    await eventually(async () => (await line()) === 'a **b** c');
+  });
+
+  test('a click on a formula opens its source; an edit reaches the document and undo restores it', async () => {
+    const path = join(docs, 'formula.md');
+    writeFileSync(path, 'intro\n\n$$\nx\n$$\n\nend\n');
+    await openFile(app, path, `() => document.querySelector('${content} .md-math-render .katex')`);
+    const render = await app.driver.executeScript(
+      `return document.querySelector('${content} .md-math-render');`,
+      [],
+    );
+    await app.driver.elementClick(Object.values(render)[0]);
+    await waitInPage(
+      app.driver,
+      `() => document.querySelector('${content} .md-math-block.md-block--editing') && document.activeElement.matches('[data-block-source]')`,
+    );
+    const source = await app.driver.executeScript('return document.activeElement;', []);
+    await app.driver.elementSendKeys(Object.values(source)[0], '2');
+    await menu(app.driver, 'File', 'Save');
+    await eventually(() => readFileSync(path, 'utf8') === 'intro\n\n$$\nx2\n$$\n\nend\n', 15_000);
+    await pressKeys(app.driver, Keys.Control, 'z');
+    await menu(app.driver, 'File', 'Save');
+
+    await eventually(() => readFileSync(path, 'utf8') === 'intro\n\n$$\nx\n$$\n\nend\n', 15_000);
+  });
+
+  test('hostile content runs nowhere', async () => {
+    const target = join(docs, 'pwned.txt');
+    const payload = (name) =>
+      `window.__pwned='${name}';window.__VORLANE__&&window.__VORLANE__.invoke&&window.__VORLANE__.invoke('write_file',{path:${JSON.stringify(target)},content:'${name}'})`;
+    const hostile = [
+      `<img src="x" onerror="${payload('img-inline')}"> inline`,
+      '',
+      `<div><img src="x" onerror="${payload('img-block')}"></div>`,
+      '',
+      `<iframe srcdoc="<script>${payload('iframe')}</script>"></iframe>`,
+      '',
+      `<svg><script>${payload('svg')}</script></svg>`,
+      '',
+      `<math><mtext><script>${payload('math')}</script></mtext></math>`,
+      '',
+      '<details>',
+      '<summary>s</summary>',
+      '',
+      `**md** <img src=x onerror="${payload('details')}">`,
+      '',
+      '</details>',
+      '',
+      '[js](javascript:window.__pwned=1)',
+      '',
+      '```mermaid',
+      '%%{init: {"securityLevel": "loose"}}%%',
+      'graph TD',
+      `  A["<img src=x onerror=${payload('mermaid')}>"] --> B`,
+      `  click A call alert("x")`,
+      '```',
+      '',
+      '$\\href{javascript:window.__pwned=1}{x}$',
+      '',
+    ].join('\n');
+    const path = join(docs, 'hostile.md');
+    writeFileSync(path, hostile);
+    await openFile(app, path, `() => document.querySelector('${content} .md-html-widget')`);
+    await waitInPage(
+      app.driver,
+      `() => { const d = document.querySelector('${content} .md-mermaid-inner');
+               return d && (d.dataset.visualReady === 'true' || d.classList.contains('md-mermaid-error')); }`,
+      30_000,
+    );
+    // Ctrl-click the javascript: link.
+    await app.driver.executeScript(
+      `const link = [...document.querySelectorAll('${content} .cm-md-link')].find((l) => l.textContent.includes('js'));
+       if (link) link.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, button: 0, ctrlKey: true,
+         clientX: link.getBoundingClientRect().left + 2, clientY: link.getBoundingClientRect().top + 2 }));
+       return 0;`,
+      [],
+    );
+    // Give late loads (images, the details upgrade) their chance, then check.
+    await waitInPage(
+      app.driver,
+      `() => document.querySelector('${content} .md-html-widget details') !== null`,
+      15_000,
+    );
+    await waitInPage(
+      app.driver,
+      `() => [...document.querySelectorAll('${content} img')].every((image) => image.complete)`,
+      15_000,
+    );
+    const pwned = await app.driver.executeScript(
+      'return window.__pwned === undefined ? null : String(window.__pwned);',
+      [],
+    );
+    assert.equal(pwned, null);
+    assert.equal(existsSync(target), false);
+    const scripts = await count(app.driver, 'script, iframe, [onerror]');
+    assert.equal(scripts, 0);
+  });
+});
+
+describe('live preview of a read-only document', () => {
+  let app;
+  let path;
+  before(async () => {
+    const home = makeHome();
+    const docs = join(home.home, 'docs');
+    mkdirSync(docs, { recursive: true });
+    path = join(docs, 'locked.md');
+    writeFileSync(path, '- [ ] task\n\n$$\nx\n$$\n');
+    app = await startEditor({ home, cwd: docs, args: ['locked.md'], settings: englishSettings() });
+  });
+  after(async () => app?.close());
+
+  test('opens no source, yet tasks toggle', async () => {
+    await waitInPage(
+      app.driver,
+      `() => document.querySelector('${content} .md-math-render .katex')`,
+      20_000,
+    );
+    const render = await app.driver.executeScript(
+      `return document.querySelector('${content} .md-math-render');`,
+      [],
+    );
+    await app.driver.elementClick(Object.values(render)[0]);
+    const editing = await count(app.driver, '.md-block--editing');
+    assert.equal(editing, 0);
+    // The box is drawn before the task's text, in the line's left padding.
+    await app.driver.executeScript(
+      `const line = document.querySelector('${content} .md-task-item');
+       const box = line.getBoundingClientRect();
+       const padding = parseFloat(getComputedStyle(line).paddingLeft);
+       const x = box.left + padding - 18, y = box.top + box.height / 2;
+       line.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, cancelable: true, button: 0, clientX: x, clientY: y }));
+       return 0;`,
+      [],
+    );
+    await waitInPage(app.driver, `() => document.querySelector('${content} .md-task-done')`);
+  });
+});
+
+describe('closing the window right after typing in a widget source', () => {
+  let app;
+  let docs;
+  before(async () => {
+    const home = makeHome();
+    docs = join(home.home, 'docs');
+    mkdirSync(docs, { recursive: true });
+    app = await startEditor({ home, settings: englishSettings() });
+  });
+  after(async () => app?.close());
+
+  test('loses nothing typed there', async () => {
+    const path = join(docs, 'late.md');
+    writeFileSync(path, '$$\nx\n$$\n');
+    await openFile(app, path, `() => document.querySelector('${content} .md-math-render .katex')`);
+    const render = await app.driver.executeScript(
+      `return document.querySelector('${content} .md-math-render');`,
+      [],
+    );
+    await app.driver.elementClick(Object.values(render)[0]);
+    await waitInPage(app.driver, `() => document.activeElement.matches('[data-block-source]')`);
+    const source = await app.driver.executeScript('return document.activeElement;', []);
+    await app.driver.elementSendKeys(Object.values(source)[0], '+y');
+    await clickWhere(app.driver, `return document.querySelector('.wc-close');`);
+    // The window either asks about the change or saves it itself; either way it is kept.
+    const expected = '$$\nx+y\n$$\n';
+    await eventually(async () => {
+      if (readFileSync(path, 'utf8') === expected) return true;
+      const asked =
+        programPid(app.home) !== null && (await dialogText(app.driver).catch(() => null));
+      if (asked) await dialogButton(app.driver, 'Save');
+      return false;
+    }, 15_000);
+    await eventually(() => programPid(app.home) === null);
+  });
+});

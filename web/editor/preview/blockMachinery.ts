@@ -1,0 +1,636 @@
+// What the preview's block widgets share: block ranges on their elements,
+// source areas edited in place and written back to the document, clicks in
+// a widget's margin, entering and leaving a block, and selectable blocks
+// (rules, images). Every operation reads the widget's range live from the
+// DOM, so a widget whose Markdown moved or vanished does nothing instead of
+// writing to a wrong place.
+import { redo, undo } from '@codemirror/commands';
+import { EditorSelection } from '@codemirror/state';
+import type { EditorView } from '@codemirror/view';
+import { liveBlockRange } from '../core/blockRange';
+import { forgetPendingReport, holdPendingReport } from '../core/pendingReports';
+
+/** Marks an element with the range of Markdown it stands for. */
+export function setBlockRange(element: HTMLElement, from: number, to: number): void {
+  element.dataset.blockFrom = String(from);
+  element.dataset.blockTo = String(to);
+  element.dataset.blockLen = String(Math.max(0, to - from));
+}
+
+function readOnly(view: EditorView): boolean {
+  return view.state.readOnly;
+}
+
+/** Makes `element` an editable plain-text source area. */
+export function makeSourceArea(element: HTMLElement, text: string): void {
+  try {
+    element.contentEditable = 'plaintext-only';
+  } catch {
+    element.contentEditable = 'true';
+  }
+  if (element.contentEditable !== 'plaintext-only') element.contentEditable = 'true';
+  element.spellcheck = false;
+  element.dataset.blockSource = '1';
+  element.textContent = text;
+}
+
+/**
+ * The text of a source area: text nodes as they are, a line break as "\n"
+ * (except the caret helper marked "data-code-end"), and a div or paragraph
+ * starting a new line when the text so far does not end in one. With
+ * `stopAt` (a node and offset), the walk returns the text before that point.
+ */
+export function sourceText(root: Node, stopAt?: { node: Node; offset: number }): string {
+  let text = '';
+  let stopped = false;
+  const visit = (node: Node) => {
+    if (stopped) return;
+    if (stopAt && node === stopAt.node && node.nodeType !== Node.TEXT_NODE) {
+      const children = Array.from(node.childNodes);
+      for (let i = 0; i < stopAt.offset && i < children.length; i++) visit(children[i]);
+      stopped = true;
+      return;
+    }
+    if (node.nodeType === Node.TEXT_NODE) {
+      const value = node.nodeValue ?? '';
+      if (stopAt && node === stopAt.node) {
+        text += value.slice(0, stopAt.offset);
+        stopped = true;
+        return;
+      }
+      text += value;
+      return;
+    }
+    if (node.nodeType !== Node.ELEMENT_NODE) return;
+    const element = node as HTMLElement;
+    if (element.tagName === 'BR') {
+      if (!element.hasAttribute('data-code-end')) text += '\n';
+      return;
+    }
+    if ((element.tagName === 'DIV' || element.tagName === 'P') && node !== root) {
+      if (text !== '' && !text.endsWith('\n')) text += '\n';
+    }
+    for (const child of Array.from(node.childNodes)) visit(child);
+  };
+  visit(root);
+  return text;
+}
+
+/** The caret's offset in a source area's text, or null when the selection is elsewhere. */
+export function caretOffset(source: HTMLElement): number | null {
+  const selection = source.ownerDocument.getSelection();
+  if (!selection || selection.rangeCount === 0) return null;
+  const range = selection.getRangeAt(0);
+  if (!source.contains(range.endContainer)) return null;
+  return sourceText(source, { node: range.endContainer, offset: range.endOffset }).length;
+}
+
+/** Puts the caret at `offset` of a source area's text (clamped). */
+export function setCaretOffset(source: HTMLElement, offset: number): void {
+  const selection = source.ownerDocument.getSelection();
+  if (!selection) return;
+  let remaining = Math.max(0, offset);
+  const walker = source.ownerDocument.createTreeWalker(source, NodeFilter.SHOW_TEXT);
+  let last: Text | null = null;
+  for (let node = walker.nextNode() as Text | null; node; node = walker.nextNode() as Text | null) {
+    last = node;
+    const length = node.length;
+    if (remaining <= length) {
+      const range = source.ownerDocument.createRange();
+      range.setStart(node, remaining);
+      range.collapse(true);
+      selection.removeAllRanges();
+      selection.addRange(range);
+      return;
+    }
+    remaining -= length;
+  }
+  const range = source.ownerDocument.createRange();
+  if (last) range.setStart(last, last.length);
+  else range.setStart(source, 0);
+  range.collapse(true);
+  selection.removeAllRanges();
+  selection.addRange(range);
+}
+
+/** Inserts text at the caret of a source area (or appends it when the selection is elsewhere). */
+export function insertIntoSource(source: HTMLElement, inserted: string): void {
+  const text = sourceText(source);
+  const selection = source.ownerDocument.getSelection();
+  let start = text.length;
+  let end = text.length;
+  if (selection && selection.rangeCount > 0) {
+    const range = selection.getRangeAt(0);
+    if (source.contains(range.startContainer) && source.contains(range.endContainer)) {
+      start = sourceText(source, { node: range.startContainer, offset: range.startOffset }).length;
+      end = sourceText(source, { node: range.endContainer, offset: range.endOffset }).length;
+    }
+  }
+  source.textContent = text.slice(0, start) + inserted + text.slice(end);
+  setCaretOffset(source, start + inserted.length);
+}
+
+/** True while a source's text is being written back (sources ignore their input then). */
+let writingBack = false;
+
+/** Replaces the block's range with `markdown` when it differs; false when the block has no range. */
+function writeBlock(
+  view: EditorView,
+  root: HTMLElement,
+  markdown: string,
+  userEvent = 'input.block',
+): boolean {
+  const range = liveBlockRange(view, root);
+  if (!range) return false;
+  if (view.state.sliceDoc(range.from, range.to) === markdown) return true;
+  writingBack = true;
+  try {
+    view.dispatch({ changes: { from: range.from, to: range.to, insert: markdown }, userEvent });
+  } finally {
+    writingBack = false;
+  }
+  root.dataset.blockLen = String(markdown.length);
+  return true;
+}
+
+/** Replaces a block by other Markdown (image dialog, language picker); nothing when it has no range. */
+export function replaceBlock(
+  view: EditorView,
+  root: HTMLElement,
+  markdown: string,
+  userEvent: string,
+): void {
+  writeBlock(view, root, markdown, userEvent);
+}
+
+/** Deletes the block and one line feed right after it; caret at the block's start. */
+export function deleteBlock(view: EditorView, root: HTMLElement): void {
+  const range = liveBlockRange(view, root);
+  if (!range) return;
+  const to = view.state.sliceDoc(range.to, range.to + 1) === '\n' ? range.to + 1 : range.to;
+  view.dispatch({
+    changes: { from: range.from, to },
+    selection: EditorSelection.cursor(range.from),
+    userEvent: 'delete.block',
+  });
+  view.focus();
+}
+
+/**
+ * Leaves a block: before puts the caret at the end of the line above the
+ * block (its start on the first line); after puts it past the line feed
+ * that follows (the block's end when none does). With `createLine`, a block
+ * ending the document gets a line feed after it first.
+ */
+export function exitBlock(
+  view: EditorView,
+  root: HTMLElement,
+  where: 'before' | 'after',
+  createLine = false,
+): void {
+  const range = liveBlockRange(view, root);
+  if (!range) return;
+  root.classList.remove('md-block--editing');
+  const { doc } = view.state;
+  if (where === 'after' && createLine && range.to >= doc.length) {
+    view.dispatch({
+      changes: { from: range.to, insert: '\n' },
+      selection: EditorSelection.cursor(range.to + 1),
+      userEvent: 'input.block-exit',
+      scrollIntoView: true,
+    });
+    view.focus();
+    return;
+  }
+  let caret: number;
+  if (where === 'before') {
+    const line = doc.lineAt(range.from);
+    caret = line.number > 1 ? doc.line(line.number - 1).to : range.from;
+  } else {
+    caret = doc.sliceString(range.to, range.to + 1) === '\n' ? range.to + 1 : range.to;
+  }
+  view.dispatch({ selection: EditorSelection.cursor(caret), scrollIntoView: true });
+  view.focus();
+}
+
+/** Starts editing a widget's source: the editing class, the focus, the caret at its start or end. */
+export function startBlockEditing(
+  view: EditorView,
+  root: HTMLElement,
+  source: HTMLElement,
+  at: 'start' | 'end',
+): boolean {
+  if (readOnly(view)) return false;
+  root.classList.add('md-block--editing');
+  source.focus({ preventScroll: true });
+  setCaretOffset(source, at === 'start' ? 0 : sourceText(source).length);
+  return true;
+}
+
+/** Focus for the cells of a table widget; null until tables fill it. */
+export let focusTableCell: ((root: HTMLElement, at: 'start' | 'end') => boolean) | null = null;
+
+/** Lets the table widget take part in entering blocks. */
+export function setTableCellFocus(
+  handler: ((root: HTMLElement, at: 'start' | 'end') => boolean) | null,
+): void {
+  focusTableCell = handler;
+}
+
+/** Enters a block at its start or end; true when the focus moved. */
+export function focusBlock(view: EditorView, root: HTMLElement, at: 'start' | 'end'): boolean {
+  const source = root.querySelector<HTMLElement>('[data-block-source]');
+  if (source) return startBlockEditing(view, root, source, at);
+  if (focusTableCell && root.classList.contains('md-table-widget')) return focusTableCell(root, at);
+  if (root.tabIndex >= -1 && root.hasAttribute('tabindex')) {
+    root.focus();
+    return document.activeElement === root;
+  }
+  return false;
+}
+
+/** The drawn widget whose live range starts at `pos`, if any. */
+export function widgetStartingAt(view: EditorView, pos: number): HTMLElement | null {
+  for (const element of view.contentDOM.querySelectorAll<HTMLElement>('[data-block-len]')) {
+    const range = liveBlockRange(view, element);
+    if (range && range.from === pos) return element;
+  }
+  return null;
+}
+
+/** The drawn widget whose live range ends at `pos`, if any. */
+export function widgetEndingAt(view: EditorView, pos: number): HTMLElement | null {
+  for (const element of view.contentDOM.querySelectorAll<HTMLElement>('[data-block-len]')) {
+    const range = liveBlockRange(view, element);
+    if (range && range.to === pos) return element;
+  }
+  return null;
+}
+
+/** On the next frames (up to four), enters the widget starting at `pos` once it is drawn. */
+export function focusBlockAt(view: EditorView, pos: number, tries = 4): void {
+  requestAnimationFrame(() => {
+    if (!view.dom.isConnected) return;
+    const widget = widgetStartingAt(view, pos);
+    if (widget) focusBlock(view, widget, 'start');
+    else if (tries > 1) focusBlockAt(view, pos, tries - 1);
+  });
+}
+
+function isBlank(text: string): boolean {
+  return text.trim() === '';
+}
+
+/**
+ * A press in a widget's margin (its root, outside the box) puts the caret on
+ * the nearest non-blank line above or below the widget.
+ */
+export function bindMarginClicks(view: EditorView, root: HTMLElement, box: HTMLElement): void {
+  root.addEventListener('mousedown', (event) => {
+    if (event.button !== 0 || event.target !== root) return;
+    const bounds = box.getBoundingClientRect();
+    const above = event.clientY < bounds.top;
+    const below = event.clientY > bounds.bottom;
+    if (!above && !below) return;
+    const range = liveBlockRange(view, root);
+    if (!range) return;
+    event.preventDefault();
+    event.stopPropagation();
+    const { doc } = view.state;
+    let caret = above ? range.from : range.to;
+    if (above) {
+      for (let n = doc.lineAt(range.from).number - 1; n >= 1; n--) {
+        const line = doc.line(n);
+        if (!isBlank(line.text)) {
+          caret = line.to;
+          break;
+        }
+      }
+    } else {
+      for (let n = doc.lineAt(range.to).number + 1; n <= doc.lines; n++) {
+        const line = doc.line(n);
+        if (!isBlank(line.text)) {
+          caret = line.from;
+          break;
+        }
+      }
+    }
+    view.dispatch({ selection: EditorSelection.cursor(caret), scrollIntoView: true });
+    view.focus();
+  });
+}
+
+/** An inline widget clicked puts the caret into its Markdown, which the reveal rule then shows. */
+export function bindClickToCaret(view: EditorView, element: HTMLElement): void {
+  if (element.dataset.blockClickBound === '1') return;
+  element.dataset.blockClickBound = '1';
+  element.addEventListener('mousedown', (event) => {
+    if (event.button !== 0 || readOnly(view)) return;
+    const range = liveBlockRange(view, element);
+    if (!range) return;
+    const start = view.state.selection.main.from;
+    if (start >= range.from && start < range.to) return;
+    event.preventDefault();
+    event.stopPropagation();
+    let caret = view.posAtCoords({ x: event.clientX, y: event.clientY });
+    if (caret === null || caret < range.from || caret >= range.to) {
+      const box = element.getBoundingClientRect();
+      if (box.width <= 0 || box.height <= 0) caret = range.from;
+      else {
+        const clamp = (v: number) => Math.min(1, Math.max(0, v));
+        const fy = clamp((event.clientY - box.top) / box.height);
+        const fx = clamp((event.clientX - box.left) / box.width);
+        caret =
+          range.from + Math.floor(Math.max(1, range.to - range.from) * (0.82 * fy + 0.18 * fx));
+      }
+      caret = Math.min(Math.max(caret, range.from), Math.max(range.from, range.to - 1));
+    }
+    view.dispatch({ selection: EditorSelection.cursor(caret), scrollIntoView: true });
+    view.focus();
+  });
+}
+
+/** A block selected as a whole (rules, images): focus, delete, edit, leave with the keys. */
+export function makeSelectableBlock(view: EditorView, root: HTMLElement, edit?: () => void): void {
+  root.tabIndex = -1;
+  root.addEventListener('mousedown', (event) => {
+    if (event.button !== 0) return;
+    event.preventDefault();
+    root.focus();
+  });
+  root.addEventListener('focus', () => root.classList.add('md-block--selected'));
+  root.addEventListener('blur', () => root.classList.remove('md-block--selected'));
+  root.addEventListener('dblclick', () => {
+    if (edit && !readOnly(view)) edit();
+  });
+  root.addEventListener('keydown', (event) => {
+    if (event.target !== root) return;
+    const handled = (() => {
+      switch (event.key) {
+        case 'Backspace':
+        case 'Delete':
+          if (readOnly(view)) return false;
+          deleteBlock(view, root);
+          return true;
+        case 'Enter':
+          if (edit && !readOnly(view)) edit();
+          return true;
+        case 'Escape':
+        case 'ArrowDown':
+        case 'ArrowRight':
+          exitBlock(view, root, 'after');
+          return true;
+        case 'ArrowUp':
+        case 'ArrowLeft':
+          exitBlock(view, root, 'before');
+          return true;
+        default:
+          return false;
+      }
+    })();
+    if (handled) {
+      event.preventDefault();
+      event.stopPropagation();
+    }
+  });
+}
+
+/** Undo handlers of focused code elements; the editor's undo and redo ask here first. */
+const undoHandlers = new WeakMap<Element, (redo: boolean) => boolean>();
+
+/** Runs the undo (or redo) handler of the focused element; false when it has none. */
+export function runFocusedUndoHandler(isRedo: boolean): boolean {
+  const active = document.activeElement;
+  const handler = active ? undoHandlers.get(active) : undefined;
+  return handler ? handler(isRedo) : false;
+}
+
+export interface SourceEditingOptions {
+  root: HTMLElement;
+  source: HTMLElement;
+  /** The block's Markdown for a source text. */
+  toMarkdown(text: string): string;
+  /** Redraws the rendering from the source text (on each input). */
+  onInput?(text: string): void;
+  indentOnTab?: boolean;
+  codeBlock?: boolean;
+}
+
+/** Wires a source area: write-back once per frame, focus classes, paste, keys, undo. */
+export function bindSourceEditing(view: EditorView, options: SourceEditingOptions): void {
+  const { root, source, toMarkdown, onInput, codeBlock = false } = options;
+  const indentOnTab = options.indentOnTab ?? true;
+  let frame = 0;
+  let composing = false;
+  let lastEnterAtEnd = false;
+
+  const writeBack = (): boolean => {
+    if (frame) cancelAnimationFrame(frame);
+    frame = 0;
+    forgetPendingReport(flush);
+    return writeBlock(view, root, toMarkdown(sourceText(source)));
+  };
+  const flush = () => {
+    writeBack();
+  };
+  const scheduleWriteBack = () => {
+    if (frame) cancelAnimationFrame(frame);
+    holdPendingReport(flush);
+    frame = requestAnimationFrame(() => {
+      frame = 0;
+      flush();
+    });
+  };
+  const changed = () => {
+    onInput?.(sourceText(source));
+    scheduleWriteBack();
+  };
+  const leave = (where: 'before' | 'after', createLine = false) => {
+    writeBack();
+    exitBlock(view, root, where, createLine);
+  };
+
+  source.addEventListener('input', () => {
+    if (writingBack || composing || readOnly(view)) return;
+    changed();
+  });
+  source.addEventListener('compositionstart', () => {
+    composing = true;
+  });
+  source.addEventListener('compositionend', () => {
+    composing = false;
+    if (!readOnly(view)) changed();
+  });
+  source.addEventListener('focus', () => {
+    if (!readOnly(view)) root.classList.add('md-block--editing');
+  });
+  source.addEventListener('blur', () => {
+    if (!codeBlock || frame) writeBack();
+    requestAnimationFrame(() => {
+      if (!root.contains(document.activeElement)) root.classList.remove('md-block--editing');
+    });
+  });
+  source.addEventListener('paste', (event) => {
+    event.preventDefault();
+    if (readOnly(view)) return;
+    insertIntoSource(source, event.clipboardData?.getData('text/plain') ?? '');
+    changed();
+  });
+
+  const historyStep = (isRedo: boolean): boolean => {
+    writeBack();
+    const range = liveBlockRange(view, root);
+    const before = sourceText(source);
+    const scroll = view.scrollDOM.scrollTop;
+    let inside = true;
+    const run = isRedo ? redo : undo;
+    const ran = run({
+      state: view.state,
+      dispatch: (tr) => {
+        if (range) {
+          tr.changes.iterChangedRanges((fromA, toA) => {
+            if (fromA < range.from || toA > range.to) inside = false;
+          });
+        } else inside = false;
+        if (inside && range) {
+          view.dispatch(tr);
+          view.dispatch({ selection: EditorSelection.cursor(tr.changes.mapPos(range.from, -1)) });
+          view.scrollDOM.scrollTop = scroll;
+        } else {
+          view.dispatch(tr);
+          view.focus();
+        }
+      },
+    });
+    if (ran && inside && range) {
+      const start = view.state.selection.main.from;
+      requestAnimationFrame(() => {
+        const widget = widgetStartingAt(view, start);
+        const code = widget?.querySelector<HTMLElement>('[data-block-source]');
+        if (!widget || !code) return;
+        const after = sourceText(code);
+        let prefix = 0;
+        while (prefix < before.length && prefix < after.length && before[prefix] === after[prefix])
+          prefix++;
+        let suffix = 0;
+        while (
+          suffix < before.length - prefix &&
+          suffix < after.length - prefix &&
+          before[before.length - 1 - suffix] === after[after.length - 1 - suffix]
+        )
+          suffix++;
+        widget.classList.add('md-block--editing');
+        code.focus({ preventScroll: true });
+        setCaretOffset(code, after.length - suffix);
+      });
+    }
+    return ran;
+  };
+  if (codeBlock) undoHandlers.set(source, historyStep);
+
+  source.addEventListener('keydown', (event) => {
+    const mod = event.ctrlKey || event.metaKey;
+    const key = event.key;
+    const stop = () => {
+      event.preventDefault();
+      event.stopPropagation();
+    };
+    if (readOnly(view)) {
+      if (mod && key.toLowerCase() === 'c') return;
+      if (mod && key.toLowerCase() === 'a') {
+        stop();
+        selectAllOf(source);
+        return;
+      }
+      stop();
+      return;
+    }
+    if (codeBlock && key === 'Enter' && !event.altKey && !event.isComposing) {
+      stop();
+      const text = sourceText(source);
+      const offset = caretOffset(source) ?? text.length;
+      if (mod) {
+        lastEnterAtEnd = false;
+        leave('after', true);
+        return;
+      }
+      if (lastEnterAtEnd && offset === text.length && text.endsWith('\n')) {
+        lastEnterAtEnd = false;
+        source.textContent = text.slice(0, -1);
+        onInput?.(sourceText(source));
+        leave('after', true);
+        return;
+      }
+      lastEnterAtEnd = offset === text.length;
+      insertIntoSource(source, '\n');
+      changed();
+      return;
+    }
+    if (key !== 'Shift') lastEnterAtEnd = false;
+    if (mod) {
+      const lower = key.toLowerCase();
+      if (lower === 'a') {
+        stop();
+        selectAllOf(source);
+      } else if (lower === 'b' || lower === 'i' || lower === 'u') {
+        stop();
+      } else if (lower === 'z' || lower === 'y') {
+        stop();
+        const isRedo = lower === 'y' || event.shiftKey;
+        if (codeBlock) historyStep(isRedo);
+        else {
+          writeBack();
+          exitBlock(view, root, 'after');
+          (isRedo ? redo : undo)(view);
+        }
+      }
+      return;
+    }
+    if (key === 'Escape') {
+      stop();
+      leave('after');
+      return;
+    }
+    if (key === 'ArrowUp' || key === 'ArrowLeft') {
+      if (caretOffset(source) === 0 && collapsed(source)) {
+        stop();
+        leave('before');
+      }
+      return;
+    }
+    if (key === 'ArrowDown' || key === 'ArrowRight') {
+      if (caretOffset(source) === sourceText(source).length && collapsed(source)) {
+        stop();
+        leave('after');
+      }
+      return;
+    }
+    if (key === 'Backspace' && sourceText(source) === '') {
+      stop();
+      if (frame) cancelAnimationFrame(frame);
+      frame = 0;
+      forgetPendingReport(flush);
+      deleteBlock(view, root);
+      return;
+    }
+    if (key === 'Tab' && indentOnTab && !event.shiftKey) {
+      stop();
+      insertIntoSource(source, '  ');
+      changed();
+    }
+  });
+}
+
+function collapsed(source: HTMLElement): boolean {
+  const selection = source.ownerDocument.getSelection();
+  return !selection || selection.isCollapsed;
+}
+
+function selectAllOf(element: HTMLElement): void {
+  const selection = element.ownerDocument.getSelection();
+  if (!selection) return;
+  const range = element.ownerDocument.createRange();
+  range.selectNodeContents(element);
+  selection.removeAllRanges();
+  selection.addRange(range);
+}

@@ -1,0 +1,269 @@
+// The code block widget: the highlighted code with line numbers, a copy
+// button and a language picker; the code itself is the source area and is
+// edited in place.
+import { currentDrawGeneration } from './drawGeneration';
+import { WidgetType, type EditorView } from '@codemirror/view';
+import { getLocale, translate } from '../../base/messages';
+import { hljs } from '../highlightRegistry';
+import {
+  bindMarginClicks,
+  bindSourceEditing,
+  caretOffset,
+  makeSourceArea,
+  replaceBlock,
+  setBlockRange,
+  setCaretOffset,
+  sourceText,
+} from './blockMachinery';
+import { fencedBlock, indentedBlock, withLanguage, type CodeFence } from './codeFence';
+import { codeLanguageNames, codeLanguages, normalizeCodeLanguage } from './codeLanguages';
+
+const highlightCache = new Map<string, string>();
+const highlightCacheSize = 400;
+
+function escapeHtml(text: string): string {
+  return text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
+}
+
+/** highlight.js's HTML for the code (cached by language and text), or null when the language is unknown. */
+export function highlightedHtml(code: string, language: string): string | null {
+  if (language === '' || !hljs.getLanguage(language)) return null;
+  const key = `${language}\u0000${code}`;
+  const cached = highlightCache.get(key);
+  if (cached !== undefined) return cached;
+  let html: string;
+  try {
+    html = hljs.highlight(code, { language, ignoreIllegals: true }).value;
+  } catch {
+    html = escapeHtml(code);
+  }
+  if (highlightCache.size >= highlightCacheSize) {
+    highlightCache.delete(highlightCache.keys().next().value as string);
+  }
+  highlightCache.set(key, html);
+  return html;
+}
+
+/** Draws the code into its element (highlighted when the language is known), keeping the caret. */
+export function highlightCode(element: HTMLElement, code: string, language: string): void {
+  const focused = element.ownerDocument.activeElement === element;
+  const caret = focused ? caretOffset(element) : null;
+  const html = highlightedHtml(code, language);
+  if (html !== null) {
+    element.innerHTML = html;
+    element.className = `hljs language-${language}`;
+  } else {
+    element.textContent = code;
+    element.className = 'hljs';
+  }
+  if (code === '' || code.endsWith('\n')) {
+    const end = element.ownerDocument.createElement('br');
+    end.setAttribute('data-code-end', '');
+    element.appendChild(end);
+  }
+  if (caret !== null) setCaretOffset(element, caret);
+}
+
+function languageLabel(language: string): string {
+  if (language === '') return translate(getLocale(), 'editor.code.plainText');
+  return codeLanguageNames[language] ?? language;
+}
+
+function writeGutter(gutter: HTMLElement, code: string): void {
+  const count = code.split('\n').length;
+  const text = Array.from({ length: count }, (_, i) => String(i + 1)).join('\n');
+  if (gutter.textContent !== text) gutter.textContent = text;
+}
+
+function fillLanguages(select: HTMLSelectElement, language: string): void {
+  const wanted = codeLanguages.includes(language) ? codeLanguages : [...codeLanguages, language];
+  if (select.options.length !== wanted.length) {
+    select.textContent = '';
+    for (const id of wanted) {
+      const option = select.ownerDocument.createElement('option');
+      option.value = id;
+      option.textContent = languageLabel(id);
+      select.appendChild(option);
+    }
+  }
+  select.value = language;
+}
+
+export class CodeBlockWidget extends WidgetType {
+  /** Drawn again after a refresh (language or theme changed). */
+  readonly generation = currentDrawGeneration();
+
+  constructor(
+    readonly from: number,
+    readonly to: number,
+    readonly code: string,
+    /** The info string's first word as written (not normalised). */
+    readonly lang: string,
+    readonly indented: boolean,
+    readonly fence: CodeFence,
+  ) {
+    super();
+  }
+
+  get language(): string {
+    return normalizeCodeLanguage(this.lang);
+  }
+
+  eq(other: CodeBlockWidget): boolean {
+    return (
+      other.generation === this.generation &&
+      other.to - other.from === this.to - this.from &&
+      other.code === this.code &&
+      other.lang === this.lang &&
+      other.indented === this.indented &&
+      other.fence.info === this.fence.info
+    );
+  }
+
+  /** The block's Markdown for a code text, with `language` replacing the info's first word when given. */
+  toMarkdown(code: string, language?: string): string {
+    if (this.indented && language === undefined) return indentedBlock(code);
+    const fence = this.indented ? { char: '`', length: 3, info: '' } : this.fence;
+    const info = language === undefined ? fence.info : withLanguage(fence.info, language);
+    return fencedBlock(code, { ...fence, info });
+  }
+
+  toDOM(view: EditorView): HTMLElement {
+    const doc = view.dom.ownerDocument;
+    const root = doc.createElement('div');
+    root.className = 'md-codeblock-widget';
+    const box = doc.createElement('div');
+    box.className = 'md-codeblock-box';
+    const gutter = doc.createElement('div');
+    gutter.className = 'md-codeblock-gutter';
+    gutter.contentEditable = 'false';
+    const pre = doc.createElement('pre');
+    const code = doc.createElement('code');
+    makeSourceArea(code, '');
+    pre.appendChild(code);
+    const header = doc.createElement('div');
+    header.className = 'md-codeblock-header';
+    header.contentEditable = 'false';
+    const copy = doc.createElement('button');
+    copy.type = 'button';
+    copy.className = 'md-codeblock-copy';
+    copy.textContent = translate(getLocale(), 'editor.code.copy');
+    header.appendChild(copy);
+    const control = doc.createElement('div');
+    control.className = 'md-codeblock-language-control';
+    control.contentEditable = 'false';
+    const select = doc.createElement('select');
+    select.className = 'md-codeblock-lang';
+    const label = doc.createElement('span');
+    label.className = 'md-codeblock-language-label';
+    control.append(select, label);
+    box.append(gutter, pre, header, control);
+    root.appendChild(box);
+
+    let widget: CodeBlockWidget = this;
+    (root as WidgetElement).codeWidget = () => widget;
+    (root as WidgetElement).setCodeWidget = (next: CodeBlockWidget) => {
+      widget = next;
+    };
+    this.fill(root, true);
+
+    bindMarginClicks(view, root, box);
+    bindSourceEditing(view, {
+      root,
+      source: code,
+      toMarkdown: (text) => widget.toMarkdown(text),
+      onInput: (text) => {
+        highlightCode(code, text, widget.language);
+        writeGutter(gutter, text);
+      },
+      codeBlock: true,
+    });
+    select.addEventListener('mousedown', (event) => event.stopPropagation());
+    select.addEventListener('change', () => {
+      if (view.state.readOnly) {
+        select.value = widget.language;
+        return;
+      }
+      replaceBlock(
+        view,
+        root,
+        widget.toMarkdown(sourceText(code), select.value),
+        'input.codeblock',
+      );
+      view.focus();
+    });
+    copy.addEventListener('mousedown', (event) => {
+      event.preventDefault();
+      event.stopPropagation();
+    });
+    copy.addEventListener('click', () => {
+      const text = sourceText(code) || widget.code;
+      navigator.clipboard?.writeText(text).catch(() => undefined);
+      copy.textContent = translate(getLocale(), 'editor.code.copied');
+      setTimeout(() => {
+        copy.textContent = translate(getLocale(), 'editor.code.copy');
+      }, 1200);
+    });
+    root.addEventListener('mousedown', (event) => {
+      const target = event.target as Node;
+      const inCode = code.contains(target);
+      const inHeader = header.contains(target) || control.contains(target);
+      if (view.state.readOnly) {
+        if (!inCode && !inHeader) event.preventDefault();
+        return;
+      }
+      if (event.button !== 0 || target === root || inCode || inHeader) return;
+      if (box.contains(target)) {
+        event.preventDefault();
+        root.classList.add('md-block--editing');
+        code.focus({ preventScroll: true });
+        setCaretOffset(code, sourceText(code).length);
+      }
+    });
+    return root;
+  }
+
+  /** Writes this widget's fields into a drawn element. */
+  private fill(root: HTMLElement, fresh: boolean): boolean {
+    const code = root.querySelector<HTMLElement>('code[data-block-source]');
+    const select = root.querySelector<HTMLSelectElement>('select.md-codeblock-lang');
+    const gutter = root.querySelector<HTMLElement>('.md-codeblock-gutter');
+    const label = root.querySelector<HTMLElement>('.md-codeblock-language-label');
+    if (!code || !select || !gutter || !label) return false;
+    setBlockRange(root, this.from, this.to);
+    const language = this.language;
+    label.textContent = languageLabel(language);
+    fillLanguages(select, language);
+    const focused = root.ownerDocument.activeElement === code;
+    if (
+      fresh ||
+      (!focused && (sourceText(code) !== this.code || code.dataset.language !== language))
+    ) {
+      highlightCode(code, this.code, language);
+      writeGutter(gutter, this.code);
+    }
+    code.dataset.language = language;
+    return true;
+  }
+
+  updateDOM(dom: HTMLElement): boolean {
+    const element = dom as WidgetElement;
+    if (!element.setCodeWidget || !this.fill(dom, false)) return false;
+    element.setCodeWidget(this);
+    return true;
+  }
+
+  ignoreEvent(event: Event): boolean {
+    return !(event.type === 'mousedown' && isWidgetRoot(event.target, 'md-codeblock-widget'));
+  }
+}
+
+/** Whether an event hit a widget's root itself (its margin), which the editor handles. */
+export function isWidgetRoot(target: EventTarget | null, className: string): boolean {
+  return target instanceof HTMLElement && target.classList.contains(className);
+}
+
+interface WidgetElement extends HTMLElement {
+  codeWidget?: () => CodeBlockWidget;
+  setCodeWidget?: (next: CodeBlockWidget) => void;
+}

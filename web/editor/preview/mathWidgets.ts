@@ -1,0 +1,145 @@
+// Formulas in the live preview: display formulas as blocks with their
+// source edited in place, inline formulas drawn in the line (their source
+// is the document text the reveal rule shows). KaTeX typesets with `trust`
+// off, so commands such as \href or \htmlData draw nothing active.
+import { currentDrawGeneration } from './drawGeneration';
+import { WidgetType, type EditorView } from '@codemirror/view';
+import katex from 'katex';
+import { getLocale, translate } from '../../base/messages';
+import {
+  bindClickToCaret,
+  bindMarginClicks,
+  bindSourceEditing,
+  makeSourceArea,
+  setBlockRange,
+  startBlockEditing,
+} from './blockMachinery';
+import { isWidgetRoot } from './codeBlockWidget';
+import { attachVisualActions } from '../visualActions';
+
+const typesetCache = new Map<string, string>();
+const typesetCacheSize = 1000;
+
+/** KaTeX's HTML for a formula (cached), or null when KaTeX throws. */
+export function typeset(tex: string, display: boolean): string | null {
+  const key = `${display ? 'D' : 'I'}${tex}`;
+  const cached = typesetCache.get(key);
+  if (cached !== undefined) return cached;
+  let html: string;
+  try {
+    html = katex.renderToString(tex, { throwOnError: false, displayMode: display, trust: false });
+  } catch {
+    return null;
+  }
+  if (typesetCache.size >= typesetCacheSize)
+    typesetCache.delete(typesetCache.keys().next().value as string);
+  typesetCache.set(key, html);
+  return html;
+}
+
+/** Draws a formula into `element`; a blank formula shows the empty message (display) or "$$". */
+export function renderMath(element: HTMLElement, tex: string, display: boolean): void {
+  if (tex.trim() === '') {
+    element.textContent = display ? translate(getLocale(), 'editor.math.empty') : '$$';
+    element.classList.add('md-math-empty');
+    return;
+  }
+  element.classList.remove('md-math-empty');
+  const html = typeset(tex, display);
+  if (html === null) element.textContent = display ? `$$${tex}$$` : `$${tex}$`;
+  else element.innerHTML = html;
+}
+
+export function mathBlockMarkdown(text: string): string {
+  return `$$\n${text.trim()}\n$$`;
+}
+
+export class MathBlockWidget extends WidgetType {
+  /** Drawn again after a refresh (language or theme changed). */
+  readonly generation = currentDrawGeneration();
+
+  constructor(
+    readonly from: number,
+    readonly to: number,
+    readonly tex: string,
+  ) {
+    super();
+  }
+  eq(other: MathBlockWidget): boolean {
+    return (
+      other.generation === this.generation &&
+      other.to - other.from === this.to - this.from &&
+      other.tex === this.tex
+    );
+  }
+  toDOM(view: EditorView): HTMLElement {
+    const root = document.createElement('div');
+    root.className = 'md-math-block';
+    const source = document.createElement('div');
+    source.className = 'md-block-source';
+    makeSourceArea(source, this.tex);
+    const render = document.createElement('div');
+    render.className = 'md-math-render';
+    renderMath(render, this.tex, true);
+    root.append(source, render);
+    setBlockRange(root, this.from, this.to);
+    attachVisualActions(root, render, () => source.textContent ?? '', 'math');
+    bindMarginClicks(view, root, render);
+    bindSourceEditing(view, {
+      root,
+      source,
+      toMarkdown: mathBlockMarkdown,
+      onInput: (text) => renderMath(render, text.trim(), true),
+      indentOnTab: false,
+    });
+    root.addEventListener('mousedown', (event) => {
+      if (event.button !== 0 || view.state.readOnly) return;
+      const target = event.target as Node;
+      if (target === root || source.contains(target)) return;
+      event.preventDefault();
+      startBlockEditing(view, root, source, 'end');
+    });
+    return root;
+  }
+  updateDOM(dom: HTMLElement): boolean {
+    const source = dom.querySelector<HTMLElement>('[data-block-source]');
+    const render = dom.querySelector<HTMLElement>('.md-math-render');
+    if (!source || !render) return false;
+    setBlockRange(dom, this.from, this.to);
+    if (document.activeElement !== source) {
+      if (source.textContent !== this.tex) source.textContent = this.tex;
+      renderMath(render, this.tex, true);
+    }
+    return true;
+  }
+  ignoreEvent(event: Event): boolean {
+    return !(event.type === 'mousedown' && isWidgetRoot(event.target, 'md-math-block'));
+  }
+}
+
+export class InlineMathWidget extends WidgetType {
+  constructor(
+    readonly from: number,
+    readonly to: number,
+    readonly tex: string,
+  ) {
+    super();
+  }
+  eq(other: InlineMathWidget): boolean {
+    return other.to - other.from === this.to - this.from && other.tex === this.tex;
+  }
+  toDOM(view: EditorView): HTMLElement {
+    const outer = document.createElement('span');
+    outer.className = 'md-math-inline';
+    const inner = document.createElement('span');
+    renderMath(inner, this.tex, false);
+    outer.appendChild(inner);
+    setBlockRange(outer, this.from, this.to);
+    bindClickToCaret(view, outer);
+    attachVisualActions(outer, inner, () => this.tex, 'math', true);
+    return outer;
+  }
+  ignoreEvent(): boolean {
+    return true;
+  }
+}

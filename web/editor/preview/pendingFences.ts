@@ -1,0 +1,123 @@
+// Pending fences: opening code fences the user has just typed and not closed
+// yet. Enter on such a line closes the block at once (see previewKeys.ts);
+// the fence-language completion offers languages only there. Undo restores
+// the list a step started with.
+import {
+  autocompletion,
+  type CompletionContext,
+  type CompletionResult,
+} from '@codemirror/autocomplete';
+import { syntaxTree } from '@codemirror/language';
+import { invertedEffects } from '@codemirror/commands';
+import {
+  Facet,
+  StateEffect,
+  StateField,
+  type EditorState,
+  type Extension,
+} from '@codemirror/state';
+import type { SharedEditorOptions } from '../features';
+import { codeLanguages } from './codeLanguages';
+
+/** An opening fence line: three or more backticks or tildes, an optional info word, trailing blanks. */
+export const fencePattern = /^(`{3,}|~{3,})([^\s`~]*)\s*$/;
+
+export const setPendingFences = StateEffect.define<readonly number[]>();
+
+function insideCode(state: EditorState, pos: number): boolean {
+  for (
+    let node: ReturnType<typeof syntaxTree>['topNode'] | null = syntaxTree(state).resolveInner(
+      pos,
+      1,
+    );
+    node;
+    node = node.parent
+  ) {
+    if (node.name === 'FencedCode' || node.name === 'CodeBlock') return true;
+  }
+  return false;
+}
+
+export function pendingFenceFieldFor(options: SharedEditorOptions): StateField<readonly number[]> {
+  return StateField.define<readonly number[]>({
+    create: () => [],
+    update(value, tr) {
+      let list = value;
+      for (const effect of tr.effects) if (effect.is(setPendingFences)) list = effect.value;
+      if (!tr.docChanged) return list;
+      const doc = tr.state.doc;
+      list = list
+        .map((pos) => tr.changes.mapPos(pos, -1))
+        .filter((pos) => {
+          const line = doc.lineAt(pos);
+          return line.from === pos && fencePattern.test(line.text);
+        });
+      const main = tr.state.selection.main;
+      if (!options.readOnly && tr.isUserEvent('input.type') && main.empty) {
+        const line = doc.lineAt(main.head);
+        if (main.head === line.to && fencePattern.test(line.text) && !list.includes(line.from)) {
+          const old = tr.changes.invertedDesc.mapPos(line.from, -1);
+          if (!insideCode(tr.startState, Math.min(old, tr.startState.doc.length)))
+            list = [...list, line.from];
+        }
+      }
+      return list;
+    },
+  });
+}
+
+/** Completes the language after a pending fence's characters. */
+function fenceLanguageSource(options: SharedEditorOptions, field: StateField<readonly number[]>) {
+  return (context: CompletionContext): CompletionResult | null => {
+    if (options.readOnly) return null;
+    const line = context.state.doc.lineAt(context.pos);
+    if (!context.state.field(field, false)?.includes(line.from)) return null;
+    const match = fencePattern.exec(line.text);
+    if (!match) return null;
+    const from = line.from + match[1].length;
+    if (context.pos < from) return null;
+    return {
+      from,
+      options: codeLanguages.filter((id) => id !== '').map((id) => ({ label: id, type: 'type' })),
+      validFor: /^[\w+-]*$/,
+    };
+  };
+}
+
+export function pendingFenceExtensions(options: SharedEditorOptions): {
+  field: StateField<readonly number[]>;
+  extension: Extension;
+} {
+  const field = pendingFenceFieldFor(options);
+  const undoSupport = invertedEffects.of((tr) => {
+    const before = tr.startState.field(field, false) ?? [];
+    const after = tr.state.field(field, false) ?? [];
+    return before.length > 0 || after.length > 0 ? [setPendingFences.of(before)] : [];
+  });
+  return {
+    field,
+    extension: [
+      field,
+      pendingFenceFacet.of(field),
+      undoSupport,
+      autocompletion({
+        override: [fenceLanguageSource(options, field)],
+        defaultKeymap: false,
+        interactionDelay: 0,
+      }),
+    ],
+  };
+}
+
+const pendingFenceFacet = Facet.define<
+  StateField<readonly number[]>,
+  StateField<readonly number[]> | null
+>({
+  combine: (values) => values[0] ?? null,
+});
+
+/** The pending fence positions of a state (empty outside preview mode). */
+export function pendingFencesOf(state: EditorState): readonly number[] {
+  const field = state.facet(pendingFenceFacet);
+  return field ? (state.field(field, false) ?? []) : [];
+}

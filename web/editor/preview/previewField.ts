@@ -1,0 +1,215 @@
+// The live preview's state: decorations for a window of the document (the
+// view's viewport and a margin), rebuilt when the text, the window, the
+// syntax tree or the settings change, and filtered by the reveal rule when
+// only the caret moves. The cost of a keystroke is that of the window,
+// whatever the document's size; whole-document facts (definitions, footnote
+// numbers, front matter) are kept between edits that cannot change them.
+import { syntaxTree } from '@codemirror/language';
+import {
+  RangeSet,
+  RangeValue,
+  StateEffect,
+  StateField,
+  type EditorState,
+  type Extension,
+  type Transaction,
+} from '@codemirror/state';
+import { Decoration, EditorView, ViewPlugin, type DecorationSet } from '@codemirror/view';
+import type { Tree } from '@lezer/common';
+import { isChunkedTree, unparsedRanges } from '../core/chunkedParser';
+import { visibleDecorations } from '../core/reveal';
+import { currentSearchMatch, setSearchMatch } from '../core/searchMatch';
+import type { SharedEditorOptions } from '../features';
+import { nextDrawGeneration } from './drawGeneration';
+import { readDocumentFacts, updateDocumentFacts, type DocumentFacts } from './documentFacts';
+import { buildPreviewDecorations, type PreviewWindow } from './previewPass';
+
+/** Rebuilds every decoration (file path, read-only state, language or theme changed). */
+export const refreshPreviewEffect = StateEffect.define<null>();
+/** Moves the window the decorations cover. */
+export const setPreviewWindow = StateEffect.define<PreviewWindow>();
+
+/** Text on each side of the viewport that is decorated ahead of scrolling. */
+export const previewMargin = 6000;
+/** The window around the caret before the view has reported a viewport. */
+const initialSpan = 24000;
+
+class AtomicMark extends RangeValue {}
+const atomicMark = new AtomicMark();
+
+export interface PreviewState {
+  window: PreviewWindow;
+  facts: DocumentFacts;
+  lines: DecorationSet;
+  statics: DecorationSet;
+  atomic: RangeSet<AtomicMark>;
+  visible: DecorationSet;
+  tree: Tree;
+  /** Bumped on refresh: widgets drawn in the language or theme of the moment are drawn again. */
+  generation: number;
+}
+
+function suspended(state: EditorState, options: SharedEditorOptions): boolean {
+  return options.readOnly || state.readOnly || currentSearchMatch(state) !== null;
+}
+
+function build(
+  state: EditorState,
+  window: PreviewWindow,
+  facts: DocumentFacts,
+  options: SharedEditorOptions,
+  generation: number,
+): PreviewState {
+  let result;
+  try {
+    result = buildPreviewDecorations(state, window, { filePath: options.filePath, facts });
+  } catch (error) {
+    // A fault in the pass must not take the editor down: the text shows plain.
+    console.error('live preview pass failed', error);
+    result = { lines: [], statics: [], atomic: [] };
+  }
+  const statics = Decoration.set(result.statics, true);
+  const atomic = RangeSet.of(
+    result.atomic.map((range) => atomicMark.range(range.from, range.to)),
+    true,
+  );
+  return {
+    window,
+    facts,
+    lines: Decoration.set(result.lines, true),
+    statics,
+    atomic,
+    visible: visibleDecorations(statics, state, suspended(state, options)),
+    tree: syntaxTree(state),
+    generation,
+  };
+}
+
+/** Whether a tree holds the syntax of the whole window (parsed that far, no skipped text in it). */
+function treeCovers(tree: Tree, window: PreviewWindow): boolean {
+  if (tree.length < window.to) return false;
+  if (!isChunkedTree(tree)) return true;
+  return !unparsedRanges(tree).some((range) => range.from < window.to && range.to > window.from);
+}
+
+function windowAround(state: EditorState, pos: number): PreviewWindow {
+  return {
+    from: Math.max(0, pos - initialSpan / 2),
+    to: Math.min(state.doc.length, pos + initialSpan / 2),
+  };
+}
+
+function mapWindow(window: PreviewWindow, tr: Transaction): PreviewWindow {
+  return { from: tr.changes.mapPos(window.from, -1), to: tr.changes.mapPos(window.to, 1) };
+}
+
+/** The preview decoration field, its window plugin and what it provides to the view. */
+export function previewDecorationsExtension(options: SharedEditorOptions): Extension {
+  const field = StateField.define<PreviewState>({
+    create: (state) =>
+      build(
+        state,
+        windowAround(state, state.selection.main.head),
+        readDocumentFacts(state.doc),
+        options,
+        0,
+      ),
+    update(value, tr) {
+      let window = tr.docChanged ? mapWindow(value.window, tr) : value.window;
+      let rebuild = tr.docChanged;
+      let generation = value.generation;
+      for (const effect of tr.effects) {
+        if (effect.is(setPreviewWindow)) {
+          window = effect.value;
+          rebuild = true;
+        } else if (effect.is(refreshPreviewEffect)) {
+          generation += 1;
+          nextDrawGeneration();
+          rebuild = true;
+        }
+      }
+      // The parser reached more text of the window (or a skipped region there was parsed):
+      // decorate what it found. Growth elsewhere (the background parse of the rest of a
+      // large document) leaves the window's decorations as they are.
+      if (!rebuild && syntaxTree(tr.state) !== value.tree && !treeCovers(value.tree, window))
+        rebuild = true;
+      if (rebuild) {
+        const facts = tr.docChanged
+          ? updateDocumentFacts(value.facts, tr.startState.doc, tr.state.doc, tr.changes)
+          : generation !== value.generation
+            ? readDocumentFacts(tr.state.doc)
+            : value.facts;
+        return build(tr.state, window, facts, options, generation);
+      }
+      const searchChanged = tr.effects.some((effect) => effect.is(setSearchMatch));
+      if (searchChanged || (tr.selection && !options.readOnly)) {
+        return {
+          ...value,
+          visible: visibleDecorations(value.statics, tr.state, suspended(tr.state, options)),
+        };
+      }
+      return value;
+    },
+    provide: (f) => [
+      EditorView.decorations.from(f, (value) => value.lines),
+      EditorView.decorations.from(f, (value) => value.visible),
+      EditorView.atomicRanges.of((view) => view.state.field(f).atomic),
+    ],
+  });
+
+  const windowPlugin = ViewPlugin.define((view) => {
+    let scheduled = false;
+    const check = () => {
+      if (scheduled) return;
+      const { from, to } = view.viewport;
+      const current = view.state.field(field).window;
+      const slack = previewMargin / 3;
+      const covered =
+        current.from <= Math.max(0, from - slack) &&
+        current.to >= Math.min(view.state.doc.length, to + slack);
+      if (covered) return;
+      scheduled = true;
+      queueMicrotask(() => {
+        scheduled = false;
+        if (!view.dom.isConnected && !view.state) return;
+        const viewport = view.viewport;
+        const length = view.state.doc.length;
+        const margin = Math.max(previewMargin, viewport.to - viewport.from);
+        try {
+          view.dispatch({
+            effects: setPreviewWindow.of({
+              from: Math.max(0, viewport.from - margin),
+              to: Math.min(length, viewport.to + margin),
+            }),
+          });
+        } catch {
+          // The view went away in between.
+        }
+      });
+    };
+    check();
+    return {
+      update(update) {
+        if (update.viewportChanged || update.docChanged) check();
+      },
+    };
+  });
+
+  return [field, windowPlugin, previewFieldFacet.of(field)];
+}
+
+import { Facet } from '@codemirror/state';
+
+/** Gives other preview parts (keys, link following) the field of this editor. */
+export const previewFieldFacet = Facet.define<
+  StateField<PreviewState>,
+  StateField<PreviewState> | null
+>({
+  combine: (values) => values[0] ?? null,
+});
+
+/** The preview state of an editor state, or null outside preview mode. */
+export function previewStateOf(state: EditorState): PreviewState | null {
+  const field = state.facet(previewFieldFacet);
+  return field ? (state.field(field, false) ?? null) : null;
+}

@@ -1,0 +1,145 @@
+// Keys of preview mode: Enter completes a typed opening fence (or "$$") into
+// a closed block and enters it, pushes a heading down, and adds a line at a
+// widget's edge; the arrow keys enter the widget next to the caret's line.
+import { syntaxTree } from '@codemirror/language';
+import { EditorSelection } from '@codemirror/state';
+import type { EditorView, KeyBinding } from '@codemirror/view';
+import { liveBlockRange } from '../core/blockRange';
+import type { SharedEditorOptions } from '../features';
+import { focusBlock, focusBlockAt, widgetEndingAt, widgetStartingAt } from './blockMachinery';
+import { fencePattern, pendingFencesOf, setPendingFences } from './pendingFences';
+import { previewStateOf } from './previewField';
+
+const blockWidgetSelector = [
+  'md-codeblock-widget', 'md-table-widget', 'md-image-widget', 'md-mermaid-widget',
+  'md-frontmatter-widget', 'md-hr-widget', 'md-math-block', 'md-metadata-widget', 'md-html-widget',
+].map((c) => `.${c}`).join(','); // prettier-ignore
+
+function inPreview(view: EditorView): boolean {
+  return previewStateOf(view.state) !== null;
+}
+
+/**
+ * Closes the fence (or "$$") on the caret's line and enters the new block.
+ * `pendingOnly` limits it to lines in the pending list.
+ */
+export function completeFence(view: EditorView, pendingOnly: boolean): boolean {
+  const { state } = view;
+  const main = state.selection.main;
+  if (!main.empty || state.readOnly) return false;
+  const line = state.doc.lineAt(main.head);
+  const pending = pendingFencesOf(state);
+  const isPending = pending.includes(line.from);
+  if (pendingOnly && !isPending) return false;
+  if (main.head !== line.to) return false;
+  const fence = fencePattern.exec(line.text);
+  const math = /^\$\$\s*$/.test(line.text);
+  if (!fence && !math) return false;
+  if (fence && !isPending) {
+    for (
+      let node: ReturnType<typeof syntaxTree>['topNode'] | null = syntaxTree(state).resolveInner(
+        line.from,
+        1,
+      );
+      node;
+      node = node.parent
+    ) {
+      if (node.name !== 'FencedCode') continue;
+      if (node.getChildren('CodeMark').length >= 2) {
+        const widget = widgetStartingAt(view, node.from);
+        if (widget) focusBlock(view, widget, 'start');
+        return true;
+      }
+      break;
+    }
+  }
+  const closing = fence ? fence[1] : '$$';
+  const insert = `\n${closing}`;
+  view.dispatch({
+    changes: { from: line.to, insert },
+    selection: EditorSelection.cursor(line.to + insert.length),
+    effects: setPendingFences.of(
+      pending
+        .filter((pos) => pos !== line.from)
+        .map((pos) => (pos > line.to ? pos + insert.length : pos)),
+    ),
+    userEvent: 'input.block',
+  });
+  focusBlockAt(view, line.from);
+  return true;
+}
+
+function headingPushDown(view: EditorView): boolean {
+  const main = view.state.selection.main;
+  if (!main.empty || view.state.readOnly) return false;
+  const line = view.state.doc.lineAt(main.head);
+  if (main.head !== line.from || !/^\s{0,3}#{1,6}(?:\s|$)/.test(line.text)) return false;
+  view.dispatch({
+    changes: { from: line.from, insert: '\n' },
+    selection: EditorSelection.cursor(line.from),
+    userEvent: 'input',
+  });
+  return true;
+}
+
+function blockEdgeLine(view: EditorView): boolean {
+  const main = view.state.selection.main;
+  if (!main.empty || view.state.readOnly) return false;
+  for (const element of view.contentDOM.querySelectorAll<HTMLElement>(blockWidgetSelector)) {
+    const range = liveBlockRange(view, element);
+    if (!range) continue;
+    if (main.head === range.from) {
+      view.dispatch({
+        changes: { from: range.from, insert: '\n' },
+        selection: EditorSelection.cursor(range.from),
+        userEvent: 'input',
+      });
+      return true;
+    }
+    if (main.head === range.to) {
+      view.dispatch({
+        changes: { from: range.to, insert: '\n' },
+        selection: EditorSelection.cursor(range.to + 1),
+        userEvent: 'input',
+      });
+      return true;
+    }
+  }
+  return false;
+}
+
+function enterAdjacent(view: EditorView, direction: 'down' | 'right' | 'up' | 'left'): boolean {
+  const main = view.state.selection.main;
+  if (!main.empty || view.state.readOnly) return false;
+  const line = view.state.doc.lineAt(main.head);
+  if (direction === 'down' || direction === 'right') {
+    if (direction === 'right' && main.head !== line.to) return false;
+    const widget = widgetStartingAt(view, line.to + 1);
+    return widget ? focusBlock(view, widget, 'start') : false;
+  }
+  if (direction === 'left' && main.head !== line.from) return false;
+  if (line.from === 0) return false;
+  const widget = widgetEndingAt(view, line.from - 1);
+  return widget ? focusBlock(view, widget, 'end') : false;
+}
+
+export function previewKeys(_options: SharedEditorOptions): KeyBinding[] {
+  const previewOnly = (run: (view: EditorView) => boolean) => (view: EditorView) =>
+    inPreview(view) && run(view);
+  return [
+    {
+      key: 'Enter',
+      run: previewOnly(
+        (view) =>
+          completeFence(view, true) ||
+          headingPushDown(view) ||
+          blockEdgeLine(view) ||
+          completeFence(view, false),
+      ),
+    },
+    { key: 'ArrowDown', run: (view) => enterAdjacent(view, 'down') },
+    { key: 'ArrowRight', run: (view) => enterAdjacent(view, 'right') },
+    { key: 'ArrowUp', run: (view) => enterAdjacent(view, 'up') },
+    { key: 'ArrowLeft', run: (view) => enterAdjacent(view, 'left') },
+  ];
+}

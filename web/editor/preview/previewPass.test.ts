@@ -1,0 +1,306 @@
+import { ensureSyntaxTree } from '@codemirror/language';
+import { EditorSelection, EditorState, type Range } from '@codemirror/state';
+import type { Decoration } from '@codemirror/view';
+import { beforeAll, describe, expect, it } from 'vitest';
+import { setLocale } from '../../base/messages';
+import { editorMarkdown } from '../core/markdownSupport';
+import { visibleDecorations } from '../core/reveal';
+import { CodeBlockWidget } from './codeBlockWidget';
+import { readDocumentFacts } from './documentFacts';
+import { HtmlBlockWidget } from './htmlWidgets';
+import { InlineMathWidget, MathBlockWidget } from './mathWidgets';
+import { MermaidWidget } from './mermaidWidget';
+import { previewDecorationsExtension, previewStateOf } from './previewField';
+import { buildPreviewDecorations } from './previewPass';
+import { MetadataWidget, TextWidget } from './simpleWidgets';
+import { findMath, footnoteNumbers } from './textScans';
+import { Decoration as Deco } from '@codemirror/view';
+
+beforeAll(() => setLocale('en'));
+
+function stateOf(doc: string, caret = 0): EditorState {
+  const state = EditorState.create({
+    doc,
+    selection: EditorSelection.cursor(caret),
+    extensions: [editorMarkdown()],
+  });
+  ensureSyntaxTree(state, state.doc.length, 5000);
+  return state;
+}
+
+function pass(doc: string, caret = 0) {
+  const state = stateOf(doc, caret);
+  const build = buildPreviewDecorations(
+    state,
+    { from: 0, to: state.doc.length },
+    { filePath: null, facts: readDocumentFacts(state.doc) },
+  );
+  return { state, ...build };
+}
+
+const lineClasses = (lines: Range<Decoration>[], doc: string) =>
+  lines.map((r) => ({
+    line: doc.slice(0, r.from).split('\n').length,
+    cls: r.value.spec.class as string,
+    style: (r.value.spec.attributes?.style as string | undefined) ?? '',
+  }));
+
+/** The text left on screen when the visible decorations hide or replace their ranges. */
+function shown(doc: string, caret = 0): string {
+  const { state, statics } = pass(doc, caret);
+  const visible = visibleDecorations(Deco.set(statics, true), state, false);
+  let out = '';
+  let pos = 0;
+  visible.between(0, doc.length, (from, to, deco) => {
+    if (!(deco.spec.widget !== undefined || deco.point)) return;
+    if (from < pos) return;
+    out += doc.slice(pos, from);
+    const widget = deco.spec.widget;
+    if (widget instanceof TextWidget) out += `{${widget.text}}`;
+    else if (widget) out += `[${widget.constructor.name}]`;
+    pos = to;
+  });
+  return out + doc.slice(pos);
+}
+
+describe('preview pass: inline syntax', () => {
+  it.each([
+    ['# Title', 0, '# Title'],
+    ['# Title', 7, '# Title'],
+    ['x\n\n# Title', 0, 'x\n\nTitle'],
+    ['**bold** and *it*', 15, 'bold and *it*'],
+    ['a **bold** b', 0, 'a bold b'],
+    ['~~gone~~ x', 10, 'gone x'],
+    ['`code` x', 8, 'code x'],
+    ['[site](https://a.b "t") x', 25, 'site x'],
+    ['<https://a.b> x', 15, 'https://a.b x'],
+    ['a\\*b', 4, 'a*b'],
+    ['- item', 6, 'item'],
+    ['1. item', 7, 'item'],
+    ['> quoted', 8, 'quoted'],
+    ['[ ] write', 9, 'write'],
+    ['x &amp; y', 0, 'x {&} y'],
+    ['==mark== x', 10, 'mark x'],
+    ['==a\nb==', 0, '==a\nb=='],
+    ['<u>x</u> y', 10, 'x y'],
+    ['<u>x\n</u> y', 0, '<u>x\n</u> y'],
+  ])('%j with the caret at %i shows %j', (doc, caret, expected) => {
+    expect(shown(doc, caret)).toBe(expected);
+  });
+
+  it('reveals a heading right after its last character and hides it elsewhere', () => {
+    const doc = '# Title\n\nnext';
+    expect(shown(doc, 7)).toBe(doc);
+    expect(shown(doc, 10)).toBe('Title\n\nnext');
+  });
+
+  it('gives headings, quotes, tasks and list items their line classes', () => {
+    const doc = '## H\n\n> q\n\n- [x] done\n\n10. ten\n    - inner';
+    const classes = lineClasses(pass(doc).lines, doc);
+    expect(classes).toContainEqual({ line: 1, cls: 'md-heading md-heading-2', style: '' });
+    expect(classes).toContainEqual({ line: 3, cls: 'md-blockquote', style: '' });
+    expect(classes).toContainEqual({ line: 5, cls: 'md-task-item md-task-done', style: '' });
+    const ordered = classes.find((c) => c.line === 7 && c.cls === 'md-list-item md-ordered-list');
+    expect(ordered?.style).toContain('--md-list-marker-width: 2.04em');
+    expect(ordered?.style).toContain('--md-marker: "10."');
+    const inner = classes.filter((c) => c.line === 8).map((c) => c.style);
+    expect(inner[inner.length - 1]).toContain('+ 24px');
+  });
+
+  it('marks blank lines, a second one as extra', () => {
+    const doc = 'a\n\n\nb';
+    const classes = lineClasses(pass(doc).lines, doc).filter((c) => c.cls.startsWith('md-blank'));
+    expect(classes).toEqual([
+      { line: 2, cls: 'md-blank-line', style: '' },
+      { line: 3, cls: 'md-blank-line md-blank-line-extra', style: '' },
+    ]);
+  });
+
+  it('links a safe <a> and hides the tags of a refused one without linking', () => {
+    const safe = pass('<a href="https://x.y">go</a>').statics;
+    const link = safe.find((r) => r.value.spec.class === 'cm-md-link');
+    expect(link?.value.spec.attributes).toEqual({ 'data-html-href': 'https://x.y' });
+    const refused = pass('<a href="javascript:alert(1)">go</a>');
+    expect(refused.statics.some((r) => r.value.spec.class === 'cm-md-link')).toBe(false);
+    expect(shown('<a href="javascript:alert(1)">go</a> x', 37)).toBe('go x');
+  });
+});
+
+describe('preview pass: widgets', () => {
+  const widgets = (doc: string) =>
+    pass(doc)
+      .statics.filter((r) => r.value.spec.widget)
+      .map((r) => r.value.spec.widget);
+
+  it('draws whole-line blocks as widgets and keeps fences inside lists as hidden syntax', () => {
+    expect(widgets('```js\nlet a;\n```')[0]).toBeInstanceOf(CodeBlockWidget);
+    expect((widgets('```js\nlet a;\n```')[0] as CodeBlockWidget).code).toBe('let a;');
+    expect(widgets('```mermaid\ngraph TD\n```')[0]).toBeInstanceOf(MermaidWidget);
+    expect(widgets('    indented\n    code')[0]).toMatchObject({
+      code: 'indented\ncode',
+      indented: true,
+    });
+    expect(widgets('$$\nx^2\n$$')[0]).toBeInstanceOf(MathBlockWidget);
+    expect(widgets('<div>\nhi\n</div>')[0]).toBeInstanceOf(HtmlBlockWidget);
+    expect(widgets('- item\n\n  ```js\n  a\n  ```')).toEqual([]);
+    expect(widgets('> ```js\n> a\n> ```')).toEqual([]);
+  });
+
+  it('leaves an unclosed fence as text', () => {
+    expect(widgets('```js\nlet a;')).toEqual([]);
+  });
+
+  it('skips formulas in fenced and indented code', () => {
+    expect(widgets('```\n$x$\n```').some((w) => w instanceof InlineMathWidget)).toBe(false);
+    expect(widgets('    $x$ and [^1]').every((w) => w instanceof CodeBlockWidget)).toBe(true);
+    expect(widgets('a `$x$` b')).toEqual([]);
+  });
+
+  it('numbers footnotes by first reference and shows definition lines as widgets', () => {
+    const doc = 'a[^b] c[^a]\n\n[^a]: first\n[^b]: second';
+    const all = widgets(doc);
+    const refs = all.filter((w): w is TextWidget => w instanceof TextWidget).map((w) => w.text);
+    expect(refs).toEqual(['1', '2']);
+    const definitions = all.filter((w): w is MetadataWidget => w instanceof MetadataWidget);
+    expect(definitions.map((d) => d.previewText)).toEqual([
+      'Footnote 2 · first',
+      'Footnote 1 · second',
+    ]);
+  });
+
+  it('uses the later definition of a label twice defined', () => {
+    const doc = '[x]: https://one\n[x]: https://two\n\n[go][x]';
+    const previews = widgets(doc)
+      .filter((w): w is MetadataWidget => w instanceof MetadataWidget)
+      .map((w) => w.previewText);
+    expect(previews).toEqual([
+      'Link definition · x → https://two',
+      'Link definition · x → https://two',
+    ]);
+  });
+
+  it('widens a details element with blank lines into one HTML block', () => {
+    const doc = '<details>\n<summary>S</summary>\n\n**body**\n\n</details>\n\nafter';
+    const html = widgets(doc).filter((w): w is HtmlBlockWidget => w instanceof HtmlBlockWidget);
+    expect(html).toHaveLength(1);
+    expect(html[0].html).toBe('<details>\n<summary>S</summary>\n\n**body**\n\n</details>');
+  });
+});
+
+describe('findMath', () => {
+  it.each([
+    ['$5 and $6', []],
+    ['$ x$', []],
+    ['a $$x$$ b', [{ tex: 'x', block: false }]],
+    ['$$\nx\n$$', [{ tex: 'x', block: true }]],
+    [
+      '$a$ and $b$',
+      [
+        { tex: 'a', block: false },
+        { tex: 'b', block: false },
+      ],
+    ],
+    ['\\$a$', []],
+    ['$a\nb$', []],
+    ['lone $', []],
+  ])('%j', (text, expected) => {
+    expect(findMath(text).map(({ tex, block }) => ({ tex, block }))).toEqual(expected);
+  });
+});
+
+describe('footnoteNumbers', () => {
+  it('counts references first, then labels only defined', () => {
+    expect([...footnoteNumbers('[^z]: def\nx[^b] y[^A] [^b]\n[^a]: a')]).toEqual([
+      ['b', 1],
+      ['a', 2],
+      ['z', 3],
+    ]);
+  });
+});
+
+describe('preview field', () => {
+  it('builds for a window only and equals a whole-document build there after random edits', () => {
+    const parts = [
+      '# H\n',
+      'a **b** c\n',
+      '- [ ] t\n',
+      '$x$ y\n',
+      '```js\nq\n```\n',
+      '\n',
+      '==m==\n',
+    ];
+    let doc = '';
+    for (let i = 0; i < 3000; i++) doc += parts[i % parts.length];
+    let state = EditorState.create({
+      doc,
+      extensions: [
+        editorMarkdown(),
+        previewDecorationsExtension({ filePath: null, readOnly: false }),
+      ],
+    });
+    let seed = 7;
+    const random = () => {
+      seed = (seed * 16807) % 2147483647;
+      return seed / 2147483647;
+    };
+    for (let i = 0; i < 30; i++) {
+      const at = Math.floor(random() * state.doc.length);
+      const insert = parts[Math.floor(random() * parts.length)];
+      state = state.update({ changes: { from: at, insert } }).state;
+    }
+    ensureSyntaxTree(state, state.doc.length, 5000);
+    state = state.update({ effects: [] }).state;
+    const preview = previewStateOf(state)!;
+    const { from, to } = preview.window;
+    const whole = buildPreviewDecorations(
+      state,
+      { from: 0, to: state.doc.length },
+      { filePath: null, facts: readDocumentFacts(state.doc) },
+    );
+    const inWindow = (r: Range<Decoration>) => r.from >= from + 200 && r.to <= to - 200;
+    const describeRange = (r: Range<Decoration>) =>
+      `${r.from}-${r.to}:${r.value.spec.class ?? ''}:${r.value.spec.widget?.constructor.name ?? ''}`;
+    const windowed: string[] = [];
+    preview.statics.between(from, to, (a, b, value) => {
+      if (inWindow({ from: a, to: b } as Range<Decoration>))
+        windowed.push(
+          `${a}-${b}:${value.spec.class ?? ''}:${value.spec.widget?.constructor.name ?? ''}`,
+        );
+    });
+    const expected = Deco.set(whole.statics, true);
+    const all: string[] = [];
+    expected.between(from, to, (a, b, value) => {
+      if (inWindow({ from: a, to: b } as Range<Decoration>))
+        all.push(
+          `${a}-${b}:${value.spec.class ?? ''}:${value.spec.widget?.constructor.name ?? ''}`,
+        );
+    });
+    expect(windowed.length).toBeGreaterThan(50);
+    expect(windowed).toEqual(all);
+    expect(describeRange).toBeTypeOf('function');
+    expect(to - from).toBeLessThan(state.doc.length);
+  });
+});
+
+describe('linkTargetAt', () => {
+  it.each([
+    ['<me@example.com>', 3, 'mailto:me@example.com'],
+    ['[go](https://a.b)', 1, 'https://a.b'],
+    ['[go][x]\n\n[x]: https://ref', 1, 'https://ref'],
+    ['[x]\n\n[x]: https://short', 1, 'https://short'],
+    ['note[^1]\n\n[^1]: n', 5, null],
+    ['plain', 2, null],
+  ])('%j at %i', async (doc, pos, expected) => {
+    const { linkTargetAt } = await import('./contentEvents');
+    let state = EditorState.create({
+      doc,
+      extensions: [
+        editorMarkdown(),
+        previewDecorationsExtension({ filePath: null, readOnly: false }),
+      ],
+    });
+    ensureSyntaxTree(state, state.doc.length, 5000);
+    state = state.update({}).state;
+    expect(linkTargetAt(state, pos)).toBe(expected);
+  });
+});

@@ -1,0 +1,190 @@
+import { ensureSyntaxTree } from '@codemirror/language';
+import { EditorState } from '@codemirror/state';
+import { EditorView } from '@codemirror/view';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import { setLocale } from '../../base/messages';
+import { flushPendingEditorChanges } from '../core/pendingReports';
+import { rebuildHtml } from '../htmlElementRules';
+import { setImageSourceServices } from '../imageSources';
+import { stubLayoutForEditorTests } from '../testSupport';
+import { sourceText } from './blockMachinery';
+import { CodeBlockWidget } from './codeBlockWidget';
+import { defaultFence, readFence } from './codeFence';
+import { mathBlockMarkdown } from './mathWidgets';
+import { mermaidMarkdown } from './mermaidWidget';
+import { frontMatterMarkdown } from './simpleWidgets';
+
+stubLayoutForEditorTests();
+beforeAll(() => setLocale('en'));
+
+const html = (input: string, path: string | null = '/docs/a.md') => {
+  const host = document.createElement('div');
+  host.appendChild(rebuildHtml(input, path));
+  return host.innerHTML;
+};
+
+describe('HTML element rules', () => {
+  beforeAll(() =>
+    setImageSourceServices({
+      resolveImageSrc: (doc, src) => (doc ? `/docs/${src}` : src),
+      pendingImageUrl: () => null,
+    }),
+  );
+
+  it.each([
+    ['<b onclick="x()">b</b>', '<b>b</b>'],
+    ['<img src="x" onerror="y()">', '<img loading="lazy" draggable="false" src="asset:///docs/x">'],
+    ['<img src="javascript:alert(1)">', '<img loading="lazy" draggable="false">'],
+    ['<img src="data:image/png;base64,AA">', '<img loading="lazy" draggable="false">'],
+    [
+      '<img src="https://x.y/a.png" width="20" height="2x">',
+      '<img width="20" loading="lazy" draggable="false" src="https://x.y/a.png">',
+    ],
+    ['<a href="javascript:alert(1)" title="t">x</a>', '<a title="t">x</a>'],
+    [
+      '<a href="https://x.y">x</a>',
+      '<a class="cm-md-link" data-html-href="https://x.y" role="link" tabindex="0">x</a>',
+    ],
+    ['<svg><script>alert(1)</script></svg>ok', 'ok'],
+    ['<math><mtext>m</mtext></math>ok', 'ok'],
+    ['<iframe srcdoc="<script>x</script>"></iframe>ok', 'ok'],
+    ['<script>alert(1)</script>ok', 'ok'],
+    [
+      '<details open><summary>s</summary>b</details>',
+      '<details open=""><summary>s</summary>b</details>',
+    ],
+    ['<ol start="3"><li>a</li></ol><ol start="x"></ol>', '<ol start="3"><li>a</li></ol><ol></ol>'],
+    [
+      '<table><tbody><tr><td align="CENTER" colspan="2" style="x">c</td></tr></tbody></table>',
+      '<table><tbody><tr><td colspan="2" align="center">c</td></tr></tbody></table>',
+    ],
+    ['<custom-tag><i>x</i></custom-tag><!-- c -->', '<i>x</i>'],
+  ])('%s', (input, expected) => {
+    const convert = vi.fn((path: string) => `asset://${path}`);
+    (globalThis as unknown as { __VORLANE__?: unknown }).__VORLANE__ = { convertFileSrc: convert };
+    expect(html(input)).toBe(expected);
+  });
+
+  it('gives local images no source without a document path', () => {
+    expect(html('<img src="x.png">', null)).toBe('<img loading="lazy" draggable="false">');
+  });
+});
+
+describe('widget serialisations', () => {
+  const code = (info: string, text: string, indented = false) =>
+    new CodeBlockWidget(
+      0,
+      1,
+      text,
+      info.trim().split(/\s+/)[0] ?? '',
+      indented,
+      readFence('```' + info) ?? defaultFence,
+    );
+
+  it.each([
+    [
+      'keeps backticks and the info string as written',
+      '```{r, echo=FALSE}',
+      'x',
+      undefined,
+      '```{r, echo=FALSE}\nx\n```',
+    ],
+    ['keeps tildes', '~~~js', 'a', undefined, '~~~js\na\n~~~'],
+    [
+      'keeps four backticks around an inner fence',
+      '````md',
+      '```\ninner\n```',
+      undefined,
+      '````md\n```\ninner\n```\n````',
+    ],
+    ['lengthens a fence the code could close', '```', '````', undefined, '`````\n````\n`````'],
+    [
+      'replaces only the first word with a chosen language',
+      '```JS title="a"',
+      'a',
+      'python',
+      '```python title="a"\na\n```',
+    ],
+    ['gives an empty block one empty line', '```', '', 'js', '```js\n\n```'],
+  ])('%s', (_name, opening, text, language, expected) => {
+    const fence = readFence(opening)!;
+    const widget = new CodeBlockWidget(
+      0,
+      1,
+      text,
+      fence.info.trim().split(/\s+/)[0] ?? '',
+      false,
+      fence,
+    );
+    expect(widget.toMarkdown(text, language)).toBe(expected);
+  });
+
+  it('normalises tsx, jsx and case for highlighting', () => {
+    expect(code('TSX', 'a').language).toBe('typescript');
+    expect(code('jsx', 'a').language).toBe('javascript');
+    expect(code('Python', 'a').language).toBe('python');
+  });
+
+  it('writes indented code indented until a language is chosen', () => {
+    const widget = code('', 'a\nb\n', true);
+    expect(widget.toMarkdown('a\nb\n')).toBe('    a\n    b');
+    expect(widget.toMarkdown('a', 'js')).toBe('```js\na\n```');
+  });
+
+  it.each([
+    [mathBlockMarkdown, '  x^2 \n', '$$\nx^2\n$$'],
+    [mermaidMarkdown, 'graph TD\n\n', '```mermaid\ngraph TD\n```'],
+    [frontMatterMarkdown, 'a: 1\n', '---\na: 1\n---'],
+  ])('%o', (serialise, text, expected) => {
+    expect(serialise(text)).toBe(expected);
+  });
+});
+
+describe('source text walk', () => {
+  it.each([
+    ['a<br>b', 'a\nb'],
+    ['a<br data-code-end="">', 'a'],
+    ['a<div>b</div><div>c</div>', 'a\nb\nc'],
+    ['<div>a</div><p>b</p>', 'a\nb'],
+    ['a\n<div>b</div>', 'a\nb'],
+  ])('%s', (markup, expected) => {
+    const element = document.createElement('div');
+    element.innerHTML = markup;
+    expect(sourceText(element)).toBe(expected);
+  });
+});
+
+describe('source write-back', () => {
+  let view: EditorView | null = null;
+  afterEach(() => {
+    view?.destroy();
+    view = null;
+  });
+
+  it('is written back by flushPendingEditorChanges right after input', async () => {
+    const { previewDecorationsExtension } = await import('./previewField');
+    const { editorMarkdown } = await import('../core/markdownSupport');
+    view = new EditorView({
+      state: EditorState.create({
+        doc: 'before\n\n```js\nlet a;\n```\n\nafter',
+        extensions: [
+          editorMarkdown(),
+          previewDecorationsExtension({ filePath: null, readOnly: false }),
+        ],
+      }),
+      parent: document.body,
+    });
+    // A loaded machine may not have parsed the fence while creating the state.
+    ensureSyntaxTree(view.state, view.state.doc.length, 5000);
+    view.dispatch({});
+    const code = view.contentDOM.querySelector<HTMLElement>(
+      '.md-codeblock-widget code[data-block-source]',
+    );
+    expect(code).not.toBeNull();
+    vi.spyOn(view, 'posAtDOM').mockReturnValue(8);
+    code!.textContent = 'let b;';
+    code!.dispatchEvent(new Event('input', { bubbles: true }));
+    flushPendingEditorChanges();
+    expect(view.state.doc.toString()).toBe('before\n\n```js\nlet b;\n```\n\nafter');
+  });
+});

@@ -1,0 +1,138 @@
+// Markdown to the HTML of a document body, the export's core: parse with
+// the GitHub extensions, math and front matter, admit raw HTML, sanitise
+// it, then add marks, formulas and highlighting, and serialise. Pure and
+// synchronous, so that it runs alike on the page and in a worker.
+import type { Root as HastRoot, RootContent } from 'hast';
+import rehypeHighlight from 'rehype-highlight';
+import rehypeKatex from 'rehype-katex';
+import rehypeRaw from 'rehype-raw';
+import rehypeSanitize from 'rehype-sanitize';
+import rehypeStringify from 'rehype-stringify';
+import remarkFrontmatter from 'remark-frontmatter';
+import remarkGfm from 'remark-gfm';
+import remarkMath from 'remark-math';
+import remarkParse from 'remark-parse';
+import remarkRehype from 'remark-rehype';
+import { unified } from 'unified';
+import type { VFile } from 'vfile';
+import { highlightAliases, highlightLanguages } from '../editor/htmlPolicy';
+import { fragmentLinksPlugin } from './fragmentLinks';
+import { markSyntaxPlugin } from './markSyntax';
+import { exportSanitizeSchema } from './sanitizeSchema';
+
+/** The named steps of the pipeline, in order, as the step timings report them. */
+export const bodyPipelineSteps = [
+  'parse',
+  'toHtmlTree',
+  'rawHtml',
+  'sanitize',
+  'fragmentLinks',
+  'mark',
+  'math',
+  'highlight',
+  'stringify',
+] as const;
+export type BodyPipelineStep = (typeof bodyPipelineSteps)[number];
+
+/** Milliseconds spent per step; filled in when passed to `renderBodyHtml`. */
+export type StepTimings = Partial<Record<BodyPipelineStep, number>>;
+
+function hasRawNode(nodes: readonly RootContent[]): boolean {
+  for (const node of nodes) {
+    if (node.type === 'raw') return true;
+    if (node.type === 'element' && hasRawNode(node.children)) return true;
+  }
+  return false;
+}
+
+/**
+ * Data attributes set to `true` (the footnote markers) as the empty text
+ * that parsing HTML gives them, so that they serialise alike with and
+ * without raw HTML in the document.
+ */
+function emptyBooleanData(nodes: readonly RootContent[]): void {
+  for (const node of nodes) {
+    if (node.type !== 'element') continue;
+    for (const [name, value] of Object.entries(node.properties)) {
+      if (value === true && name.startsWith('data')) node.properties[name] = '';
+    }
+    emptyBooleanData(node.children);
+  }
+}
+
+/**
+ * Parses the raw HTML written in the document into elements. A tree without
+ * raw HTML is not parsed again: that would give the same tree and cost as
+ * much as the Markdown parse itself on large documents.
+ */
+function rawHtmlPlugin() {
+  const parse = rehypeRaw();
+  return (tree: HastRoot, file: VFile): HastRoot => {
+    if (hasRawNode(tree.children)) return parse(tree, file);
+    emptyBooleanData(tree.children);
+    return tree;
+  };
+}
+
+type TransformerFunction = (tree: unknown, file: VFile) => unknown;
+type PluginFunction = (this: unknown, ...options: unknown[]) => TransformerFunction | void;
+
+/** The plugin with its transformer's run time added to `timings[step]`. */
+function timed<P>(step: BodyPipelineStep, plugin: P, timings?: StepTimings): P {
+  if (!timings) return plugin;
+  const attach = plugin as unknown as PluginFunction;
+  const measured: PluginFunction = function (this: unknown, ...options) {
+    const transform = attach.apply(this, options);
+    if (!transform) return transform;
+    return (tree, file) => {
+      const start = performance.now();
+      const result = transform(tree, file);
+      timings[step] = (timings[step] ?? 0) + performance.now() - start;
+      return result;
+    };
+  };
+  return measured as unknown as P;
+}
+
+/**
+ * The body HTML of a Markdown text (before diagrams are drawn): front
+ * matter dropped; raw HTML parsed and sanitised with `exportSanitizeSchema`
+ * before anything adds elements of its own; "==text==" marked; formulas
+ * typeset by KaTeX (a formula it rejects in KaTeX's error form; untrusted
+ * commands refused); fenced code highlighted with the editor's grammars;
+ * attribute values in double quotes. Throws only when a library fails.
+ * With `timings`, the milliseconds of each step are added there.
+ */
+export function renderBodyHtml(markdown: string, timings?: StepTimings): string {
+  const processor = unified()
+    .use(remarkParse)
+    .use(remarkFrontmatter)
+    .use(remarkGfm)
+    .use(remarkMath)
+    // Footnote ids without the library's prefix: the sanitiser adds it to
+    // every id, and the fragment-link step to every link, exactly once.
+    .use(timed('toHtmlTree', remarkRehype, timings), {
+      allowDangerousHtml: true,
+      clobberPrefix: '',
+    })
+    .use(timed('rawHtml', rawHtmlPlugin, timings))
+    .use(timed('sanitize', rehypeSanitize, timings), exportSanitizeSchema)
+    .use(timed('fragmentLinks', fragmentLinksPlugin, timings))
+    .use(timed('mark', markSyntaxPlugin, timings))
+    .use(timed('math', rehypeKatex, timings))
+    .use(timed('highlight', rehypeHighlight, timings), {
+      languages: highlightLanguages,
+      aliases: highlightAliases,
+      detect: false,
+    })
+    .use(rehypeStringify);
+
+  let start = performance.now();
+  const tree = processor.parse(markdown);
+  if (timings) timings.parse = (timings.parse ?? 0) + performance.now() - start;
+  const transformed = processor.runSync(tree);
+  start = performance.now();
+  const html = processor.stringify(transformed as never);
+  if (timings) timings.stringify = (timings.stringify ?? 0) + performance.now() - start;
+  return String(html);
+}
