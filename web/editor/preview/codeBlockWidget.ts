@@ -160,6 +160,9 @@ export class CodeBlockWidget extends WidgetType {
     box.append(gutter, pre, header, control);
     root.appendChild(box);
 
+    // The element outlives this widget: a later, equal block reuses it and
+    // takes over through setCodeWidget, so the listeners read `widget`.
+    // eslint-disable-next-line @typescript-eslint/no-this-alias
     let widget: CodeBlockWidget = this;
     (root as WidgetElement).codeWidget = () => widget;
     (root as WidgetElement).setCodeWidget = (next: CodeBlockWidget) => {
