@@ -107,6 +107,25 @@ describe('PDF export', () => {
     assert.deepEqual(readdirSync(out).sort(), ['doc.pdf', 'three.pdf', 'two.pdf']);
   });
 
+  test('runs no script written in the page it prints', async () => {
+    // No policy in this page: only the export window's own settings stop
+    // its scripts, event attributes and script links.
+    const hostile = `<!DOCTYPE html><html><head><meta charset="utf-8"></head>
+<body onload="document.body.textContent = 'PWNED onload'">
+<p id="p">Quiet page</p>
+<script>document.getElementById('p').textContent = 'PWNED script';</script>
+<img src="missing.png" onerror="document.body.textContent = 'PWNED onerror'">
+<iframe src="javascript:parent.document.body.textContent = 'PWNED link'"></iframe>
+</body></html>`;
+    const target = join(out, 'hostile.pdf');
+    assert.deepEqual(await invoke(app.driver, 'export_pdf', { path: target, html: hostile }), {
+      ok: null,
+    });
+    const text = pdfText(target);
+    assert.match(text, /Quiet page/);
+    assert.doesNotMatch(text, /PWNED/);
+  });
+
   test('refuses missing or mistyped arguments with the exact texts', async () => {
     assert.deepEqual(await invoke(app.driver, 'export_pdf', { html: PAGE }), {
       err: 'invalid args `path` for command `export_pdf`: command export_pdf missing required key path',
