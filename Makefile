@@ -1,7 +1,8 @@
 # make run [FILE=path.md]  install what is missing, build, start the program
 # make test                install what is missing, build, run every suite
 # make build               build only
-.PHONY: run test build deps web native test-native test-web test-e2e bench format
+# make check               types, lint, layers, formatting (run first by make test)
+.PHONY: run test build deps web native check test-native test-web test-e2e bench format
 
 JOBS ?= $(shell nproc)
 BUILD_DIR ?= build
@@ -24,13 +25,28 @@ run: deps build
 test-native:
 	./scripts/run-native-tests.sh $(BUILD_DIR)
 
+# The page's tests compare the command map with build/commands.json, which
+# the native build writes; bring it up to date when the build is configured.
 test-web:
-	npx vitest run
+	if [ -f $(BUILD_DIR)/CMakeCache.txt ]; then cmake --build $(BUILD_DIR) --target command_names; fi
+	VORLANE_BUILD_DIR=$(BUILD_DIR) npx vitest run
 
 test-e2e:
 	./scripts/run-e2e.sh
 
-test: deps build
+# Fails on a type error, a lint finding, an import across layers or a
+# formatting drift; compiler warnings fail the build itself (-Werror).
+check: deps
+	npx tsc --noEmit -p .
+	npm run -s check:bridge
+	npm run -s check:layers
+	npx eslint --max-warnings 0 .
+	npx prettier --check --log-level warn "web/**/*.{ts,tsx,css}" "e2e/**/*.mjs" "bench/**/*.mjs"
+	clang-format --dry-run --Werror $$(git ls-files '*.cc' '*.h')
+
+test: deps
+	$(MAKE) check
+	$(MAKE) build
 	$(MAKE) test-native
 	$(MAKE) test-web
 	$(MAKE) test-e2e
@@ -40,6 +56,7 @@ bench: build
 	node bench/startup.mjs
 	node bench/editor_typing.mjs
 	dbus-run-session -- node bench/app_typing.mjs
+	dbus-run-session -- node bench/settings_apply.mjs
 
 format:
 	clang-format -i $$(git ls-files '*.cc' '*.h')

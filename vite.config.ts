@@ -72,7 +72,7 @@ export default defineConfig({
   },
   test: {
     root: '.',
-    include: ['web/**/*.test.{ts,tsx}'],
+    include: ['web/**/*.test.{ts,tsx}', 'src/shell/bridge/*.test.ts'],
     environment: 'jsdom',
   },
 });

@@ -1,11 +1,14 @@
-// Typing benchmark on the real program: opens a generated 5 MB Markdown
-// document from the command line, makes it editable, and measures
-// keystroke-to-next-frame latency while typing near its start at a human
-// pace, with everything the App does around the editor (status bar, outline,
-// session backup, external-change checks). Prints median and 95th percentile.
-// Starts its own Xvfb when no display is set.
+// Typing benchmark on the real program: opens a generated Markdown document
+// from the command line, makes it editable, and measures keystroke-to-next-
+// frame latency while typing near its start at a human pace, with
+// everything the App does around the editor (status bar, outline, session
+// backup, external-change checks, the window's shortcut keys). Each size
+// runs in its own launch; by default a 10 KB document beside a 5 MB one,
+// with the ratio of their figures, so that work per key that grows with the
+// document shows. Prints median and 95th percentile. Starts its own Xvfb
+// when no display is set.
 //
-//   dbus-run-session -- node bench/app_typing.mjs [keys] [size-in-bytes]
+//   dbus-run-session -- node bench/app_typing.mjs [keys] [size-in-bytes ...]
 //
 // (a private session bus, so the desktop services the program starts end
 // with the run).
@@ -18,7 +21,8 @@ import { startEditor } from '../e2e/editorHelpers.mjs';
 import { gpuPresent, startXvfb } from './display.mjs';
 
 const keys = Number(process.argv[2] ?? 80);
-const documentSize = Number(process.argv[3] ?? 5 * 1024 * 1024);
+const sizeArgs = process.argv.slice(3).map(Number);
+const documentSizes = sizeArgs.length > 0 ? sizeArgs : [10 * 1024, 5 * 1024 * 1024];
 const keyPauseMs = 90;
 
 /** The editor benchmark's document generator, compiled for Node. */
@@ -42,67 +46,93 @@ if (!process.env.DISPLAY) {
   process.env.DISPLAY = started.display;
 }
 
-let app;
+/** Types `keys` keys into a document of `documentSize` bytes; answers the sorted latencies. */
+async function measure(generateMarkdown, documentSize) {
+  let app;
+  try {
+    const home = makeHome();
+    const file = join(home.home, 'large.md');
+    writeFileSync(file, generateMarkdown(documentSize));
+    app = await startEditor({ home, args: [file] });
+    const driver = app.driver;
+    const element = async (script) => Object.values(await driver.executeScript(script, []))[0];
+
+    // A file opened from the command line starts read-only; make it editable.
+    await driver.elementClick(
+      await element(`return document.querySelector('.document-access-control');`),
+    );
+    await driver.elementClick(
+      await element(
+        `return document.querySelector('.document-editor-panel:not(.is-inactive) .cm-content');`,
+      ),
+    );
+    await new Promise((r) => setTimeout(r, 1500));
+    await driver.executeScript(
+      `window.__keyFrames = [];
+       document.addEventListener('keydown', () => {
+         const start = performance.now();
+         requestAnimationFrame(() => {
+           const channel = new MessageChannel();
+           channel.port1.onmessage = () => window.__keyFrames.push(performance.now() - start);
+           channel.port2.postMessage(0);
+         });
+       }, true);`,
+      [],
+    );
+    const actions = [];
+    for (let i = 0; i < keys; i++) {
+      const key = 'typing at a human pace '[i % 23];
+      actions.push(
+        { type: 'keyDown', value: key },
+        { type: 'keyUp', value: key },
+        { type: 'pause', duration: keyPauseMs },
+      );
+    }
+    await driver.performActions([{ type: 'key', id: 'keyboard', actions }]);
+    await new Promise((r) => setTimeout(r, 1000));
+    return (await driver.executeScript('return window.__keyFrames', [])).sort((a, b) => a - b);
+  } finally {
+    // Desktop services started for the run may still hold a mount in its home;
+    // a leftover temporary folder is no reason to lose the figures.
+    await app?.close({ keepHome: true });
+    try {
+      if (app) rmSync(app.home.home, { recursive: true, force: true });
+    } catch {
+      // left for the system's temporary-folder clean-up
+    }
+  }
+}
+
+const ms = (value) => `${value.toFixed(1)} ms`;
+const sizeText = (bytes) =>
+  bytes >= 1048576 ? `${(bytes / 1048576).toFixed(1)} MB` : `${(bytes / 1024).toFixed(0)} KB`;
+
 try {
   const { generateMarkdown } = await loadGenerator();
-  const home = makeHome();
-  const file = join(home.home, 'large.md');
-  writeFileSync(file, generateMarkdown(documentSize));
-  app = await startEditor({ home, args: [file] });
-  const driver = app.driver;
-  const element = async (script) => Object.values(await driver.executeScript(script, []))[0];
-
-  // A file opened from the command line starts read-only; make it editable.
-  await driver.elementClick(
-    await element(`return document.querySelector('.document-access-control');`),
-  );
-  await driver.elementClick(
-    await element(
-      `return document.querySelector('.document-editor-panel:not(.is-inactive) .cm-content');`,
-    ),
-  );
-  await new Promise((r) => setTimeout(r, 1500));
-  await driver.executeScript(
-    `window.__keyFrames = [];
-     document.addEventListener('keydown', () => {
-       const start = performance.now();
-       requestAnimationFrame(() => {
-         const channel = new MessageChannel();
-         channel.port1.onmessage = () => window.__keyFrames.push(performance.now() - start);
-         channel.port2.postMessage(0);
-       });
-     }, true);`,
-    [],
-  );
-  const actions = [];
-  for (let i = 0; i < keys; i++) {
-    const key = 'typing at a human pace '[i % 23];
-    actions.push(
-      { type: 'keyDown', value: key },
-      { type: 'keyUp', value: key },
-      { type: 'pause', duration: keyPauseMs },
+  const results = [];
+  for (const documentSize of documentSizes) {
+    const samples = await measure(generateMarkdown, documentSize);
+    const figures = {
+      size: documentSize,
+      median: quantile(samples, 0.5),
+      p95: quantile(samples, 0.95),
+    };
+    results.push(figures);
+    console.log(
+      `App typing benchmark: ${sizeText(documentSize)} document, ${samples.length} keys, one every ${keyPauseMs} ms${gpuPresent() ? '' : ', software rendering'}`,
+    );
+    console.log(
+      `  keystroke→frame median ${ms(figures.median)}, p95 ${ms(figures.p95)}, max ${ms(samples[samples.length - 1])}; aim: p95 < 16 ms`,
     );
   }
-  await driver.performActions([{ type: 'key', id: 'keyboard', actions }]);
-  await new Promise((r) => setTimeout(r, 1000));
-  const samples = (await driver.executeScript('return window.__keyFrames', [])).sort(
-    (a, b) => a - b,
-  );
-  const ms = (value) => `${value.toFixed(1)} ms`;
-  console.log(
-    `App typing benchmark: ${(documentSize / 1048576).toFixed(1)} MB document, ${samples.length} keys, one every ${keyPauseMs} ms${gpuPresent() ? '' : ', software rendering'}`,
-  );
-  console.log(
-    `  keystroke→frame median ${ms(quantile(samples, 0.5))}, p95 ${ms(quantile(samples, 0.95))}, max ${ms(samples[samples.length - 1])}; aim: p95 < 16 ms`,
-  );
-} finally {
-  // Desktop services started for the run may still hold a mount in its home;
-  // a leftover temporary folder is no reason to lose the figures.
-  await app?.close({ keepHome: true });
-  try {
-    if (app) rmSync(app.home.home, { recursive: true, force: true });
-  } catch {
-    // left for the system's temporary-folder clean-up
+  if (results.length > 1) {
+    const [small, ...larger] = results;
+    for (const large of larger) {
+      console.log(
+        `  ${sizeText(large.size)} / ${sizeText(small.size)}: median ×${(large.median / small.median).toFixed(2)}, p95 ×${(large.p95 / small.p95).toFixed(2)}`,
+      );
+    }
   }
+} finally {
   xvfb?.kill();
 }

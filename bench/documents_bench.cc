@@ -149,13 +149,13 @@ void read_case(benchmark::State& state, const std::string& path, std::size_t byt
 // one from decoding its argument; the plain write gets the encoded bytes.
 void save_case(benchmark::State& state, const std::string& path, const std::string& plain_path,
                const std::string& text, std::string_view encoded, const std::string& encoding) {
-  const std::string temp = fs::temp_directory_path().string();
+  const vorlane::SaveJournalFolders journal{"", fs::temp_directory_path().string()};
   run_side_by_side(
       state, encoded.size(), [&] { write_whole(plain_path, encoded); },
       [&] { return std::string(text); },
       [&](std::string input) {
-        auto saved =
-            vorlane::save_text_file(path, std::move(input), {encoding, false}, std::nullopt, temp);
+        auto saved = vorlane::save_text_file(path, std::move(input), {encoding, false},
+                                             std::nullopt, journal);
         if (!saved) state.SkipWithError(saved.error().c_str());
       });
 }

@@ -34,7 +34,6 @@ import {
   tabs,
   typeAtEnd,
   waitForEditorText,
-  waitForStartup,
   waitForToast,
   windowIsMinimized,
   windowState,
@@ -215,6 +214,55 @@ describe('closing the window with unsaved untitled text', () => {
       () => existsSync(target) && readFileSync(target, 'utf8').endsWith('precious words'),
     );
     await eventually(() => programPid(app.home) === null);
+  });
+});
+
+describe('closing the window after "Keep Current" on a file changed on disk', () => {
+  let app;
+  let shared;
+  before(async () => {
+    const home = makeHome();
+    const docs = join(home.home, 'docs');
+    mkdirSync(docs, { recursive: true });
+    shared = join(docs, 'shared.md');
+    writeFileSync(shared, 'one\n');
+    app = await startEditor({ home, settings: englishSettings() });
+  });
+  after(async () => app?.close());
+
+  test('the close goes on after the dialogs it raises: Keep Current keeps the window, Reload closes it', async () => {
+    // An untitled draft first, then the file with edits that another program overwrites.
+    await menu(app.driver, 'File', 'New');
+    await typeAtEnd(app.driver, 'draft words');
+    answerDialogs(app.home, shared);
+    await menu(app.driver, 'File', 'Open…');
+    await waitForEditorText(app.driver, 'one\n');
+    await typeAtEnd(app.driver, 'mine');
+    await eventually(async () => (await tabs(app.driver)).every((tab) => tab.dirty));
+    writeFileSync(shared, 'theirs\n');
+    assert.match(await eventually(() => dialogText(app.driver)), /modified externally/);
+    await dialogButton(app.driver, 'Keep Current');
+    await eventually(async () => (await dialogText(app.driver)) === null);
+
+    const closeAndDiscardDraft = async () => {
+      await clickWhere(app.driver, `return document.querySelector('.wc-close');`);
+      assert.match(await eventually(() => dialogText(app.driver)), /Save changes to “Untitled”\?/);
+      await dialogButton(app.driver, "Don't save");
+      assert.match(await eventually(() => dialogText(app.driver)), /modified externally/);
+    };
+
+    await closeAndDiscardDraft();
+    await dialogButton(app.driver, 'Keep Current');
+    await eventually(async () => (await dialogText(app.driver)) === null);
+    await sleep(500);
+    assert.equal(await dialogText(app.driver), null, 'no dialog comes back');
+    assert.notEqual(programPid(app.home), null);
+    assert.equal(await editorText(app.driver), 'one\nmine');
+
+    await closeAndDiscardDraft();
+    await dialogButton(app.driver, 'Reload');
+    await eventually(() => programPid(app.home) === null);
+    assert.equal(readFileSync(shared, 'utf8'), 'theirs\n');
   });
 });
 

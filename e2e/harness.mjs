@@ -4,7 +4,8 @@
 // Each launch gets fresh HOME, XDG folders and TMPDIR, so runs never share
 // settings, sessions or local storage. The program allows automation only
 // because VORLANE_AUTOMATION=1 is in its environment; native dialogs then
-// take their answers from the queue file (one JSON value per line).
+// take their answers from the queue file (one JSON value per line), and the
+// addresses it would hand to the desktop's opener are logged instead.
 import { spawn } from 'node:child_process';
 import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, existsSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
@@ -52,7 +53,12 @@ export function makeHome() {
     TMPDIR: join(home, 'tmp'),
   };
   for (const dir of Object.values(env)) mkdirSync(dir, { recursive: true });
-  return { home, env, queue: join(home, 'dialog-queue.jsonl') };
+  return {
+    home,
+    env,
+    queue: join(home, 'dialog-queue.jsonl'),
+    openerLog: join(home, 'opener.jsonl'),
+  };
 }
 
 /**
@@ -72,6 +78,7 @@ export async function launch({
     ...home.env,
     VORLANE_AUTOMATION: '1',
     VORLANE_DIALOG_QUEUE: home.queue,
+    VORLANE_OPENER_LOG: home.openerLog,
     GTK_A11Y: 'none',
     NO_AT_BRIDGE: '1',
   };
@@ -151,6 +158,15 @@ export function secondLaunch(home, args, cwd) {
       done(code);
     });
   });
+}
+
+/** The addresses the program handed to the desktop's opener, as the test hook logged them. */
+export function openedUrls(home) {
+  if (!existsSync(home.openerLog)) return [];
+  return readFileSync(home.openerLog, 'utf8')
+    .split('\n')
+    .filter(Boolean)
+    .map((line) => JSON.parse(line).url);
 }
 
 /** The dialogs the program showed, as the test hook logged them. */

@@ -140,6 +140,14 @@ describe('a colour theme written through the settings store', () => {
   after(async () => app?.close());
 
   test('is migrated from local storage into settings.json once', async () => {
+    // The first page writes its preferences back in a chain of saves, the
+    // last one holding them all. A reload while the chain runs would let the
+    // old page's remaining saves (made without the migrated theme) land
+    // after the new page's, so the reload waits for the chain's end.
+    await eventually(
+      () => 'externalOpenReadOnly' in (readSettings(home).preferences ?? {}),
+      20_000,
+    );
     // An older version kept the theme in local storage; the next page load
     // moves it into the settings file and refreshes the first-paint copy.
     await app.driver.executeScript(`localStorage.setItem('parvex.theme', 'dark');`, []);

@@ -38,6 +38,10 @@ fi
 # npm: reinstall when the lockfile is newer than the installed tree. Install
 # scripts stay off: no dependency needs one, and some would try to download
 # browser drivers.
-if [[ ! -f node_modules/.package-lock.json || package-lock.json -nt node_modules/.package-lock.json ]]; then
+# A node_modules that is a link (a second work tree sharing one install) is
+# left to the tree that owns it: npm ci would empty the shared folder.
+if [[ -L node_modules ]]; then
+  :
+elif [[ ! -f node_modules/.package-lock.json || package-lock.json -nt node_modules/.package-lock.json ]]; then
   npm ci --ignore-scripts --no-audit --no-fund
 fi

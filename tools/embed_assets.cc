@@ -105,8 +105,10 @@ int main(int argc, char** argv) {
                    "  .global vorlane_assets_blob\n"
                    "  .balign 16\n"
                    "vorlane_assets_blob:\n"
-                   "  .incbin \"" + (out_dir / "assets.bin").string() + "\"\n"
-                   "  .byte 0\n"
-                   "  .section .note.GNU-stack,\"\",@progbits\n");
+                   "  .incbin \"" +
+                       (out_dir / "assets.bin").string() +
+                       "\"\n"
+                       "  .byte 0\n"
+                       "  .section .note.GNU-stack,\"\",@progbits\n");
   return 0;
 }

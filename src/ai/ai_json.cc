@@ -24,7 +24,8 @@ std::string unescape_token(std::string_view token) {
 }  // namespace
 
 std::optional<Json> parse_json_value(std::string_view text) {
-  if (json_nesting_depth(text, kMaxJsonDepth) > static_cast<std::size_t>(kMaxJsonDepth)) return std::nullopt;
+  if (json_nesting_depth(text, kMaxJsonDepth) > static_cast<std::size_t>(kMaxJsonDepth))
+    return std::nullopt;
   try {
     return Json::parse(text.begin(), text.end());
   } catch (const std::exception&) {

@@ -13,12 +13,24 @@ std::string quote_debug(const std::string& text) {
   std::string out = "\"";
   for (unsigned char c : text) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\0':
+        out += "\\0";
+        break;
       default:
         if (c < 0x20 || c == 0x7f) {
           char buf[16];
@@ -52,17 +64,24 @@ std::string format_float(double value) {
 
 std::string describe_json_value(const Json& value) {
   switch (value.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return value.get<bool>() ? "boolean `true`" : "boolean `false`";
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return value.get<bool>() ? "boolean `true`" : "boolean `false`";
     case Json::value_t::number_integer:
       return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
     case Json::value_t::number_unsigned:
       return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
-    case Json::value_t::number_float: return "floating point `" + format_float(value.get<double>()) + "`";
-    case Json::value_t::string: return "string " + quote_debug(value.get_ref<const std::string&>());
-    case Json::value_t::array: return "sequence";
-    case Json::value_t::object: return "map";
-    default: return "unknown";
+    case Json::value_t::number_float:
+      return "floating point `" + format_float(value.get<double>()) + "`";
+    case Json::value_t::string:
+      return "string " + quote_debug(value.get_ref<const std::string&>());
+    case Json::value_t::array:
+      return "sequence";
+    case Json::value_t::object:
+      return "map";
+    default:
+      return "unknown";
   }
 }
 
@@ -132,8 +151,8 @@ std::optional<std::string> decode_optional_string(const Json& value) {
 
 void decode_record(const Json& value, std::string_view record_name,
                    const std::vector<RecordField>& fields) {
-  const std::string description = "struct " + std::string(record_name) + " with " +
-                                  std::to_string(fields.size()) + " elements";
+  const std::string description =
+      "struct " + std::string(record_name) + " with " + std::to_string(fields.size()) + " elements";
   if (value.is_object()) {
     std::vector<const std::string*> keys;
     keys.reserve(value.size());

@@ -90,8 +90,7 @@ class RecordReader {
   // lists the field names in declaration order. Throws DecodeError for a
   // value that is neither an object nor an array, or an array of the wrong
   // length.
-  RecordReader(const Json& value, std::string_view record_name,
-               std::vector<std::string> fields);
+  RecordReader(const Json& value, std::string_view record_name, std::vector<std::string> fields);
 
   // The field's JSON value, or nullptr when an object lacks it.
   const Json* find(std::string_view field) const;

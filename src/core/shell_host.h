@@ -9,9 +9,9 @@
 #include <functional>
 #include <string>
 
-#include "core/args.h"
 #include "base/json.h"
 #include "base/result.h"
+#include "core/args.h"
 
 namespace vorlane {
 
@@ -53,8 +53,7 @@ class ShellHost {
   // The shell deletes no file and does not close the window on its own;
   // `done` does both. Dropping `done` without calling it means that no
   // result will come.
-  virtual void start_pdf_export(const PdfExportRequest& request,
-                                std::function<void(Status)> done) {
+  virtual void start_pdf_export(const PdfExportRequest& request, std::function<void(Status)> done) {
     (void)request;
     done(make_error("PDF export is not available"));
   }
@@ -66,8 +65,13 @@ class ShellHost {
 struct AppPaths {
   // Per-user configuration folder holding settings.json and session-v1.json.
   std::string config_dir;
-  // The system temporary folder (save backups, export pages).
+  // The system temporary folder (export pages; save journals when the
+  // state folder cannot hold them).
   std::string temp_dir;
+  // Per-user state folder that survives a reboot: $XDG_STATE_HOME (else
+  // ~/.local/state) + "/com.vorlane.desktop", holding the save journals.
+  // Empty: none (journals go to the temporary folder).
+  std::string state_dir;
 };
 
 }  // namespace vorlane

@@ -19,15 +19,6 @@ Json optional_string_json(const std::optional<std::string>& value) {
   return value ? Json(*value) : Json(nullptr);
 }
 
-// The system temporary folder for save backups; the process's own idea of
-// it when the shell gave none.
-std::string backup_folder(const CommandContext& context) {
-  if (!context.paths.temp_dir.empty()) return context.paths.temp_dir;
-  std::error_code error;
-  std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-  return error ? std::string("/tmp") : folder.string();
-}
-
 }  // namespace
 
 Reply list_dir(CommandContext&, const Args& args) {
@@ -81,8 +72,8 @@ Reply write_text_file(CommandContext& context, const Args& args) {
     return decoded;
   });
   const std::optional<std::string> expected = args.optional_string("expectedContent");
-  Result<std::optional<std::string>> identity =
-      save_text_file(path, std::move(content), encoding, expected, backup_folder(context));
+  Result<std::optional<std::string>> identity = save_text_file(
+      path, std::move(content), encoding, expected, save_journal_folders(context.paths));
   if (!identity) return std::move(identity).take_error();
   return optional_string_json(*identity);
 }

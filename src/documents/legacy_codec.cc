@@ -141,7 +141,7 @@ std::vector<CodecSpec> make_codec_table() {
   // -1255 differ from Microsoft's tables in a few bytes.
   codec("KOI8-U").single_byte_overrides = {{0xAE, 0x045E}, {0xBE, 0x040E}};
   codec("windows-874").single_byte_overrides = {{0xDB, 0}, {0xDC, 0}, {0xDD, 0}, {0xDE, 0},
-                                               {0xFC, 0}, {0xFD, 0}, {0xFE, 0}, {0xFF, 0}};
+                                                {0xFC, 0}, {0xFD, 0}, {0xFE, 0}, {0xFF, 0}};
   codec("windows-1253").single_byte_overrides = {{0xAA, 0}};
   codec("windows-1255").single_byte_overrides = {{0xCA, 0x05BA}};
   codec("ISO-8859-16").upper_half = kIso8859_16;
@@ -160,8 +160,8 @@ std::vector<CodecSpec> make_codec_table() {
   codec("Shift_JIS").decode_additions = {{1, 0x80, 0x80, 0}};
   codec("Shift_JIS").decode_remaps = {{0x1C, 0x1A, 0}, {0x7F, 0x1C, 0}, {0x1A, 0x7F, 0}};
   codec("Shift_JIS").encode_overrides = {{0x1A, 0x1A, 1},    {0x1C, 0x1C, 1}, {0x7F, 0x7F, 1},
-                                        {0x80, 0x80, 1},    {0xA5, 0x5C, 1}, {0x203E, 0x7E, 1},
-                                        {0x2212, 0x817C, 2}};
+                                         {0x80, 0x80, 1},    {0xA5, 0x5C, 1}, {0x203E, 0x7E, 1},
+                                         {0x2212, 0x817C, 2}};
   codec("EUC-JP").encode_overrides = {{0xA5, 0x5C, 1}, {0x203E, 0x7E, 1}, {0x2212, 0xA1DD, 2}};
 
   codec("Big5").decode_additions = kBig5DecodeAdditions;
@@ -220,7 +220,8 @@ SingleByteTable build_single_byte_table(const CodecSpec& codec) {
       if (U_SUCCESS(status) && length == 1) table.decode[i] = out[0];
     }
   }
-  for (const auto& fix : codec.single_byte_overrides) table.decode[fix.byte - 0x80] = fix.code_point;
+  for (const auto& fix : codec.single_byte_overrides)
+    table.decode[fix.byte - 0x80] = fix.code_point;
   table.encode_bmp.assign(0x10000, 0);
   // Later bytes never replace earlier ones: the first byte of a code point
   // is its encoding.

@@ -13,42 +13,39 @@
 #include "base/path_parts.h"
 #include "base/unique_fd.h"
 #include "base/utf8.h"
+#include "documents/content_hash.h"
 #include "documents/file_identity.h"
 #include "documents/file_io.h"
+#include "documents/file_lock.h"
 
 namespace vorlane {
 namespace {
-
-constexpr const char* kBackupName = "vorlane-save-backup";
 
 Status seek_to_start(int fd) {
   if (::lseek(fd, 0, SEEK_SET) < 0) return make_error(last_os_error_text());
   return ok_status();
 }
 
+void reach(const SaveTestHooks* hooks, SaveStage stage) {
+  if (hooks != nullptr && hooks->at_stage) hooks->at_stage(stage);
+}
+
 // Writes `bytes` over the whole of `fd`: from the start, cut to their
 // length, flushed to disk.
-Status rewrite_in_place(int fd, std::string_view bytes) {
+Status rewrite_in_place(int fd, std::string_view bytes, const SaveTestHooks* hooks) {
   if (Status status = seek_to_start(fd); !status) return status;
+  const std::size_t length = bytes.size();
+  if (hooks != nullptr && hooks->at_stage) {
+    const std::size_t half = bytes.size() / 2;
+    if (Status status = write_all(fd, bytes.substr(0, half)); !status) return status;
+    reach(hooks, SaveStage::kRewriteHalfway);
+    bytes.remove_prefix(half);
+  }
   if (Status status = write_all(fd, bytes); !status) return status;
-  if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) {
+  if (::ftruncate(fd, static_cast<off_t>(length)) != 0) {
     return make_error(last_os_error_text());
   }
   if (::fsync(fd) != 0) return make_error(last_os_error_text());
-  return ok_status();
-}
-
-// Copies all of `source` over `destination`: both from the start, the
-// destination cut to the bytes copied and flushed.
-Status copy_file_contents(int source, int destination) {
-  if (Status status = seek_to_start(source); !status) return status;
-  if (Status status = seek_to_start(destination); !status) return status;
-  Result<std::uint64_t> copied = copy_to_end(source, destination);
-  if (!copied) return std::move(copied).take_error();
-  if (::ftruncate(destination, static_cast<off_t>(*copied)) != 0) {
-    return make_error(last_os_error_text());
-  }
-  if (::fsync(destination) != 0) return make_error(last_os_error_text());
   return ok_status();
 }
 
@@ -58,44 +55,54 @@ std::optional<std::string> identity_of_path(const std::string& path) {
   return file_identity_of(fd.get());
 }
 
-// The in-place save of an open document `fd` (steps after the conflict
-// check): backup, rewrite, and restore on failure.
-Status save_in_place(int fd, std::string_view bytes, const std::string& temp_dir,
-                     const SaveFaults* faults) {
-  Result<TemporaryFile> backup = temporary_file_path(join_path(temp_dir, kBackupName), 0600);
-  if (!backup) return std::move(backup).take_error();
-  const std::string backup_path = backup->path;
+// The in-place save of the open, locked document `fd` at `path` (the steps
+// after the conflict check): journal, rewrite, and restore on failure.
+Status save_in_place(int fd, const std::string& path, std::string_view bytes,
+                     const SaveJournalFolders& folders, const SaveTestHooks* hooks) {
+  struct stat info;
+  if (::fstat(fd, &info) != 0) return make_error(last_os_error_text());
+  JournalHeader header;
+  // Start-up runs in another working folder: the journal names the file
+  // absolutely.
+  std::error_code ignored;
+  header.target = path.starts_with('/') ? path : std::filesystem::absolute(path, ignored).string();
+  header.inode = static_cast<std::uint64_t>(info.st_ino);
+  header.old_length = static_cast<std::uint64_t>(info.st_size);
+  header.new_length = bytes.size();
+  header.new_hash = content_hash(bytes);
 
-  Result<std::uint64_t> copied = copy_to_end(fd, backup->fd.get());
-  Status backed_up = copied ? ok_status() : Status(std::move(copied).take_error());
-  if (backed_up && ::fsync(backup->fd.get()) != 0) backed_up = make_error(last_os_error_text());
-  if (!backed_up) {
-    backup->fd.reset();
-    ::unlink(backup_path.c_str());
-    return backed_up;
+  Result<SaveJournal> journal = SaveJournal::begin(folders, header, fd);
+  if (!journal) return std::move(journal).take_error();
+  reach(hooks, SaveStage::kJournalWritten);
+  if (Status committed = journal->commit(); !committed) {
+    journal->discard();
+    return committed;
   }
+  reach(hooks, SaveStage::kJournalCommitted);
 
-  Status rewritten = rewrite_in_place(fd, bytes);
-  if (faults != nullptr && !faults->rewrite_error.empty()) {
-    rewritten = make_error(faults->rewrite_error);
+  Status rewritten = rewrite_in_place(fd, bytes, hooks);
+  if (hooks != nullptr && !hooks->rewrite_error.empty()) {
+    rewritten = make_error(hooks->rewrite_error);
   }
   if (rewritten) {
-    backup->fd.reset();
-    ::unlink(backup_path.c_str());
+    reach(hooks, SaveStage::kRewritten);
+    const std::string folder = path_parent(journal->path()).value_or("");
+    journal->discard();
+    discard_superseded_journals(folder, header.target, header.inode);
     return ok_status();
   }
 
-  Status restored = copy_file_contents(backup->fd.get(), fd);
-  if (faults != nullptr && !faults->restore_error.empty()) {
-    restored = make_error(faults->restore_error);
+  Status restored = journal->restore_into(fd);
+  if (hooks != nullptr && !hooks->restore_error.empty()) {
+    restored = make_error(hooks->restore_error);
   }
-  backup->fd.reset();
   if (restored) {
-    ::unlink(backup_path.c_str());
+    journal->discard();
     return rewritten;
   }
+  journal->keep();
   return make_error(rewritten.error() + "; rollback failed: " + restored.error() +
-                    "; original backup: " + quoted_path(backup_path));
+                    "; original backup: " + quoted_path(journal->path()));
 }
 
 }  // namespace
@@ -112,12 +119,14 @@ std::string quoted_path(std::string_view text) {
 
 Result<std::optional<std::string>> save_text_file(
     const std::string& path, std::string content, const TextEncoding& encoding,
-    const std::optional<std::string>& expected_content, const std::string& temp_dir,
-    const SaveFaults* faults) {
+    const std::optional<std::string>& expected_content, const SaveJournalFolders& journal_folders,
+    const SaveTestHooks* hooks) {
   Result<std::string> bytes = encode_text_for_save(std::move(content), encoding);
   if (!bytes) return std::move(bytes).take_error();
 
-  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
+  // O_NONBLOCK and O_NOCTTY: opening a FIFO or a terminal by mistake must
+  // neither hang nor adopt it; such files are refused just below.
+  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!fd.valid()) {
     if (errno != ENOENT) return make_error(last_os_error_text());
     if (expected_content) return make_error("file_not_found");
@@ -125,6 +134,14 @@ Result<std::optional<std::string>> save_text_file(
       return std::move(written).take_error();
     }
     return identity_of_path(path);
+  }
+  struct stat info;
+  if (::fstat(fd.get(), &info) != 0) return make_error(last_os_error_text());
+  if (!S_ISREG(info.st_mode)) return make_error("not_a_regular_file");
+
+  // Held until the descriptor closes, after the final flush.
+  if (Result<LockOutcome> locked = lock_whole_file(fd.get(), true); !locked) {
+    return std::move(locked).take_error();
   }
 
   if (expected_content) {
@@ -136,7 +153,7 @@ Result<std::optional<std::string>> save_text_file(
     if (Status status = seek_to_start(fd.get()); !status) return std::move(status).take_error();
   }
 
-  if (Status saved = save_in_place(fd.get(), *bytes, temp_dir, faults); !saved) {
+  if (Status saved = save_in_place(fd.get(), path, *bytes, journal_folders, hooks); !saved) {
     return std::move(saved).take_error();
   }
   fd.reset();

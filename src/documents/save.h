@@ -1,30 +1,48 @@
 // Saving documents and writing files for the page.
 //
 // An existing document is rewritten in place through one descriptor, held
-// from the conflict check to the last byte, behind a backup copy of its old
-// bytes in the system temporary folder: its identity survives the save, and
-// a failed write is undone from the backup. A document that does not exist
-// yet, and every `write_file`, goes through a temporary file beside the
-// target that is renamed over it (atomic_write.h).
+// and locked from the conflict check to the final flush, behind a journal
+// of its old bytes (save_journal.h): its identity and mode survive the save,
+// a failed write is undone from the journal, and a crash mid-save is undone
+// at the next start. A document that does not exist yet, and every
+// `write_file`, goes through a temporary file beside the target that is
+// renamed over it (atomic_write.h).
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/result.h"
+#include "documents/save_journal.h"
 #include "documents/text_encoding.h"
 
 namespace vorlane {
 
-// Test seam: failures to simulate in the steps of an in-place save that a
-// test cannot provoke with a real fault. Empty texts mean "no fault".
-struct SaveFaults {
-  // Replaces the outcome of the in-place rewrite, after the real write.
+// The moments of an in-place save, in order, that a test may stop at.
+enum class SaveStage {
+  // The journal holds its header and the old bytes, unflushed and under
+  // its unfinished name; the document is untouched.
+  kJournalWritten,
+  // The journal is flushed and committed; the document is untouched.
+  kJournalCommitted,
+  // About half of the new bytes are written over the document.
+  kRewriteHalfway,
+  // The document holds the new bytes, flushed; the journal is still there.
+  kRewritten,
+};
+
+// Test seam: failures a test cannot provoke with a real fault, and a call
+// at each stage (where a test kills its process). Normal saves pass none.
+struct SaveTestHooks {
+  // Replaces the outcome of the in-place rewrite, after the real write
+  // (empty: no fault).
   std::string rewrite_error;
-  // Replaces the outcome of the restore from the backup.
+  // Replaces the outcome of the restore from the journal (empty: no fault).
   std::string restore_error;
+  std::function<void(SaveStage)> at_stage;
 };
 
 // Saves `content` to `path` in `encoding`.
@@ -32,21 +50,27 @@ struct SaveFaults {
 //    "text_encoding_unrepresentable" leave the file untouched.
 //  - A missing file: with `expected_content` "file_not_found"; without it
 //    the bytes are written atomically (missing folders created).
+//  - Only a regular file is saved in place: a device, FIFO or other
+//    special file fails with "not_a_regular_file" and is not touched.
+//  - The file is locked (file_lock.h) before the check below and until the
+//    final flush: a second save of the same file, from this process or
+//    another, waits for the first to end (and then, with its own expected
+//    content, answers "file_changed").
 //  - With `expected_content` the file's current text, decoded by its own
 //    encoding and mark, must equal it, else "file_changed".
-//  - The old bytes are copied into a backup ("vorlane-save-backup" name
-//    scheme, mode 0600, created exclusively) in `temp_dir`; then the file is
-//    rewritten, truncated and flushed in place. If that fails the backup is
-//    copied back: the error is the write failure's text, plus
+//  - The old bytes go into a save journal in `journal_folders`, flushed and
+//    committed; then the file is rewritten, truncated and flushed in place
+//    and the journal deleted. If the rewrite fails the journal is copied
+//    back: the error is the write failure's text, plus
 //    "; rollback failed: " + the restore failure + "; original backup: " +
-//    the quoted backup path when the restore fails too (the backup is then
-//    kept).
+//    the quoted journal path when the restore fails too (the journal is
+//    then kept, and the next start restores from it).
 // The reply is the saved file's identity, read by opening `path` again;
 // std::nullopt when it cannot be read (the save still succeeded).
 Result<std::optional<std::string>> save_text_file(
     const std::string& path, std::string content, const TextEncoding& encoding,
-    const std::optional<std::string>& expected_content, const std::string& temp_dir,
-    const SaveFaults* faults = nullptr);
+    const std::optional<std::string>& expected_content, const SaveJournalFolders& journal_folders,
+    const SaveTestHooks* hooks = nullptr);
 
 // Creates the new file `path` (and the folders above it) with `data`,
 // flushed to disk. An existing path (a dangling link included) gives

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/startup_file.h"
+#include "core/process_signals.h"
 #include "shell/gobject_ptr.h"
 #include "shell/gtk_shell_host.h"
 #include "shell/launch_options.h"
@@ -17,6 +18,8 @@
 namespace vorlane::shell {
 
 int run(int argc, char** argv) {
+  ignore_file_size_signal();
+
   // 1–2. The arguments as given and the file they ask to open.
   std::vector<std::string> arguments(argv, argv + argc);
   GChars working_directory(g_get_current_dir());
@@ -55,6 +58,12 @@ int run(int argc, char** argv) {
   if (auto built = shell->build_application(); !built.ok()) {
     std::fprintf(stderr, "failed to build the application: %s\n", built.error().c_str());
     return 101;
+  }
+
+  // 8b. Saves a crash interrupted are settled before the page can open a
+  // document, by the first instance only: a second launch only hands over.
+  if (!g_application_get_is_remote(G_APPLICATION(shell->application()))) {
+    shell->settle_interrupted_saves();
   }
 
   // 9. The event loop; the main window opens when it reports the launch.

@@ -6,8 +6,8 @@
 #include "shell/bridge_script.h"
 #include "shell/compat.h"
 #include "shell/logic/bridge_message.h"
+#include "shell/logic/page_token.h"
 #include "shell/logic/url_rules.h"
-#include "shell/opener.h"
 #include "shell/reply_sink.h"
 #include "shell/shell.h"
 
@@ -22,13 +22,15 @@ constexpr int kResizeBand = 5;
 // crashes at once does not spin.
 constexpr gint64 kCrashReloadInterval = 5 * G_USEC_PER_SEC;
 
-void add_script(WebKitUserContentManager* content, std::string_view source) {
+// Adds `source` for the top frame only, at document start; returns the
+// script, which stays in `content` until removed.
+UserScriptPtr add_script(WebKitUserContentManager* content, std::string_view source) {
   const std::string text(source);
-  WebKitUserScript* script =
-      webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, script);
-  webkit_user_script_unref(script);
+  UserScriptPtr script(webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+                                              nullptr));
+  webkit_user_content_manager_add_script(content, script.get());
+  return script;
 }
 
 const char* cursor_name(GdkWindowEdge edge) {
@@ -91,7 +93,7 @@ AppWindow::~AppWindow() {
 void AppWindow::build_content_manager() {
   content_manager_ = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
   WebKitUserContentManager* content = content_manager_.get();
-  add_script(content, bridge_script());
+  install_bridge_script(page_tokens_.begin_load());
   add_script(content, drag_region_script());
   // One content manager per window: its message signal tells which window
   // sent a message, which is where the caller's label comes from.
@@ -106,6 +108,18 @@ void AppWindow::build_content_manager() {
         &AppWindow::on_probe_message, this));
     add_script(content, startup_probe_script());
   }
+}
+
+void AppWindow::install_bridge_script(std::string_view page_token) {
+  WebKitUserContentManager* content = content_manager_.get();
+  // Scripts run in the order they were added; the other scripts look the
+  // bridge up only when they need it, so it may be the last one.
+  if (bridge_script_) webkit_user_content_manager_remove_script(content, bridge_script_.get());
+  bridge_script_ = add_script(content, bridge_script(page_token));
+}
+
+std::optional<std::string_view> AppWindow::message_from_page(std::string_view text) const {
+  return page_tokens_.message_body(text);
 }
 
 void AppWindow::build_web_view() {
@@ -227,6 +241,18 @@ void AppWindow::raise() {
   gtk_window_present(window_.get());
 }
 
+void AppWindow::dismiss_tooltip() {
+  // WebKit shows an element's title as the web view's GTK tooltip and
+  // changes it only when the pointer moves onto another element, so after
+  // the window changed size under a still pointer the old one ("Maximize")
+  // stayed on screen. A query while the view has no tooltip hides it; WebKit
+  // turns tooltips on again with the next element's title (leaving the
+  // window counts as one, so a title shows again on the way back).
+  GtkWidget* view = GTK_WIDGET(web_view_.get());
+  gtk_widget_set_has_tooltip(view, FALSE);
+  gtk_widget_trigger_tooltip_query(view);
+}
+
 bool AppWindow::edge_resizing_active() const {
   return !options_.decorated && !maximized_ && !fullscreen_ &&
          gtk_window_get_resizable(window_.get());
@@ -265,7 +291,12 @@ gboolean AppWindow::on_script_message(WebKitUserContentManager*, JSCValue* value
     return TRUE;
   }
   GChars text(jsc_value_to_string(value));
-  self->shell_.handle_message(*self, text ? text.get() : "", std::move(sink));
+  const auto message = self->message_from_page(text ? text.get() : "");
+  if (!message) {
+    sink->answer(make_error(std::string(kMessageWithoutToken)));
+    return TRUE;
+  }
+  self->shell_.handle_message(*self, *message, std::move(sink));
   return TRUE;
 }
 
@@ -301,11 +332,10 @@ gboolean AppWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
   }
   webkit_policy_decision_ignore(decision);
   // A link the user followed (or asked to open in a new window) goes to the
-  // desktop's handler when the opener may open it; anything else is dropped.
-  const bool by_user =
-      webkit_navigation_action_is_user_gesture(action) ||
-      webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
-  if (by_user && opener_url_allowed(target)) open_url_with_desktop(target, [](Status) {});
+  // desktop's handler when the opener may open it; anything else is
+  // dropped, a link a script clicked (link.click()) too.
+  if (webkit_navigation_action_is_user_gesture(action) && opener_url_allowed(target))
+    self->shell_.open_url(target, [](Status) {});
   return TRUE;
 }
 
@@ -328,6 +358,10 @@ gboolean AppWindow::on_permission_request(WebKitWebView*, WebKitPermissionReques
 
 void AppWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<AppWindow*>(data);
+  // The next document gets a token of its own before it exists; once it
+  // has committed, the previous document's token is void.
+  if (event == WEBKIT_LOAD_STARTED) self->install_bridge_script(self->page_tokens_.begin_load());
+  if (event == WEBKIT_LOAD_COMMITTED) self->page_tokens_.commit();
   // A new document has no listeners yet.
   if (event == WEBKIT_LOAD_COMMITTED) self->listened_.clear();
   if (self->options_.label == config::kMainWindow.label) {
@@ -428,6 +462,9 @@ void AppWindow::on_destroy(GtkWidget*, gpointer data) {
 
 gboolean AppWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
   auto* self = static_cast<AppWindow*>(data);
+  constexpr auto kLayoutStates = static_cast<GdkWindowState>(
+      GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN | GDK_WINDOW_STATE_ICONIFIED);
+  if ((event->changed_mask & kLayoutStates) != 0) self->dismiss_tooltip();
   self->maximized_ = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
   const bool fullscreen = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
   if (fullscreen != self->fullscreen_) {

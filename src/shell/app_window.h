@@ -13,6 +13,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -20,11 +21,15 @@
 
 #include "base/json.h"
 #include "shell/gobject_ptr.h"
+#include "shell/logic/page_token.h"
 #include "shell/window_options.h"
 
 namespace vorlane::shell {
 
 class Shell;
+
+inline void free_user_script(WebKitUserScript* script) { webkit_user_script_unref(script); }
+using UserScriptPtr = GUnique<WebKitUserScript, free_user_script>;
 
 class AppWindow {
  public:
@@ -82,9 +87,17 @@ class AppWindow {
   };
 
   void build_content_manager();
+  // Puts the bridge script carrying `page_token` in place of the previous
+  // one, for the next document of the top frame.
+  void install_bridge_script(std::string_view page_token);
+  // The command message inside `text` when `text` carries the token of
+  // this window's page; nothing for a message from any other frame.
+  std::optional<std::string_view> message_from_page(std::string_view text) const;
   void build_web_view();
   void connect_signals();
   GdkWindowEdge edge_at(double x, double y, bool& on_edge) const;
+  // Hides the page's native tooltip (an element's title), if one shows.
+  void dismiss_tooltip();
   bool edge_resizing_active() const;
 
   static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
@@ -112,6 +125,8 @@ class AppWindow {
   WindowOptions options_;
   GObjectPtr<GtkWindow> window_;
   GObjectPtr<WebKitUserContentManager> content_manager_;
+  UserScriptPtr bridge_script_;
+  PageTokens page_tokens_;
   GObjectPtr<WebKitWebView> web_view_;
   std::vector<SignalConnection> connections_;
   std::set<std::string> listened_;

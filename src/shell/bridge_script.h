@@ -1,29 +1,32 @@
 // The scripts the shell injects into its pages at document start, before
-// any page script runs.
+// any page script runs. Their sources are the JavaScript files in
+// src/shell/bridge/, compiled into the program at build time.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace vorlane::shell {
 
 // Defines window.__VORLANE__ (platform, invoke, listen, Channel,
 // convertFileSrc and the shell's __emit/__channel entry points) on top of
-// the "vorlane" script message handler. docs/architecture.md describes it.
-std::string_view bridge_script();
+// the "vorlane" script message handler, every message starting with
+// `page_token` (bridge.js). docs/architecture.md describes it.
+std::string bridge_script(std::string_view page_token);
 
 // Turns a primary-button press inside an element carrying
 // data-vorlane-drag-region (nearest carrier's value not "false") into a
-// window move, and a double press into maximize/restore.
+// window move, and a double press into maximize/restore (drag_region.js).
 std::string_view drag_region_script();
 
-// The opener's link handling: a primary click without Meta or Alt on a
-// link whose target is "_blank", or with Ctrl or Shift held, and whose
+// The opener's link handling: a user's primary click without Meta or Alt
+// on a link whose target is "_blank", or with Ctrl or Shift held, and whose
 // scheme is http, https, mailto or tel, opens the address with the
-// desktop's handler instead of navigating the page.
+// desktop's handler instead of navigating the page (opener_links.js).
 std::string_view opener_link_script();
 
-// Reports the page's "vorlane:first-frame" performance mark to the
-// "vorlaneProbe" handler (start-up measurement only).
+// Reports the page's "vorlane:" performance marks to the "vorlaneProbe"
+// handler (start-up measurement only; startup_probe.js).
 std::string_view startup_probe_script();
 
 }  // namespace vorlane::shell

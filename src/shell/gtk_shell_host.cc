@@ -53,6 +53,9 @@ AppPaths desktop_app_paths() {
       g_build_filename(g_get_user_config_dir(), std::string(config::kIdentifier).c_str(), nullptr));
   paths.config_dir = config_dir.get();
   paths.temp_dir = g_get_tmp_dir();
+  GChars state_dir(
+      g_build_filename(g_get_user_state_dir(), std::string(config::kIdentifier).c_str(), nullptr));
+  paths.state_dir = state_dir.get();
   return paths;
 }
 

@@ -45,6 +45,8 @@ LaunchOptions read_launch_options() {
   if (options.automation) {
     const char* queue = std::getenv("VORLANE_DIALOG_QUEUE");
     if (queue != nullptr && *queue != '\0') options.dialog_queue = queue;
+    const char* opener_log = std::getenv("VORLANE_OPENER_LOG");
+    if (opener_log != nullptr && *opener_log != '\0') options.opener_log = opener_log;
   }
   options.startup_probe = flag("VORLANE_STARTUP_PROBE");
   options.startup_probe_exit = options.startup_probe && flag("VORLANE_STARTUP_PROBE_EXIT");

@@ -14,6 +14,9 @@ struct LaunchOptions {
   bool automation = false;
   // VORLANE_DIALOG_QUEUE (automation only): the file of queued answers.
   std::optional<std::string> dialog_queue;
+  // VORLANE_OPENER_LOG (automation only): the file that records, instead of
+  // opening them, the addresses handed to the desktop's opener.
+  std::optional<std::string> opener_log;
   // VORLANE_STARTUP_PROBE=1: print the time of the page's first frame.
   bool startup_probe = false;
   // VORLANE_STARTUP_PROBE_EXIT=1 (with the probe): quit after printing it.

@@ -1,12 +1,8 @@
 #include "shell/schemes.h"
 
-#include <fcntl.h>
 #include <gio/gunixinputstream.h>
 #include <libsoup/soup.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -14,6 +10,7 @@
 #include "config/app_config.h"
 #include "shell/asset_store.h"
 #include "shell/gobject_ptr.h"
+#include "shell/logic/asset_file.h"
 #include "shell/logic/mime_types.h"
 #include "shell/logic/url_rules.h"
 
@@ -109,33 +106,20 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer) {
     respond_text(request, 404, "Not Found", headers);
     return;
   }
-  const std::string_view type = image_mime_type_for(*path);
-  if (type.empty()) {
+  AssetFile file = open_asset_file(*path);
+  if (file.status == 404) {
+    respond_text(request, 404, "Not Found", headers);
+    return;
+  }
+  if (file.status != 200) {
     respond_text(request, 403, "Forbidden", headers);
     return;
   }
-  int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR)
-      respond_text(request, 404, "Not Found", headers);
-    else
-      respond_text(request, 403, "Forbidden", headers);
-    return;
-  }
-  // The type check is made on the open descriptor, so the file cannot be
-  // swapped for something else between the check and the read.
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    respond_text(request, 403, "Forbidden", headers);
-    return;
-  }
-  // Regular files never block; the flag only kept open() from waiting on a
-  // FIFO.
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // The stream takes the descriptor over.
   GObjectPtr<GInputStream> stream =
-      GObjectPtr<GInputStream>::adopt(g_unix_input_stream_new(fd, TRUE));
-  respond(request, 200, "OK", type, stream.get(), static_cast<gint64>(info.st_size), headers);
+      GObjectPtr<GInputStream>::adopt(g_unix_input_stream_new(file.fd.release(), TRUE));
+  respond(request, 200, "OK", file.media_type, stream.get(), static_cast<gint64>(file.size),
+          headers);
 }
 
 }  // namespace

@@ -3,13 +3,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <fstream>
 
 #include "app/startup_file.h"
 #include "base/plugin_command.h"
 #include "config/capabilities.h"
+#include "documents/save_journal_settlement.h"
 #include "shell/app_window.h"
 #include "shell/logic/bridge_message.h"
 #include "shell/main_thread.h"
+#include "shell/opener.h"
 #include "shell/web_context.h"
 
 namespace vorlane::shell {
@@ -81,6 +84,31 @@ Result<Unit> Shell::build_application() {
   return Unit{};
 }
 
+void Shell::settle_interrupted_saves() {
+  const std::vector<SettledJournal> settled = settle_save_journals(save_journal_folders(paths_));
+  for (const SettledJournal& journal : settled) {
+    if (journal.outcome == JournalOutcome::kKept) {
+      g_warning("an interrupted save of %s could not be settled (%s); its journal is kept at %s",
+                journal.target.c_str(), journal.reason.c_str(), journal.journal.c_str());
+    }
+  }
+  if (std::optional<Json> payload = interrupted_saves_payload(settled)) {
+    held_events_.emplace_back("save-interrupted", std::move(*payload));
+  }
+}
+
+void Shell::on_page_listens(AppWindow& window, const std::string& event) {
+  if (window.label() != config::kMainWindow.label) return;
+  for (auto held = held_events_.begin(); held != held_events_.end();) {
+    if (held->first != event) {
+      ++held;
+      continue;
+    }
+    window.emit(held->first, held->second);
+    held = held_events_.erase(held);
+  }
+}
+
 int Shell::run_event_loop(int argc, char** argv) {
   return g_application_run(G_APPLICATION(application_.get()), argc, argv);
 }
@@ -138,6 +166,19 @@ void Shell::open_main_window() {
     std::exit(kStartupFailureStatus);
   }
   on_startup_mark("shell:main-window-shown");
+}
+
+void Shell::open_url(const std::string& url, std::function<void(Status)> done) {
+  if (!options_.opener_log) {
+    open_url_with_desktop(url, std::move(done));
+    return;
+  }
+  Json entry = Json::object();
+  entry["url"] = url;
+  std::ofstream log(*options_.opener_log, std::ios::app);
+  log << entry.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+  log.flush();
+  done(log ? ok_status() : make_error("cannot write the opener log"));
 }
 
 void Shell::on_page_loaded(AppWindow& window) {

@@ -9,6 +9,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,6 +50,10 @@ class Shell {
   // and adds the shell's own command sets. Returns an error text on
   // failure.
   Result<Unit> build_application();
+  // Settles the save journals left by a crash (save_journal_settlement.h)
+  // and holds the "save-interrupted" event for the main page, when there
+  // is anything to tell.
+  void settle_interrupted_saves();
   // Runs the event loop; returns the process exit status.
   int run_event_loop(int argc, char** argv);
 
@@ -63,6 +68,10 @@ class Shell {
   const std::vector<Plugin>& plugins() const { return plugins_; }
   // The dialog queue of automation runs, or nullptr for native dialogs.
   DialogQueue* dialog_queue() { return dialog_queue_.get(); }
+  // Hands `url` to the desktop's default handler; `done` gets the outcome.
+  // In automation runs with an opener log the address is recorded there
+  // instead (one line {"url": URL}) and nothing is opened.
+  void open_url(const std::string& url, std::function<void(Status)> done);
   // The one web context of all windows, created on first use.
   WebKitWebContext* web_context();
   WebKitSettings* web_settings();
@@ -83,6 +92,10 @@ class Shell {
 
   // Called when a window's page has finished loading.
   void on_page_loaded(AppWindow& window);
+
+  // Called when `window`'s page starts listening for `event`: a held event
+  // of that name goes to the main window's page now, once.
+  void on_page_listens(AppWindow& window, const std::string& event);
 
   // Start-up measurement only: prints a named step of the start-up with the
   // time since the process began; the page's first frame ends the
@@ -115,6 +128,8 @@ class Shell {
   bool main_window_opened_ = false;
   bool first_frame_reported_ = false;
   bool main_view_handed_to_automation_ = false;
+  // Events for the main page that wait until it listens for them.
+  std::vector<std::pair<std::string, Json>> held_events_;
   std::unique_ptr<Dispatcher> dispatcher_;
   // Last, so it is destroyed first: its workers finish before the
   // dispatcher, state and host they use go.

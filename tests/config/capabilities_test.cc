@@ -1,8 +1,9 @@
 // Which platform commands each window's page may call.
+#include "config/capabilities.h"
+
 #include <gtest/gtest.h>
 
 #include "config/app_config.h"
-#include "config/capabilities.h"
 
 namespace vorlane::config {
 namespace {
@@ -46,8 +47,13 @@ TEST(CapabilitiesTest, PluginCommandsFollowEachWindowsList) {
 
 TEST(CapabilitiesTest, ContentSecurityPolicyKeepsItsDirectiveOrder) {
   const std::string csp = content_security_policy();
-  const char* directives[] = {"default-src 'self'", "img-src", "media-src", "style-src 'self' 'unsafe-inline'",
-                              "font-src 'self' data:", "script-src 'self'", "connect-src"};
+  const char* directives[] = {"default-src 'self'",
+                              "img-src",
+                              "media-src",
+                              "style-src 'self' 'unsafe-inline'",
+                              "font-src 'self' data:",
+                              "script-src 'self'",
+                              "connect-src"};
   std::size_t last = 0;
   for (const char* directive : directives) {
     auto at = csp.find(directive);
@@ -55,7 +61,8 @@ TEST(CapabilitiesTest, ContentSecurityPolicyKeepsItsDirectiveOrder) {
     EXPECT_GE(at, last) << directive;
     last = at;
   }
-  EXPECT_NE(csp.find("img-src 'self' asset: asset://localhost https: data: blob:"), std::string::npos);
+  EXPECT_NE(csp.find("img-src 'self' asset: asset://localhost https: data: blob:"),
+            std::string::npos);
   EXPECT_EQ(csp.find("http:"), std::string::npos) << "plain http pictures must stay blocked";
 }
 

@@ -48,19 +48,24 @@ const BadInputCase kBadInput[] = {
     {"negative number", "list_dir", R"({"path":-5})",
      "invalid args `path` for command `list_dir`: invalid type: integer `-5`, expected a string"},
     {"float", "list_dir", R"({"path":1.5})",
-     "invalid args `path` for command `list_dir`: invalid type: floating point `1.5`, expected a string"},
+     "invalid args `path` for command `list_dir`: invalid type: floating point `1.5`, expected a "
+     "string"},
     {"array for a string", "list_dir", R"({"path":["a"]})",
      "invalid args `path` for command `list_dir`: invalid type: sequence, expected a string"},
     {"object for a string", "list_dir", R"({"path":{"a":1}})",
      "invalid args `path` for command `list_dir`: invalid type: map, expected a string"},
     {"arguments not an object", "list_dir", R"([1,2])",
      "invalid args `path` for command `list_dir`: command list_dir missing required key path"},
-    {"string for a boolean", "search_regex", R"({"name":"a","text":"b","query":"c","filenameOnly":"yes"})",
-     "invalid args `filenameOnly` for command `search_regex`: invalid type: string \"yes\", expected a boolean"},
+    {"string for a boolean", "search_regex",
+     R"({"name":"a","text":"b","query":"c","filenameOnly":"yes"})",
+     "invalid args `filenameOnly` for command `search_regex`: invalid type: string \"yes\", "
+     "expected a boolean"},
     {"first failing argument wins", "create_file", R"({"parentDir":false})",
-     "invalid args `parentDir` for command `create_file`: invalid type: boolean `false`, expected a string"},
+     "invalid args `parentDir` for command `create_file`: invalid type: boolean `false`, expected "
+     "a string"},
     {"later missing argument", "create_file", R"({"parentDir":"/tmp"})",
-     "invalid args `name` for command `create_file`: command create_file missing required key name"},
+     "invalid args `name` for command `create_file`: command create_file missing required key "
+     "name"},
     {"byte out of range", "write_binary", R"({"path":"/x","data":[1,256]})",
      "invalid args `data` for command `write_binary`: invalid value: integer `256`, expected u8"},
     {"negative byte", "write_binary", R"({"path":"/x","data":[-1]})",
@@ -68,20 +73,27 @@ const BadInputCase kBadInput[] = {
     {"string in a byte list", "write_binary", R"({"path":"/x","data":["a"]})",
      "invalid args `data` for command `write_binary`: invalid type: string \"a\", expected u8"},
     {"record too short", "write_text_file", R"({"path":"/x","content":"","encoding":["UTF-8"]})",
-     "invalid args `encoding` for command `write_text_file`: invalid length 1, expected struct TextEncoding with 2 elements"},
-    {"record too long", "write_text_file", R"({"path":"/x","content":"","encoding":["UTF-8",false,1]})",
-     "invalid args `encoding` for command `write_text_file`: invalid length 3, expected struct TextEncoding with 2 elements"},
-    {"record field missing", "write_text_file", R"({"path":"/x","content":"","encoding":{"name":"UTF-8"}})",
+     "invalid args `encoding` for command `write_text_file`: invalid length 1, expected struct "
+     "TextEncoding with 2 elements"},
+    {"record too long", "write_text_file",
+     R"({"path":"/x","content":"","encoding":["UTF-8",false,1]})",
+     "invalid args `encoding` for command `write_text_file`: invalid length 3, expected struct "
+     "TextEncoding with 2 elements"},
+    {"record field missing", "write_text_file",
+     R"({"path":"/x","content":"","encoding":{"name":"UTF-8"}})",
      "invalid args `encoding` for command `write_text_file`: missing field `bom`"},
     {"record of wrong kind", "write_text_file", R"({"path":"/x","content":"","encoding":"UTF-8"})",
-     "invalid args `encoding` for command `write_text_file`: invalid type: string \"UTF-8\", expected struct TextEncoding"},
+     "invalid args `encoding` for command `write_text_file`: invalid type: string \"UTF-8\", "
+     "expected struct TextEncoding"},
     {"optional string of wrong type", "write_text_file",
      R"({"path":"/x","content":"","encoding":{"name":"UTF-8","bom":false},"expectedContent":3})",
-     "invalid args `expectedContent` for command `write_text_file`: invalid type: integer `3`, expected a string"},
+     "invalid args `expectedContent` for command `write_text_file`: invalid type: integer `3`, "
+     "expected a string"},
     {"string list with a number", "watch_file", R"({"paths":["a",1]})",
      "invalid args `paths` for command `watch_file`: invalid type: integer `1`, expected a string"},
     {"cancel without id", "cancel_ai_request", R"({"requestid":"x"})",
-     "invalid args `requestId` for command `cancel_ai_request`: command cancel_ai_request missing required key requestId"},
+     "invalid args `requestId` for command `cancel_ai_request`: command cancel_ai_request missing "
+     "required key requestId"},
     {"string with quotes and newline", "list_dir", R"({"path":true})",
      "invalid args `path` for command `list_dir`: invalid type: boolean `true`, expected a string"},
 };
@@ -119,8 +131,9 @@ TEST(DispatcherTest, HugeAndDeepValuesAreAnsweredNotCrashed) {
   for (int i = 0; i < 2000; ++i) deep = Json::array({deep});
   auto reply = harness.call("list_dir", Json{{"path", deep}, {"extra", std::string(1 << 20, 'x')}});
   ASSERT_FALSE(reply.ok());
-  EXPECT_EQ(reply.error(),
-            "invalid args `path` for command `list_dir`: invalid type: sequence, expected a string");
+  EXPECT_EQ(
+      reply.error(),
+      "invalid args `path` for command `list_dir`: invalid type: sequence, expected a string");
 }
 
 TEST(DispatcherTest, UnknownKeysAreIgnored) {

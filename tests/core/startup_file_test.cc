@@ -1,6 +1,7 @@
+#include "app/startup_file.h"
+
 #include <gtest/gtest.h>
 
-#include "app/startup_file.h"
 #include "support/fake_shell.h"
 
 namespace vorlane {

@@ -9,7 +9,9 @@
 
 #include <filesystem>
 
+#include "core/process_signals.h"
 #include "documents/save.h"
+#include "documents/save_journal_settlement.h"
 #include "documents_test_support.h"
 #include "support/fake_shell.h"
 
@@ -27,6 +29,17 @@ using testing::write_bytes;
 Json save_args(const std::string& path, const std::string& content, const std::string& name,
                bool bom) {
   return {{"path", path}, {"content", content}, {"encoding", {{"name", name}, {"bom", bom}}}};
+}
+
+// The files a save left in the journal folder and the temporary folder
+// (none after a save that ended, however it ended).
+std::vector<std::string> leftovers(const CommandHarness& harness) {
+  std::vector<std::string> names = names_in(harness.paths().temp_dir);
+  const fs::path journals = fs::path(harness.paths().state_dir) / "save-journal";
+  if (fs::exists(journals)) {
+    for (const std::string& name : names_in(journals)) names.push_back(name);
+  }
+  return names;
 }
 
 struct EncodeCase {
@@ -113,8 +126,8 @@ class ConflictTest : public ::testing::Test {
     if (!expected.is_discarded()) args["expectedContent"] = expected;
     return harness.call("write_text_file", args);
   }
-  // No backup is left in the temporary folder.
-  void expect_no_backup() { EXPECT_EQ(names_in(harness.paths().temp_dir).size(), 0u); }
+  // No journal is left behind.
+  void expect_no_backup() { EXPECT_EQ(leftovers(harness), std::vector<std::string>{}); }
 
   CommandHarness harness;
   std::string path = harness.temp().file("docs/note.md");
@@ -196,7 +209,29 @@ TEST(WriteTextFileTest, InPlaceSaveKeepsIdentityModeAndLinksAndCutsALongerOldTex
   EXPECT_EQ(read_bytes(path), "short");
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(mode_of(path), 0640u);
-  EXPECT_EQ(names_in(harness.paths().temp_dir).size(), 0u) << "the backup is deleted";
+  EXPECT_EQ(leftovers(harness), std::vector<std::string>{}) << "the journal is deleted";
+  EXPECT_EQ(mode_of(harness.paths().state_dir + "/save-journal"), 0700u);
+}
+
+TEST(WriteTextFileTest, OnlyRegularFilesAreSavedInPlace) {
+  // A device or FIFO would take the new bytes (or none) and never give the
+  // old ones back; /dev/full used to fill the temporary folder first.
+  CommandHarness harness;
+  const std::string fifo = harness.temp().file("pipe.md");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/null"), std::string("/dev/full")}) {
+    for (const Json& expected : {Json(nullptr), Json("")}) {
+      Json args = save_args(path, "text", "UTF-8", false);
+      args["expectedContent"] = expected;
+      auto reply = harness.call("write_text_file", args);
+      ASSERT_FALSE(reply.ok()) << path;
+      EXPECT_EQ(reply.error(), "not_a_regular_file") << path;
+    }
+  }
+  struct stat info {};
+  ASSERT_EQ(::lstat(fifo.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  EXPECT_EQ(leftovers(harness), std::vector<std::string>{});
 }
 
 TEST(WriteTextFileTest, FolderAndUnwritableFileFailWithTheSystemText) {
@@ -215,7 +250,8 @@ std::string save_with_file_size_limit(CommandHarness& harness, const Json& args,
   const pid_t child = ::fork();
   if (child == 0) {
     ::close(pipe_fds[0]);
-    ::signal(SIGXFSZ, SIG_IGN);
+    // As the program does at start: without it the signal kills the child.
+    ignore_file_size_signal();
     const rlimit size_limit{limit, limit};
     ::setrlimit(RLIMIT_FSIZE, &size_limit);
     Reply reply = harness.call("write_text_file", args);
@@ -235,7 +271,7 @@ std::string save_with_file_size_limit(CommandHarness& harness, const Json& args,
   return text;
 }
 
-TEST(WriteTextFileTest, AWriteThatFailsPartWayIsRolledBackFromTheBackup) {
+TEST(WriteTextFileTest, AWriteThatFailsPartWayIsRolledBackFromTheJournal) {
   CommandHarness harness;
   const std::string path = harness.temp().file("doc.md");
   const std::string old_text = "the user's earlier text\n";
@@ -245,41 +281,53 @@ TEST(WriteTextFileTest, AWriteThatFailsPartWayIsRolledBackFromTheBackup) {
       save_with_file_size_limit(harness, save_args(path, long_text, "UTF-8", false), 4096);
   EXPECT_EQ(error, "File too large (os error 27)");
   EXPECT_EQ(read_bytes(path), old_text);
-  EXPECT_EQ(names_in(harness.paths().temp_dir).size(), 0u) << "the backup is deleted";
+  EXPECT_EQ(leftovers(harness), std::vector<std::string>{}) << "the journal is deleted";
 }
 
-TEST(WriteTextFileTest, AFailedRestoreKeepsTheBackupAndNamesItInTheError) {
+TEST(WriteTextFileTest, AFailedRestoreKeepsTheJournalNamesItAndTheNextStartRestoresFromIt) {
   testing::TempDir dir;
-  const std::string folder = dir.file("tmp \"quoted\"");
-  fs::create_directories(folder);
+  const SaveJournalFolders folders{dir.file("state \"quoted\"/save-journal"), dir.file("tmp")};
+  fs::create_directories(folders.fallback);
   const std::string path = dir.file("doc.md");
   write_bytes(path, "old");
-  SaveFaults faults{"Input/output error (os error 5)", "No space left on device (os error 28)"};
-  auto reply = save_text_file(path, "new", {"UTF-8", false}, std::nullopt, folder, &faults);
+  SaveTestHooks faults{"Input/output error (os error 5)", "No space left on device (os error 28)",
+                       nullptr};
+  auto reply = save_text_file(path, "new", {"UTF-8", false}, std::nullopt, folders, &faults);
   ASSERT_FALSE(reply.ok());
-  const auto backups = names_in(folder);
-  ASSERT_EQ(backups.size(), 1u);
-  const std::string backup = folder + "/" + backups[0];
-  EXPECT_TRUE(backups[0].starts_with(".vorlane-save-backup.vorlane-" + std::to_string(::getpid())))
-      << backups[0];
+  const auto journals = names_in(folders.preferred);
+  ASSERT_EQ(journals.size(), 1u);
+  const std::string journal = folders.preferred + "/" + journals[0];
+  EXPECT_TRUE(journals[0].starts_with("vorlane-save-journal.vorlane-" + std::to_string(::getpid())))
+      << journals[0];
+  EXPECT_TRUE(journals[0].ends_with(".journal")) << journals[0];
   EXPECT_EQ(reply.error(),
             "Input/output error (os error 5); rollback failed: No space left on device (os error "
             "28); original backup: \"" +
-                dir.file("tmp \\\"quoted\\\"") + "/" + backups[0] + "\"");
-  EXPECT_EQ(read_bytes(backup), "old");
-  EXPECT_EQ(mode_of(backup), 0600u) << "a private document's backup stays private";
+                dir.file("state \\\"quoted\\\"/save-journal") + "/" + journals[0] + "\"");
+  EXPECT_TRUE(read_bytes(journal).ends_with("\n\nold")) << "the old bytes follow the header";
+  EXPECT_EQ(mode_of(journal), 0600u) << "a private document's journal stays private";
+
+  // The document holds the new text while the journal says the save
+  // failed: the next start writes the old text back.
+  const auto settled = settle_save_journals(folders);
+  ASSERT_EQ(settled.size(), 1u);
+  EXPECT_EQ(settled[0].outcome, JournalOutcome::kRestored);
+  EXPECT_EQ(read_bytes(path), "old");
+  EXPECT_EQ(names_in(folders.preferred), std::vector<std::string>{});
 }
 
 TEST(WriteTextFileTest, ARestoredSaveRepliesTheWriteFailureAlone) {
   testing::TempDir dir;
   const std::string path = dir.file("doc.md");
   write_bytes(path, "old text");
-  SaveFaults faults{"Input/output error (os error 5)", ""};
-  auto reply = save_text_file(path, "new", {"UTF-8", false}, std::nullopt, dir.file(""), &faults);
+  SaveTestHooks faults{"Input/output error (os error 5)", "", nullptr};
+  auto reply = save_text_file(path, "new", {"UTF-8", false}, std::nullopt,
+                              {dir.file("journals"), dir.file("")}, &faults);
   ASSERT_FALSE(reply.ok());
   EXPECT_EQ(reply.error(), "Input/output error (os error 5)");
   EXPECT_EQ(read_bytes(path), "old text");
-  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"doc.md"});
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"doc.md", "journals"}));
+  EXPECT_EQ(names_in(dir.file("journals")), std::vector<std::string>{});
 }
 
 TEST(WriteFileTest, WritesUtf8ThroughATemporaryFileAndKeepsTheMode) {

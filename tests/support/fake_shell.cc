@@ -89,13 +89,12 @@ namespace {
 AppPaths paths_under(const TempDir& temp) {
   std::filesystem::create_directories(temp.path() / "config");
   std::filesystem::create_directories(temp.path() / "tmp");
-  return AppPaths{temp.file("config"), temp.file("tmp")};
+  return AppPaths{temp.file("config"), temp.file("tmp"), temp.file("state")};
 }
 
 }  // namespace
 
-CommandHarness::CommandHarness()
-    : dispatcher_(state_, shell_, runtime_, paths_under(temp_)) {}
+CommandHarness::CommandHarness() : dispatcher_(state_, shell_, runtime_, paths_under(temp_)) {}
 
 Reply CommandHarness::call(const std::string& name, const Json& arguments,
                            const std::string& window_label) {

@@ -75,7 +75,8 @@ class CommandHarness {
   // Calls `name` with `arguments` (a JSON text, or an already parsed value)
   // from `window_label` and waits for the reply. A name the program does not
   // handle answers the shell's "Command NAME not found".
-  Reply call(const std::string& name, const Json& arguments, const std::string& window_label = "main");
+  Reply call(const std::string& name, const Json& arguments,
+             const std::string& window_label = "main");
   Reply call_text(const std::string& name, const std::string& arguments_json,
                   const std::string& window_label = "main");
   // A call that carried raw bytes instead of a JSON object.

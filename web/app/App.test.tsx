@@ -4,19 +4,18 @@ import { stubLayoutForEditorTests } from '../editor/testSupport';
 import { useDocumentStore } from '../workspace/documentStore';
 import { createDefaultTab } from '../workspace/documentTab';
 import { App } from './App';
-import { resetStartupFileForTests } from '../base/commands';
+import { resetStartupFileForTests } from './startupFile';
 import { getLastFile } from '../workspace/documentIo/lastFile';
 import { resetSettingsForTests } from '../base/settings';
-import { installFakeBridge, type FakeBridge } from '../platform/testing/fakeBridge';
+import { installFakeBackend, type FakeBackend } from '../platform/testing/fakeBackend';
+import { shellFeatures } from '../base/shellFeatures';
 
 stubLayoutForEditorTests();
 
-let bridge: FakeBridge;
-let files: Record<string, string>;
-let startupFile: string | null;
+let backend: FakeBackend;
 
 function commandsCalled(name: string) {
-  return bridge.invoke.mock.calls.filter((call) => call[0] === name);
+  return backend.calls(name);
 }
 
 beforeEach(() => {
@@ -24,27 +23,7 @@ beforeEach(() => {
   resetStartupFileForTests();
   const blank = createDefaultTab('preview');
   useDocumentStore.setState({ tabs: [blank], activeId: blank.id, focusMode: false });
-  files = {};
-  startupFile = null;
-  bridge = installFakeBridge((command, args) => {
-    switch (command) {
-      case 'get_startup_file':
-        return startupFile;
-      case 'read_text_file': {
-        const path = String(args.path);
-        if (!(path in files)) throw 'file_not_found';
-        return {
-          content: files[path],
-          encoding: { name: 'UTF-8', bom: false },
-          fileIdentity: `id:${path}`,
-        };
-      }
-      case 'plugin:window|is_maximized':
-        return false;
-      default:
-        return null;
-    }
-  });
+  backend = installFakeBackend();
 });
 
 afterEach(async () => {
@@ -52,7 +31,7 @@ afterEach(async () => {
   cleanup();
   // The teardown queues unwatch_file; let it reach the bridge before it goes.
   await new Promise((resolve) => setTimeout(resolve, 10));
-  bridge.uninstall();
+  backend.uninstall();
 });
 
 async function startApp() {
@@ -69,14 +48,14 @@ describe('App', () => {
     expect(screen.getByText('Welcome to Vorlane')).toBeTruthy();
     expect(commandsCalled('get_startup_file')).toHaveLength(1);
     expect(commandsCalled('load_session_backup')).toHaveLength(1);
-    expect(bridge.invoke).toHaveBeenCalledWith('plugin:window|set_title', {
+    expect(backend.bridge.invoke).toHaveBeenCalledWith('plugin:window|set_title', {
       value: 'Untitled \u2014 Vorlane',
     });
   });
 
   it('opens the start-up file as an external, read-only document with its title', async () => {
-    files['/docs/start.md'] = '# Start\n';
-    startupFile = '/docs/start.md';
+    backend.put('/docs/start.md', '# Start\n');
+    backend.startupFile = '/docs/start.md';
     await startApp();
     const tab = useDocumentStore.getState().getActive();
     expect(tab).toMatchObject({
@@ -88,7 +67,7 @@ describe('App', () => {
       'true',
     );
     await vi.waitFor(() =>
-      expect(bridge.invoke).toHaveBeenCalledWith('plugin:window|set_title', {
+      expect(backend.bridge.invoke).toHaveBeenCalledWith('plugin:window|set_title', {
         value: 'start.md \u2014 Vorlane',
       }),
     );
@@ -96,7 +75,7 @@ describe('App', () => {
 
   it('reopens the last file at a start without files, and forgets it when an untitled tab shows', async () => {
     resetSettingsForTests({ locale: 'en', workspace: { lastFile: '/docs/last.md' } });
-    files['/docs/last.md'] = 'last\n';
+    backend.put('/docs/last.md', 'last\n');
     await startApp();
     await vi.waitFor(() =>
       expect(useDocumentStore.getState().getActive()).toMatchObject({
@@ -113,8 +92,8 @@ describe('App', () => {
   });
 
   it('re-checks the open files once, 120 ms after a burst of file-changed events', async () => {
-    files['/docs/a.md'] = 'a\n';
-    startupFile = '/docs/a.md';
+    backend.put('/docs/a.md', 'a\n');
+    backend.startupFile = '/docs/a.md';
     await startApp();
     await act(async () => {
       await new Promise((resolve) => setTimeout(resolve, 50));
@@ -122,7 +101,7 @@ describe('App', () => {
     vi.useFakeTimers();
     const before = commandsCalled('read_text_file').length;
     act(() => {
-      for (let i = 0; i < 3; i += 1) bridge.emit('file-changed', '/docs/a.md');
+      for (let i = 0; i < 3; i += 1) backend.bridge.emit('file-changed', '/docs/a.md');
     });
     await act(async () => {
       await vi.advanceTimersByTimeAsync(100);
@@ -137,11 +116,11 @@ describe('App', () => {
   it('answers a close request of a clean window by flushing the backup and destroying it', async () => {
     await startApp();
     await act(async () => {
-      bridge.emit('window:close-requested', null);
+      backend.bridge.emit('window:close-requested', null);
       await new Promise((resolve) => setTimeout(resolve, 20));
     });
     await vi.waitFor(() => expect(commandsCalled('plugin:window|destroy')).toHaveLength(1));
-    const order = bridge.invoke.mock.calls.map((call) => call[0]);
+    const order = backend.bridge.invoke.mock.calls.map((call) => call[0]);
     expect(order.lastIndexOf('save_session_backup')).toBeLessThan(
       order.indexOf('plugin:window|destroy'),
     );
@@ -154,7 +133,7 @@ describe('App', () => {
       useDocumentStore.getState().activateTab(id);
     });
     await act(async () => {
-      bridge.emit('window:close-requested', null);
+      backend.bridge.emit('window:close-requested', null);
     });
     const cancel = await screen.findByRole('button', { name: 'Cancel' });
     await act(async () => {
@@ -165,10 +144,93 @@ describe('App', () => {
     expect(useDocumentStore.getState().getActive().content).toBe('draft');
   });
 
+  describe('closing after "Keep Current" on a file changed on disk, with an untitled draft', () => {
+    // The untitled draft comes first; its question is answered "Don't save".
+    // The changed file's save is then refused and the "File Changed" dialog
+    // asks again: the close flow goes on with that answer.
+    async function closeWithConflict() {
+      await startApp();
+      let fileId = '';
+      act(() => {
+        const store = useDocumentStore.getState();
+        store.newTab('draft');
+        fileId = store.openTab('/docs/a.md', 'original');
+        store.updateContent(fileId, 'mine');
+        store.setExternalStatus(fileId, 'conflict');
+        store.activateTab(fileId);
+      });
+      backend.put('/docs/a.md', 'theirs');
+      await act(async () => {
+        backend.bridge.emit('window:close-requested', null);
+      });
+      fireEvent.click(await screen.findByRole('button', { name: "Don't save" }));
+      await screen.findByRole('dialog', { name: 'File Changed' });
+      return fileId;
+    }
+
+    it('Reload takes the file, and the window closes without the draft', async () => {
+      const fileId = await closeWithConflict();
+      fireEvent.click(screen.getByRole('button', { name: 'Reload' }));
+      await vi.waitFor(() => expect(commandsCalled('plugin:window|destroy')).toHaveLength(1));
+      const tabs = useDocumentStore.getState().tabs;
+      expect(tabs.find((t) => t.id === fileId)?.content).toBe('theirs');
+      expect(tabs.some((t) => t.content === 'draft')).toBe(false);
+      expect(commandsCalled('write_text_file')).toHaveLength(0);
+    });
+
+    it('Keep Current keeps the window and the edits, and asks nothing more', async () => {
+      const fileId = await closeWithConflict();
+      await act(async () => {
+        fireEvent.click(screen.getByRole('button', { name: 'Keep Current' }));
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      });
+      expect(screen.queryByRole('dialog')).toBeNull();
+      expect(commandsCalled('plugin:window|destroy')).toHaveLength(0);
+      expect(useDocumentStore.getState().getActive()).toMatchObject({
+        id: fileId,
+        content: 'mine',
+      });
+      expect(commandsCalled('write_text_file')).toHaveLength(0);
+    });
+  });
+
   it('opens the menubar and the about dialog from Help', async () => {
     await startApp();
     fireEvent.mouseDown(screen.getByRole('button', { name: 'Help' }));
     fireEvent.mouseDown(screen.getByRole('menuitem', { name: /About Vorlane/ }));
     expect(await screen.findByRole('dialog', { name: 'About Vorlane' })).toBeTruthy();
+  });
+
+  describe('the settings dialog', () => {
+    const pageTitle = () => document.querySelector('.settings-page-title')?.textContent;
+    const pressSettingsKey = () =>
+      fireEvent.keyDown(window, { key: ',', code: 'Comma', ctrlKey: true });
+
+    it('opens on the menus\u2019 category, and on the one it last opened with from the key', async () => {
+      await startApp();
+      act(() => shellFeatures.openSettings('appearance'));
+      await vi.waitFor(() => expect(pageTitle()).toBe('Appearance'));
+      fireEvent.click(document.querySelector('.settings-close')!);
+      expect(document.querySelector('.settings-panel')).toBeNull();
+      pressSettingsKey();
+      await vi.waitFor(() => expect(pageTitle()).toBe('Appearance'));
+      // While it is open the window keys leave it alone: the key opens nothing new.
+      pressSettingsKey();
+      expect(document.querySelectorAll('.settings-panel')).toHaveLength(1);
+      fireEvent.keyDown(window, { key: 'Escape' });
+      act(() => shellFeatures.openSettings('general'));
+      await vi.waitFor(() => expect(pageTitle()).toBe('General'));
+    });
+
+    it('shows a changed status-bar switch and language at once', async () => {
+      await startApp();
+      act(() => shellFeatures.openSettings('appearance'));
+      fireEvent.click(await screen.findByRole('switch', { name: 'Show Status Bar' }));
+      expect(document.querySelector('.statusbar')).toBeNull();
+      act(() => shellFeatures.openSettings('general'));
+      fireEvent.change(await screen.findByLabelText('Language'), { target: { value: 'zh' } });
+      expect(pageTitle()).toBe('通用');
+      expect(document.documentElement.lang).toBe('zh-CN');
+    });
   });
 });

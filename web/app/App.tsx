@@ -1,30 +1,33 @@
 // The root of the main window's page: the window chrome, the sidebar, the
 // tabs with their editors or the welcome page, the status bar, the toast and
-// the open dialogs, and the App-wide wiring: the command table, the start-up
-// sequence, the close flow, the native-menu dispatch and the effects that
-// keep settings, watches and the window title in step with the App's state.
-import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState } from 'react';
+// the open dialogs. The App-wide wiring lives in one hook per concern: the
+// start-up (useStartup), the close flow (useCloseFlow), the preference
+// write-back (usePreferenceWriteBack), the native menu (useNativeMenu), the
+// external-change triggers (useExternalChangeTriggers), what follows the
+// active document (useActiveDocumentEffects), the dialogs with the editor's
+// host (useAppDialogs), the window's shortcut keys (useWindowShortcuts) and
+// the settings and shortcuts dialogs (useSettingsDialog); the App composes
+// them around the command table (appCommands), refreshed on every render.
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { getLocale, translate, type Locale } from '../base/messages';
 import {
-  registerTablePicker,
-  setConfirmHandler,
-  setEditorHost,
-  type ImageChoice,
-  type LinkChoice,
-} from '../editor/editorHost';
-import { flushPendingEditorChanges } from '../editor/core/pendingReports';
-import { getCurrentWindow, readClipboardText, writeClipboardText } from '../platform';
-import { applyColorTheme, getColorTheme } from '../settings/colorTheme';
+  getSidebarVisible,
+  storedSidebarTab,
+  storeSidebarTab,
+  type SidebarTab,
+} from '../base/settings';
+import { shellFeatures } from '../base/shellFeatures';
+import { exportHtml, exportPdf } from '../export/exportCommands';
+import { writeClipboardText } from '../platform';
+import { getColorTheme, type ColorTheme } from '../settings/colorTheme';
 import {
-  applyMarkdownTheme,
   getMarkdownTheme,
-  isMarkdownThemeId,
   setMarkdownTheme,
   type MarkdownThemeId,
 } from '../settings/markdownThemes';
 import { useFollowSystemColorScheme } from '../settings/useFollowSystemColorScheme';
 import { activeHeadingIndex } from '../shell/activeHeading';
 import { DocumentAccessControl } from '../shell/DocumentAccessControl';
-import { useDocumentStats } from '../shell/useDocumentStats';
 import { EditorPanels, type EditorPreferences } from '../shell/EditorPanels';
 import type { MenubarHandlers, MenubarState } from '../shell/menubarModel';
 import { openSampleDocument } from '../shell/sampleDocument';
@@ -34,54 +37,34 @@ import { StatusBar } from '../shell/StatusBar';
 import { TabBar } from '../shell/TabBar';
 import { TitleBar } from '../shell/TitleBar';
 import { Toast } from '../shell/Toast';
+import { useDocumentStats } from '../shell/useDocumentStats';
 import { useToast } from '../shell/useToast';
 import { showsWelcome } from '../shell/welcome';
 import { WelcomePage } from '../shell/WelcomePage';
 import { displayName, setWindowTitle } from '../shell/windowTitle';
-import { ConfirmDialog } from '../workspace/ConfirmDialog';
 import {
-  answerUnavailableDraft,
-  askSaveChanges,
   clearLastFile,
-  currentNavigationSeq,
-  findHeadingLine,
-  getLastFile,
   handleCloseFile,
   handleExternalChange,
   handleNewFile,
   handleReopenClosed,
-  isClosingTabs,
-  listDir,
   loadFile,
   openFile,
   raiseNavigationSeq,
   registerTabEditor,
   ReloadDialogHost,
-  restoreSessionAtStartup,
   SaveChangesPrompt,
   saveAs,
   saveTab,
-  setDocumentAppHost,
-  setWorkspaceFolders,
-  showActiveTabStatus,
-  showWorkspaceRoots,
-  startExternalChangeWatch,
-  startSessionBackup,
-  storedWorkspaceFolders,
-  storeLastFile,
   tabEditor,
   UnavailableDraftDialog,
   useDocumentStore,
   useHeadings,
   useLastClosedDocument,
-  type SessionEntry,
 } from '../workspace';
-import { pickImageFile } from '../workspace/fileDialogs';
-import { dirName, relativePath } from '../workspace/paths';
 import { appCommands, refreshAppCommands, type AppCommands } from './appCommands';
-import { closeMainWindow, isAppClosing } from './closeMainWindow';
-import { getStartupFile, onFileChanged, onOpenFile } from '../base/commands';
-import { createDeferred } from './deferred';
+import { AppDialogs } from './AppDialogs';
+import { SettingsDialogHost } from './SettingsDialogHost';
 import {
   handleToggleFocus,
   handleToggleTypewriter,
@@ -89,103 +72,33 @@ import {
   setDocumentEditable,
   setEditorMode,
   toggleEditorMode,
-  toggleFullscreen,
 } from './editorCommands';
-import { exportHtml, exportPdf } from '../export/exportCommands';
-import { getLocale, translate, type Locale } from '../base/messages';
-import { handleNativeMenu, nativeMenuEvent, pastePlainIntoField } from './nativeMenu';
-import { applyPlatformClass } from '../base/platformDetection';
-import {
-  applyEditorCssVars,
-  flushSettings,
-  getConfirmDelete,
-  getConfirmDiscard,
-  getEditorWidthPreset,
-  getEditorZoom,
-  getExternalOpenReadOnly,
-  getFocusMaxWidth,
-  getFontFamily,
-  getFontSize,
-  getLineHeight,
-  getLineNumbers,
-  getMonoFontFamily,
-  getRecentFilesLimit,
-  getRestoreLastFile,
-  getRestoreLastFolder,
-  getShowStatusBar,
-  getSidebarVisible,
-  getSidebarWidth,
-  getSpellCheck,
-  getTabSize,
-  getTypewriterPadding,
-  getWordWrap,
-  setConfirmDelete,
-  setConfirmDiscard,
-  setEditorWidthPreset,
-  setEditorZoom,
-  setExternalOpenReadOnly,
-  setFocusMaxWidth,
-  setFontFamily,
-  setFontSize,
-  setLineHeight,
-  setLineNumbers,
-  setMonoFontFamily,
-  setRecentFilesLimit,
-  setRestoreLastFile,
-  setRestoreLastFolder,
-  setShowStatusBar,
-  setSidebarWidth,
-  setSpellCheck,
-  setTabSize,
-  setTypewriterPadding,
-  setWordWrap,
-  type SidebarTab,
-} from '../base/settings';
-import { shellFeatures } from '../base/shellFeatures';
-import { storedSidebarTab, storeSidebarTab } from '../base/settings/sidebarTabSetting';
-import { createStartupState, runStartupSequence, tearDownStartup } from './startupSequence';
-import { usePreferenceState } from './usePreferenceState';
-import { checkWorkspaceRoots } from './workspaceRootCheck';
-
-const LinkInsertDialog = lazy(() =>
-  import('../editor/dialogs').then((module) => ({ default: module.LinkInsertDialog })),
-);
-const ImageInsertDialog = lazy(() =>
-  import('../editor/dialogs').then((module) => ({ default: module.ImageInsertDialog })),
-);
-const TableSizePicker = lazy(() =>
-  import('../editor/dialogs').then((module) => ({ default: module.TableSizePicker })),
-);
-const AboutDialog = lazy(() =>
-  import('../shell/AboutDialog').then((module) => ({ default: module.AboutDialog })),
-);
-
-/** Bursts of "file-changed" cause one re-check this long after the last event. */
-const fileChangedDelayMs = 120;
-
-interface Pending<T> {
-  resolve(value: T | undefined): void;
-}
-interface LinkRequest extends Pending<LinkChoice> {
-  defaultText: string;
-}
-interface ImageRequest extends Pending<ImageChoice> {
-  defaultAlt: string;
-  defaultPath: string;
-}
-interface ConfirmRequest {
-  message: string;
-  resolve(confirmed: boolean): void;
-}
+import { onInterruptedSaves } from '../workspace/documentIo/restoredSaves';
+import { useActiveDocumentEffects } from './useActiveDocumentEffects';
+import { useAppDialogs } from './useAppDialogs';
+import { useBackendSubscription } from './useBackendSubscription';
+import { useCloseFlow } from './useCloseFlow';
+import { useExternalChangeTriggers } from './useExternalChangeTriggers';
+import { useNativeMenu } from './useNativeMenu';
+import { usePreferenceWriteBack } from './usePreferenceWriteBack';
+import { useSettingsDialog } from './useSettingsDialog';
+import { useStartup } from './useStartup';
+import { useWindowShortcuts } from './useWindowShortcuts';
 
 function fileNameOf(path: string | null, locale: Locale): string {
   return path === null ? translate(locale, 'title.untitled') : displayName(path);
 }
 
+/** Opens find, with replace or without, seeded with the active editor's trimmed selection. */
+function openFind(replace: boolean): void {
+  const selection = tabEditor(useDocumentStore.getState().activeId)?.getSelectedText() ?? '';
+  shellFeatures.openFind(replace, selection.trim());
+}
+
 export function App() {
   const toast = useToast();
-  const [locale] = useState<Locale>(getLocale);
-  const [colorTheme] = useState(getColorTheme);
+  const [locale, setLocaleState] = useState<Locale>(getLocale);
+  const [colorTheme, setColorThemeState] = useState<ColorTheme>(getColorTheme);
   useFollowSystemColorScheme(colorTheme);
 
   const tabs = useDocumentStore((state) => state.tabs);
@@ -195,43 +108,13 @@ export function App() {
   const activeTab = tabs.find((tab) => tab.id === activeId) ?? tabs[0];
   const canReopenClosed = useLastClosedDocument((state) => state.canReopenClosed);
 
-  const [startupPending, setStartupPending] = useState(true);
-  const startupPendingRef = useRef(true);
-  startupPendingRef.current = startupPending;
   const [markdownTheme, setMarkdownThemeState] = useState<MarkdownThemeId>(getMarkdownTheme);
   const [sidebarVisible, setSidebarVisible] = useState(getSidebarVisible);
   const [sidebarTab, setSidebarTab] = useState<SidebarTab>(storedSidebarTab);
   const [cursorLine, setCursorLine] = useState(1);
   const [visibleRange, setVisibleRange] = useState({ first: 1, last: 1 });
-  const [aboutOpen, setAboutOpen] = useState(false);
-  const [linkRequest, setLinkRequest] = useState<LinkRequest | null>(null);
-  const [imageRequest, setImageRequest] = useState<ImageRequest | null>(null);
-  const [tablePickerOpen, setTablePickerOpen] = useState(false);
-  const [confirmRequest, setConfirmRequest] = useState<ConfirmRequest | null>(null);
-
-  // Preferences kept in the App's state and written back (normalised) at start and on change.
-  const applyCss = applyEditorCssVars;
-  usePreferenceState(getFontSize, setFontSize, applyCss);
-  usePreferenceState(getLineHeight, setLineHeight, applyCss);
-  usePreferenceState(getEditorWidthPreset, setEditorWidthPreset, applyCss);
-  usePreferenceState(getFocusMaxWidth, setFocusMaxWidth, applyCss);
-  usePreferenceState(getTypewriterPadding, setTypewriterPadding, applyCss);
-  usePreferenceState(getFontFamily, setFontFamily, applyCss);
-  usePreferenceState(getMonoFontFamily, setMonoFontFamily, applyCss);
-  usePreferenceState(getEditorZoom, setEditorZoom, applyCss);
-  // Trimming the stored recent list to a new limit comes with the recent-files list.
-  usePreferenceState(getRecentFilesLimit, setRecentFilesLimit);
-  usePreferenceState(getRestoreLastFolder, setRestoreLastFolder);
-  usePreferenceState(getRestoreLastFile, setRestoreLastFile);
-  usePreferenceState(getConfirmDiscard, setConfirmDiscard);
-  usePreferenceState(getConfirmDelete, setConfirmDelete);
-  const [sidebarWidth, setSidebarWidthState] = usePreferenceState(getSidebarWidth, setSidebarWidth);
-  const [lineNumbers] = usePreferenceState(getLineNumbers, setLineNumbers);
-  const [wordWrap] = usePreferenceState(getWordWrap, setWordWrap);
-  const [tabSize] = usePreferenceState(getTabSize, setTabSize);
-  const [spellCheck] = usePreferenceState(getSpellCheck, setSpellCheck);
-  const [showStatusBar] = usePreferenceState(getShowStatusBar, setShowStatusBar);
-  usePreferenceState(getExternalOpenReadOnly, setExternalOpenReadOnly);
+  const preferences = usePreferenceWriteBack();
+  const dialogs = useAppDialogs({ openFind, show: toast.show, showError: toast.showError });
 
   // Recent files arrive with the workspace's recent list; until then there are none.
   const recentFiles: readonly string[] = useMemo(() => [], []);
@@ -240,6 +123,32 @@ export function App() {
     setMarkdownThemeState(id);
     setMarkdownTheme(id);
   }, []);
+  const toggleSidebar = useCallback(() => setSidebarVisible((visible) => !visible), []);
+
+  const shortcuts = useWindowShortcuts(
+    {
+      openFind,
+      toggleSidebar,
+      openSettings: () => shellFeatures.openSettings(),
+      editorZoom: preferences.editorZoom,
+      setEditorZoom: preferences.set.editorZoom,
+    },
+    toast.showSuccess,
+  );
+  const settingsDialog = useSettingsDialog({
+    locale,
+    setLocaleState,
+    colorTheme,
+    setColorThemeState,
+    markdownTheme,
+    selectMarkdownTheme,
+    preferences,
+    sidebarVisible,
+    setSidebarVisibleState: setSidebarVisible,
+    setSidebarTabState: setSidebarTab,
+    shortcuts,
+    show: toast.show,
+  });
 
   const handleSidebarTab = useCallback((tab: SidebarTab) => {
     if (useDocumentStore.getState().focusMode) useDocumentStore.getState().toggleFocusMode();
@@ -257,11 +166,6 @@ export function App() {
     },
     [locale, toast],
   );
-
-  const openFind = (replace: boolean) => {
-    const selection = tabEditor(useDocumentStore.getState().activeId)?.getSelectedText() ?? '';
-    shellFeatures.openFind(replace, selection.trim());
-  };
 
   // The command table, refreshed on every render.
   const commands: AppCommands = {
@@ -285,6 +189,14 @@ export function App() {
   };
   refreshAppCommands(commands);
 
+  // Mount to teardown: the start-up, the triggers of external-change checks,
+  // the native menu and the close flow.
+  const { startupPending, session } = useStartup(toast.showError);
+  useExternalChangeTriggers(toast.showError);
+  useBackendSubscription(onInterruptedSaves, toast.showError);
+  useNativeMenu({ selectMarkdownTheme, openAbout: dialogs.openAbout, toggleSidebar, openFind });
+  useCloseFlow(session, toast.showError);
+
   // Menubar handlers: one stable object that always reaches the current commands.
   const menuHandlers = useMemo<MenubarHandlers>(
     () => ({
@@ -304,17 +216,17 @@ export function App() {
       onOpenAppearanceSettings: () => shellFeatures.openSettings('appearance'),
       onSelectMarkdownTheme: selectMarkdownTheme,
       onEditorAction: (name) => appCommands.runEditorAction(name),
-      onToggleSidebar: () => setSidebarVisible((visible) => !visible),
+      onToggleSidebar: toggleSidebar,
       onSidebarTab: (tab) => appCommands.handleSidebarTab(tab),
       onSetEditorMode: setEditorMode,
       onToggleEditorMode: () => appCommands.toggleEditorMode(),
       onToggleFocus: () => appCommands.handleToggleFocus(),
       onToggleTypewriter: () => appCommands.handleToggleTypewriter(),
       onOpenShortcuts: () => shellFeatures.openShortcuts(),
-      onOpenAbout: () => setAboutOpen(true),
+      onOpenAbout: dialogs.openAbout,
       onCheckUpdates: () => appCommands.handleCheckUpdates(),
     }),
-    [selectMarkdownTheme],
+    [selectMarkdownTheme, toggleSidebar, dialogs.openAbout],
   );
 
   const menuState = useMemo<MenubarState>(
@@ -342,189 +254,8 @@ export function App() {
     ],
   );
 
-  // Start-up sequence, event subscriptions, native menu and close flow: mount to teardown.
-  useEffect(() => {
-    applyPlatformClass();
-    applyColorTheme();
-    applyMarkdownTheme();
-    applyEditorCssVars();
-
-    const state = createStartupState();
-    const done = createDeferred();
-    const appWindow = getCurrentWindow();
-    setDocumentAppHost({
-      setWindowTitle,
-      isAppClosing,
-      whenStartupDone: () => done.promise,
-      sessionBackup: () => state.backup,
-      flushEditorChanges: flushPendingEditorChanges,
-    });
-
-    let fileChangedTimer: ReturnType<typeof setTimeout> | null = null;
-    const unlisteners: (() => void)[] = [];
-    const keep = (pending: Promise<() => void>) => {
-      pending.then(
-        (unlisten) => {
-          if (state.tornDown) unlisten();
-          else unlisteners.push(unlisten);
-        },
-        (error) => toast.showError(error),
-      );
-    };
-    keep(
-      onFileChanged(() => {
-        if (fileChangedTimer !== null) clearTimeout(fileChangedTimer);
-        fileChangedTimer = setTimeout(() => {
-          fileChangedTimer = null;
-          if (!state.tornDown) void appCommands.handleExternalChange();
-        }, fileChangedDelayMs);
-      }),
-    );
-
-    const onNativeMenu = (event: Event) => {
-      const id = (event as CustomEvent<unknown>).detail;
-      if (typeof id !== 'string') return;
-      handleNativeMenu(id, {
-        runEditorAction: (name) => appCommands.runEditorAction(name),
-        selectMarkdownTheme,
-        isMarkdownThemeId: (value): value is MarkdownThemeId => isMarkdownThemeId(value),
-        newFile: () => appCommands.handleNewFile(),
-        openFile: () => void appCommands.openFile(),
-        openFolder: () => appCommands.openFolder(),
-        quickOpen: () => shellFeatures.openQuickOpen(),
-        closeFile: () => void appCommands.handleCloseFile(),
-        reopenClosed: () => appCommands.handleReopenClosed(),
-        save: () => void appCommands.saveTab(),
-        saveAs: () => void appCommands.saveAs(),
-        exportHtml: () => void appCommands.exportHtml(),
-        exportPdf: () => void appCommands.exportPdf(),
-        openSettings: (category) => shellFeatures.openSettings(category),
-        openAbout: () => setAboutOpen(true),
-        openShortcuts: () => shellFeatures.openShortcuts(),
-        checkUpdates: () => appCommands.handleCheckUpdates(),
-        globalSearch: () => shellFeatures.openGlobalSearch(),
-        find: (replace) => {
-          const editor = tabEditor(useDocumentStore.getState().activeId);
-          shellFeatures.openFind(replace, (editor?.getSelectedText() ?? '').trim());
-        },
-        toggleSidebar: () => setSidebarVisible((visible) => !visible),
-        toggleEditorMode: () => appCommands.toggleEditorMode(),
-        toggleFocus: () => appCommands.handleToggleFocus(),
-        toggleTypewriter: () => appCommands.handleToggleTypewriter(),
-        toggleFullscreen: () => void toggleFullscreen(),
-        sidebarTab: (tab) => appCommands.handleSidebarTab(tab),
-        pastePlainIntoField: (field) => void pastePlainIntoField(field, readClipboardText),
-      });
-    };
-    window.addEventListener(nativeMenuEvent, onNativeMenu);
-
-    keep(
-      appWindow.onCloseRequested(() => {
-        void closeMainWindow({
-          isClosingTabs,
-          flushEditorChanges: flushPendingEditorChanges,
-          flushSettings,
-          cancelDraftQuestion: () => answerUnavailableDraft('cancel'),
-          startupDone: () => done.promise,
-          tabs: () => useDocumentStore.getState().tabs,
-          activateTab: (id) => useDocumentStore.getState().activateTab(id),
-          saveTab: (id) => appCommands.saveTab(id),
-          askSaveChanges,
-          closeTab: (id) => useDocumentStore.getState().closeTab(id),
-          restoreLastFile: getRestoreLastFile,
-          backup: () => state.backup,
-          backupUnavailableText: () => translate(getLocale(), 'error.sessionBackupUnavailable'),
-          destroyWindow: () => appWindow.destroy(),
-          showError: (error) => toast.showError(error),
-        });
-      }),
-    );
-
-    const stopExternalWatch = startExternalChangeWatch();
-
-    void runStartupSequence(
-      {
-        subscribeOpenFile: onOpenFile,
-        getStartupFile,
-        loadFile: (path, options) => appCommands.loadFile(path, options),
-        restoreLastFile: getRestoreLastFile,
-        restoreLastFolder: getRestoreLastFolder,
-        restoreSession: (startupPath, isTornDown, unchanged) =>
-          restoreSessionAtStartup({ startupPath, isCancelled: isTornDown, unchanged }),
-        startBackup: (deferred) =>
-          startSessionBackup(getRestoreLastFile, () => deferred as SessionEntry[]),
-        checkWorkspaceRoots: () =>
-          checkWorkspaceRoots({
-            storedFolders: storedWorkspaceFolders,
-            listDir,
-            showRoots: showWorkspaceRoots,
-            storeFolders: setWorkspaceFolders,
-            isCancelled: () => state.tornDown,
-          }),
-        navigationSeq: currentNavigationSeq,
-        activeTabHasPath: () => useDocumentStore.getState().getActive().path !== null,
-        lastFile: getLastFile,
-        showError: (error) => toast.showError(error),
-      },
-      state,
-      done,
-      () => setStartupPending(false),
-    );
-
-    return () => {
-      tearDownStartup(state, done);
-      answerUnavailableDraft('cancel');
-      if (fileChangedTimer !== null) clearTimeout(fileChangedTimer);
-      for (const unlisten of unlisteners) unlisten();
-      window.removeEventListener(nativeMenuEvent, onNativeMenu);
-      stopExternalWatch();
-      setDocumentAppHost(null);
-    };
-    // Runs once: everything inside reaches the current state through the command table.
-  }, []);
-
-  // The editor's services: dialogs, find, links, notices.
-  useEffect(() => {
-    setEditorHost({
-      pickLink: (defaultText) =>
-        new Promise<LinkChoice | undefined>((resolve) => setLinkRequest({ defaultText, resolve })),
-      pickImage: (defaultAlt, defaultPath = '') =>
-        new Promise<ImageChoice | undefined>((resolve) =>
-          setImageRequest({ defaultAlt, defaultPath, resolve }),
-        ),
-      requestSearch: (replace) => openFindRef.current(replace),
-      openDocumentLink: (path, anchor) => void appCommands.loadFile(path, { linkAnchor: anchor }),
-      findHeadingLine,
-      showError: (error) => toast.showError(error),
-      showMessage: (message) => toast.show(message),
-    });
-    setConfirmHandler(
-      (message) => new Promise<boolean>((resolve) => setConfirmRequest({ message, resolve })),
-    );
-    registerTablePicker(() => setTablePickerOpen(true));
-    return () => {
-      setEditorHost(null);
-      setConfirmHandler(null);
-      registerTablePicker(null);
-    };
-  }, [toast.show, toast.showError]);
-  const openFindRef = useRef(openFind);
-  openFindRef.current = openFind;
-
-  // The active document: window title, last file, external status, a re-check.
   const activePath = activeTab.path;
-  useEffect(() => {
-    setWindowTitle(activePath);
-    const tab = useDocumentStore.getState().getActive();
-    if (tab.path !== null) {
-      if (!tab.externalDocument && !tab.sampleDocument) storeLastFile(tab.path);
-    } else if (!startupPendingRef.current) {
-      // The blank window of a start must not forget the file that start is about to reopen.
-      clearLastFile();
-    }
-    showActiveTabStatus();
-    void appCommands.handleExternalChange();
-  }, [activeId, activePath, locale]);
+  useActiveDocumentEffects(activeId, activePath, locale, startupPending);
 
   // An external document shows its outline, so the person sees where they are.
   useEffect(() => {
@@ -554,6 +285,7 @@ export function App() {
     wasWelcome.current = welcome;
   }, [welcome]);
 
+  const { lineNumbers, wordWrap, tabSize, spellCheck } = preferences;
   const editorPreferences = useMemo<EditorPreferences>(
     () => ({ lineNumbers, wordWrap, tabSize, spellCheck, typewriter: typewriterMode }),
     [lineNumbers, wordWrap, tabSize, spellCheck, typewriterMode],
@@ -601,6 +333,8 @@ export function App() {
         );
       }
     },
+    // showError is a stable callback of the toast hook; the rest of `toast` is not used.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
     [toast.showError],
   );
 
@@ -612,19 +346,6 @@ export function App() {
   const appClass = ['app'];
   if (focusMode) appClass.push('focus-mode');
   if (typewriterMode) appClass.push('typewriter-mode');
-
-  const resolveLink = (choice: LinkChoice | undefined) => {
-    linkRequest?.resolve(choice);
-    setLinkRequest(null);
-  };
-  const resolveImage = (choice: ImageChoice | undefined) => {
-    imageRequest?.resolve(choice);
-    setImageRequest(null);
-  };
-  const resolveConfirm = (confirmed: boolean) => {
-    confirmRequest?.resolve(confirmed);
-    setConfirmRequest(null);
-  };
 
   return (
     <div className={appClass.join(' ')} aria-busy={startupPending}>
@@ -639,8 +360,8 @@ export function App() {
         {sidebarVisible && !focusMode ? (
           <SidebarFrame
             locale={locale}
-            width={sidebarWidth}
-            onWidthChange={setSidebarWidthState}
+            width={preferences.sidebarWidth}
+            onWidthChange={preferences.set.sidebarWidth}
             onHide={() => setSidebarVisible(false)}
           >
             <SidebarPanel
@@ -702,7 +423,7 @@ export function App() {
           />
         </main>
       </div>
-      {showStatusBar ? (
+      {preferences.showStatusBar ? (
         <StatusBar
           locale={locale}
           mode={activeTab.mode}
@@ -719,51 +440,8 @@ export function App() {
       <SaveChangesPrompt locale={locale} />
       <UnavailableDraftDialog locale={locale} />
       <ReloadDialogHost locale={locale} />
-      {confirmRequest ? (
-        <ConfirmDialog
-          locale={locale}
-          message={confirmRequest.message}
-          onConfirm={() => resolveConfirm(true)}
-          onCancel={() => resolveConfirm(false)}
-        />
-      ) : null}
-      <Suspense fallback={null}>
-        {aboutOpen ? <AboutDialog locale={locale} onClose={() => setAboutOpen(false)} /> : null}
-        {linkRequest ? (
-          <LinkInsertDialog
-            locale={locale}
-            defaultText={linkRequest.defaultText}
-            onConfirm={(text, url) => resolveLink({ text, url })}
-            onCancel={() => resolveLink(undefined)}
-          />
-        ) : null}
-        {imageRequest ? (
-          <ImageInsertDialog
-            locale={locale}
-            defaultAlt={imageRequest.defaultAlt}
-            defaultPath={imageRequest.defaultPath}
-            onBrowse={async () => {
-              const chosen = await pickImageFile();
-              if (chosen === null) return null;
-              const docPath = useDocumentStore.getState().getActive().path;
-              return docPath === null ? chosen : relativePath(dirName(docPath), chosen);
-            }}
-            onConfirm={(alt, path) => resolveImage({ alt, path })}
-            onCancel={() => resolveImage(undefined)}
-          />
-        ) : null}
-        {tablePickerOpen ? (
-          <TableSizePicker
-            locale={locale}
-            open
-            onSelect={(rows, cols) => {
-              setTablePickerOpen(false);
-              tabEditor(useDocumentStore.getState().activeId)?.insertTable(rows, cols);
-            }}
-            onCancel={() => setTablePickerOpen(false)}
-          />
-        ) : null}
-      </Suspense>
+      <AppDialogs locale={locale} dialogs={dialogs} />
+      <SettingsDialogHost locale={locale} dialog={settingsDialog} />
     </div>
   );
 }

@@ -1,9 +1,18 @@
+import { act } from '@testing-library/react';
+import type { Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { bootstrap, isVisualPreviewPage, type EntryModules } from './bootstrap';
+import { bootstrap as runBootstrap, isVisualPreviewPage, type EntryModules } from './bootstrap';
 import { resetSettingsForTests, settingsSnapshot } from '../base/settings';
 import { installFakeBridge, type FakeBridge } from '../platform/testing/fakeBridge';
 
 let bridge: FakeBridge | null = null;
+const roots: Root[] = [];
+
+/** Runs the bootstrap and keeps the root it renders, so the test can unmount it. */
+async function bootstrap(modules: EntryModules): Promise<void> {
+  const root = await runBootstrap(modules);
+  if (root) roots.push(root);
+}
 
 function fakeModules(seen: string[]): EntryModules {
   return {
@@ -45,6 +54,10 @@ beforeEach(() => {
 });
 
 afterEach(() => {
+  // A root left mounted would commit after the test environment is gone.
+  act(() => {
+    for (const root of roots.splice(0)) root.unmount();
+  });
   bridge?.uninstall();
   bridge = null;
 });

@@ -3,7 +3,7 @@
 // and settings are loaded side by side so the first render already has the
 // user's language, themes and editor variables.
 import { createElement, StrictMode, type ComponentType } from 'react';
-import { createRoot } from 'react-dom/client';
+import { createRoot, type Root } from 'react-dom/client';
 import { applyBootstrapTheme, applyColorTheme, applyMarkdownTheme } from '../settings/index';
 import { getLocale, setLocale } from '../base/messages';
 import { applyPlatformClass } from '../base/platformDetection';
@@ -70,17 +70,19 @@ export function applyLoadedSettings(): void {
 }
 
 /**
- * Runs the start-up once per page load. Failures to load the application or
- * viewer module are left to reach the console; the start-up shell stays.
+ * Runs the start-up once per page load and resolves with the application's
+ * React root (null on a viewer page), which lives as long as the page.
+ * Failures to load the application or viewer module are left to reach the
+ * console; the start-up shell stays.
  */
-export async function bootstrap(modules: EntryModules): Promise<void> {
+export async function bootstrap(modules: EntryModules): Promise<Root | null> {
   startEarly();
 
   if (isVisualPreviewPage()) {
     const viewer = await modules.loadVisualPreview();
     await viewer.bootstrapVisualPreview();
     afterNextFrame(() => mark(bootstrapMarks.firstFrame));
-    return;
+    return null;
   }
 
   const [{ App }] = await Promise.all([modules.loadApp(), loadSettings()]);
@@ -89,7 +91,8 @@ export async function bootstrap(modules: EntryModules): Promise<void> {
 
   const container = document.getElementById('root');
   if (!container) throw new Error('the page has no #root element');
-  createRoot(container).render(createElement(StrictMode, null, createElement(App)));
+  const root = createRoot(container);
+  root.render(createElement(StrictMode, null, createElement(App)));
 
   afterNextFrame(() => {
     mark(bootstrapMarks.appRendered);
@@ -98,4 +101,5 @@ export async function bootstrap(modules: EntryModules): Promise<void> {
     }
     mark(bootstrapMarks.firstFrame);
   });
+  return root;
 }

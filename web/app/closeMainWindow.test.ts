@@ -29,6 +29,7 @@ function stage(tabs: DocumentTab[], over: Partial<CloseServices> = {}) {
       return `/saved/${id}`;
     }),
     askSaveChanges: vi.fn(async (): Promise<SaveAnswer> => 'discard'),
+    askReloadChangedFile: vi.fn(async () => false),
     closeTab: (id) => {
       log.push(`close ${id}`);
       list.tabs = list.tabs.filter((t) => t.id !== id);
@@ -69,6 +70,44 @@ describe('closeMainWindow', () => {
     expect(s.log).toContain(`activate ${a.id}`);
     expect(s.log).not.toContain('destroy');
   });
+
+  it.each([
+    ['reloading the file closes the window', true, true],
+    ['keeping the text keeps the window', false, false],
+  ])(
+    'a file changed on disk after Keep current, behind a discarded untitled tab: %s',
+    async (_name, reload, destroyed) => {
+      // The untitled tab comes first: its question is answered before the
+      // changed file's save is refused, and the flow must go on from there.
+      const u = tab(null, 'draft', true);
+      const a = { ...tab('/a.md', 'mine', true), externalStatus: 'conflict' as const };
+      const s = stage([u, a], {
+        saveTab: vi.fn(async (id: string) => {
+          s.log.push(`save ${id}`);
+          return null;
+        }),
+        askReloadChangedFile: vi.fn(async (id: string) => {
+          s.log.push(`ask reload ${id}`);
+          if (reload)
+            s.list.tabs = s.list.tabs.map((t) => (t.id === id ? { ...t, dirty: false } : t));
+          return reload;
+        }),
+      });
+      await closeMainWindow(s.services);
+      expect(s.services.askSaveChanges).toHaveBeenCalledTimes(1);
+      expect(s.log).toEqual([
+        'edits',
+        'settings',
+        'draft',
+        'startup',
+        `activate ${u.id}`,
+        `save ${a.id}`,
+        `ask reload ${a.id}`,
+        ...(destroyed ? [`close ${u.id}`, 'flush', 'destroy'] : []),
+      ]);
+      expect(isAppClosing()).toBe(false);
+    },
+  );
 
   it.each([
     ['Cancel keeps the window', 'cancel', ['draft'], false],

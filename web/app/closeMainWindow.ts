@@ -17,6 +17,12 @@ export interface CloseServices {
   tabs(): readonly DocumentTab[];
   activateTab(id: string): void;
   saveTab(id: string): Promise<string | null>;
+  /**
+   * Puts a tab whose file changed on disk to the person ("File changed":
+   * reload or keep) and resolves when they answered: true when the tab then
+   * holds no unsaved changes.
+   */
+  askReloadChangedFile(id: string): Promise<boolean>;
   askSaveChanges(tab: DocumentTab): Promise<SaveAnswer>;
   closeTab(id: string): void;
   restoreLastFile(): boolean;
@@ -37,7 +43,10 @@ export function isAppClosing(): boolean {
 /**
  * Runs the close flow; ignored while it already runs or tabs are being
  * closed. Dirty tabs with a path are saved without asking; a failed save
- * activates the tab and keeps the window. A dirty untitled tab is asked
+ * activates the tab and keeps the window, except a save refused because
+ * the file changed on disk ("conflict"): the person is asked to reload the
+ * file or keep their text, and the flow goes on after a reload and keeps
+ * the window when they keep their text. A dirty untitled tab is asked
  * about: Cancel keeps the window, Discard lets it go without keeping its
  * draft, Save saves it (with its dialog). When anything became unsaved
  * while the questions were open, the window stays. With "restore last
@@ -59,11 +68,14 @@ export async function closeMainWindow(services: CloseServices): Promise<void> {
       const tab = services.tabs().find((t) => t.id === id);
       if (!tab || !tab.dirty) continue;
       if (tab.path !== null) {
-        if ((await services.saveTab(tab.id)) === null) {
-          services.activateTab(tab.id);
+        if ((await services.saveTab(tab.id)) !== null) continue;
+        const failed = services.tabs().find((t) => t.id === id);
+        if (failed?.externalStatus === 'conflict') {
+          if (await services.askReloadChangedFile(id)) continue;
           return;
         }
-        continue;
+        services.activateTab(tab.id);
+        return;
       }
       services.activateTab(tab.id);
       const answer = await services.askSaveChanges(tab);

@@ -1,4 +1,4 @@
-import { describe, expect, it, vi } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { isMarkdownThemeId } from '../settings/markdownThemes';
 import { handleNativeMenu, isPlainTextField, type NativeMenuActions } from './nativeMenu';
 

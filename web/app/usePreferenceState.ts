@@ -13,6 +13,7 @@ export function usePreferenceState<T>(
     write(value);
     afterWrite?.();
     // The setter and follow-up are fixed functions; only the value matters.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [value]);
   return [value, setValue];
 }

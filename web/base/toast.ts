@@ -1,5 +1,7 @@
 // The in-page toast event and the conversion of failures to display text.
 // Plain logic, usable outside the React tree.
+import { CommandError } from '../platform';
+import { commandErrorText } from './commandErrors';
 
 export type ToastKind = 'info' | 'success' | 'error';
 
@@ -19,10 +21,12 @@ export function emitToast(message: string, kind: ToastKind = 'info'): void {
 }
 
 /**
- * Display text of any failure: a string as it is, an error object's message
- * when it is not empty, otherwise the value converted to text.
+ * Display text of any failure: a failed command's text in the current
+ * language (`commandErrorText`), a string as it is, an error object's
+ * message when it is not empty, otherwise the value converted to text.
  */
 export function errorMessage(value: unknown): string {
+  if (value instanceof CommandError) return commandErrorText(value);
   if (typeof value === 'string') return value;
   if (typeof value === 'object' && value !== null && 'message' in value) {
     const message = (value as { message?: unknown }).message;

@@ -121,6 +121,16 @@ describe('Editor', () => {
     expect(view.state.doc.toString()).toBe('other');
   });
 
+  it('gives the outline of its own text through its handle, and none of another text', () => {
+    const value = '---\ntitle: x\n---\nIntro\n\n```\n# not\n```\n\nSetext\n===\n# Last #';
+    const { handle } = mount({ value });
+    expect(handle.current!.headings(value)).toEqual([
+      { level: 1, text: 'Setext', line: 10, anchor: 'setext' },
+      { level: 1, text: 'Last', line: 12, anchor: 'last' },
+    ]);
+    expect(handle.current!.headings('# Other')).toBeNull();
+  });
+
   it('does nothing through the handle once unmounted', () => {
     const { handle, view } = mount();
     const saved = handle.current!;

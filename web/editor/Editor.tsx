@@ -4,7 +4,6 @@
 // goes back through `onChange`, and the tab keeps mode and view state.
 import {
   forwardRef,
-  useEffect,
   useImperativeHandle,
   useLayoutEffect,
   useRef,
@@ -13,6 +12,7 @@ import {
 } from 'react';
 import { getLocale, type Locale } from '../base/messages';
 import { isMac } from '../base/platformDetection';
+import { headingsFromSites, type Heading } from '../base/markdown';
 import { writeClipboardText } from '../platform';
 import { ContextMenu } from '../base/ui/ContextMenu';
 import type { EditorMode } from '../base/settings';
@@ -22,6 +22,7 @@ import { editorContextMenuItems } from './contextMenu';
 import { aiResultSpec, captureAiSelectionIn, type AiSelection } from './core/aiSelection';
 import { docText } from './core/docText';
 import { createEditorCore, type EditorCallbacks, type EditorCore } from './core/editorCore';
+import { editorHeadingSites } from './core/outlineHeadings';
 import type { SearchMatch } from './core/searchMatch';
 import {
   captureViewState,
@@ -56,6 +57,12 @@ export interface EditorHandle {
    * editor is hidden the last scroll position with the current selection.
    */
   getViewState(): DocumentViewState | undefined;
+  /**
+   * The outline's headings when `text` is the editor's current text (read
+   * from its syntax tree where parsed); null for another text or before the
+   * editor is built.
+   */
+  headings(text: string): Heading[] | null;
 }
 
 export interface EditorProps {
@@ -215,6 +222,9 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
       coreRef.current = null;
       removeEditorStylesheet(host);
     };
+    // The view is built once per mount with the props of that moment; later
+    // changes reach it through the effects below, never by rebuilding it.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
   // Property changes map one to one onto core operations.
@@ -255,6 +265,11 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
       },
       insertTable: (rows, cols) => coreRef.current?.insertTable(rows, cols),
       refreshPreview: () => coreRef.current?.refreshPreview(),
+      headings: (text) => {
+        const state = coreRef.current?.view.state;
+        if (!state || docText(state.doc) !== text) return null;
+        return headingsFromSites(editorHeadingSites(state));
+      },
       resetContent: (text) => {
         const core = coreRef.current;
         if (!core) return;

@@ -1,5 +1,6 @@
-// The Markdown editor: the component and its handle, the HTML policy, the
-// bridges to the application, the insert dialogs and the AI selection helpers.
+// The Markdown editor: the component and its handle, the HTML policy, its
+// host (what it needs of the window), the insert dialogs and the AI
+// selection helpers.
 export { Editor, type EditorHandle, type EditorProps } from './Editor';
 export {
   createEditorCore,

@@ -1,4 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { resetSettingsForTests } from '../base/settings';
 import { toastEventName } from '../base/toast';
 import { exportHtml, exportPdf, pdfFileName } from './exportCommands';
 
@@ -20,17 +21,25 @@ describe('the export entries before the export module is registered', () => {
   const onToast = (event: Event) => seen.push((event as CustomEvent).detail);
   afterEach(() => window.removeEventListener(toastEventName, onToast));
 
-  it('say plainly that export is not available, without asking for a path', async () => {
-    window.addEventListener(toastEventName, onToast);
-    const invoke = vi.fn();
-    window.__VORLANE__ = { invoke } as never;
-    await exportHtml();
-    await exportPdf();
-    expect(invoke).not.toHaveBeenCalled();
-    expect(seen).toEqual([
-      { message: 'HTML export is not available yet', kind: 'error' },
-      { message: 'PDF export is not available yet', kind: 'error' },
-    ]);
-    delete window.__VORLANE__;
-  });
+  it.each([
+    ['en', 'HTML export is not available yet', 'PDF export is not available yet'],
+    ['zh', 'HTML 导出暂不可用', 'PDF 导出暂不可用'],
+  ] as const)(
+    'say plainly in %s that export is not available, without asking for a path',
+    async (locale, html, pdf) => {
+      resetSettingsForTests({ locale });
+      seen.length = 0;
+      window.addEventListener(toastEventName, onToast);
+      const invoke = vi.fn();
+      window.__VORLANE__ = { invoke } as never;
+      await exportHtml();
+      await exportPdf();
+      expect(invoke).not.toHaveBeenCalled();
+      expect(seen).toEqual([
+        { message: html, kind: 'error' },
+        { message: pdf, kind: 'error' },
+      ]);
+      delete window.__VORLANE__;
+    },
+  );
 });

@@ -6,9 +6,9 @@ import { getResolvedColorTheme } from '../settings/colorTheme';
 import { emitToast, errorMessage } from '../base/toast';
 import { pendingImagesAsDataUrls } from '../workspace/assets';
 import { useDocumentStore } from '../workspace/documentStore';
-import { writeFile } from '../workspace/documentIo/commands';
+import { writeFileTracked } from '../workspace/documentIo/pendingWrites';
 import { pickHtmlSavePath, pickPdfSavePath } from '../workspace/fileDialogs';
-import { invokeCommand } from '../base/commands';
+import { exportPdf as printToPdf } from '../platform';
 import { getLocale, translate, type Locale } from '../base/messages';
 
 /** The part of the export module these commands use. */
@@ -51,19 +51,19 @@ async function buildPage(pipeline: ExportPipeline): Promise<string> {
   );
 }
 
-function unavailable(kind: 'HTML' | 'PDF'): void {
-  emitToast(`${kind} export is not available yet`, 'error');
+function unavailable(kind: 'Html' | 'Pdf'): void {
+  emitToast(translate(getLocale(), `unavailable.export${kind}`), 'error');
 }
 
 /** Exports the active document as a standalone HTML file. */
 export async function exportHtml(): Promise<void> {
   const loader = loadPipeline;
-  if (!loader) return unavailable('HTML');
+  if (!loader) return unavailable('Html');
   try {
     const path = await pickHtmlSavePath();
     if (path === null) return;
     const html = await buildPage(await loader());
-    await writeFile(path, html);
+    await writeFileTracked(path, html);
     emitToast(translate(getLocale(), 'toast.exported'), 'success');
   } catch (error) {
     emitToast(errorMessage(error), 'error');
@@ -73,13 +73,13 @@ export async function exportHtml(): Promise<void> {
 /** Prints the active document to a PDF file. */
 export async function exportPdf(): Promise<void> {
   const loader = loadPipeline;
-  if (!loader) return unavailable('PDF');
+  if (!loader) return unavailable('Pdf');
   try {
     const tab = useDocumentStore.getState().getActive();
     const path = await pickPdfSavePath(pdfFileName(tab.path));
     if (path === null) return;
     const html = await buildPage(await loader());
-    await invokeCommand('export_pdf', { path, html });
+    await printToPdf(path, html);
     emitToast(translate(getLocale(), 'toast.exported'), 'success');
   } catch (error) {
     emitToast(errorMessage(error), 'error');

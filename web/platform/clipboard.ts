@@ -1,9 +1,9 @@
-import { invoke } from './core';
+import { callCommand } from './commands';
 
 export function readClipboardText(): Promise<string> {
-  return invoke<string>('plugin:clipboard-manager|read_text');
+  return callCommand('plugin:clipboard-manager|read_text');
 }
 
-export function writeClipboardText(text: string): Promise<void> {
-  return invoke('plugin:clipboard-manager|write_text', { text });
+export async function writeClipboardText(text: string): Promise<void> {
+  await callCommand('plugin:clipboard-manager|write_text', { text });
 }

@@ -1,13 +1,22 @@
 import { bridge, type BridgeChannel, type BridgeEvent } from './bridge';
+import { CommandError } from './commandError';
 
 export type UnlistenFn = () => void;
 
-/** Calls a command by name; rejects with the back end's error string. */
-export function invoke<T = unknown>(
+/**
+ * Calls a command by name (untyped: page code calls the typed wrappers of
+ * ./commands). Every failure, a missing bridge included, rejects with a
+ * `CommandError`.
+ */
+export async function invoke<T = unknown>(
   command: string,
   args: Record<string, unknown> = {},
 ): Promise<T> {
-  return bridge().invoke<T>(command, args);
+  try {
+    return await bridge().invoke<T>(command, args);
+  } catch (rejection) {
+    throw CommandError.from(command, rejection);
+  }
 }
 
 /** Subscribes to an event; the handler receives the event's payload. */

@@ -1,4 +1,4 @@
-import { invoke } from './core';
+import { callCommand } from './commands';
 
 export interface DialogFilter {
   name: string;
@@ -27,14 +27,17 @@ export interface MessageDialogOptions {
 
 /** The chosen path (or paths with `multiple`), or null when cancelled. */
 export function openDialog(options: OpenDialogOptions = {}): Promise<string | string[] | null> {
-  return invoke('plugin:dialog|open', { options });
+  return callCommand('plugin:dialog|open', { options });
 }
 
 /** The chosen path, or null when cancelled. */
 export function saveDialog(options: SaveDialogOptions = {}): Promise<string | null> {
-  return invoke('plugin:dialog|save', { options });
+  return callCommand('plugin:dialog|save', { options });
 }
 
-export function messageDialog(message: string, options: MessageDialogOptions = {}): Promise<void> {
-  return invoke('plugin:dialog|message', { message, ...options });
+export async function messageDialog(
+  message: string,
+  options: MessageDialogOptions = {},
+): Promise<void> {
+  await callCommand('plugin:dialog|message', { message, ...options });
 }

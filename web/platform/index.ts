@@ -1,10 +1,20 @@
-// The page's only door to the native side: commands, events, channels,
-// windows, dialogs, clipboard, opener and OS facts. Everything here wraps
-// `window.__VORLANE__`, which the shell injects before the page loads.
+// The page's only door to the native side: the typed commands, events,
+// channels, windows, dialogs, clipboard, opener and OS facts. Everything
+// here wraps `window.__VORLANE__`, which the shell injects before the page
+// loads; every failed command rejects with a `CommandError`.
 export type { BridgeEvent, BridgeChannel, VorlaneBridge } from './bridge';
 export { bridge } from './bridge';
-export { invoke, listen, Channel, convertFileSrc, platformName, hasBridge } from './core';
+export { listen, Channel, convertFileSrc, platformName, hasBridge } from './core';
 export type { UnlistenFn } from './core';
+export * from './commands';
+export {
+  onOpenFile,
+  onFileChanged,
+  onDirChanged,
+  onSaveInterrupted,
+  type InterruptedSave,
+  type PathHandler,
+} from './events';
 export { getCurrentWindow, WindowEvents } from './window';
 export type { AppWindow } from './window';
 export { openDialog, saveDialog, messageDialog } from './dialog';
@@ -15,5 +25,5 @@ export type {
   MessageDialogOptions,
 } from './dialog';
 export { readClipboardText, writeClipboardText } from './clipboard';
-export { openUrl, revealItemInDir } from './opener';
+export { openUrl, revealItemsInDir } from './opener';
 export { getVersion, osLocale } from './app';

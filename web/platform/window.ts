@@ -1,4 +1,5 @@
-import { invoke, listen, type UnlistenFn } from './core';
+import { callCommand } from './commands';
+import { listen, type UnlistenFn } from './core';
 
 /** Events the shell sends about the page's own window. */
 export const WindowEvents = {
@@ -28,25 +29,24 @@ export interface AppWindow {
   onCloseRequested(handler: () => void): Promise<UnlistenFn>;
 }
 
-function windowCommand<T = void>(command: string, args: Record<string, unknown> = {}): Promise<T> {
-  return invoke<T>(`plugin:window|${command}`, args);
-}
+/** Drops a command's null reply. */
+const done = (): void => undefined;
 
 /** The window this page runs in (the shell knows which one from the web view). */
 export function getCurrentWindow(): AppWindow {
   const label = new URLSearchParams(window.location.search).get('window-label') ?? 'main';
   return {
     label,
-    minimize: () => windowCommand('minimize'),
-    toggleMaximize: () => windowCommand('toggle_maximize'),
-    close: () => windowCommand('close'),
-    destroy: () => windowCommand('destroy'),
-    isMaximized: () => windowCommand<boolean>('is_maximized'),
-    isFullscreen: () => windowCommand<boolean>('is_fullscreen'),
-    setFullscreen: (value) => windowCommand('set_fullscreen', { value }),
-    setTitle: (title) => windowCommand('set_title', { value: title }),
-    startDragging: () => windowCommand('start_dragging'),
-    scaleFactor: () => windowCommand<number>('scale_factor'),
+    minimize: () => callCommand('plugin:window|minimize').then(done),
+    toggleMaximize: () => callCommand('plugin:window|toggle_maximize').then(done),
+    close: () => callCommand('plugin:window|close').then(done),
+    destroy: () => callCommand('plugin:window|destroy').then(done),
+    isMaximized: () => callCommand('plugin:window|is_maximized'),
+    isFullscreen: () => callCommand('plugin:window|is_fullscreen'),
+    setFullscreen: (value) => callCommand('plugin:window|set_fullscreen', { value }).then(done),
+    setTitle: (title) => callCommand('plugin:window|set_title', { value: title }).then(done),
+    startDragging: () => callCommand('plugin:window|start_dragging').then(done),
+    scaleFactor: () => callCommand('plugin:window|scale_factor'),
     onResized: (handler) => listen(WindowEvents.resized, handler),
     onCloseRequested: (handler) => listen(WindowEvents.closeRequested, () => handler()),
   };

@@ -1,6 +1,6 @@
 // The user stylesheet: a CSS file chosen by the user, read like a document,
 // confined to the editor host and injected as the host's last child.
-import { invoke } from '../platform';
+import { readTextFile } from '../platform';
 import { getSetting, removeSetting, setSetting } from '../base/settings';
 import { rescopeStylesheet } from './rescope';
 
@@ -8,15 +8,10 @@ export const customCssKey = 'parvex.customCss';
 export const customCssElementId = 'parvex-custom-css';
 export const customCssChangedEvent = 'parvex-custom-css-changed';
 
-interface TextFileContent {
-  content: string;
-}
-
 /** Reads a text file with the document reader, so its encoding is detected the same way. */
 export type TextReader = (path: string) => Promise<string>;
 
-const readWithBackend: TextReader = async (path) =>
-  (await invoke<TextFileContent>('read_text_file', { path })).content;
+const readWithBackend: TextReader = async (path) => (await readTextFile(path)).content;
 
 /** The stored stylesheet path, or null. */
 export function getCustomCssPath(): string | null {

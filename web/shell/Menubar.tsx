@@ -1,10 +1,18 @@
 // The in-window menubar (Windows and Linux): one trigger per group, at most
 // one dropdown open, hover switching between open menus, submenus that open
-// on hover, and entries that act on mouse press so the editor keeps its
-// focus and selection.
+// on hover and stay inside the window, and entries that act on mouse press
+// so the editor keeps its focus and selection.
 import { Check, ChevronRight } from 'lucide-react';
-import { useEffect, useRef, useState, type MouseEvent } from 'react';
+import {
+  useEffect,
+  useLayoutEffect,
+  useRef,
+  useState,
+  type CSSProperties,
+  type MouseEvent,
+} from 'react';
 import type { MenuEntry, MenuGroup } from './menubarModel';
+import { placeSubmenu } from './submenuPlacement';
 
 export interface MenubarProps {
   model: readonly MenuGroup[];
@@ -47,8 +55,38 @@ function MenuItemButton({ entry, onDone }: { entry: MenuEntry; onDone: () => voi
 
 function SubmenuRow({ entry, onDone }: { entry: MenuEntry; onDone: () => void }) {
   const [open, setOpen] = useState(false);
+  const rowRef = useRef<HTMLLIElement>(null);
+  const menuRef = useRef<HTMLUListElement>(null);
+  const [placement, setPlacement] = useState<CSSProperties | null>(null);
+
+  // Placed before it is painted: measured where the stylesheet puts it, then
+  // moved (relative to its row) to where it fits inside the window.
+  useLayoutEffect(() => {
+    const row = rowRef.current;
+    const menu = menuRef.current;
+    if (!open || !row || !menu) {
+      setPlacement(null);
+      return;
+    }
+    const box = row.getBoundingClientRect();
+    const place = placeSubmenu(
+      box,
+      menu.offsetWidth,
+      menu.scrollHeight,
+      window.innerWidth,
+      window.innerHeight,
+    );
+    setPlacement({
+      left: place.left - box.left,
+      top: place.top - box.top,
+      maxHeight: place.maxHeight ?? undefined,
+      overflowY: place.maxHeight === null ? undefined : 'auto',
+    });
+  }, [open]);
+
   return (
     <li
+      ref={rowRef}
       className={open ? 'menubar-submenu-row is-open' : 'menubar-submenu-row'}
       role="none"
       onMouseEnter={() => {
@@ -72,7 +110,7 @@ function SubmenuRow({ entry, onDone }: { entry: MenuEntry; onDone: () => void })
         <ChevronRight className="menubar-submenu-arrow" size={14} aria-hidden />
       </button>
       {open ? (
-        <ul className="menubar-submenu" role="menu">
+        <ul className="menubar-submenu" role="menu" ref={menuRef} style={placement ?? undefined}>
           <EntryList entries={entry.children ?? []} onDone={onDone} />
         </ul>
       ) : null}

@@ -7,7 +7,7 @@ import type { ReactNode } from 'react';
 import type { Locale } from '../base/messages';
 import { translate } from '../base/messages';
 import type { SidebarTab } from '../base/settings';
-import type { Heading } from '../workspace/headings';
+import type { Heading } from '../base/markdown';
 import { OutlinePanel } from '../workspace/OutlinePanel';
 
 export interface SidebarPanelProps {

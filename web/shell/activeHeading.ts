@@ -1,5 +1,5 @@
 // Which outline heading is marked active for the shown part of a document.
-import type { Heading } from '../workspace/headings';
+import type { Heading } from '../base/markdown';
 
 /**
  * The index of the heading to mark: none without headings; otherwise the

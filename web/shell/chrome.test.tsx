@@ -103,6 +103,30 @@ describe('Menubar', () => {
     expect(screen.queryByRole('menu')).toBeNull();
   });
 
+  it('moves a submenu opened near the window’s bottom right corner up and to the left', () => {
+    const rowBox = { left: 800, top: 740, right: 1010, bottom: 766, width: 210, height: 26 };
+    const spies = [
+      vi
+        .spyOn(HTMLElement.prototype, 'getBoundingClientRect')
+        .mockReturnValue({ ...rowBox, x: rowBox.left, y: rowBox.top, toJSON: () => rowBox }),
+      vi.spyOn(HTMLElement.prototype, 'offsetWidth', 'get').mockReturnValue(240),
+      vi.spyOn(HTMLElement.prototype, 'scrollHeight', 'get').mockReturnValue(300),
+    ];
+    try {
+      render(<Menubar model={model} />);
+      fireEvent.mouseDown(trigger('File'));
+      fireEvent.mouseEnter(screen.getByRole('menuitem', { name: /Open Recent/ }).closest('li')!);
+      const submenu = document.querySelector<HTMLElement>('.menubar-submenu')!;
+      // jsdom's window is 1024 × 768: the submenu ends 4 pixels above its bottom, left of its row.
+      expect(window.innerWidth).toBe(1024);
+      expect(window.innerHeight).toBe(768);
+      expect(submenu.style.top).toBe(`${768 - 4 - 300 - 740}px`);
+      expect(submenu.style.left).toBe(`${800 + 2 - 240 - 800}px`);
+    } finally {
+      for (const spy of spies) spy.mockRestore();
+    }
+  });
+
   it('marks check entries and only them', () => {
     render(<Menubar model={model} />);
     fireEvent.mouseDown(trigger('View'));

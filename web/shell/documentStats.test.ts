@@ -1,4 +1,4 @@
-import { act, renderHook } from '@testing-library/react';
+import { act, cleanup, renderHook } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { countWords, documentStats, readingMinutes } from './documentStats';
 import { deferredStatsDelayMs, deferredStatsLength, useDocumentStats } from './useDocumentStats';
@@ -86,7 +86,10 @@ describe('documentStats', () => {
 });
 
 describe('useDocumentStats', () => {
-  afterEach(() => vi.useRealTimers());
+  afterEach(() => {
+    cleanup();
+    vi.useRealTimers();
+  });
 
   it('counts a small text on every change', () => {
     const { result, rerender } = renderHook(({ text }) => useDocumentStats(text, 'en'), {

@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { resetSettingsForTests } from '../base/settings';
 import { useDocumentStore } from '../workspace/documentStore';
 import { createDefaultTab } from '../workspace/documentTab';

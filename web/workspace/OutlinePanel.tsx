@@ -11,7 +11,7 @@ import {
   type CSSProperties,
 } from 'react';
 import { translate, type Locale } from '../base/messages';
-import type { Heading } from './headings';
+import type { Heading } from '../base/markdown';
 
 export interface OutlinePanelProps {
   locale: Locale;
@@ -164,7 +164,9 @@ function VirtualRows({ headings, activeIndex, onJump }: RowsProps) {
     };
   }, [rowHeight]);
 
-  // The real row height, once a row is on screen.
+  // The real row height, once a row is on screen: measured after every
+  // render, stored only when it differs, so it settles after one pass.
+  // eslint-disable-next-line react-hooks/exhaustive-deps
   useLayoutEffect(() => {
     const height = listRef.current?.querySelector<HTMLElement>('.outline-item')?.offsetHeight;
     if (height && height !== rowHeight) setRowHeight(height);
@@ -179,6 +181,8 @@ function VirtualRows({ headings, activeIndex, onJump }: RowsProps) {
     if (top < scroller.scrollTop) scroller.scrollTop = top;
     else if (top + rowHeight > scroller.scrollTop + scroller.clientHeight)
       scroller.scrollTop = top + rowHeight - scroller.clientHeight;
+    // Only a new reading position moves the list; a new row height alone must not.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [activeIndex]);
 
   const first = Math.min(range.first, headings.length);

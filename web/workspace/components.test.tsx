@@ -9,7 +9,10 @@ import {
   pickPdfSavePath,
   pickSavePath,
 } from './fileDialogs';
-import { extractHeadings } from './headings';
+import { extractHeadings, type Heading } from '../base/markdown';
+import { registerTabEditor } from './tabEditors';
+import { stubEditor } from './testEditor';
+import { useDocumentStore } from './documentStore';
 import { OutlinePanel, virtualOutlineMinRows } from './OutlinePanel';
 import { deferredHeadingScanDelayMs, deferredHeadingScanLength, useHeadings } from './useHeadings';
 
@@ -233,6 +236,26 @@ describe('useHeadings', () => {
     expect(result.current).toBe(first);
     rerender({ text: '# B\nxy' });
     expect(result.current.map((h) => h.text)).toEqual(['B']);
+  });
+
+  it('takes the headings from the active tab’s editor while it holds the text, else scans', () => {
+    const fromTree: Heading[] = [
+      { level: 2, text: 'From the tree', line: 1, anchor: 'from-the-tree' },
+    ];
+    const unregister = registerTabEditor(
+      useDocumentStore.getState().activeId,
+      stubEditor({ headings: (text) => (text === '# A' ? fromTree : null) }),
+    );
+    try {
+      const { result, rerender } = renderHook(({ text }) => useHeadings(text), {
+        initialProps: { text: '# A' },
+      });
+      expect(result.current).toEqual(fromTree);
+      rerender({ text: '# B' });
+      expect(result.current.map((h) => h.text)).toEqual(['B']);
+    } finally {
+      unregister();
+    }
   });
 
   it('scans large texts a moment after typing pauses', () => {

@@ -1,15 +1,10 @@
 // The page's record of one open document and how fresh records are made.
 import type { LineEnding } from '../base/lineEndings';
 import type { EditorMode } from '../base/settings';
+import type { TextEncoding } from '../platform';
 import type { DocumentViewState } from './viewState';
 
-/** Encoding a document was read with and is saved in. */
-export interface TextEncoding {
-  name: string;
-  bom: boolean;
-}
-
-export type { EditorMode };
+export type { EditorMode, TextEncoding };
 export type ExternalStatus = 'conflict' | 'unavailable';
 
 export interface DocumentTab {

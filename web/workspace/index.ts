@@ -55,19 +55,17 @@ export {
   pickSavePath,
 } from './fileDialogs';
 export {
-  frontMatterLineCount,
-  frontMatterScanLimit,
-  parseFrontMatter,
-  type FrontMatter,
-} from './frontMatter';
-export {
   buildToc,
   cleanHeadingText,
   extractHeadings,
   findHeadingLine,
+  frontMatterLineCount,
+  frontMatterScanLimit,
   headingSlug,
+  parseFrontMatter,
+  type FrontMatter,
   type Heading,
-} from './headings';
+} from '../base/markdown';
 export {
   useHeadings,
   sameHeadings,
@@ -104,7 +102,13 @@ export {
   type TransferConflict,
 } from './assets';
 export * from './documentIo';
-export { addRecentFile, rebaseRecentFiles, removeRecentFile } from './recentFiles';
+export {
+  addRecentFile,
+  clearRecentFiles,
+  rebaseRecentFiles,
+  removeRecentFile,
+  trimRecentFiles,
+} from './recentFiles';
 export {
   refreshWorkspaceTree,
   setWorkspaceFolders,

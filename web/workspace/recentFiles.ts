@@ -17,3 +17,11 @@ export function rebaseRecentFiles(oldPath: string, newPath: string): void {
   void oldPath;
   void newPath;
 }
+
+/** Removes the stored recent list (the settings dialog's "Clear"). */
+export function clearRecentFiles(): void {}
+
+/** Cuts the stored recent list to its first `limit` entries; an unreadable list is removed. */
+export function trimRecentFiles(limit: number): void {
+  void limit;
+}

@@ -16,6 +16,7 @@ export function stubEditor(overrides: Partial<EditorHandle> = {}): EditorHandle 
     captureAiSelection: vi.fn(() => null),
     applyAiResult: vi.fn(() => false),
     getViewState: vi.fn(() => undefined),
+    headings: vi.fn(() => null),
     ...overrides,
   };
 }

@@ -1,8 +1,12 @@
-// The headings of a text as a React value, cheap to use on every keystroke:
-// small texts are scanned at once, large ones a moment after typing pauses,
-// and an unchanged list keeps its identity so nothing downstream re-renders.
+// The headings of the active document as a React value, cheap to use on
+// every keystroke: small texts are read at once, large ones a moment after
+// typing pauses, and an unchanged list keeps its identity so nothing
+// downstream re-renders. The tab's editor reads them from its syntax tree
+// when it holds the text; otherwise the shared block scanner reads the text.
 import { useRef } from 'react';
-import { extractHeadings, type Heading } from './headings';
+import { extractHeadings, type Heading } from '../base/markdown';
+import { useDocumentStore } from './documentStore';
+import { tabEditor } from './tabEditors';
 import { deferredTextDelayMs, deferredTextLength, useTextValue } from './useTextValue';
 
 /** Texts longer than this (in UTF-16 units) are scanned after a pause instead of per keystroke. */
@@ -24,10 +28,17 @@ export function sameHeadings(a: readonly Heading[], b: readonly Heading[]): bool
   return true;
 }
 
+/** The outline of a tab's text: its mounted editor's reading when the editor holds that text, else the scanner's. */
+export function outlineHeadings(tabId: string, text: string): Heading[] {
+  return tabEditor(tabId)?.headings(text) ?? extractHeadings(text);
+}
+
+/** The headings of `text`, the active tab's text. */
 export function useHeadings(text: string): Heading[] {
+  const activeId = useDocumentStore((state) => state.activeId);
   const previous = useRef<Heading[]>([]);
-  return useTextValue(text, null, (current) => {
-    const next = extractHeadings(current);
+  return useTextValue(text, activeId, (current) => {
+    const next = outlineHeadings(activeId, current);
     if (!sameHeadings(previous.current, next)) previous.current = next;
     return previous.current;
   });

@@ -20,6 +20,8 @@ export function useTextValue<T>(text: string, key: unknown, compute: (text: stri
   latest.current = compute;
   const immediate = useMemo(
     () => (large ? null : { value: latest.current(text) }),
+    // `key` names whose text this is: another document with equal text is computed anew.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
     [text, key, large],
   );
   const [deferred, setDeferred] = useState<{ value: T } | null>(() =>

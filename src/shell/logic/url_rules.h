@@ -12,10 +12,12 @@
 
 namespace vorlane::shell {
 
-// True for the program's own pages (vorlane://localhost/...), the empty
-// documents about:blank and about:srcdoc, and addresses starting with
-// `extra_prefix` when one is given (the export window's temporary page).
-// Everything else is refused: the program never leaves its own page.
+// True for the program's own pages (vorlane://localhost/...) and addresses
+// starting with `extra_prefix` when one is given (the export window's
+// temporary page). Everything else is refused: the program never leaves its
+// own page. That includes about:blank and about:srcdoc, which the top frame
+// could otherwise be sent to (WebKit asks the same for every frame, and the
+// page holds no frames of its own).
 bool navigation_allowed(std::string_view uri, const std::optional<std::string>& extra_prefix);
 
 // True for the addresses the opener may hand on: those starting with

@@ -1,13 +1,19 @@
 // plugin:event — the page announces which events it listens for, so the
-// shell knows, for one, whether a close request must wait for the page.
+// shell knows, for one, whether a close request must wait for the page, and
+// hands over the events it held until the page listened.
 #include "shell/app_window.h"
 #include "shell/plugins/plugin.h"
+#include "shell/shell.h"
 
 namespace vorlane::shell {
 namespace {
 
 void listen(PluginCall& call) {
-  call.window.set_listening(call.args.string("event"), true);
+  const std::string event = call.args.string("event");
+  call.window.set_listening(event, true);
+  // The page registered its handler before announcing it, so an event held
+  // for it arrives whether it comes before this reply or after.
+  call.shell.on_page_listens(call.window, event);
   call.reply->answer(Json(nullptr));
 }
 

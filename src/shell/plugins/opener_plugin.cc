@@ -5,6 +5,7 @@
 #include "shell/logic/url_rules.h"
 #include "shell/opener.h"
 #include "shell/plugins/plugin.h"
+#include "shell/shell.h"
 
 namespace vorlane::shell {
 namespace {
@@ -24,7 +25,7 @@ void open_url(PluginCall& call) {
     call.reply->answer(make_error(opener_url_refused(url)));
     return;
   }
-  open_url_with_desktop(url, [reply = call.reply](Status status) { answer_status(reply, status); });
+  call.shell.open_url(url, [reply = call.reply](Status status) { answer_status(reply, status); });
 }
 
 // Takes `paths` (a list) as the page's wrapper sends it, or a single

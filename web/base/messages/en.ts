@@ -414,6 +414,9 @@ export const en: MessageTable = {
   'toast.exported': 'Export successful',
   'toast.reloaded': 'Reloaded from disk',
   'toast.externalReload': 'File changed externally; content updated',
+  'toast.saveRestored': 'A save was interrupted; the previous version of {name} was restored',
+  'toast.saveJournalKept':
+    'A save of {name} was interrupted and could not be undone; its previous version is kept in {journal}',
   'toast.focusHint': 'Focus mode on. Press F8 to exit',
   'toast.typewriterHint': 'Typewriter mode on. Press F9 to exit',
   'toast.imagePending':
@@ -426,6 +429,18 @@ export const en: MessageTable = {
   'toast.sessionFileUnavailable':
     'The file is temporarily unreadable. Its session record was kept: {path}',
   'toast.noHeadings': 'This document has no headings for a table of contents',
+
+  // features whose module has not landed yet
+  'unavailable.settings': 'Settings is not available yet',
+  'unavailable.find': 'Find is not available yet',
+  'unavailable.quickOpen': 'Quick open is not available yet',
+  'unavailable.globalSearch': 'Search in files is not available yet',
+  'unavailable.shortcuts': 'The shortcuts list is not available yet',
+  'unavailable.checkUpdates': 'Checking for updates is not available yet',
+  'unavailable.workspace': 'The workspace is not available yet',
+  'unavailable.exportHtml': 'HTML export is not available yet',
+  'unavailable.exportPdf': 'PDF export is not available yet',
+  'unavailable.defaultMarkdownApp': 'Setting the default Markdown app is not available yet',
 
   // confirm
   'confirm.discard': 'This file has unsaved changes. Discard them?',
@@ -504,6 +519,8 @@ export const en: MessageTable = {
   'error.directoryExists': 'The folder already exists',
   'error.parentDirectoryMissing': 'The parent folder does not exist',
   'error.fileExists': 'The file already exists',
+  'error.notRegularFile':
+    'Only regular files can be saved; this is a device, a pipe or another special file',
   'error.externalFileMissing':
     'The current file was moved, deleted, or cannot be read. Save it elsewhere or reopen it.',
   'error.linkedDocumentMissing': 'Linked document not found: {path}',

@@ -398,6 +398,8 @@ export const zh: MessageTable = {
   'toast.exported': '导出成功',
   'toast.reloaded': '已从磁盘重新加载',
   'toast.externalReload': '文件已在外部修改，内容已更新',
+  'toast.saveRestored': '保存被中断；已恢复 {name} 的上一个版本',
+  'toast.saveJournalKept': '{name} 的保存被中断且无法撤销；其上一个版本保存在 {journal}',
   'toast.focusHint': '专注模式已开启，按 F8 退出',
   'toast.typewriterHint': '打字机模式已开启，按 F9 退出',
   'toast.imagePending': '图片已插入，保存文档后写入 Vorlane 附件目录',
@@ -408,6 +410,18 @@ export const zh: MessageTable = {
   'toast.sessionDraftSaved': '未保存内容已另存为：{path}',
   'toast.sessionFileUnavailable': '暂时无法读取文件，已保留会话记录：{path}',
   'toast.noHeadings': '当前文档没有可插入目录的标题',
+
+  // features whose module has not landed yet
+  'unavailable.settings': '设置功能暂不可用',
+  'unavailable.find': '查找功能暂不可用',
+  'unavailable.quickOpen': '快速打开暂不可用',
+  'unavailable.globalSearch': '全局搜索暂不可用',
+  'unavailable.shortcuts': '快捷键列表暂不可用',
+  'unavailable.checkUpdates': '检查更新暂不可用',
+  'unavailable.workspace': '工作区暂不可用',
+  'unavailable.exportHtml': 'HTML 导出暂不可用',
+  'unavailable.exportPdf': 'PDF 导出暂不可用',
+  'unavailable.defaultMarkdownApp': '设为默认 Markdown 应用暂不可用',
 
   // confirm
   'confirm.discard': '当前文件有未保存的更改，确定放弃？',
@@ -483,6 +497,7 @@ export const zh: MessageTable = {
   'error.directoryExists': '目录已存在',
   'error.parentDirectoryMissing': '父目录不存在',
   'error.fileExists': '文件已存在',
+  'error.notRegularFile': '只能保存普通文件；这是设备、管道或其他特殊文件',
   'error.externalFileMissing': '当前文件已被移动、删除或暂时无法读取，请另存或重新打开文件。',
   'error.linkedDocumentMissing': '找不到链接的文档：{path}',
   'error.localDocumentLink':

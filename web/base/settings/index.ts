@@ -36,6 +36,7 @@ export {
   type LegacyStorage,
 } from './settingsMigration';
 export * from './preferences';
+export { storedSidebarTab, storeSidebarTab } from './sidebarTabSetting';
 export {
   applyEditorCssVars,
   editorCssVars,

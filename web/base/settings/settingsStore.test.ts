@@ -179,7 +179,10 @@ describe('write policy', () => {
     setSetting('parvex.fontSize', '16');
     setSetting('parvex.tabSize', '4');
     await flushSettings();
-    expect(error).toHaveBeenCalledWith('保存设置失败', 'disk full (os error 28)');
+    expect(error).toHaveBeenCalledWith(
+      '保存设置失败',
+      expect.objectContaining({ error: 'disk full (os error 28)' }),
+    );
     expect(calls).toBe(2);
     expect(getSetting('parvex.fontSize')).toBe('16');
   });

@@ -1,7 +1,7 @@
 // The page's settings store: one in-memory object mirroring "settings.json".
 // Every change writes the whole object, one save after the other, in the
 // order of the changes; the back end only loads and stores the JSON.
-import { hasBridge, invoke } from '../../platform';
+import { hasBridge, loadAppSettings, saveAppSettings } from '../../platform';
 import { migrateLegacySettings, pageLocalStorage } from './settingsMigration';
 import {
   deletePath,
@@ -33,7 +33,7 @@ export function saveSettings(): void {
   if (!hasBackend()) return;
   const snapshot = JSON.parse(JSON.stringify(settings)) as SettingsObject;
   saveChain = saveChain.then(() =>
-    invoke('save_app_settings', { settings: snapshot }).then(
+    saveAppSettings(snapshot).then(
       () => undefined,
       (error: unknown) => {
         console.error('保存设置失败', error);
@@ -50,7 +50,7 @@ export function flushSettings(): Promise<void> {
 async function loadOnce(): Promise<void> {
   if (hasBackend()) {
     try {
-      const reply = await invoke<unknown>('load_app_settings');
+      const reply = await loadAppSettings();
       if (isPlainObject(reply)) settings = reply;
     } catch (error) {
       console.error('读取设置失败，将使用默认设置', error);

@@ -1,6 +1,8 @@
 // Interface pieces every feature shares: the modal dialog frame with its
-// Escape and backdrop handling, and the context menu with its item rules.
-export { closeOnBackdropPress, useModalEscape } from './useModalEscape';
+// Escape and backdrop handling, the list of open dialogs, and the context
+// menu with its item rules.
+export { closeOnBackdropPress, useModalEscape, type ModalEscapeOptions } from './useModalEscape';
+export { openDialogNames, registerOpenDialog, useOpenDialog, type DialogName } from './openDialogs';
 export { ModalFrame, modalClassName, type ModalFrameProps } from './ModalFrame';
 export { ContextMenu, type ContextMenuProps } from './ContextMenu';
 export {

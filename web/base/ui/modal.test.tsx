@@ -1,6 +1,7 @@
 import { cleanup, fireEvent, render, renderHook, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { ModalFrame } from './ModalFrame';
+import { openDialogNames } from './openDialogs';
 import { useModalEscape } from './useModalEscape';
 
 afterEach(cleanup);
@@ -32,6 +33,29 @@ describe('useModalEscape', () => {
     unmount();
     fireEvent.keyDown(window, { key: 'Escape' });
     expect(onClose).not.toHaveBeenCalled();
+  });
+});
+
+describe('open dialogs', () => {
+  it('counts each dialog while it is active and mounted, under its name', () => {
+    const first = renderHook(({ active }) => useModalEscape(active, vi.fn(), { name: 'find' }), {
+      initialProps: { active: true },
+    });
+    const second = renderHook(() => useModalEscape(true, vi.fn()));
+    expect(openDialogNames()).toEqual(['find', 'dialog']);
+    first.rerender({ active: false });
+    expect(openDialogNames()).toEqual(['dialog']);
+    second.unmount();
+    first.unmount();
+    expect(openDialogNames()).toEqual([]);
+  });
+
+  it('leaves out a dialog that lets the window shortcuts work', () => {
+    const onClose = vi.fn();
+    renderHook(() => useModalEscape(true, onClose, { countsAsOpen: false }));
+    expect(openDialogNames()).toEqual([]);
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(onClose).toHaveBeenCalledTimes(1);
   });
 });
 

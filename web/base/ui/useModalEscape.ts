@@ -1,5 +1,6 @@
 // Closes a dialog on Escape while it is mounted, or on a press on its backdrop.
 import { useEffect, useRef, type MouseEvent } from 'react';
+import { useOpenDialog, type DialogName } from './openDialogs';
 
 /**
  * The backdrop's mouse-down handler: calls `onClose` for a press on the
@@ -12,13 +13,30 @@ export function closeOnBackdropPress(onClose: () => void): (event: MouseEvent) =
   };
 }
 
+export interface ModalEscapeOptions {
+  /**
+   * Whether the dialog counts as open for the window's shortcut keys
+   * (default true). A dialog that lets them work while it shows, such as the
+   * AI writing dialog, passes false.
+   */
+  countsAsOpen?: boolean;
+  /** What the shortcut keys know the dialog as ("find", "globalSearch"); default "dialog". */
+  name?: DialogName;
+}
+
 /**
  * While `active`, listens for Escape on the window; Escape prevents its
- * default action and calls the latest `onClose`.
+ * default action and calls the latest `onClose`. Meanwhile the dialog counts
+ * as open (see openDialogs.ts) unless `countsAsOpen` is false.
  */
-export function useModalEscape(active: boolean, onClose: () => void): void {
+export function useModalEscape(
+  active: boolean,
+  onClose: () => void,
+  options: ModalEscapeOptions = {},
+): void {
   const latest = useRef(onClose);
   latest.current = onClose;
+  useOpenDialog(active && options.countsAsOpen !== false, options.name);
   useEffect(() => {
     if (!active) return;
     const onKey = (event: KeyboardEvent) => {

@@ -1,14 +1,19 @@
-import { markdown, markdownLanguage } from '@codemirror/lang-markdown';
 import { ensureSyntaxTree, Language } from '@codemirror/language';
 import { EditorState, type StateField } from '@codemirror/state';
 import type { Tree } from '@lezer/common';
 import { describe, expect, it } from 'vitest';
 import { generateMarkdown } from '../../../bench/editor/generate';
-import { chunkedParseMinLength, skipBeforeViewportLength } from './chunkedParser';
+import { generateDocument, seededRandom } from '../../base/markdown/testDocuments';
+import {
+  chunkedParseMinLength,
+  skipBeforeViewportLength,
+  type ChunkedMarkdownParser,
+} from './chunkedParser';
 import { editorMarkdown } from './markdownSupport';
 
-const inner = markdown({ base: markdownLanguage }).language.parser;
-const chunked = editorMarkdown().language.parser;
+const chunked = editorMarkdown().language.parser as ChunkedMarkdownParser;
+/** The editor's Markdown parser itself (front matter included), which parses whole documents. */
+const inner = chunked.inner;
 
 /** Every named node as "Name from-to", in document order. */
 function structure(tree: Tree): string[] {
@@ -58,6 +63,10 @@ const tricky = [
   '<?php\n\n# pi\n?>\n',
   '    ```\nnot a fence\n',
   'text\n    ```\nstill paragraph\n',
+  '---\ntitle: not front matter here\n---\n',
+  '  indented paragraph\n\n   # indented heading\n\n    indented code\n',
+  '- item\n\n  continued\n\n  ```\n  fenced in item\n\n  ```\n',
+  '> quote\nlazy line\n\n>     code in quote\n',
 ];
 
 function trickyDocument(): string {
@@ -84,6 +93,16 @@ describe('chunked Markdown parsing', { timeout: 60_000 }, () => {
 
   it('gives the same tree around fences, HTML blocks, lists and quotes that span blank lines', () => {
     expectSameTree(trickyDocument(), 'tricky');
+  });
+
+  it('gives the same tree as a whole-document parse for generated documents of every construct', () => {
+    const random = seededRandom(4242);
+    for (let round = 0; round < 6; round += 1) {
+      const parts: string[] = [];
+      while (parts.join('\n').length < chunkedParseMinLength * 2)
+        parts.push(generateDocument(random, 12));
+      expectSameTree(parts.join('\n'), `generated round ${round}`);
+    }
   });
 
   it('handles an unclosed fence that runs to the end of a large document', () => {
@@ -147,6 +166,12 @@ function structureWithin(tree: Tree, from: number, to: number): string[] {
 
 describe('chunked Markdown parsing in an editor scrolled far down', { timeout: 60_000 }, () => {
   const text = trickyDocument() + generateMarkdown(400_000) + trickyDocument();
+  /**
+   * The parse starts at the last cut before the viewport; in these texts
+   * cuts lie up to about 14 K apart (a fence a list item's tail leaves open
+   * runs over several parts).
+   */
+  const parsedBeforeViewport = 16_384;
   const whole = inner.parse(text);
 
   function scrolledTo(doc: string, from: number): EditorState {
@@ -170,7 +195,7 @@ describe('chunked Markdown parsing in an editor scrolled far down', { timeout: 6
       expect(structureWithin(tree, from, from + 4000)).toEqual(
         structureWithin(whole, from, from + 4000),
       );
-      const gap = structureWithin(tree, skipBeforeViewportLength, from - 8192);
+      const gap = structureWithin(tree, skipBeforeViewportLength, from - parsedBeforeViewport);
       expect(gap, 'nothing parsed well above the viewport').toEqual([]);
     },
   );
@@ -197,7 +222,9 @@ describe('chunked Markdown parsing in an editor scrolled far down', { timeout: 6
       expect(structureWithin(tree, from, from + 4000), `after typing ${i}`).toEqual(
         structureWithin(expected, from, from + 4000),
       );
-      expect(structureWithin(tree, skipBeforeViewportLength, from - 8192)).toEqual([]);
+      expect(structureWithin(tree, skipBeforeViewportLength, from - parsedBeforeViewport)).toEqual(
+        [],
+      );
     }
   });
 });

@@ -7,16 +7,19 @@
 // to start afresh and parses each chunk on its own; after an edit only the
 // changed chunk is parsed again and every other chunk's tree is reused whole.
 //
-// A cut is made only before a line that starts in the first column, is not a
-// list item and follows a blank line, outside fenced code and outside the
-// HTML blocks that may contain blank lines (comments, <pre>, <script>,
-// <style>, <textarea>, processing instructions, declarations, CDATA). Every
-// open block and container has ended there, so each chunk yields exactly
-// the nodes a whole-document parse yields. The scan errs on the side of not
-// cutting, and each parsed chunk is checked as well: when a block of the
-// chunk runs into the blank line before the cut (a fence or HTML block the
-// scan took for closed), the cut is dropped and the chunk parsed longer.
-// A chunk is reused only while the line after it still allows the cut.
+// A cut is made only before a line that follows a blank line and begins a
+// block at the document's top level, as the shared block scanner reads the
+// text (CommonMark's rules: every quote, list, fence, indented code and
+// HTML block open before it has ended), and never before a list item (it
+// may continue the list above) or a "---" line (a chunk is parsed as a
+// document of its own, where that line would open front matter). Leading
+// front matter is read as one block, never cut. Each chunk then yields
+// exactly the nodes a whole-document parse yields. Each parsed chunk is
+// checked as well: when a block of the chunk runs into the blank line before
+// the cut (a fence or HTML block the scan took for closed), the cut is
+// dropped and the chunk parsed longer. A chunk is reused only while the
+// line after it still allows the cut; that check sees only the line, so it
+// asks for more: a line that starts in the first column.
 //
 // In an editor the parse need not cover text far above what is on screen:
 // when the next unparsed text starts well before the viewport, the parse
@@ -26,14 +29,8 @@
 // document in the middle, or typing there before the background parse has
 // come by, then costs a scan instead of a parse of everything above.
 import { ParseContext } from '@codemirror/language';
-import {
-  NodeType,
-  Parser,
-  Tree,
-  type Input,
-  type PartialParse,
-  type TreeFragment,
-} from '@lezer/common';
+import { NodeType, Parser, Tree, TreeFragment, type Input, type PartialParse } from '@lezer/common';
+import { BlockScanner, frontMatterEndIn } from '../../base/markdown';
 
 /** Documents shorter than this are parsed whole by the Markdown parser. */
 export const chunkedParseMinLength = 64 * 1024;
@@ -49,59 +46,32 @@ const chunkedTrees = new WeakSet<Tree>();
 const chunkNodes = new WeakSet<Tree>();
 /** Placeholders for skipped text; reused like chunks while their text is unchanged. */
 const skippedNodes = new WeakSet<Tree>();
+/**
+ * Where the front matter ended when the first chunk (or placeholder) was
+ * made: whether text is front matter depends on lines further down, so the
+ * first chunk is reused only while that end stays the same.
+ */
+const frontMatterEnds = new WeakMap<Tree, number>();
 
-const blankLine = /^[ \t]*$/;
+/** Where the front matter at the start of the input ends (0 without one). */
+function frontMatterEndOf(input: Input): number {
+  return frontMatterEndIn(input.length, (from, to) => input.read(from, to));
+}
+
 const listItemStart = /^(?:[-+*]|\d{1,9}[.)])(?:[ \t]|$)/;
-const containerPrefix = /^(?:[ \t]*(?:>|[-+*]|\d{1,9}[.)])?[ \t]*)*/;
-const fenceLine = /^(`{3,}|~{3,})/;
-const htmlBlockStarts: [RegExp, RegExp][] = [
-  [/^<(?:script|pre|style|textarea)(?:[\s>]|$)/i, /<\/(?:script|pre|style|textarea)>/i],
-  [/^<!--/, /-->/],
-  [/^<\?/, /\?>/],
-  [/^<![A-Za-z]/, />/],
-  [/^<!\[CDATA\[/, /\]\]>/],
-];
+const frontMatterOpening = /^[ \t]*---[ \t]*$/;
 
-/** Block-structure state of the scan: inside a fence or an HTML block, or at the top. */
-interface ScanState {
-  fence: { char: string; length: number } | null;
-  htmlEnd: RegExp | null;
-}
-
-/** Advances the scan state over one line (line text without its line break). */
-function scanLine(state: ScanState, line: string): void {
-  const body = line.slice(containerPrefix.exec(line)![0].length);
-  if (state.fence) {
-    const close = fenceLine.exec(body);
-    if (close && close[1][0] === state.fence.char && close[1].length >= state.fence.length) {
-      if (body.slice(close[1].length).trim() === '') state.fence = null;
-    }
-    return;
-  }
-  if (state.htmlEnd) {
-    if (state.htmlEnd.test(line)) state.htmlEnd = null;
-    return;
-  }
-  const open = fenceLine.exec(body);
-  if (open) {
-    state.fence = { char: open[1][0], length: open[1].length };
-    return;
-  }
-  for (const [start, end] of htmlBlockStarts) {
-    if (start.test(body)) {
-      // The end marker may stand on the opening line itself.
-      if (!end.test(body.slice(1))) state.htmlEnd = end;
-      return;
-    }
-  }
-}
-
-/** Whether a chunk may start at a line, given the previous line. */
-function canCutBefore(line: string, previous: string): boolean {
-  if (!blankLine.test(previous) || line === '' || blankLine.test(line)) return false;
+/**
+ * Whether a reused chunk may still end before a line, seeing only the line
+ * (the chunk above ends with a blank line and has been checked to hold no
+ * block running into it): a line in the first column that is no list item
+ * closes every quote, list and indented code above it.
+ */
+function stillCutBefore(line: string): boolean {
+  if (line === '') return false;
   const first = line.charCodeAt(0);
-  if (first === 32 || first === 9) return false;
-  return !listItemStart.test(line);
+  if (first === 32 || first === 9 || first === 13) return false;
+  return !listItemStart.test(line) && !frontMatterOpening.test(line);
 }
 
 /** Reads an input line by line from a position, in windows. */
@@ -135,22 +105,53 @@ class LineReader {
 
 /**
  * The positions after `start` (itself a cut) where a chunk may start, in
- * order: line starts at the top level of the block structure that
- * `canCutBefore` allows.
+ * order: starts of lines that follow a blank line and begin a top-level
+ * block, other than list items and "---" lines.
  */
 function* possibleCuts(input: Input, start: number): Generator<number> {
-  const reader = new LineReader(input, start);
-  const state: ScanState = { fence: null, htmlEnd: null };
-  let previous: string | null = null;
-  for (let pos = start; ;) {
+  // Front matter is one block: the scan starts after it.
+  const first = start === 0 ? frontMatterEndOf(input) : start;
+  const reader = new LineReader(input, first);
+  const scanner = new BlockScanner();
+  let previousBlank = false;
+  for (let pos = first; ;) {
     const read = reader.lineAt(pos);
     if (!read) return;
-    if (previous !== null && !state.fence && !state.htmlEnd && canCutBefore(read.line, previous))
+    scanner.feed(read.line);
+    if (
+      previousBlank &&
+      scanner.topLevelStart &&
+      !scanner.opensListItem &&
+      !frontMatterOpening.test(read.line)
+    )
       yield pos;
-    scanLine(state, read.line);
-    previous = read.line;
+    previousBlank = scanner.blank;
     pos = read.next;
   }
+}
+
+/** Whether the tree is a document this parser parsed in chunks. */
+export function isChunkedTree(tree: Tree): boolean {
+  return chunkedTrees.has(tree);
+}
+
+/**
+ * The ranges of a chunked tree that hold no syntax (skipped text far above
+ * the viewport, parsed once it comes into view), in order. Each starts and
+ * ends where a chunk could.
+ */
+export function unparsedRanges(tree: Tree): { from: number; to: number }[] {
+  const ranges: { from: number; to: number }[] = [];
+  const visit = (node: Tree, start: number) => {
+    node.children.forEach((child, index) => {
+      if (!(child instanceof Tree) || chunkNodes.has(child)) return;
+      const from = start + node.positions[index];
+      if (skippedNodes.has(child)) ranges.push({ from, to: from + child.length });
+      else visit(child, from);
+    });
+  };
+  if (chunkedTrees.has(tree)) visit(tree, 0);
+  return ranges;
 }
 
 /** Chunk nodes of earlier trees that can be reused, by their start in the new document. */
@@ -194,6 +195,7 @@ class ChunkedParse implements PartialParse {
   private readonly positions: number[] = [];
   private readonly reusable: Map<number, Tree>;
   private current: { start: number; end: number; text: string; parse: PartialParse } | null = null;
+  private readonly frontMatterEnd: number;
 
   constructor(
     private readonly parser: ChunkedMarkdownParser,
@@ -201,6 +203,7 @@ class ChunkedParse implements PartialParse {
     fragments: readonly TreeFragment[],
   ) {
     this.reusable = reusableChunks(fragments);
+    this.frontMatterEnd = frontMatterEndOf(input);
   }
 
   advance(): Tree | null {
@@ -225,7 +228,11 @@ class ChunkedParse implements PartialParse {
     }
     const start = this.parsedPos;
     const reused = this.reusable.get(start);
-    if (reused && this.cutStillHolds(start + reused.length)) {
+    if (
+      reused &&
+      this.cutStillHolds(start + reused.length) &&
+      (start !== 0 || frontMatterEnds.get(reused) === this.frontMatterEnd)
+    ) {
       if (skippedNodes.has(reused)) noteSkipped(start, start + reused.length);
       this.add(reused, start, false);
       this.parsedPos = start + reused.length;
@@ -249,6 +256,7 @@ class ChunkedParse implements PartialParse {
     if (cut - start < skipBeforeViewportLength) return false;
     const placeholder = new Tree(NodeType.none, [], [], cut - start);
     skippedNodes.add(placeholder);
+    if (start === 0) frontMatterEnds.set(placeholder, this.frontMatterEnd);
     noteSkipped(start, cut);
     this.chunks.push(placeholder);
     this.positions.push(start);
@@ -278,7 +286,7 @@ class ChunkedParse implements PartialParse {
 
   /** Whether a reused chunk ending at `end` may still end there: the line after it allows a cut. */
   private cutStillHolds(end: number): boolean {
-    return end >= this.input.length || canCutBefore(lineHead(this.input, end), '');
+    return end >= this.input.length || stillCutBefore(lineHead(this.input, end));
   }
 
   /** Whether every block of a chunk ends before the blank line in front of the cut. */
@@ -309,6 +317,7 @@ class ChunkedParse implements PartialParse {
       ? new Tree(NodeType.none, tree.children, tree.positions, tree.length)
       : tree;
     if (fresh) chunkNodes.add(chunk);
+    if (fresh && start === 0) frontMatterEnds.set(chunk, this.frontMatterEnd);
     this.chunks.push(chunk);
     this.positions.push(start);
   }
@@ -355,6 +364,26 @@ function noteSkipped(from: number, to: number): void {
 }
 
 /**
+ * The fragments without the text of the front matter: an edit further down
+ * (its closing line typed) can turn the first lines into front matter, which
+ * the Markdown parser would not see if it reused their old nodes.
+ */
+function afterFrontMatter(
+  fragments: readonly TreeFragment[],
+  input: Input,
+): readonly TreeFragment[] {
+  const end = frontMatterEndOf(input);
+  if (end === 0) return fragments;
+  return fragments.flatMap((fragment) => {
+    if (fragment.from >= end) return [fragment];
+    if (fragment.to <= end) return [];
+    return [
+      new TreeFragment(end, fragment.to, fragment.tree, fragment.offset, true, fragment.openEnd),
+    ];
+  });
+}
+
+/**
  * Wraps a Markdown parser: small documents (and nested or partial-range
  * parses) go to it directly; large ones are parsed in chunks.
  */
@@ -375,7 +404,7 @@ export class ChunkedMarkdownParser extends Parser {
     if (!whole || input.length < chunkedParseMinLength) {
       // The Markdown parser can only reuse its own trees.
       const own = fragments.filter((fragment) => !chunkedTrees.has(fragment.tree));
-      return this.inner.startParse(input, own, ranges);
+      return this.inner.startParse(input, whole ? afterFrontMatter(own, input) : own, ranges);
     }
     return new ChunkedParse(this, input, fragments);
   }

@@ -1,5 +1,5 @@
 import { EditorSelection, EditorState } from '@codemirror/state';
-import { Decoration, EditorView, type DecorationSet } from '@codemirror/view';
+import { Decoration, type DecorationSet } from '@codemirror/view';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { stubLayoutForEditorTests } from '../testSupport';
 import { aiResultSpec, captureAiSelectionIn, nearestOccurrence } from './aiSelection';

@@ -297,6 +297,8 @@ export function createEditorCore(
     },
   });
 
+  // Declared ahead of the object: the listeners built below refer to it.
+  // eslint-disable-next-line prefer-const
   let core: EditorCore;
 
   const extensions: Extension[] = [

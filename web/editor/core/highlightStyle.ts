@@ -2,6 +2,7 @@
 // (styled by the stylesheet and themes), colours from the theme's variables.
 import { HighlightStyle } from '@codemirror/language';
 import { tags } from '@lezer/highlight';
+import { frontMatterTag } from './frontMatterSyntax';
 
 export const editorHighlightStyle = HighlightStyle.define([
   { tag: tags.heading1, class: 'cm-md-h1' },
@@ -10,6 +11,7 @@ export const editorHighlightStyle = HighlightStyle.define([
   { tag: tags.heading4, class: 'cm-md-h4' },
   { tag: tags.heading5, class: 'cm-md-h5' },
   { tag: tags.heading6, class: 'cm-md-h6' },
+  { tag: frontMatterTag, class: 'cm-md-frontmatter' },
   { tag: tags.strong, fontWeight: '600' },
   { tag: tags.emphasis, fontStyle: 'italic' },
   { tag: tags.strikethrough, textDecoration: 'line-through' },

@@ -1,14 +1,16 @@
 // The editor's Markdown language: the library's Markdown support (GitHub
 // flavour, subscript, superscript, emoji; its keymap, HTML tags and URL
-// pasting) with a parser that handles large documents in chunks, so a
-// keystroke re-parses only the part of the document around it.
+// pasting) with leading front matter as a block of its own, and a parser
+// that handles large documents in chunks, so a keystroke re-parses only the
+// part of the document around it.
 import { markdown, markdownLanguage } from '@codemirror/lang-markdown';
 import { Language, LanguageSupport } from '@codemirror/language';
 import { MarkdownParser } from '@lezer/markdown';
 import { ChunkedMarkdownParser } from './chunkedParser';
+import { frontMatterSyntax } from './frontMatterSyntax';
 
 export function editorMarkdown(): LanguageSupport {
-  const library = markdown({ base: markdownLanguage });
+  const library = markdown({ base: markdownLanguage, extensions: frontMatterSyntax });
   const inner = library.language.parser;
   const documentType =
     inner instanceof MarkdownParser ? inner.nodeSet.types.find((type) => type.isTop) : undefined;

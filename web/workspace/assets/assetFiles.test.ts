@@ -7,18 +7,18 @@ import { copyAssetsForNewPath } from './copyAssets';
 import { removeOrphanedAssets } from './orphanedAssets';
 import { addPendingImage, discardPendingImages, pendingImageUrl } from './pendingImages';
 import { resetRemovedAssetsForTests } from './removedAssets';
-import { installTestFileSystem, type TestFileSystem } from './testFileSystem';
+import { installFakeBackend, type FakeBackend } from '../../platform/testing/fakeBackend';
 import { deleteDocument, transferDocument } from './transferDocument';
 import { releaseWrittenImages, removeWrittenImages, writePendingImages } from './writeImages';
 
-let fs: TestFileSystem;
+let fs: FakeBackend;
 const store = () => useDocumentStore.getState();
 
 beforeEach(() => {
   resetSettingsForTests();
   const blank = createDefaultTab('preview');
   useDocumentStore.setState({ tabs: [blank], activeId: blank.id });
-  fs = installTestFileSystem();
+  fs = installFakeBackend();
   setLocale('en');
 });
 
@@ -65,9 +65,9 @@ describe('writing pending images on save', () => {
     addPendingImage('.vorlane-assets/b.png', png(2), 'image/png', 'tab');
     fs.binary('/notes/.vorlane-assets/b.png', [0]);
     const text = '![](.vorlane-assets/a.png) ![](.vorlane-assets/b.png)';
-    await expect(writePendingImages('/notes/a.md', text, 'tab')).rejects.toThrow(
-      'The file already exists',
-    );
+    await expect(writePendingImages('/notes/a.md', text, 'tab')).rejects.toMatchObject({
+      code: 'file_exists',
+    });
     expect(fs.exists('/notes/.vorlane-assets/a.png')).toBe(false);
     expect(fs.bytes('/notes/.vorlane-assets/b.png')).toEqual([0]);
     expect(pendingImageUrl('.vorlane-assets/a.png')).not.toBeNull();
@@ -129,7 +129,7 @@ describe('copying assets for a new path', () => {
     const result = await copyAssetsForNewPath(oldPath, newPath, text);
     expect(result.content).toBe(text);
     expect(result.replacements.size).toBe(0);
-    expect(fs.calls().filter((c) => c.startsWith('copy_file'))).toEqual([]);
+    expect(fs.log().filter((c) => c.startsWith('copy_file'))).toEqual([]);
   });
 
   it('copies between folders whose names differ only in case', async () => {
@@ -176,9 +176,9 @@ describe('copying assets for a new path', () => {
     fs.dir('/new');
     fs.failNext('copy_file_to_dir', 'disk full', 'b.png');
     const text = '![](.vorlane-assets/a.png) ![](.vorlane-assets/b.png)';
-    await expect(copyAssetsForNewPath('/old/doc.md', '/new/doc.md', text)).rejects.toBe(
-      'disk full',
-    );
+    await expect(copyAssetsForNewPath('/old/doc.md', '/new/doc.md', text)).rejects.toMatchObject({
+      error: 'disk full',
+    });
     expect(fs.below('/new')).toEqual([]);
   });
 });
@@ -187,15 +187,15 @@ describe('removing orphaned assets', () => {
   const linked = (name: string) => `![](.vorlane-assets/${name})`;
 
   it('removes the file the new text no longer links, and the folder it emptied', async () => {
-    fs.file('/d/a.md', '');
+    fs.put('/d/a.md', '');
     fs.binary('/d/.vorlane-assets/x.png', [1]);
     await removeOrphanedAssets('/d/a.md', linked('x.png'), 'gone');
     expect(fs.exists('/d/.vorlane-assets')).toBe(false);
   });
 
   it('keeps a file another document of the folder links, and removes only the orphan', async () => {
-    fs.file('/d/a.md', '');
-    fs.file('/d/B.MARKDOWN', linked('X.png'));
+    fs.put('/d/a.md', '');
+    fs.put('/d/B.MARKDOWN', linked('X.png'));
     fs.binary('/d/.vorlane-assets/x.png', [1]);
     fs.binary('/d/.vorlane-assets/y.png', [2]);
     await removeOrphanedAssets('/d/a.md', linked('x.png') + linked('y.png'), '');
@@ -203,16 +203,16 @@ describe('removing orphaned assets', () => {
   });
 
   it('counts a document whose name differs only in case as another document', async () => {
-    fs.file('/d/a.md', '');
-    fs.file('/d/A.md', linked('x.png'));
+    fs.put('/d/a.md', '');
+    fs.put('/d/A.md', linked('x.png'));
     fs.binary('/d/.vorlane-assets/x.png', [1]);
     await removeOrphanedAssets('/d/a.md', linked('x.png'), '');
     expect(fs.exists('/d/.vorlane-assets/x.png')).toBe(true);
   });
 
   it('removes nothing when a neighbouring document cannot be read', async () => {
-    fs.file('/d/a.md', '');
-    fs.file('/d/b.txt', 'text');
+    fs.put('/d/a.md', '');
+    fs.put('/d/b.txt', 'text');
     fs.binary('/d/.vorlane-assets/x.png', [1]);
     fs.failNext('read_text_file', 'text_encoding_invalid', 'b.txt');
     await removeOrphanedAssets('/d/a.md', linked('x.png'), '');
@@ -220,7 +220,7 @@ describe('removing orphaned assets', () => {
   });
 
   it('keeps a file that an open tab links in its unsaved text', async () => {
-    fs.file('/d/a.md', '');
+    fs.put('/d/a.md', '');
     fs.binary('/d/.vorlane-assets/x.png', [1]);
     const id = store().openTab('/d/c.md', 'saved');
     store().updateContent(id, 'draft ' + linked('x.png'));
@@ -229,7 +229,7 @@ describe('removing orphaned assets', () => {
   });
 
   it("keeps a file the saved document's own tab links again (undo while saving)", async () => {
-    fs.file('/d/a.md', '');
+    fs.put('/d/a.md', '');
     fs.binary('/d/.vorlane-assets/x.png', [1]);
     store().openTab('/d/a.md', linked('x.png'));
     await removeOrphanedAssets('/d/a.md', linked('x.png'), '');
@@ -237,7 +237,7 @@ describe('removing orphaned assets', () => {
   });
 
   it('writes a removed image back when a later save links it again', async () => {
-    fs.file('/d/a.md', '');
+    fs.put('/d/a.md', '');
     fs.binary('/d/.vorlane-assets/x.png', [1, 2, 3]);
     await removeOrphanedAssets('/d/a.md', linked('x.png'), 'deleted');
     expect(fs.exists('/d/.vorlane-assets/x.png')).toBe(false);
@@ -252,8 +252,8 @@ describe('removing orphaned assets', () => {
   });
 
   it('keeps a file whose bytes cannot be kept for a later undo', async () => {
-    fs.file('/d/a.md', '');
-    fs.file('/d/.vorlane-assets/notes.txt', 'text, not served as an image');
+    fs.put('/d/a.md', '');
+    fs.put('/d/.vorlane-assets/notes.txt', 'text, not served as an image');
     await removeOrphanedAssets('/d/a.md', linked('notes.txt'), '');
     expect(fs.exists('/d/.vorlane-assets/notes.txt')).toBe(true);
   });
@@ -261,7 +261,7 @@ describe('removing orphaned assets', () => {
 
 describe('transferring and deleting documents', () => {
   it('moves a document with its images and empties the old asset folder', async () => {
-    fs.file('/a/doc.md', '# D\n![](.vorlane-assets/p.png)');
+    fs.put('/a/doc.md', '# D\n![](.vorlane-assets/p.png)');
     fs.binary('/a/.vorlane-assets/p.png', [1]);
     fs.dir('/b');
     expect(await transferDocument('/a/doc.md', '/b', 'move')).toBe('/b/doc.md');
@@ -271,7 +271,7 @@ describe('transferring and deleting documents', () => {
   });
 
   it('moves into a folder whose name differs only in case', async () => {
-    fs.file('/a/doc.md', 'text');
+    fs.put('/a/doc.md', 'text');
     fs.dir('/A');
     expect(await transferDocument('/a/doc.md', '/A/', 'move')).toBe('/A/doc.md');
     expect(fs.exists('/a/doc.md')).toBe(false);
@@ -283,14 +283,14 @@ describe('transferring and deleting documents', () => {
   ])(
     'answers the source and does nothing when %s into its own folder',
     async (_n, mode, conflict) => {
-      fs.file('/a/doc.md', 'text');
+      fs.put('/a/doc.md', 'text');
       expect(await transferDocument('/a/doc.md', '/a', mode, conflict)).toBe('/a/doc.md');
-      expect(fs.calls()).toEqual([]);
+      expect(fs.log()).toEqual([]);
     },
   );
 
   it('copies with rewritten links when the target asset folder has a file of that name', async () => {
-    fs.file('/a/doc.md', '![](.vorlane-assets/p.png)');
+    fs.put('/a/doc.md', '![](.vorlane-assets/p.png)');
     fs.binary('/a/.vorlane-assets/p.png', [1]);
     fs.binary('/b/.vorlane-assets/p.png', [2]);
     expect(await transferDocument('/a/doc.md', '/b', 'copy')).toBe('/b/doc.md');
@@ -299,23 +299,23 @@ describe('transferring and deleting documents', () => {
   });
 
   it('refuses a taken name without a conflict choice and leaves the existing file', async () => {
-    fs.file('/a/doc.md', 'new');
-    fs.file('/b/doc.md', 'existing');
-    await expect(transferDocument('/a/doc.md', '/b', 'copy')).rejects.toThrow(
-      'The file already exists',
-    );
+    fs.put('/a/doc.md', 'new');
+    fs.put('/b/doc.md', 'existing');
+    await expect(transferDocument('/a/doc.md', '/b', 'copy')).rejects.toMatchObject({
+      code: 'file_exists',
+    });
     expect(fs.text('/b/doc.md')).toBe('existing');
   });
 
   it('restores the overwritten file and removes copied images when the transfer fails', async () => {
-    fs.file('/a/doc.md', '![](.vorlane-assets/q.png)');
+    fs.put('/a/doc.md', '![](.vorlane-assets/q.png)');
     fs.binary('/a/.vorlane-assets/q.png', [1]);
     fs.binary('/c/.vorlane-assets/q.png', [5]);
-    fs.file('/c/doc.md', 'existing');
+    fs.put('/c/doc.md', 'existing');
     fs.failNext('write_text_file', 'disk full', '/c/doc.md');
-    await expect(transferDocument('/a/doc.md', '/c', 'move', 'overwrite')).rejects.toBe(
-      'disk full',
-    );
+    await expect(transferDocument('/a/doc.md', '/c', 'move', 'overwrite')).rejects.toMatchObject({
+      error: 'disk full',
+    });
     expect(fs.text('/c/doc.md')).toBe('existing');
     expect(fs.below('/c/.vorlane-assets')).toEqual(['/c/.vorlane-assets/q.png']);
     expect(fs.text('/a/doc.md')).toBe('![](.vorlane-assets/q.png)');
@@ -323,17 +323,19 @@ describe('transferring and deleting documents', () => {
   });
 
   it('removes the new file when nothing was overwritten and removing the source fails', async () => {
-    fs.file('/a/doc.md', 'text');
+    fs.put('/a/doc.md', 'text');
     fs.dir('/b');
     fs.failNext('remove_path', 'busy', '/a/doc.md');
-    await expect(transferDocument('/a/doc.md', '/b', 'move')).rejects.toBe('busy');
+    await expect(transferDocument('/a/doc.md', '/b', 'move')).rejects.toMatchObject({
+      error: 'busy',
+    });
     expect(fs.exists('/b/doc.md')).toBe(false);
     expect(fs.text('/a/doc.md')).toBe('text');
   });
 
   it('deletes a document and the images only it used', async () => {
-    fs.file('/a/doc.md', '![](.vorlane-assets/p.png)');
-    fs.file('/a/other.md', '![](.vorlane-assets/shared.png)');
+    fs.put('/a/doc.md', '![](.vorlane-assets/p.png)');
+    fs.put('/a/other.md', '![](.vorlane-assets/shared.png)');
     fs.binary('/a/.vorlane-assets/p.png', [1]);
     fs.binary('/a/.vorlane-assets/shared.png', [2]);
     store().openTab('/a/doc.md', '![](.vorlane-assets/p.png)');

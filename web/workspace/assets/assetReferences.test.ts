@@ -84,6 +84,16 @@ describe('findAssetReferences', () => {
     ],
     ['an unclosed fence runs to the end', '~~~\n![a](.vorlane-assets/a.png)', []],
     [
+      'indented code and fences in quotes and list items are code; indentation in a paragraph is not',
+      'p\n\n    ![a](.vorlane-assets/a.png)\n\n> ```\n> ![b](.vorlane-assets/b.png)\n\n- ~~~\n  ![c](.vorlane-assets/c.png)\n\ntext\n    ![d](.vorlane-assets/d.png)',
+      [{ source: '.vorlane-assets/d.png', fileName: 'd.png' }],
+    ],
+    [
+      'a shorter fence does not close a longer one, nor a fence indented four columns',
+      '````\n```\n![a](.vorlane-assets/a.png)\n    ````\n![b](.vorlane-assets/b.png)\n````\n![c](.vorlane-assets/c.png)',
+      [{ source: '.vorlane-assets/c.png', fileName: 'c.png' }],
+    ],
+    [
       'code inside the alt text does not hide the image',
       '![`x`](.vorlane-assets/a.png)',
       [{ source: '.vorlane-assets/a.png', fileName: 'a.png' }],

@@ -4,15 +4,8 @@
 import { baseName, dirName, joinPath } from '../paths';
 import { samePath } from '../../base/samePath';
 import { findAssetReferences, replaceLinks } from './assetReferences';
-import {
-  copyFileToDir,
-  createDir,
-  listDir,
-  listDirOrEmpty,
-  removeNewestFirst,
-  removePath,
-  type DirEntry,
-} from './fileCommands';
+import { createDir, listDir, removePath, type DirEntry } from '../../platform';
+import { copyFileToDir, listDirOrEmpty, removeNewestFirst } from './fileCommands';
 import { assetsDirName, type AssetCopyResult } from './types';
 
 const nothingToUndo = async (): Promise<void> => {};

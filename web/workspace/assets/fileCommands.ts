@@ -1,24 +1,16 @@
-// The file commands the asset code calls: the document side's wrappers, a
-// few helpers over them, and the one write that tolerates an existing file.
-import { invoke } from '../../platform';
+// The file helpers the asset code builds on the platform's commands: a
+// listing that tolerates a missing folder, a clean-up that ignores
+// failures, one copy by kind, and the one write that tolerates an existing
+// file.
 import {
   copyFileToDir as copyFreeName,
   copyFileToDirOverwrite,
   copyFileToDirStrict,
+  isCommandError,
   listDir,
-  removePath,
-} from '../documentIo/commands';
-
-export {
-  createDir,
-  listDir,
-  readTextFile,
   removePath,
   writeBinary,
-  writeTextFile,
-  type DirEntry,
-  type TextFileContent,
-} from '../documentIo/commands';
+} from '../../platform';
 
 /** The listing, or an empty list when the folder cannot be listed. */
 export async function listDirOrEmpty(path: string) {
@@ -59,10 +51,10 @@ export async function restoreBinary(
   bytes: Uint8Array,
 ): Promise<'written' | 'exists'> {
   try {
-    await invoke('write_binary', { path, data: Array.from(bytes) });
+    await writeBinary(path, bytes);
     return 'written';
   } catch (error) {
-    if (error === 'file_exists') return 'exists';
+    if (isCommandError(error, 'file_exists')) return 'exists';
     throw error;
   }
 }

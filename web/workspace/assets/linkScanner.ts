@@ -1,8 +1,10 @@
 // Finds where image link destinations stand in Markdown text: inline images,
 // the reference definitions that images use, and the src of HTML img tags.
-// Code (fenced blocks and inline code spans) is not looked into: a link
-// written there is shown as text, not loaded, so it is neither a reference
-// nor something a rewrite may touch.
+// Code (fenced and indented code blocks, as the shared block scanner finds
+// them, and inline code spans) is not looked into: a link written there is
+// shown as text, not loaded, so it is neither a reference nor something a
+// rewrite may touch.
+import { codeBlockRanges } from '../../base/markdown';
 
 /** One image destination in the text; `start`/`end` delimit `source` exactly. */
 export interface ImageLinkSite {
@@ -14,45 +16,18 @@ export interface ImageLinkSite {
 
 type Range = [start: number, end: number];
 
-/** Lines that open or may close a fence: up to three spaces, then three or more "`" or "~". */
-const fenceLine = /^ {0,3}(`{3,}|~{3,})([^\n]*)$/gm;
-
-/** Fenced code blocks, fences included (an unclosed fence runs to the end of the text). */
-function fenceRanges(text: string): Range[] {
-  const ranges: Range[] = [];
-  let fence: { char: string; length: number; start: number } | null = null;
-  for (const match of text.matchAll(fenceLine)) {
-    const marker = match[1];
-    const rest = match[2];
-    if (fence === null) {
-      // A backtick fence's info string may not contain backticks.
-      if (marker[0] === '`' && rest.includes('`')) continue;
-      fence = { char: marker[0], length: marker.length, start: match.index };
-    } else if (
-      marker[0] === fence.char &&
-      marker.length >= fence.length &&
-      /^[ \t]*\r?$/.test(rest)
-    ) {
-      ranges.push([fence.start, match.index + match[0].length]);
-      fence = null;
-    }
-  }
-  if (fence !== null) ranges.push([fence.start, text.length]);
-  return ranges;
-}
-
 /**
- * Inline code spans outside the fenced blocks: a run of n backticks up to
- * the next run of exactly n backticks, not across a blank line or a fenced
+ * Inline code spans outside the code blocks: a run of n backticks up to
+ * the next run of exactly n backticks, not across a blank line or a code
  * block. An unmatched run is text.
  */
-function codeSpanRanges(text: string, fences: readonly Range[]): Range[] {
+function codeSpanRanges(text: string, blocks: readonly Range[]): Range[] {
   const runs: { index: number; length: number }[] = [];
-  let fence = 0;
+  let block = 0;
   for (let at = text.indexOf('`'); at !== -1;) {
-    while (fence < fences.length && fences[fence][1] <= at) fence += 1;
-    if (fence < fences.length && fences[fence][0] <= at) {
-      at = text.indexOf('`', fences[fence][1]);
+    while (block < blocks.length && blocks[block][1] <= at) block += 1;
+    if (block < blocks.length && blocks[block][0] <= at) {
+      at = text.indexOf('`', blocks[block][1]);
       continue;
     }
     let end = at + 1;
@@ -67,16 +42,16 @@ function codeSpanRanges(text: string, fences: readonly Range[]): Range[] {
     nextSame[i] = lastOfLength.get(runs[i].length) ?? -1;
     lastOfLength.set(runs[i].length, i);
   }
-  /** Start of the first fenced block at or after a position (fences are sorted). */
-  const fenceAfter = (position: number): number => {
+  /** Start of the first code block at or after a position (blocks are sorted). */
+  const blockAfter = (position: number): number => {
     let low = 0;
-    let high = fences.length;
+    let high = blocks.length;
     while (low < high) {
       const middle = (low + high) >> 1;
-      if (fences[middle][0] < position) low = middle + 1;
+      if (blocks[middle][0] < position) low = middle + 1;
       else high = middle;
     }
-    return low < fences.length ? fences[low][0] : Infinity;
+    return low < blocks.length ? blocks[low][0] : Infinity;
   };
   const ranges: Range[] = [];
   let i = 0;
@@ -89,7 +64,7 @@ function codeSpanRanges(text: string, fences: readonly Range[]): Range[] {
       const crossesLines = between.includes('\n');
       if (
         !crossesLines ||
-        (!/\n[ \t]*\r?\n/.test(between) && fenceAfter(open.index) > close.index)
+        (!/\n[ \t]*\r?\n/.test(between) && blockAfter(open.index) > close.index)
       ) {
         ranges.push([open.index, close.index + close.length]);
         i = closeAt + 1;
@@ -102,14 +77,17 @@ function codeSpanRanges(text: string, fences: readonly Range[]): Range[] {
 }
 
 /**
- * A test whether a position lies in code (a fenced block or an inline code
- * span); positions are asked in any order.
+ * A test whether a position lies in code (a code block or an inline code
+ * span); positions are asked in any order. The text is scanned at the
+ * first question.
  */
 export function codeTest(text: string): (position: number) => boolean {
-  if (!text.includes('`') && !text.includes('~')) return () => false;
-  const fences = fenceRanges(text);
-  const ranges = [...fences, ...codeSpanRanges(text, fences)].sort((a, b) => a[0] - b[0]);
+  let ranges: Range[] | null = null;
   return (position) => {
+    if (ranges === null) {
+      const blocks = codeBlockRanges(text);
+      ranges = [...blocks, ...codeSpanRanges(text, blocks)].sort((a, b) => a[0] - b[0]);
+    }
     let low = 0;
     let high = ranges.length - 1;
     while (low <= high) {

@@ -6,7 +6,8 @@ import { dirName } from '../paths';
 import { samePath } from '../../base/samePath';
 import { assetsFolderOf } from './assetLink';
 import { findAssetReferences } from './assetReferences';
-import { listDir, listDirOrEmpty, readTextFile, removePath, type DirEntry } from './fileCommands';
+import { listDir, readTextFile, removePath, type DirEntry } from '../../platform';
+import { listDirOrEmpty } from './fileCommands';
 import { readAssetBytes, rememberRemovedAsset } from './removedAssets';
 
 const documentFile = /\.(?:md|markdown|txt)$/i;

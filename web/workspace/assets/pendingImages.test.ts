@@ -7,12 +7,12 @@ import {
   pendingImageUrl,
   registerPendingImages,
 } from './pendingImages';
-import { installTestFileSystem, type TestFileSystem } from './testFileSystem';
+import { installFakeBackend, type FakeBackend } from '../../platform/testing/fakeBackend';
 
-let fs: TestFileSystem;
+let fs: FakeBackend;
 
 beforeEach(() => {
-  fs = installTestFileSystem();
+  fs = installFakeBackend();
 });
 
 afterEach(() => {

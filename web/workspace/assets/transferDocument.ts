@@ -4,14 +4,9 @@
 import { baseName, dirName, joinPath } from '../paths';
 import { samePath } from '../../base/samePath';
 import { copyAssetsToFolder } from './copyAssets';
-import {
-  copyFileToDir,
-  readTextFile,
-  removePath,
-  writeTextFile,
-  type CopyKind,
-  type TextFileContent,
-} from './fileCommands';
+import { readTextFile, removePath, type TextFileContent } from '../../platform';
+import { writeTextFileTracked } from '../documentIo/pendingWrites';
+import { copyFileToDir, type CopyKind } from './fileCommands';
 import { removeOrphanedAssets } from './orphanedAssets';
 import type { AssetCopyResult, TransferConflict, TransferMode } from './types';
 
@@ -65,7 +60,8 @@ export async function transferDocument(
     newPath = await copyFileToDir(source, folder, copyKindFor(conflict));
     copy = await copyAssetsToFolder(source, folder, original.content);
     written = copy.content;
-    if (written !== original.content) await writeTextFile(newPath, written, original.encoding);
+    if (written !== original.content)
+      await writeTextFileTracked(newPath, written, original.encoding);
     if (mode === 'move' && !samePath(newPath, source)) await removePath(source);
   } catch (error) {
     await copy?.rollback();
@@ -88,7 +84,7 @@ export async function transferDocument(
 async function undoNewFile(newPath: string, overwritten: TextFileContent | null): Promise<void> {
   try {
     if (overwritten !== null)
-      await writeTextFile(newPath, overwritten.content, overwritten.encoding);
+      await writeTextFileTracked(newPath, overwritten.content, overwritten.encoding);
     else await removePath(newPath);
   } catch {
     // The operation's own error is what the user needs to see.

@@ -3,7 +3,8 @@
 import { dirName } from '../paths';
 import { assetsFolderOf, lastComponent } from './assetLink';
 import { findAssetReferences } from './assetReferences';
-import { removeNewestFirst, restoreBinary, writeBinary } from './fileCommands';
+import { writeBinary } from '../../platform';
+import { removeNewestFirst, restoreBinary } from './fileCommands';
 import { pendingImagesOf, pendingImageUrl, removePendingImage } from './pendingImages';
 import { findRemovedAsset, forgetRemovedAsset } from './removedAssets';
 import { assetsDirName, type WrittenImage } from './types';

@@ -12,7 +12,8 @@ import { loadFile } from './loadFile';
 import { currentNavigationSeq } from './navigationSeq';
 import { SaveChangesPrompt } from './SaveChangesPrompt';
 import { answerSaveChanges, askSaveChanges, useSaveChangesRequest } from './saveChangesPrompt';
-import { collectToasts, installTestDisk, resetDocumentPage, type TestDisk } from './testDisk';
+import { installFakeBackend, type FakeBackend } from '../../platform/testing/fakeBackend';
+import { collectToasts, resetDocumentPage } from '../testPage';
 
 const image = {
   relPath: '.vorlane-assets/image-1.png',
@@ -20,19 +21,20 @@ const image = {
   mime: 'image/png',
 };
 
-vi.mock('../assets', () => ({
+// The asset files are stand-ins; the rewriting of links is the real one.
+vi.mock('../assets', async (importOriginal) => ({
+  replaceLinks: (await importOriginal<typeof import('../assets')>()).replaceLinks,
   writePendingImages: vi.fn(async () => []),
   removeWrittenImages: vi.fn(async () => undefined),
   releaseWrittenImages: vi.fn(),
   removeOrphanedAssets: vi.fn(async () => undefined),
   copyAssetsForNewPath: vi.fn(),
-  replaceLinks: vi.fn((text: string) => text),
   discardPendingImages: vi.fn(),
   pendingImagesOf: vi.fn(() => []),
   registerPendingImages: vi.fn(),
 }));
 
-let disk: TestDisk;
+let disk: FakeBackend;
 let toasts: ReturnType<typeof collectToasts>;
 const store = () => useDocumentStore.getState();
 const message = (key: string) => translate(getLocale(), key);
@@ -55,7 +57,7 @@ beforeEach(async () => {
   await resetDocumentPage();
   vi.clearAllMocks();
   useSaveChangesRequest.setState({ request: null });
-  disk = installTestDisk();
+  disk = installFakeBackend();
   toasts = collectToasts();
 });
 

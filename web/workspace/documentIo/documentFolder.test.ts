@@ -5,7 +5,7 @@ import * as recent from '../recentFiles';
 import * as workspace from '../workspaceFolders';
 import { documentFolderOf, planDocumentFolder, rootCovers } from './documentFolder';
 import { renameOpenDocument } from './renameOpenDocument';
-import { resetDocumentPage } from './testDisk';
+import { resetDocumentPage } from '../testPage';
 
 vi.mock('../recentFiles', () => ({
   addRecentFile: vi.fn(),

@@ -1,33 +1,13 @@
-// Opening, saving and closing documents: the file-command wrappers, the
-// pending-write table, the navigation counter, the reopen slot and the App
-// commands built on them.
+// Opening, saving and closing documents: the pending-write table with the
+// page's two tracked text writes, the navigation counter, the reopen slot
+// and the App commands built on them. (The file commands themselves are
+// the platform's typed wrappers, web/platform/commands.ts.)
 export {
-  copyFileToDir,
-  copyFileToDirOverwrite,
-  copyFileToDirStrict,
-  createDir,
-  createFile,
-  findRenamedFile,
-  isDirectory,
-  listDir,
-  moveFileToDir,
-  readTextContent,
-  readTextFile,
-  removePath,
-  renamePath,
-  revealItemsInDir,
-  unwatchDir,
-  unwatchFile,
-  watchDirs,
-  watchFile,
-  writeBinary,
-  writeFile,
-  writeTextFile,
-  type DirEntry,
-  type TextFileContent,
-} from './commands';
-export { ExternalConflictError, ExternalFileMissingError, fileCommandError } from './fileErrors';
-export { isPendingWrite, trackPendingWrite } from './pendingWrites';
+  isPendingWrite,
+  trackPendingWrite,
+  writeFileTracked,
+  writeTextFileTracked,
+} from './pendingWrites';
 export { currentNavigationSeq, isCurrentNavigation, raiseNavigationSeq } from './navigationSeq';
 export {
   forgetClosedDocument,

@@ -8,7 +8,8 @@ import { pendingScrollForTests, registerTabEditor } from '../tabEditors';
 import { stubEditor } from '../testEditor';
 import { loadFile, openFile } from './loadFile';
 import { currentNavigationSeq } from './navigationSeq';
-import { collectToasts, installTestDisk, resetDocumentPage, type TestDisk } from './testDisk';
+import { installFakeBackend, type FakeBackend } from '../../platform/testing/fakeBackend';
+import { collectToasts, resetDocumentPage } from '../testPage';
 
 vi.mock('../recentFiles', () => ({
   addRecentFile: vi.fn(),
@@ -16,7 +17,7 @@ vi.mock('../recentFiles', () => ({
   rebaseRecentFiles: vi.fn(),
 }));
 
-let disk: TestDisk;
+let disk: FakeBackend;
 let toasts: ReturnType<typeof collectToasts>;
 const store = () => useDocumentStore.getState();
 const message = (key: string, params?: Record<string, string>) =>
@@ -26,7 +27,7 @@ const titles: (string | null)[] = [];
 beforeEach(async () => {
   await resetDocumentPage();
   vi.clearAllMocks();
-  disk = installTestDisk();
+  disk = installFakeBackend();
   toasts = collectToasts();
   titles.length = 0;
   setDocumentAppHost({ setWindowTitle: (path) => titles.push(path) });
@@ -91,11 +92,7 @@ describe('loadFile', () => {
   it('opens a second file with the same identity (a hard link) as its own tab when the first still exists', async () => {
     const identity = disk.put('/d/a.md', 'text');
     await loadFile('/d/a.md');
-    disk.files.set('/d/link.md', {
-      content: 'text',
-      encoding: { name: 'UTF-8', bom: false },
-      identity,
-    });
+    disk.put('/d/link.md', 'text', { identity });
     await loadFile('/d/link.md');
     expect(store().tabs.map((t) => t.path)).toEqual(['/d/a.md', '/d/link.md']);
   });

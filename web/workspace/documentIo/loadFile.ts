@@ -1,16 +1,15 @@
 // Opening a file into a tab, from a dialog, a link, the workspace, the
 // command line or a second launch.
 import { getExternalOpenReadOnly } from '../../base/settings';
+import { findRenamedFile, isCommandError, readTextFile } from '../../platform';
 import { useDocumentStore } from '../documentStore';
 import { pickMarkdownFile } from '../fileDialogs';
-import { findHeadingLine } from '../headings';
+import { findHeadingLine } from '../../base/markdown';
 import { addRecentFile, removeRecentFile } from '../recentFiles';
 import { samePath } from '../../base/samePath';
 import { documentAppHost } from './appHost';
-import { findRenamedFile, readTextFile } from './commands';
 import { addDocumentFolder } from './documentFolder';
 import { forgetPendingScroll, scrollEditorToLine } from '../tabEditors';
-import { ExternalFileMissingError } from './fileErrors';
 import { clearLastFile, getLastFile, storeLastFile } from './lastFile';
 import { isCurrentNavigation, raiseNavigationSeq } from './navigationSeq';
 import { notifyError, text } from './notify';
@@ -94,7 +93,7 @@ export async function loadFile(path: string, options: LoadFileOptions = {}): Pro
     if (!isCurrentNavigation(token)) return false;
     removeRecentFile(path);
     if (!external && getLastFile() === path) clearLastFile();
-    if (error instanceof ExternalFileMissingError && options.linkAnchor !== undefined) {
+    if (isCommandError(error, 'file_not_found') && options.linkAnchor !== undefined) {
       notifyError(text('error.linkedDocumentMissing', { path }));
     } else {
       notifyError(error);

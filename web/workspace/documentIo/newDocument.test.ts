@@ -5,7 +5,7 @@ import { useDocumentStore } from '../documentStore';
 import { setDocumentAppHost } from './appHost';
 import { currentNavigationSeq } from './navigationSeq';
 import { createFrontMatter, handleNewFile, localDateText, newDocumentText } from './newDocument';
-import { collectToasts, resetDocumentPage } from './testDisk';
+import { collectToasts, resetDocumentPage } from '../testPage';
 
 let toasts: ReturnType<typeof collectToasts>;
 const store = () => useDocumentStore.getState();

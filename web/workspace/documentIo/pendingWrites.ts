@@ -1,7 +1,10 @@
 // The program's own writes that are still in flight, by path and text. A
 // watcher reports our own save like any other change; while the write has
 // not settled, the external-change check recognises the text as ours and
-// leaves the tab alone.
+// leaves the tab alone. The page's two text writes go through the tracked
+// wrappers at the end.
+import { writeFile, writeTextFile } from '../../platform';
+import { defaultEncoding, type TextEncoding } from '../documentTab';
 
 const pending = new Map<string, Map<string, number>>();
 
@@ -35,4 +38,25 @@ export async function trackPendingWrite<T>(
 /** True while a write of exactly this text to exactly this path has not settled. */
 export function isPendingWrite(path: string, text: string): boolean {
   return (pending.get(path)?.get(text) ?? 0) > 0;
+}
+
+/** `write_file` (exports, new text files), counted as a pending write while it runs. */
+export function writeFileTracked(path: string, content: string): Promise<void> {
+  return trackPendingWrite(path, content, () => writeFile(path, content));
+}
+
+/**
+ * `write_text_file` (a document in its encoding; see the platform's
+ * `writeTextFile`), counted as a pending write while it runs. Resolves with
+ * the file identity or null.
+ */
+export function writeTextFileTracked(
+  path: string,
+  content: string,
+  encoding: TextEncoding = defaultEncoding,
+  expectedContent?: string,
+): Promise<string | null> {
+  return trackPendingWrite(path, content, () =>
+    writeTextFile(path, content, encoding, expectedContent),
+  );
 }

@@ -4,18 +4,20 @@ import { useDocumentStore } from '../documentStore';
 import { setDocumentAppHost } from './appHost';
 import { loadFile } from './loadFile';
 import { saveAllBeforeRestart } from './saveAllBeforeRestart';
-import { collectToasts, installTestDisk, resetDocumentPage, type TestDisk } from './testDisk';
+import { installFakeBackend, type FakeBackend } from '../../platform/testing/fakeBackend';
+import { collectToasts, resetDocumentPage } from '../testPage';
 
-vi.mock('../assets', () => ({
+// The asset files are stand-ins; the rewriting of links is the real one.
+vi.mock('../assets', async (importOriginal) => ({
+  replaceLinks: (await importOriginal<typeof import('../assets')>()).replaceLinks,
   writePendingImages: vi.fn(async () => []),
   removeWrittenImages: vi.fn(async () => undefined),
   releaseWrittenImages: vi.fn(),
   removeOrphanedAssets: vi.fn(async () => undefined),
   copyAssetsForNewPath: vi.fn(),
-  replaceLinks: vi.fn((text: string) => text),
 }));
 
-let disk: TestDisk;
+let disk: FakeBackend;
 let toasts: ReturnType<typeof collectToasts>;
 const store = () => useDocumentStore.getState();
 
@@ -27,7 +29,7 @@ async function openDirty(path: string) {
 
 beforeEach(async () => {
   await resetDocumentPage();
-  disk = installTestDisk();
+  disk = installFakeBackend();
   toasts = collectToasts();
 });
 afterEach(() => {

@@ -8,9 +8,12 @@ import { registerTabEditor } from '../tabEditors';
 import { stubEditor } from '../testEditor';
 import { loadFile } from './loadFile';
 import { saveAs, saveTab } from './saveTab';
-import { collectToasts, installTestDisk, resetDocumentPage, type TestDisk } from './testDisk';
+import { installFakeBackend, type FakeBackend } from '../../platform/testing/fakeBackend';
+import { collectToasts, resetDocumentPage } from '../testPage';
 
-vi.mock('../assets', () => ({
+// The asset files are stand-ins; the rewriting of links is the real one.
+vi.mock('../assets', async (importOriginal) => ({
+  replaceLinks: (await importOriginal<typeof import('../assets')>()).replaceLinks,
   writePendingImages: vi.fn(async () => []),
   removeWrittenImages: vi.fn(async () => undefined),
   releaseWrittenImages: vi.fn(),
@@ -20,17 +23,12 @@ vi.mock('../assets', () => ({
     replacements: new Map(),
     rollback: vi.fn(async () => undefined),
   })),
-  replaceLinks: vi.fn((text: string, map: ReadonlyMap<string, string>) => {
-    let result = text;
-    for (const [from, to] of map) result = result.split(from).join(to);
-    return result;
-  }),
   discardPendingImages: vi.fn(),
   pendingImagesOf: vi.fn(() => []),
   registerPendingImages: vi.fn(),
 }));
 
-let disk: TestDisk;
+let disk: FakeBackend;
 let toasts: ReturnType<typeof collectToasts>;
 const store = () => useDocumentStore.getState();
 const message = (key: string) => translate(getLocale(), key);
@@ -43,7 +41,7 @@ const written = [
 ];
 
 async function open(path: string, text: string, encoding = { name: 'UTF-8', bom: false }) {
-  disk.put(path, text, encoding);
+  disk.put(path, text, { encoding });
   await loadFile(path);
   return store().activeId;
 }
@@ -51,7 +49,7 @@ async function open(path: string, text: string, encoding = { name: 'UTF-8', bom:
 beforeEach(async () => {
   await resetDocumentPage();
   vi.clearAllMocks();
-  disk = installTestDisk();
+  disk = installFakeBackend();
   toasts = collectToasts();
   vi.stubGlobal('requestAnimationFrame', () => 0);
 });
@@ -328,26 +326,22 @@ describe('saveAs', () => {
     });
   });
 
-  it('rewrites copied image links in the saved and the current text', async () => {
+  it('rewrites copied image links, and only links, in the saved and the current text', async () => {
     const id = await open('/d/a.md', '![](.vorlane-assets/x.png)');
-    store().updateContent(id, '![](.vorlane-assets/x.png) edited');
+    const edited = '![](.vorlane-assets/x.png) edited; it was `.vorlane-assets/x.png`';
+    store().updateContent(id, edited);
+    const replacements = new Map([['.vorlane-assets/x.png', '.vorlane-assets/x%20(1).png']]);
     vi.mocked(assets.copyAssetsForNewPath).mockImplementationOnce(async (_o, _n, text) => ({
-      content: text.replace('x.png', 'x%20(1).png'),
-      replacements: new Map([['.vorlane-assets/x.png', '.vorlane-assets/x%20(1).png']]),
+      content: assets.replaceLinks(text, replacements),
+      replacements,
       rollback: vi.fn(async () => undefined),
     }));
     disk.saveAnswers.push('/e/b.md');
     await saveAs();
-    expect(assets.copyAssetsForNewPath).toHaveBeenCalledWith(
-      '/d/a.md',
-      '/e/b.md',
-      '![](.vorlane-assets/x.png) edited',
-    );
-    expect(disk.files.get('/e/b.md')?.content).toBe('![](.vorlane-assets/x%20(1).png) edited');
-    expect(store().getActive()).toMatchObject({
-      content: '![](.vorlane-assets/x%20(1).png) edited',
-      dirty: false,
-    });
+    expect(assets.copyAssetsForNewPath).toHaveBeenCalledWith('/d/a.md', '/e/b.md', edited);
+    const rewritten = '![](.vorlane-assets/x%20(1).png) edited; it was `.vorlane-assets/x.png`';
+    expect(disk.text('/e/b.md')).toBe(rewritten);
+    expect(store().getActive()).toMatchObject({ content: rewritten, dirty: false });
   });
 
   it('undoes the asset copy and the written images when the write fails', async () => {

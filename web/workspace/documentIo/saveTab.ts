@@ -19,9 +19,9 @@ import { pickSavePath } from '../fileDialogs';
 import { diskTextForTab, normalizeLineBreaks, toDiskText } from '../../base/lineEndings';
 import { addRecentFile } from '../recentFiles';
 import { documentAppHost } from './appHost';
-import { readTextFile, writeTextFile } from './commands';
+import { CommandError, isCommandError, readTextFile } from '../../platform';
+import { writeTextFileTracked } from './pendingWrites';
 import { tabEditor } from '../tabEditors';
-import { ExternalConflictError, ExternalFileMissingError } from './fileErrors';
 import { storeLastFile } from './lastFile';
 import { notify, notifyError } from './notify';
 import { findTab, isActiveTab, otherTabHasPath } from './tabLookup';
@@ -44,14 +44,15 @@ function afterSave(id: string, target: string): void {
  * Compares the file with the text the tab last read or wrote (in the tab's
  * line-ending style). Resolves with the file's text as the back end reads
  * it, to be sent as `expectedContent`; a difference marks the tab
- * "conflict" and rejects with `ExternalConflictError`.
+ * "conflict" and rejects as the write itself would have been refused
+ * ("file_changed").
  */
 async function checkDiskUnchanged(id: string, path: string): Promise<string> {
   const disk = await readTextFile(path);
   const tab = findTab(id);
   if (tab && diskTextForTab(disk.content, tab.lineEnding) !== tab.diskContent) {
     useDocumentStore.getState().setExternalStatus(id, 'conflict');
-    throw new ExternalConflictError();
+    throw new CommandError('write_text_file', 'file_changed');
   }
   return disk.content;
 }
@@ -102,15 +103,15 @@ export async function saveTab(id?: string): Promise<string | null> {
     previousDiskText = current.diskContent;
     encoding = current.encoding;
     savedText = savedForm(current, current.content);
-    identity = await writeTextFile(
+    identity = await writeTextFileTracked(
       target,
       toDiskText(current.content, current.lineEnding),
       encoding,
       expectedContent,
     );
   } catch (error) {
-    if (error instanceof ExternalFileMissingError) store().setExternalStatus(tabId, 'unavailable');
-    if (error instanceof ExternalConflictError) store().setExternalStatus(tabId, 'conflict');
+    if (isCommandError(error, 'file_not_found')) store().setExternalStatus(tabId, 'unavailable');
+    if (isCommandError(error, 'file_changed')) store().setExternalStatus(tabId, 'conflict');
     await removeWrittenImages(written);
     notifyError(error);
     return null;
@@ -165,7 +166,11 @@ export async function saveAs(): Promise<string | null> {
     copy = await copyAssetsForNewPath(source.path, chosen, source.content);
     written = await writePendingImages(chosen, copy.content, tabId);
     savedText = savedForm(source, copy.content);
-    identity = await writeTextFile(chosen, toDiskText(copy.content, source.lineEnding), encoding);
+    identity = await writeTextFileTracked(
+      chosen,
+      toDiskText(copy.content, source.lineEnding),
+      encoding,
+    );
   } catch (error) {
     await removeWrittenImages(written);
     if (copy) await copy.rollback();

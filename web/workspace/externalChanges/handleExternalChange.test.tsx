@@ -4,12 +4,8 @@ import { en, getLocale, translate } from '../../base/messages';
 import { useDocumentStore } from '../documentStore';
 import { loadFile } from '../documentIo/loadFile';
 import { saveTab } from '../documentIo/saveTab';
-import {
-  collectToasts,
-  installTestDisk,
-  resetDocumentPage,
-  type TestDisk,
-} from '../documentIo/testDisk';
+import { installFakeBackend, type FakeBackend } from '../../platform/testing/fakeBackend';
+import { collectToasts, resetDocumentPage } from '../testPage';
 import { mountExternalChecks, unmountExternalChecks } from './checkGuard';
 import { startExternalChangeWatch } from './externalChangeWatch';
 import { handleExternalChange } from './handleExternalChange';
@@ -18,16 +14,17 @@ import { reloadActiveTab, showActiveTabStatus } from './reloadActiveTab';
 import { closeReloadDialog, useReloadDialog } from './reloadDialogState';
 import { syncWatchedFiles } from './watchChain';
 
-vi.mock('../assets', () => ({
+// The asset files are stand-ins; the rewriting of links is the real one.
+vi.mock('../assets', async (importOriginal) => ({
+  replaceLinks: (await importOriginal<typeof import('../assets')>()).replaceLinks,
   writePendingImages: vi.fn(async () => []),
   removeWrittenImages: vi.fn(async () => undefined),
   releaseWrittenImages: vi.fn(),
   removeOrphanedAssets: vi.fn(async () => undefined),
   copyAssetsForNewPath: vi.fn(),
-  replaceLinks: vi.fn((text: string) => text),
 }));
 
-let disk: TestDisk;
+let disk: FakeBackend;
 let toasts: ReturnType<typeof collectToasts>;
 const store = () => useDocumentStore.getState();
 const message = (key: string) => translate(getLocale(), key);
@@ -44,7 +41,7 @@ beforeEach(async () => {
   await resetDocumentPage();
   mountExternalChecks();
   closeReloadDialog();
-  disk = installTestDisk();
+  disk = installFakeBackend();
   toasts = collectToasts();
 });
 
@@ -86,7 +83,7 @@ describe('handleExternalChange', () => {
   it('makes a dirty tab clean when the disk now holds exactly its text', async () => {
     const id = await open('/d/a.md', 'base');
     store().updateContent(id, 'mine');
-    disk.put('/d/a.md', 'mine', { name: 'UTF-8', bom: true });
+    disk.put('/d/a.md', 'mine', { encoding: { name: 'UTF-8', bom: true } });
     await handleExternalChange();
     expect(tabOf(id)).toMatchObject({
       content: 'mine',

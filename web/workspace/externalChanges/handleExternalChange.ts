@@ -5,8 +5,12 @@
 // file cannot be read "unavailable".
 import { useDocumentStore } from '../documentStore';
 import type { DocumentTab } from '../documentTab';
-import { findRenamedFile, readTextFile, type TextFileContent } from '../documentIo/commands';
-import { ExternalFileMissingError } from '../documentIo/fileErrors';
+import {
+  findRenamedFile,
+  isCommandError,
+  readTextFile,
+  type TextFileContent,
+} from '../../platform';
 import { notify } from '../documentIo/notify';
 import { isPendingWrite } from '../documentIo/pendingWrites';
 import { renameOpenDocument } from '../documentIo/renameOpenDocument';
@@ -88,7 +92,7 @@ async function checkTab(tabId: string, originalPath: string): Promise<void> {
       file = await readTextFile(path);
     } catch (failure) {
       const identity = store().tabs.find((t) => t.id === tabId)?.fileIdentity;
-      if (!(failure instanceof ExternalFileMissingError) || !identity) throw failure;
+      if (!isCommandError(failure, 'file_not_found') || !identity) throw failure;
       const moved = await followRename(ticket, path, identity).catch(() => null);
       if (!moved) throw failure;
       path = moved.path;

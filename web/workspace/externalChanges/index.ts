@@ -9,6 +9,11 @@ export { handleExternalChange } from './handleExternalChange';
 export { mountExternalChecks, unmountExternalChecks } from './checkGuard';
 export { stopWatchingFiles, syncWatchedFiles, watchedPaths } from './watchChain';
 export { startExternalChangeWatch } from './externalChangeWatch';
-export { reloadActiveTab, showActiveTabStatus } from './reloadActiveTab';
-export { closeReloadDialog, openReloadDialog, useReloadDialog } from './reloadDialogState';
+export { askReloadChangedFile, reloadActiveTab, showActiveTabStatus } from './reloadActiveTab';
+export {
+  closeReloadDialog,
+  openReloadDialog,
+  useReloadDialog,
+  whenReloadDialogClosed,
+} from './reloadDialogState';
 export { ReloadDialog, ReloadDialogHost, type ReloadDialogProps } from './ReloadDialog';

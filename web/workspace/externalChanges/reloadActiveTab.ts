@@ -1,9 +1,9 @@
-// The reload dialog's confirm action and the App's report of the active
-// tab's external status.
+// The reload dialog's confirm action, the App's report of the active tab's
+// external status, and the question the close flow puts about a changed file.
 import { useDocumentStore } from '../documentStore';
-import { readTextFile } from '../documentIo/commands';
+import { readTextFile } from '../../platform';
 import { notify, notifyError } from '../documentIo/notify';
-import { closeReloadDialog, openReloadDialog } from './reloadDialogState';
+import { closeReloadDialog, openReloadDialog, whenReloadDialogClosed } from './reloadDialogState';
 
 /**
  * Replaces the active tab's text with its file's (the person chose to drop
@@ -28,18 +28,32 @@ export async function reloadActiveTab(): Promise<void> {
 }
 
 /**
- * Called when another tab (or another path) became active: closes the reload
- * dialog, then reports the new active tab's status: "conflict" shows its
- * error and opens the dialog again, "unavailable" shows the missing-file
- * error.
+ * Called when another tab (or another path) became active: reports the new
+ * active tab's status. "conflict" shows its error and the reload dialog
+ * (an open one stays open, now for this tab); otherwise the dialog closes,
+ * and "unavailable" shows the missing-file error.
  */
 export function showActiveTabStatus(): void {
-  closeReloadDialog();
   const status = useDocumentStore.getState().getActive().externalStatus;
   if (status === 'conflict') {
     notify('error.externalConflict', 'error');
     openReloadDialog();
-  } else if (status === 'unavailable') {
-    notify('error.externalFileMissing', 'error');
+    return;
   }
+  closeReloadDialog();
+  if (status === 'unavailable') notify('error.externalFileMissing', 'error');
+}
+
+/**
+ * Puts a tab whose file changed on disk to the person: activates it, shows
+ * the reload dialog and resolves when the dialog closes, with true when the
+ * tab then holds no unsaved changes (the person reloaded it, or it is gone)
+ * and false when they kept their text.
+ */
+export async function askReloadChangedFile(tabId: string): Promise<boolean> {
+  useDocumentStore.getState().activateTab(tabId);
+  openReloadDialog();
+  await whenReloadDialogClosed();
+  const tab = useDocumentStore.getState().tabs.find((t) => t.id === tabId);
+  return tab === undefined || !tab.dirty;
 }

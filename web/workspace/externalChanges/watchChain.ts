@@ -3,7 +3,7 @@
 // registrations in the order the set changed; a failed link is shown and
 // does not stop the next.
 import type { DocumentTab } from '../documentTab';
-import { unwatchFile, watchFile } from '../documentIo/commands';
+import { unwatchFile, watchFile } from '../../platform';
 import { notifyError } from '../documentIo/notify';
 import { handleExternalChange } from './handleExternalChange';
 

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setLocale } from '../../base/messages';
 import { resetSettingsForTests } from '../../base/settings';
 import { toastEventName, type ToastDetail } from '../../base/toast';
-import { installTestFileSystem, type TestFileSystem } from '../assets/testFileSystem';
+import { installFakeBackend, type FakeBackend } from '../../platform/testing/fakeBackend';
 import { setDocumentAppHost } from '../documentIo/appHost';
 import { useDocumentStore } from '../documentStore';
 import { createDefaultTab } from '../documentTab';
@@ -17,7 +17,7 @@ import { restoreSessionAtStartup } from './startupRestore';
 import type { SessionEntry } from './types';
 import { UnavailableDraftDialog } from './UnavailableDraftDialog';
 
-let fs: TestFileSystem;
+let fs: FakeBackend;
 let toasts: ToastDetail[];
 const onToast = (event: Event) => toasts.push((event as CustomEvent<ToastDetail>).detail);
 
@@ -25,7 +25,7 @@ beforeEach(() => {
   resetSettingsForTests();
   const blank = createDefaultTab('preview');
   useDocumentStore.setState({ tabs: [blank], activeId: blank.id });
-  fs = installTestFileSystem();
+  fs = installFakeBackend();
   setLocale('en');
   toasts = [];
   window.addEventListener(toastEventName, onToast);
@@ -80,7 +80,7 @@ describe('recoverDraftToPath', () => {
       content: saved.diskContent,
       dirty: false,
       encoding: { name: 'UTF-8', bom: false },
-      fileIdentity: 'id:/new/b.md',
+      fileIdentity: fs.files.get('/new/b.md')?.identity,
       pendingImages: [],
       externalDocument: false,
       documentEditable: true,
@@ -91,7 +91,9 @@ describe('recoverDraftToPath', () => {
     fs.binary('/old/.vorlane-assets/kept.png', [9]);
     fs.dir('/new');
     fs.failNext('write_text_file', 'disk full');
-    await expect(recoverDraftToPath(draft(), '/new/b.md')).rejects.toBe('disk full');
+    await expect(recoverDraftToPath(draft(), '/new/b.md')).rejects.toMatchObject({
+      error: 'disk full',
+    });
     expect(fs.below('/new')).toEqual([]);
   });
 });
@@ -123,7 +125,7 @@ describe('askUnavailableDraft', () => {
 
   it('saves the draft at the chosen path, proposing its file name', async () => {
     fs.dir('/new');
-    fs.saveDialogAnswers.push('/new/b.md');
+    fs.saveAnswers.push('/new/b.md');
     const answer = open(draft({ pendingImages: [] }));
     fireEvent.click(await screen.findByText('Save As…'));
     expect(await answer).toMatchObject({ path: '/new/b.md', dirty: false });
@@ -133,7 +135,7 @@ describe('askUnavailableDraft', () => {
 
   it('refuses a path that is open in a tab, with an error toast', async () => {
     useDocumentStore.getState().openTab('/new/b.md', 'other');
-    fs.saveDialogAnswers.push('/new/b.md');
+    fs.saveAnswers.push('/new/b.md');
     const answer = open(draft());
     fireEvent.click(await screen.findByText('Save As…'));
     expect(await answer).toBeNull();
@@ -154,8 +156,8 @@ describe('askUnavailableDraft', () => {
 
 describe('restoreSessionAtStartup', () => {
   it('restores and names the recovered and the unreadable files in toasts', async () => {
-    fs.file('/d/changed.md', 'changed elsewhere');
-    fs.file('/d/locked.md', 'x');
+    fs.put('/d/changed.md', 'changed elsewhere');
+    fs.put('/d/locked.md', 'x');
     fs.dir('/new');
     fs.session = {
       version: 1,
@@ -168,7 +170,7 @@ describe('restoreSessionAtStartup', () => {
       ],
     };
     fs.failNext('read_text_file', 'Permission denied (os error 13)', 'locked.md');
-    fs.saveDialogAnswers.push('/new/changed.md');
+    fs.saveAnswers.push('/new/changed.md');
     render(<UnavailableDraftDialog locale="en" />);
     const restoring = restoreSessionAtStartup({
       startupPath: null,
@@ -201,7 +203,7 @@ describe('restoreSessionAtStartup', () => {
   });
 
   it('answers a pending question with cancel on teardown, keeping the draft', async () => {
-    fs.file('/d/changed.md', 'changed elsewhere');
+    fs.put('/d/changed.md', 'changed elsewhere');
     fs.session = {
       version: 1,
       legacyUntitledCleaned: true,

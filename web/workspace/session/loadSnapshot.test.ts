@@ -1,10 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { installTestFileSystem, type TestFileSystem } from '../assets/testFileSystem';
+import { installFakeBackend, type FakeBackend } from '../../platform/testing/fakeBackend';
 import { loadSessionSnapshot, validateSessionSnapshot } from './loadSnapshot';
 
-let fs: TestFileSystem;
+let fs: FakeBackend;
 beforeEach(() => {
-  fs = installTestFileSystem();
+  fs = installFakeBackend();
 });
 afterEach(() => fs.uninstall());
 
@@ -50,9 +50,9 @@ describe('loading the session snapshot', () => {
 
   it("passes the back end's failure on unchanged", async () => {
     fs.failNext('load_session_backup', '会话备份格式错误: expected value at line 1 column 1');
-    await expect(loadSessionSnapshot()).rejects.toBe(
-      '会话备份格式错误: expected value at line 1 column 1',
-    );
+    await expect(loadSessionSnapshot()).rejects.toMatchObject({
+      error: '会话备份格式错误: expected value at line 1 column 1',
+    });
   });
 
   it('reads a stored snapshot back as it was written', async () => {

@@ -1,7 +1,7 @@
 // Reading the session snapshot back and checking it before anything of it
 // reaches the tabs. The session file is outside input: every field is
 // checked, and only the fields of the format are taken over.
-import { invoke } from '../../platform';
+import { loadSessionBackup } from '../../platform';
 import { isPendingImageKey } from '../assets/assetLink';
 import { isValidViewState } from '../viewState';
 import type { SessionEntry, SessionImage, SessionSnapshot } from './types';
@@ -144,5 +144,5 @@ export function validateSessionSnapshot(
 export async function loadSessionSnapshot(
   report?: (message: string) => void,
 ): Promise<SessionSnapshot | null> {
-  return validateSessionSnapshot(await invoke<unknown>('load_session_backup'), report);
+  return validateSessionSnapshot(await loadSessionBackup(), report);
 }

@@ -1,9 +1,10 @@
 // Saving a draft from the session under a new path, with its images.
 import { assetsDirName, copyAssetsForNewPath, findAssetReferences, replaceLinks } from '../assets';
 import { lastComponent } from '../assets/assetLink';
-import { listDir, removeNewestFirst, removePath } from '../assets/fileCommands';
+import { removeNewestFirst } from '../assets/fileCommands';
 import type { AssetCopyResult } from '../assets';
-import { writeBinary, writeTextFile } from '../documentIo/commands';
+import { listDir, removePath, writeBinary } from '../../platform';
+import { writeTextFileTracked } from '../documentIo/pendingWrites';
 import { toDiskText } from '../../base/lineEndings';
 import { dirName, joinPath } from '../paths';
 import type { SessionEntry } from './types';
@@ -56,7 +57,11 @@ export async function recoverDraftToPath(entry: SessionEntry, path: string): Pro
     copy = await copyAssetsForNewPath(entry.path, path, text);
     const encoding = { name: 'UTF-8', bom: false };
     const lineEnding = entry.lineEnding === 'crlf' ? 'crlf' : 'lf';
-    const fileIdentity = await writeTextFile(path, toDiskText(copy.content, lineEnding), encoding);
+    const fileIdentity = await writeTextFileTracked(
+      path,
+      toDiskText(copy.content, lineEnding),
+      encoding,
+    );
     const recovered: SessionEntry = {
       ...entry,
       path,

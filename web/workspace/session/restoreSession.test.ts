@@ -2,20 +2,20 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setLocale } from '../../base/messages';
 import { resetSettingsForTests } from '../../base/settings';
 import { discardPendingImages, pendingImageUrl, pendingImagesOf } from '../assets';
-import { installTestFileSystem, type TestFileSystem } from '../assets/testFileSystem';
+import { installFakeBackend, type FakeBackend } from '../../platform/testing/fakeBackend';
 import { useDocumentStore } from '../documentStore';
 import { createDefaultTab } from '../documentTab';
 import { restoreSession } from './restoreSession';
 import type { DraftDecision, SessionEntry, SessionSnapshot } from './types';
 
-let fs: TestFileSystem;
+let fs: FakeBackend;
 const store = () => useDocumentStore.getState();
 
 beforeEach(() => {
   resetSettingsForTests();
   const blank = createDefaultTab('preview');
   useDocumentStore.setState({ tabs: [blank], activeId: blank.id });
-  fs = installTestFileSystem();
+  fs = installFakeBackend();
   setLocale('en');
 });
 
@@ -57,7 +57,7 @@ const tabOf = (path: string | null) => store().tabs.find((t) => t.path === path)
 
 describe('what becomes of each entry', () => {
   it('brings back a saved document and an untitled draft with its image', async () => {
-    fs.file('/d/a.md', 'disk');
+    fs.put('/d/a.md', 'disk');
     const draft = entry({
       path: null,
       content: '![](.vorlane-assets/p.png)',
@@ -78,7 +78,7 @@ describe('what becomes of each entry', () => {
   });
 
   it('gives a clean entry whose file changed the disk text, style and encoding without asking', async () => {
-    fs.file('/d/a.md', 'new\r\ntext\r\n');
+    const identity = fs.put('/d/a.md', 'new\r\ntext\r\n');
     await restoreSession(
       snap([entry({ content: 'old', diskContent: 'old' })]),
       null,
@@ -90,12 +90,12 @@ describe('what becomes of each entry', () => {
       diskContent: 'new\ntext\n',
       lineEnding: 'crlf',
       dirty: false,
-      fileIdentity: 'id:/d/a.md',
+      fileIdentity: identity,
     });
   });
 
   it('restores a dirty CRLF draft whose file is unchanged without asking', async () => {
-    fs.file('/d/a.md', 'one\r\ntwo');
+    fs.put('/d/a.md', 'one\r\ntwo');
     const draft = entry({
       content: 'one\ntwo!',
       diskContent: 'one\ntwo',
@@ -111,12 +111,12 @@ describe('what becomes of each entry', () => {
   });
 
   it.each([
-    ['its file changed', (f: TestFileSystem) => f.file('/d/a.md', 'changed elsewhere')],
+    ['its file changed', (f: FakeBackend) => f.put('/d/a.md', 'changed elsewhere')],
     ['its file was deleted', () => undefined],
     [
       'its file cannot be read',
-      (f: TestFileSystem) => {
-        f.file('/d/a.md', 'disk');
+      (f: FakeBackend) => {
+        f.put('/d/a.md', 'disk');
         f.failNext('read_text_file', 'Permission denied (os error 13)');
       },
     ],
@@ -130,7 +130,7 @@ describe('what becomes of each entry', () => {
   });
 
   it('keeps a draft in the backup when the question is cancelled', async () => {
-    fs.file('/d/a.md', 'changed elsewhere');
+    fs.put('/d/a.md', 'changed elsewhere');
     const draft = entry({ content: 'mine', dirty: true });
     const result = await restoreSession(snap([draft]), null, never, answering(null));
     expect(result.deferredTabs).toEqual([draft]);
@@ -138,7 +138,7 @@ describe('what becomes of each entry', () => {
   });
 
   it('opens a recovered draft at its new path and names the path', async () => {
-    fs.file('/d/a.md', 'changed elsewhere');
+    fs.put('/d/a.md', 'changed elsewhere');
     const draft = entry({ content: 'mine', dirty: true });
     const recovered = entry({ path: '/e/saved.md', content: 'mine', diskContent: 'mine' });
     const result = await restoreSession(snap([draft]), null, never, answering(recovered));
@@ -147,7 +147,7 @@ describe('what becomes of each entry', () => {
   });
 
   it('asks about a dirty entry whose file is open in a tab with other text', async () => {
-    fs.file('/d/a.md', 'disk');
+    fs.put('/d/a.md', 'disk');
     const open = store().openTab('/d/a.md', 'disk');
     store().updateContent(open, 'edited since the start');
     const ask = answering(null);
@@ -162,7 +162,7 @@ describe('what becomes of each entry', () => {
   });
 
   it('defers a clean entry whose file cannot be read and names the path', async () => {
-    fs.file('/d/a.md', 'disk');
+    fs.put('/d/a.md', 'disk');
     fs.failNext('read_text_file', 'Permission denied (os error 13)');
     const result = await restoreSession(snap([entry()]), null, never, noQuestion);
     expect(result).toEqual({
@@ -173,8 +173,8 @@ describe('what becomes of each entry', () => {
   });
 
   it('follows a file renamed to the start-up path by its identity', async () => {
-    fs.file('/d/renamed.md', 'disk', 'inode-7');
-    fs.file('/d/other.md', 'disk', 'inode-8');
+    fs.put('/d/renamed.md', 'disk', { identity: 'inode-7' });
+    fs.put('/d/other.md', 'disk', { identity: 'inode-8' });
     const moved = entry({ fileIdentity: 'inode-7', content: 'mine', dirty: true });
     const stranger = entry({
       path: '/d/gone.md',
@@ -202,8 +202,8 @@ describe('what becomes of each entry', () => {
   });
 
   it('keeps the restored flags of a new tab but not of a tab already open', async () => {
-    fs.file('/d/a.md', 'disk');
-    fs.file('/d/b.md', 'b');
+    fs.put('/d/a.md', 'disk');
+    fs.put('/d/b.md', 'b');
     store().openTab('/d/b.md', 'b');
     const external = entry({ externalDocument: true, documentEditable: false });
     await restoreSession(
@@ -222,7 +222,7 @@ describe('what becomes of each entry', () => {
 
 describe('the legacy clean-up of older snapshots', () => {
   it('drops untitled copies of a file and closes open untitled copies', async () => {
-    fs.file('/d/a.md', 'same text');
+    fs.put('/d/a.md', 'same text');
     const copyTab = store().newTab('same text');
     const older: SessionSnapshot = {
       version: 1,
@@ -240,7 +240,7 @@ describe('the legacy clean-up of older snapshots', () => {
   });
 
   it('does nothing of the kind for a snapshot written with the flag', async () => {
-    fs.file('/d/a.md', 'same text');
+    fs.put('/d/a.md', 'same text');
     const tabs = [
       entry({ content: 'same text', diskContent: 'same text' }),
       entry({ path: null, content: 'same text', diskContent: '', dirty: true }),
@@ -252,9 +252,9 @@ describe('the legacy clean-up of older snapshots', () => {
 
 describe('arranging the tabs', () => {
   const three = () => {
-    fs.file('/d/1.md', '1');
-    fs.file('/d/2.md', '2');
-    fs.file('/d/3.md', '3');
+    fs.put('/d/1.md', '1');
+    fs.put('/d/2.md', '2');
+    fs.put('/d/3.md', '3');
     return ['/d/1.md', '/d/2.md', '/d/3.md'].map((path, i) =>
       entry({ path, content: String(i + 1), diskContent: String(i + 1) }),
     );
@@ -273,7 +273,7 @@ describe('arranging the tabs', () => {
 
   it('keeps the start-up file active and puts it at its snapshot position', async () => {
     const entries = three();
-    fs.file('/d/start.md', 's');
+    fs.put('/d/start.md', 's');
     store().openTab('/d/start.md', 's');
     store().openTab('/d/2.md', '2');
     await restoreSession(snap(entries, 0), '/d/2.md', never, noQuestion);

@@ -3,8 +3,7 @@
 // entry whose file is gone held nothing unsaved, and every dirty entry whose
 // file is unreadable, gone or changed is put to the person.
 import { pendingImagesOf, registerPendingImages } from '../assets';
-import { readTextFile, type TextFileContent } from '../documentIo/commands';
-import { ExternalFileMissingError } from '../documentIo/fileErrors';
+import { isCommandError, readTextFile, type TextFileContent } from '../../platform';
 import { findTabByPath } from '../documentIo/tabLookup';
 import { useDocumentStore } from '../documentStore';
 import { isBlankTab, type DocumentTab } from '../documentTab';
@@ -31,7 +30,7 @@ function fileReader(): (path: string) => Promise<ReadOutcome> {
 }
 
 const isMissing = (outcome: ReadOutcome) =>
-  'error' in outcome && outcome.error instanceof ExternalFileMissingError;
+  'error' in outcome && isCommandError(outcome.error, 'file_not_found');
 
 /**
  * Drops untitled drafts that only repeat a file's text (older snapshots

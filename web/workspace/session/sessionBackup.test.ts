@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { resetSettingsForTests } from '../../base/settings';
 import { addPendingImage, discardPendingImages } from '../assets';
-import { installTestFileSystem, type TestFileSystem } from '../assets/testFileSystem';
+import { installFakeBackend, type FakeBackend } from '../../platform/testing/fakeBackend';
 import { useDocumentStore } from '../documentStore';
 import { createDefaultTab } from '../documentTab';
 import { registerTabEditor } from '../tabEditors';
@@ -10,7 +10,7 @@ import { buildSessionSnapshot } from './buildSnapshot';
 import { startSessionBackup, type SessionBackupController } from './sessionBackup';
 import type { SessionEntry, SessionSnapshot } from './types';
 
-let fs: TestFileSystem;
+let fs: FakeBackend;
 let backup: SessionBackupController | null = null;
 const store = () => useDocumentStore.getState();
 
@@ -18,7 +18,7 @@ beforeEach(() => {
   resetSettingsForTests();
   const blank = createDefaultTab('preview');
   useDocumentStore.setState({ tabs: [blank], activeId: blank.id });
-  fs = installTestFileSystem();
+  fs = installFakeBackend();
 });
 
 afterEach(() => {
@@ -134,7 +134,10 @@ describe('startSessionBackup', () => {
     fs.failNext('save_session_backup', 'disk full');
     backup = startSessionBackup(() => true);
     await vi.advanceTimersByTimeAsync(700);
-    expect(errors).toHaveBeenCalledWith('Session backup failed', 'disk full');
+    expect(errors).toHaveBeenCalledWith(
+      'Session backup failed',
+      expect.objectContaining({ error: 'disk full' }),
+    );
     store().newTab('x');
     await vi.advanceTimersByTimeAsync(700);
     expect(lastSaved()?.tabs).toHaveLength(1);
@@ -176,7 +179,7 @@ describe('startSessionBackup', () => {
     expect(lastSaved()?.tabs.map((t) => t.content)).toEqual(['typed while writing']);
 
     fs.failNext('save_session_backup', 'disk full');
-    await expect(backup.flush()).rejects.toBe('disk full');
+    await expect(backup.flush()).rejects.toMatchObject({ error: 'disk full' });
   });
 
   it('writes nothing on its own after stop', async () => {

@@ -1,7 +1,7 @@
 // The periodic session backup: a write 700 ms after the last change of the
 // open tabs or the active tab, writes chained one after another, and a
 // flush for the window's close flow.
-import { invoke } from '../../platform';
+import { saveSessionBackup } from '../../platform';
 import { useDocumentStore } from '../documentStore';
 import { buildSessionSnapshot, keptDraftsSnapshot } from './buildSnapshot';
 import type { SessionEntry } from './types';
@@ -37,7 +37,7 @@ export function startSessionBackup(
     const run = chain.then(() => {
       const extra = extraEntries();
       const snapshot = isEnabled() ? buildSessionSnapshot(extra) : keptDraftsSnapshot(extra);
-      return invoke('save_session_backup', { snapshot }).then(() => undefined);
+      return saveSessionBackup(snapshot);
     });
     // A failed write must not stop the writes after it.
     chain = run.catch(() => undefined);

@@ -1,0 +1,284 @@
+#include "documents/save_journal.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <filesystem>
+#include <system_error>
+
+#include "base/atomic_write.h"
+#include "base/os_error.h"
+#include "base/path_parts.h"
+#include "documents/file_io.h"
+#include "documents/file_lock.h"
+
+namespace vorlane {
+namespace {
+
+constexpr std::string_view kJournalBase = "vorlane-save-journal";
+constexpr std::string_view kUnfinishedPrefix = ".vorlane-save-journal.vorlane-";
+constexpr std::string_view kCommittedPrefix = "vorlane-save-journal.vorlane-";
+constexpr std::string_view kUnfinishedSuffix = ".tmp";
+constexpr std::string_view kCommittedSuffix = ".journal";
+constexpr std::string_view kMagicLine = "vorlane save journal 1\n";
+// A header is the magic line, a path (at most PATH_MAX bytes on Linux) and
+// a few numbers: anything longer is not one.
+constexpr std::size_t kMaxTargetBytes = 8192;
+constexpr std::size_t kMaxHeaderBytes = kMaxTargetBytes + 512;
+constexpr const char* kDamaged = "save journal is damaged";
+
+// "<pid>-<n>" between a prefix and a suffix.
+bool has_journal_shape(std::string_view name, std::string_view prefix, std::string_view suffix) {
+  if (!name.starts_with(prefix) || !name.ends_with(suffix)) return false;
+  const std::string_view middle =
+      name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+  const std::size_t dash = middle.find('-');
+  if (dash == std::string_view::npos || dash == 0 || dash + 1 == middle.size()) return false;
+  return std::all_of(middle.begin(), middle.end(),
+                     [](char c) { return c == '-' || (c >= '0' && c <= '9'); });
+}
+
+// Makes `folder` and its missing parents with mode 0700 (the XDG rule for
+// folders a program creates under the user's base folders) and checks that
+// it is a folder.
+Status make_private_folder(const std::string& folder) {
+  for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+    const std::string prefix = folder.substr(0, slash);
+    if (!prefix.empty() && ::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) {
+      return make_error(last_os_error_text());
+    }
+    if (slash == std::string::npos) break;
+  }
+  struct stat info;
+  if (::stat(folder.c_str(), &info) != 0) return make_error(last_os_error_text());
+  if (!S_ISDIR(info.st_mode)) return make_error(os_error_text(ENOTDIR));
+  return ok_status();
+}
+
+// The committed name of an unfinished journal's path.
+std::string committed_path_of(const std::string& unfinished) {
+  const std::size_t slash = unfinished.rfind('/');
+  const std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
+  std::string name = unfinished.substr(name_start + 1);  // without the leading "."
+  name.resize(name.size() - kUnfinishedSuffix.size());
+  return unfinished.substr(0, name_start) + name + std::string(kCommittedSuffix);
+}
+
+// Renames without replacing: a name that exists already is never lost to a
+// journal (file systems without the no-replace flag get a plain rename;
+// the name carries this process's id and a fresh number).
+Status rename_without_replacing(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return ok_status();
+  }
+  if (errno != EINVAL && errno != ENOSYS) return make_error(last_os_error_text());
+  if (::rename(from.c_str(), to.c_str()) != 0) return make_error(last_os_error_text());
+  return ok_status();
+}
+
+bool read_line(std::string_view& rest, std::string_view key, std::string_view& value) {
+  const std::size_t end = rest.find('\n');
+  if (end == std::string_view::npos) return false;
+  const std::string_view line = rest.substr(0, end);
+  if (!line.starts_with(key) || line.size() <= key.size() || line[key.size()] != ' ') return false;
+  value = line.substr(key.size() + 1);
+  rest.remove_prefix(end + 1);
+  return true;
+}
+
+bool read_number(std::string_view& rest, std::string_view key, std::uint64_t& number) {
+  std::string_view value;
+  if (!read_line(rest, key, value) || value.empty()) return false;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+  return error == std::errc() && end == value.data() + value.size();
+}
+
+}  // namespace
+
+SaveJournalFolders save_journal_folders(const AppPaths& paths) {
+  SaveJournalFolders folders;
+  if (!paths.state_dir.empty()) folders.preferred = join_path(paths.state_dir, "save-journal");
+  folders.fallback = paths.temp_dir;
+  if (folders.fallback.empty()) {
+    std::error_code error;
+    std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+    folders.fallback = error ? std::string("/tmp") : temporary.string();
+  }
+  return folders;
+}
+
+bool is_committed_journal_name(std::string_view name) {
+  return has_journal_shape(name, kCommittedPrefix, kCommittedSuffix);
+}
+
+bool is_unfinished_journal_name(std::string_view name) {
+  return has_journal_shape(name, kUnfinishedPrefix, kUnfinishedSuffix);
+}
+
+std::vector<std::string> journal_files_in(const std::string& folder) {
+  std::vector<std::string> paths;
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return paths;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (!is_committed_journal_name(name) && !is_unfinished_journal_name(name)) continue;
+    std::string path = join_path(folder, name);
+    // In the shared temporary folder another user may have made a file of
+    // that name: only this user's own regular files are journals.
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+      continue;
+    }
+    paths.push_back(std::move(path));
+  }
+  ::closedir(dir);
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+std::string encode_journal_header(const JournalHeader& header) {
+  std::string text(kMagicLine);
+  text += "target " + std::to_string(header.target.size()) + "\n" + header.target + "\n";
+  text += "inode " + std::to_string(header.inode) + "\n";
+  text += "old-length " + std::to_string(header.old_length) + "\n";
+  text += "new-length " + std::to_string(header.new_length) + "\n";
+  text += "new-hash " + header.new_hash + "\n\n";
+  return text;
+}
+
+std::optional<std::pair<JournalHeader, std::size_t>> decode_journal_header(std::string_view bytes) {
+  std::string_view rest = bytes;
+  if (!rest.starts_with(kMagicLine)) return std::nullopt;
+  rest.remove_prefix(kMagicLine.size());
+  JournalHeader header;
+  std::uint64_t target_length = 0;
+  if (!read_number(rest, "target", target_length) || target_length > kMaxTargetBytes ||
+      rest.size() < target_length + 1 || rest[target_length] != '\n') {
+    return std::nullopt;
+  }
+  header.target = std::string(rest.substr(0, target_length));
+  rest.remove_prefix(target_length + 1);
+  std::string_view hash;
+  if (!read_number(rest, "inode", header.inode) ||
+      !read_number(rest, "old-length", header.old_length) ||
+      !read_number(rest, "new-length", header.new_length) || !read_line(rest, "new-hash", hash) ||
+      !rest.starts_with("\n")) {
+    return std::nullopt;
+  }
+  header.new_hash = std::string(hash);
+  rest.remove_prefix(1);
+  return std::make_pair(std::move(header), bytes.size() - rest.size());
+}
+
+Result<SaveJournal> SaveJournal::begin(const SaveJournalFolders& folders,
+                                       const JournalHeader& header, int document_fd) {
+  std::string folder = folders.fallback;
+  if (!folders.preferred.empty() && make_private_folder(folders.preferred)) {
+    folder = folders.preferred;
+  }
+  Result<TemporaryFile> file = temporary_file_path(join_path(folder, kJournalBase), 0600);
+  if (!file) return std::move(file).take_error();
+  SaveJournal journal(std::move(file->path), std::move(file->fd), header, 0);
+
+  auto fail = [&](std::string text) -> Result<SaveJournal> {
+    journal.discard();
+    return make_error(std::move(text));
+  };
+  // A fresh file: the lock is free, unless the file system keeps none.
+  if (Result<LockOutcome> locked = lock_whole_file(journal.fd_.get(), false); !locked) {
+    return fail(locked.error());
+  }
+  const std::string encoded = encode_journal_header(header);
+  journal.body_offset_ = encoded.size();
+  if (Status written = write_all(journal.fd_.get(), encoded); !written) {
+    return fail(written.error());
+  }
+  if (::lseek(document_fd, 0, SEEK_SET) < 0) return fail(last_os_error_text());
+  Result<std::uint64_t> copied = copy_to_end(document_fd, journal.fd_.get());
+  if (!copied) return fail(copied.error());
+  if (*copied != header.old_length) return fail("file_changed");
+  return journal;
+}
+
+Result<std::optional<SaveJournal>> SaveJournal::open_existing(const std::string& path) {
+  UniqueFd fd(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.valid()) return make_error(last_os_error_text());
+  Result<LockOutcome> locked = lock_whole_file(fd.get(), false);
+  if (!locked) return std::move(locked).take_error();
+  if (*locked == LockOutcome::kBusy) return std::optional<SaveJournal>();
+
+  std::string bytes(kMaxHeaderBytes, '\0');
+  std::size_t length = 0;
+  while (length < bytes.size()) {
+    const ssize_t got =
+        ::pread(fd.get(), bytes.data() + length, bytes.size() - length, static_cast<off_t>(length));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return make_error(last_os_error_text());
+    }
+    if (got == 0) break;
+    length += static_cast<std::size_t>(got);
+  }
+  bytes.resize(length);
+  auto decoded = decode_journal_header(bytes);
+  if (!decoded) return make_error(kDamaged);
+  struct stat info;
+  if (::fstat(fd.get(), &info) != 0) return make_error(last_os_error_text());
+  if (static_cast<std::uint64_t>(info.st_size) != decoded->second + decoded->first.old_length) {
+    return make_error(kDamaged);
+  }
+  return std::optional<SaveJournal>(
+      SaveJournal(path, std::move(fd), std::move(decoded->first), decoded->second));
+}
+
+Status SaveJournal::commit() {
+  if (::fsync(fd_.get()) != 0) return make_error(last_os_error_text());
+  const std::string committed = committed_path_of(path_);
+  if (Status renamed = rename_without_replacing(path_, committed); !renamed) return renamed;
+  path_ = committed;
+  return sync_folder(path_parent(path_).value_or(""));
+}
+
+Status SaveJournal::restore_into(int document_fd) const {
+  if (::lseek(fd_.get(), static_cast<off_t>(body_offset_), SEEK_SET) < 0) {
+    return make_error(last_os_error_text());
+  }
+  if (::lseek(document_fd, 0, SEEK_SET) < 0) return make_error(last_os_error_text());
+  Result<std::uint64_t> copied = copy_to_end(fd_.get(), document_fd);
+  if (!copied) return std::move(copied).take_error();
+  if (*copied != header_.old_length) return make_error(kDamaged);
+  if (::ftruncate(document_fd, static_cast<off_t>(*copied)) != 0) {
+    return make_error(last_os_error_text());
+  }
+  if (::fsync(document_fd) != 0) return make_error(last_os_error_text());
+  return ok_status();
+}
+
+void SaveJournal::discard() {
+  if (!path_.empty()) ::unlink(path_.c_str());
+  fd_.reset();
+}
+
+void SaveJournal::keep() { fd_.reset(); }
+
+void discard_superseded_journals(const std::string& folder, const std::string& target,
+                                 std::uint64_t inode) {
+  for (const std::string& path : journal_files_in(folder)) {
+    const std::size_t slash = path.rfind('/');
+    if (!is_committed_journal_name(std::string_view(path).substr(slash + 1))) continue;
+    Result<std::optional<SaveJournal>> journal = SaveJournal::open_existing(path);
+    if (!journal || !*journal) continue;
+    const JournalHeader& header = (*journal)->header();
+    if (header.target == target && header.inode == inode) {
+      (*journal)->discard();
+    }
+  }
+}
+
+}  // namespace vorlane

@@ -1,0 +1,425 @@
+// The save journal: a save killed at chosen moments and settled at the next
+// start, the journal's own format and folders, the settlement's kept cases,
+// and two saves of one file at once.
+#include "documents/save_journal.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "base/unique_fd.h"
+#include "documents/content_hash.h"
+#include "documents/file_lock.h"
+#include "documents/save.h"
+#include "documents/save_journal_settlement.h"
+#include "documents_test_support.h"
+#include "support/fake_shell.h"
+
+namespace vorlane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::names_in;
+using testing::read_bytes;
+using testing::write_bytes;
+
+// `lines` numbered lines starting with `word`, so that any mix of two texts
+// differs from both.
+std::string numbered_text(const std::string& word, int lines) {
+  std::string text;
+  for (int i = 0; i < lines; ++i) text += word + " line " + std::to_string(i) + "\n";
+  return text;
+}
+
+// Every file in the journal folders.
+std::vector<std::string> journal_leftovers(const SaveJournalFolders& folders) {
+  std::vector<std::string> names;
+  for (const std::string& folder : {folders.preferred, folders.fallback}) {
+    if (!fs::exists(folder)) continue;
+    for (const std::string& name : names_in(folder)) names.push_back(name);
+  }
+  return names;
+}
+
+std::vector<JournalOutcome> outcomes_of(const std::vector<SettledJournal>& settled) {
+  std::vector<JournalOutcome> outcomes;
+  for (const SettledJournal& journal : settled) outcomes.push_back(journal.outcome);
+  return outcomes;
+}
+
+class SaveJournalTest : public ::testing::Test {
+ protected:
+  void SetUp() override { fs::create_directories(folders.fallback); }
+
+  testing::TempDir dir;
+  SaveJournalFolders folders{dir.file("state/save-journal"), dir.file("tmp")};
+  std::string path = dir.file("doc.md");
+};
+
+// ---- a save killed part-way, then the next start ----
+
+struct KillCase {
+  const char* label;
+  SaveStage stage;
+  int new_lines;  // the old text has 20,000 lines
+  bool document_is_new;
+  std::vector<JournalOutcome> settled;
+};
+
+TEST_F(SaveJournalTest, ASaveKilledAtAnyStageIsSettledToTheOldOrTheNewTextNeverAMix) {
+  const KillCase cases[] = {
+      {"journal written, not committed",
+       SaveStage::kJournalWritten,
+       5000,
+       false,
+       {JournalOutcome::kUnfinishedRemoved}},
+      {"journal committed, document untouched",
+       SaveStage::kJournalCommitted,
+       5000,
+       false,
+       {JournalOutcome::kRestored}},
+      {"half of a shorter text written",
+       SaveStage::kRewriteHalfway,
+       5000,
+       false,
+       {JournalOutcome::kRestored}},
+      {"half of a longer text written",
+       SaveStage::kRewriteHalfway,
+       60000,
+       false,
+       {JournalOutcome::kRestored}},
+      {"shorter text written and flushed",
+       SaveStage::kRewritten,
+       5000,
+       true,
+       {JournalOutcome::kCompleted}},
+      {"longer text written and flushed",
+       SaveStage::kRewritten,
+       60000,
+       true,
+       {JournalOutcome::kCompleted}},
+  };
+  const std::string old_text = numbered_text("old", 20000);
+  for (const KillCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string new_text = numbered_text("new", c.new_lines);
+    write_bytes(path, old_text);
+    ::chmod(path.c_str(), 0640);
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      SaveTestHooks hooks;
+      hooks.at_stage = [&](SaveStage stage) {
+        if (stage == c.stage) ::kill(::getpid(), SIGKILL);
+      };
+      (void)save_text_file(path, new_text, {"UTF-8", false}, old_text, folders, &hooks);
+      ::_exit(3);  // the kill did not come
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+    if (c.stage == SaveStage::kRewriteHalfway) {
+      const std::string torn = read_bytes(path);
+      ASSERT_NE(torn, old_text);
+      ASSERT_NE(torn, new_text) << "the kill came in the middle of the rewrite";
+    }
+
+    const std::vector<SettledJournal> settled = settle_save_journals(folders);
+    EXPECT_EQ(outcomes_of(settled), c.settled);
+    EXPECT_EQ(read_bytes(path), c.document_is_new ? new_text : old_text);
+    EXPECT_EQ(journal_leftovers(folders), std::vector<std::string>{});
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the same file";
+    EXPECT_EQ(after.st_mode & 07777, 0640u) << "the same mode";
+
+    // The page hears of the restored saves only.
+    const std::optional<Json> payload = interrupted_saves_payload(settled);
+    if (c.settled[0] == JournalOutcome::kRestored) {
+      ASSERT_TRUE(payload.has_value());
+      EXPECT_EQ(*payload,
+                Json::parse(R"([{"path":")" + path + R"(","restored":true,"journal":null}])"));
+    } else {
+      EXPECT_FALSE(payload.has_value());
+    }
+  }
+}
+
+// ---- settlement: what is kept, what is left alone ----
+
+// Writes a committed journal for `target` as a save would just before its
+// rewrite, and gives its path.
+std::string leave_journal(const SaveJournalFolders& folders, const std::string& target,
+                          const std::string& new_text) {
+  UniqueFd document(::open(target.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat info {};
+  ::fstat(document.get(), &info);
+  JournalHeader header{target, static_cast<std::uint64_t>(info.st_ino),
+                       static_cast<std::uint64_t>(info.st_size), new_text.size(),
+                       content_hash(new_text)};
+  Result<SaveJournal> journal = SaveJournal::begin(folders, header, document.get());
+  EXPECT_TRUE(journal.ok()) << journal.error();
+  EXPECT_TRUE(journal->commit().ok());
+  const std::string journal_path = journal->path();
+  journal->keep();
+  return journal_path;
+}
+
+TEST_F(SaveJournalTest, AJournalWhoseDocumentIsGoneOrReplacedIsKeptAndNamed) {
+  write_bytes(path, "old text");
+  const std::string gone = leave_journal(folders, path, "new text");
+  ::unlink(path.c_str());
+
+  const std::string other = dir.file("other.md");
+  write_bytes(other, "old other");
+  const std::string replaced = leave_journal(folders, other, "new other");
+  // Another editor saved through a temporary file: a new file at the path.
+  write_bytes(dir.file("other.md.tmp"), "their text");
+  fs::rename(dir.file("other.md.tmp"), other);
+
+  const std::vector<SettledJournal> settled = settle_save_journals(folders);
+  ASSERT_EQ(settled.size(), 2u);
+  for (const SettledJournal& journal : settled) {
+    EXPECT_EQ(journal.outcome, JournalOutcome::kKept) << journal.journal;
+    EXPECT_TRUE(fs::exists(journal.journal)) << journal.journal;
+  }
+  EXPECT_EQ(read_bytes(other), "their text") << "another file is never overwritten";
+  EXPECT_FALSE(fs::exists(path));
+  const std::optional<Json> payload = interrupted_saves_payload(settled);
+  ASSERT_TRUE(payload.has_value());
+  ASSERT_EQ(payload->size(), 2u);
+  for (const Json& entry : *payload) {
+    EXPECT_EQ(entry["restored"], false);
+    const std::string journal = entry["journal"].get<std::string>();
+    EXPECT_EQ(entry["path"], journal == gone ? path : other);
+    EXPECT_TRUE(journal == gone || journal == replaced) << journal;
+  }
+  // Kept journals are settled again at every start until they can be.
+  EXPECT_EQ(settle_save_journals(folders).size(), 2u);
+}
+
+TEST_F(SaveJournalTest, ADamagedJournalIsKeptAndLeavesTheDocumentAlone) {
+  write_bytes(path, "whatever is there");
+  const std::string journal = leave_journal(folders, path, "new");
+  // Cut short: the length in the header no longer matches.
+  fs::resize_file(journal, fs::file_size(journal) - 3);
+  const std::vector<SettledJournal> settled = settle_save_journals(folders);
+  ASSERT_EQ(settled.size(), 1u);
+  EXPECT_EQ(settled[0].outcome, JournalOutcome::kKept);
+  EXPECT_EQ(settled[0].reason, "save journal is damaged");
+  EXPECT_EQ(read_bytes(path), "whatever is there");
+  EXPECT_TRUE(fs::exists(journal));
+}
+
+TEST_F(SaveJournalTest, AJournalOrDocumentHeldByARunningSaveIsLeftAlone) {
+  write_bytes(path, "old");
+  const std::string journal = leave_journal(folders, path, "new");
+  {
+    // Another instance is saving: it holds its journal.
+    UniqueFd held(::open(journal.c_str(), O_RDWR | O_CLOEXEC));
+    ASSERT_EQ(*lock_whole_file(held.get(), false), LockOutcome::kLocked);
+    EXPECT_EQ(outcomes_of(settle_save_journals(folders)),
+              std::vector<JournalOutcome>{JournalOutcome::kInUse});
+  }
+  {
+    // ... or the document (a save of its own, with another journal).
+    UniqueFd held(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+    ASSERT_EQ(*lock_whole_file(held.get(), false), LockOutcome::kLocked);
+    EXPECT_EQ(outcomes_of(settle_save_journals(folders)),
+              std::vector<JournalOutcome>{JournalOutcome::kInUse});
+  }
+  EXPECT_TRUE(fs::exists(journal));
+  EXPECT_EQ(outcomes_of(settle_save_journals(folders)),
+            std::vector<JournalOutcome>{JournalOutcome::kRestored});
+}
+
+TEST_F(SaveJournalTest, OnlyJournalShapedRegularFilesAreSettled) {
+  // Look-alike names in the shared temporary folder are not journals.
+  for (const std::string name :
+       {"vorlane-save-journal.vorlane-1-2.journal.bak", "vorlane-save-journal.vorlane-x-2.journal",
+        ".vorlane-save-journal.vorlane-1-.tmp", "vorlane-save-journal.vorlane--2.journal"}) {
+    write_bytes(folders.fallback + "/" + name, "not a journal");
+  }
+  fs::create_directory(folders.fallback + "/vorlane-save-journal.vorlane-5-6.journal");
+  EXPECT_EQ(settle_save_journals(folders).size(), 0u);
+  EXPECT_TRUE(is_committed_journal_name("vorlane-save-journal.vorlane-12-345.journal"));
+  EXPECT_TRUE(is_unfinished_journal_name(".vorlane-save-journal.vorlane-12-345.tmp"));
+}
+
+// ---- the journal file ----
+
+TEST(SaveJournalFormatTest, HeaderReadsBackAndRefusesWhatIsNotOne) {
+  const JournalHeader header{"/a/odd\nname \xff.md", 1234567890123ull, 42, 7, content_hash("new")};
+  const std::string encoded = encode_journal_header(header);
+  auto decoded = decode_journal_header(encoded + "old bytes");
+  ASSERT_TRUE(decoded.has_value());
+  EXPECT_EQ(decoded->first.target, header.target);
+  EXPECT_EQ(decoded->first.inode, header.inode);
+  EXPECT_EQ(decoded->first.old_length, 42u);
+  EXPECT_EQ(decoded->first.new_length, 7u);
+  EXPECT_EQ(decoded->first.new_hash, header.new_hash);
+  EXPECT_EQ(decoded->second, encoded.size());
+
+  const std::string damaged[] = {
+      "",
+      encoded.substr(0, encoded.size() - 1),
+      "vorlane save journal 2" + encoded.substr(22),
+      "vorlane save journal 1\ntarget 99\n/a\ninode 1\nold-length 1\nnew-length 1\nnew-hash x\n\n",
+      "vorlane save journal 1\ntarget 2\n/a\ninode -1\nold-length 1\nnew-length 1\nnew-hash x\n\n",
+      "vorlane save journal 1\ntarget 2\n/a\nold-length 1\nnew-length 1\nnew-hash x\n\n",
+  };
+  for (const std::string& bytes : damaged) {
+    EXPECT_FALSE(decode_journal_header(bytes).has_value()) << bytes;
+  }
+}
+
+TEST(SaveJournalFormatTest, HashOfAFileMatchesTheHashOfItsBytes) {
+  testing::TempDir dir;
+  const std::string path = dir.file("f");
+  const std::string bytes = numbered_text("x", 200000);  // several read buffers
+  write_bytes(path, bytes);
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  EXPECT_EQ(*content_hash_of_file(fd.get(), bytes.size()), content_hash(bytes));
+  EXPECT_NE(content_hash(bytes), content_hash(bytes.substr(1)));
+  auto too_long = content_hash_of_file(fd.get(), bytes.size() + 1);
+  ASSERT_FALSE(too_long.ok());
+}
+
+TEST_F(SaveJournalTest, JournalsGoToAPrivateStateFolderOrElseTheTemporaryFolder) {
+  struct Case {
+    const char* label;
+    SaveJournalFolders folders;
+    std::string expected_folder;
+  };
+  // A state folder that cannot be made: a file stands in its way.
+  write_bytes(dir.file("blocked"), "");
+  const Case cases[] = {
+      {"state folder", folders, folders.preferred},
+      {"state folder blocked",
+       {dir.file("blocked/save-journal"), folders.fallback},
+       folders.fallback},
+      {"no state folder", {"", folders.fallback}, folders.fallback},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    write_bytes(path, "old");
+    std::vector<std::string> seen;
+    SaveTestHooks hooks;
+    hooks.at_stage = [&](SaveStage stage) {
+      if (stage == SaveStage::kJournalCommitted) seen = names_in(c.expected_folder);
+    };
+    ASSERT_TRUE(
+        save_text_file(path, "new", {"UTF-8", false}, std::nullopt, c.folders, &hooks).ok());
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(is_committed_journal_name(seen[0])) << seen[0];
+    EXPECT_EQ(names_in(c.expected_folder), std::vector<std::string>{});
+    EXPECT_EQ(read_bytes(path), "new");
+  }
+  EXPECT_EQ(testing::mode_of(folders.preferred), 0700u);
+  EXPECT_EQ(testing::mode_of(dir.file("state")), 0700u) << "missing parents are private too";
+}
+
+TEST_F(SaveJournalTest, AWholeSaveRetiresTheJournalAFailedRestoreKept) {
+  write_bytes(path, "first");
+  SaveTestHooks faults{"Input/output error (os error 5)", "No space left on device (os error 28)",
+                       nullptr};
+  ASSERT_FALSE(
+      save_text_file(path, "second", {"UTF-8", false}, std::nullopt, folders, &faults).ok());
+  ASSERT_EQ(names_in(folders.preferred).size(), 1u);
+  // The person saves again once the disk has room: that save is the
+  // document now, and the next start must not play "first" back over it.
+  ASSERT_TRUE(save_text_file(path, "third", {"UTF-8", false}, std::nullopt, folders).ok());
+  EXPECT_EQ(names_in(folders.preferred), std::vector<std::string>{});
+  EXPECT_EQ(settle_save_journals(folders).size(), 0u);
+  EXPECT_EQ(read_bytes(path), "third");
+}
+
+// ---- two saves of one file at once ----
+
+// Whether /proc/locks shows a lock request waiting on the file `inode`.
+bool lock_waiter_on(ino_t inode) {
+  std::ifstream locks("/proc/locks");
+  std::string line;
+  const std::string suffix = ":" + std::to_string(inode) + " ";
+  while (std::getline(locks, line)) {
+    if (line.find("->") != std::string::npos && line.find(suffix) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST(SaveLockTest, ASecondSaveWaitsForTheFirstAndThenFindsTheFileChanged) {
+  testing::CommandHarness harness;
+  const std::string path = harness.temp().file("shared.md");
+  write_bytes(path, "original");
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  const SaveJournalFolders folders = save_journal_folders(harness.paths());
+
+  // The first save stops half-way through its rewrite until released.
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool halfway = false;
+  bool release = false;
+  SaveTestHooks hooks;
+  hooks.at_stage = [&](SaveStage stage) {
+    if (stage != SaveStage::kRewriteHalfway) return;
+    std::unique_lock lock(mutex);
+    halfway = true;
+    changed.notify_all();
+    changed.wait(lock, [&] { return release; });
+  };
+  std::string first_outcome;
+  std::thread first([&] {
+    auto saved = save_text_file(path, "text of the first window, longer", {"UTF-8", false},
+                                "original", folders, &hooks);
+    first_outcome = saved ? "ok" : saved.error();
+  });
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return halfway; }));
+  }
+
+  // The second, from another window that also read "original".
+  std::string second_outcome;
+  std::thread second([&] {
+    Json args = {{"path", path},
+                 {"content", "second"},
+                 {"encoding", {{"name", "UTF-8"}, {"bom", false}}},
+                 {"expectedContent", "original"}};
+    auto reply = harness.call("write_text_file", args);
+    second_outcome = reply.ok() ? "ok" : reply.error();
+  });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!lock_waiter_on(info.st_ino) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const bool second_waited = lock_waiter_on(info.st_ino);
+  {
+    std::lock_guard lock(mutex);
+    release = true;
+  }
+  changed.notify_all();
+  first.join();
+  second.join();
+
+  EXPECT_TRUE(second_waited) << "the second save waits on the lock";
+  EXPECT_EQ(first_outcome, "ok");
+  EXPECT_EQ(second_outcome, "file_changed");
+  EXPECT_EQ(read_bytes(path), "text of the first window, longer");
+}
+
+}  // namespace
+}  // namespace vorlane

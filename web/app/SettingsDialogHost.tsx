@@ -1,0 +1,42 @@
+// The settings dialog and the shortcuts list as `useSettingsDialog` keeps
+// them, each loaded with its module the first time it opens.
+import { lazy, Suspense } from 'react';
+import type { Locale } from '../base/messages';
+import type { SettingsDialogState } from './useSettingsDialog';
+
+const Settings = lazy(() =>
+  import('../settings/Settings').then((module) => ({ default: module.Settings })),
+);
+const ShortcutsDialog = lazy(() =>
+  import('../shell/ShortcutsDialog').then((module) => ({ default: module.ShortcutsDialog })),
+);
+
+export function SettingsDialogHost({
+  locale,
+  dialog,
+}: {
+  locale: Locale;
+  dialog: SettingsDialogState;
+}) {
+  return (
+    <Suspense fallback={null}>
+      {dialog.settingsCategory !== null ? (
+        <Settings
+          // Asked for another category while open, the dialog starts over on it.
+          key={dialog.settingsCategory}
+          initialCategory={dialog.settingsCategory}
+          onClose={dialog.closeSettings}
+          values={dialog.values}
+          handlers={dialog.handlers}
+        />
+      ) : null}
+      {dialog.shortcutsOpen ? (
+        <ShortcutsDialog
+          locale={locale}
+          shortcutMap={dialog.values.shortcutMap}
+          onClose={dialog.closeShortcuts}
+        />
+      ) : null}
+    </Suspense>
+  );
+}

@@ -1,0 +1,55 @@
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { CommandError, readTextFile, writeBinary } from '../platform';
+import { installFakeBridge, type FakeBridge } from '../platform/testing/fakeBridge';
+import { commandErrorText, errorCodeKeys } from './commandErrors';
+import { en, zh } from './messages';
+import { resetSettingsForTests } from './settings';
+import { errorMessage } from './toast';
+
+let bridge: FakeBridge;
+
+function rejectWith(error: unknown) {
+  bridge.invoke.mockImplementation(async () => {
+    throw error;
+  });
+}
+
+beforeEach(() => {
+  resetSettingsForTests();
+  bridge = installFakeBridge(() => null);
+});
+
+afterEach(() => bridge.uninstall());
+
+describe('commandErrorText', () => {
+  it.each(Object.entries(errorCodeKeys))('shows %s as the text of %s', (code, key) => {
+    const error = new CommandError('create_dir', code);
+    expect(commandErrorText(error, 'zh')).toBe(zh[key]);
+    expect(commandErrorText(error, 'en')).toBe(en[key]);
+  });
+
+  it('uses the language current when the text is asked for', async () => {
+    rejectWith('file_changed');
+    const failure = await writeBinary('/a.png', []).catch((e: unknown) => e);
+    expect(errorMessage(failure)).toBe(zh['error.externalConflict']);
+    resetSettingsForTests({ locale: 'en' });
+    expect(errorMessage(failure)).toBe(en['error.externalConflict']);
+  });
+
+  it.each([
+    ['an operating-system message', 'Permission denied (os error 13)'],
+    ['a code with extra text', 'file_exists: /a.md'],
+    ['a code in capitals', 'FILE_EXISTS'],
+    ['a code with white space', ' file_exists'],
+    ['an inherited object member', 'to_string'],
+    ['a code the page has no message for', 'invalid_regex'],
+    [
+      'a failed save with its rollback report',
+      'No space left on device (os error 28); rollback failed: x; original backup: "/tmp/b"',
+    ],
+  ])('shows %s unchanged', async (_name, text) => {
+    rejectWith(text);
+    const failure = await readTextFile('/a.md').catch((e: unknown) => e);
+    expect(errorMessage(failure)).toBe(text);
+  });
+});

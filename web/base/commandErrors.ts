@@ -1,0 +1,37 @@
+// What a person reads when a command fails: the back end's error codes the
+// page shows as messages in the interface language, and the text of any
+// `CommandError` (the translated message of a known code, else the back
+// end's own text, an operating-system message for instance).
+import type { CommandError } from '../platform';
+import { getLocale, translate, type Locale } from './messages';
+
+/** Back-end error codes the page shows as localized messages, with their keys. */
+export const errorCodeKeys: Readonly<Record<string, string>> = {
+  invalid_source_file: 'error.invalidSourceFile',
+  invalid_file_name: 'error.invalidFileName',
+  directory_exists: 'error.directoryExists',
+  parent_directory_missing: 'error.parentDirectoryMissing',
+  file_exists: 'error.fileExists',
+  pdf_export_unsupported: 'error.pdfExportUnsupported',
+  text_encoding_invalid: 'error.textEncodingInvalid',
+  text_encoding_unrepresentable: 'error.textEncodingUnrepresentable',
+  file_not_found: 'error.externalFileMissing',
+  file_changed: 'error.externalConflict',
+  not_a_regular_file: 'error.notRegularFile',
+};
+
+/** The message key of an error code when the page has a message for it. */
+export function errorCodeKey(code: string | null): string | null {
+  if (code === null) return null;
+  return Object.prototype.hasOwnProperty.call(errorCodeKeys, code) ? errorCodeKeys[code] : null;
+}
+
+/**
+ * The text of a failed command in `locale` (default: the current
+ * language): the message of a known error code, otherwise the back end's
+ * error string unchanged.
+ */
+export function commandErrorText(error: CommandError, locale: Locale = getLocale()): string {
+  const key = errorCodeKey(error.code);
+  return key === null ? error.error : translate(locale, key);
+}

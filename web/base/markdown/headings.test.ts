@@ -1,0 +1,142 @@
+import { describe, expect, it } from 'vitest';
+import { frontMatterLineCount, parseFrontMatter } from './frontMatter';
+import {
+  buildToc,
+  cleanHeadingText,
+  extractHeadings,
+  findHeadingLine,
+  headingSlug,
+} from './headings';
+
+describe('parseFrontMatter', () => {
+  it('reads keys, trims values and drops one pair of quotes', () => {
+    const text =
+      '---\ntitle: "Hello"\nauthor:  Ann \ndate: \'2024-01-02\'\ntitle: Later\n---\n# H\n';
+    const fm = parseFrontMatter(text);
+    expect(fm).toEqual({
+      from: 0,
+      to: text.indexOf('# H'),
+      raw: 'title: "Hello"\nauthor:  Ann \ndate: \'2024-01-02\'\ntitle: Later',
+      data: { title: 'Later', author: 'Ann', date: '2024-01-02' },
+    });
+  });
+
+  it('accepts CRLF lines and a closing "..." line', () => {
+    const fm = parseFrontMatter('---\r\nk: v\r\n...\r\nbody');
+    expect(fm?.data).toEqual({ k: 'v' });
+    expect(fm?.to).toBe('---\r\nk: v\r\n...\r\n'.length);
+  });
+
+  it('ends at the text end when the closing line has no line break', () => {
+    const text = '---\nk: v\n---';
+    expect(parseFrontMatter(text)?.to).toBe(text.length);
+    expect(frontMatterLineCount(text)).toBe(3);
+    expect(frontMatterLineCount(text + '\nbody')).toBe(3);
+  });
+
+  it.each([
+    ['a block without any key line', '---\njust text\n---\n'],
+    ['an opening marker that is not the first line', '\n---\nk: v\n---\n'],
+    ['an opening line with more than the marker', '--- x\nk: v\n---\n'],
+    ['a text without line break', '---'],
+    ['a block that is never closed', '---\nk: v\nmore\n'],
+    ['a closing line at offset 8192', '---\nk: v\n' + 'x'.repeat(8182) + '\n---\n'],
+  ])('finds no front matter in %s', (_name, text) => {
+    expect(parseFrontMatter(text)).toBeNull();
+    expect(frontMatterLineCount(text)).toBe(0);
+  });
+
+  it('accepts a closing line that starts just before offset 8192', () => {
+    const text = '---\nk: v\n' + 'x'.repeat(8181) + '\n---\n';
+    expect(text.lastIndexOf('---')).toBe(8191);
+    expect(parseFrontMatter(text)).not.toBeNull();
+  });
+});
+
+describe('heading text and slugs', () => {
+  it.each([
+    ['Title ##', 'Title'],
+    ['C# notes', 'C# notes'],
+    ['![logo](a.png) and [link](http://x)', 'logo and link'],
+    ['**bold** _it_ ~~s~~ `code`', 'bold it s code'],
+  ])('cleans %j to %j', (raw, cleaned) => {
+    expect(cleanHeadingText(raw)).toBe(cleaned);
+  });
+
+  it.each([
+    ['Hello, World!', 'hello-world'],
+    ['Install <kbd>npm</kbd>  now', 'install-npm-now'],
+    ['安装 指南', '安装-指南'],
+    ['a -- b', 'a-b'],
+    ['!!!', ''],
+  ])('slugs %j as %j', (raw, slug) => {
+    expect(headingSlug(raw)).toBe(slug);
+  });
+});
+
+describe('extractHeadings', () => {
+  it('finds ATX and setext headings with their lines; a setext heading is its whole paragraph', () => {
+    const text = '# One\ntext\nTwo\n===\nThree\n---\n   ## Four #\n';
+    expect(extractHeadings(text).map(({ level, text, line }) => [level, text, line])).toEqual([
+      [1, 'One', 1],
+      [1, 'text Two', 2],
+      [2, 'Three', 5],
+      [2, 'Four', 7],
+    ]);
+  });
+
+  it('skips seven number signs, four columns of indentation, a missing blank and empty headings', () => {
+    expect(extractHeadings('####### no\n\n    # code\n#nospace\n#  \n# ###\n')).toEqual([]);
+  });
+
+  it('skips fenced code, and a backtick fence is not closed by tildes', () => {
+    const text = '```js\n# not\n~~~\n# still not\n````\n# yes\n~~~\n# no\n~~~\n';
+    expect(extractHeadings(text).map((h) => h.line)).toEqual([6]);
+  });
+
+  it('starts after the front matter, also one closed by "..."', () => {
+    const text = '---\ntitle: x\n...\n# Real\n';
+    expect(extractHeadings(text)).toEqual([{ level: 1, text: 'Real', line: 4, anchor: 'real' }]);
+  });
+
+  it('counts lines of CRLF and CR texts like LF texts', () => {
+    expect(extractHeadings('a\r\n# B\r\nc\r# D').map((h) => h.line)).toEqual([2, 4]);
+  });
+
+  it('gives duplicate slugs increasing suffixes and punctuation-only headings "section"', () => {
+    const text = '# Setup\n# setup!\n# SETUP?\n# ...\n# ,,,\n';
+    expect(extractHeadings(text).map((h) => h.anchor)).toEqual([
+      'setup',
+      'setup-1',
+      'setup-2',
+      'section',
+      'section-1',
+    ]);
+  });
+
+  it('raises a suffix until the anchor is unused', () => {
+    expect(extractHeadings('# A\n# A\n# A 1\n# A 1\n').map((h) => h.anchor)).toEqual([
+      'a',
+      'a-1',
+      'a-1-1',
+      'a-1-2',
+    ]);
+    expect(extractHeadings('# A 1\n# A\n# A\n').map((h) => h.anchor)).toEqual(['a-1', 'a', 'a-2']);
+  });
+});
+
+describe('buildToc and findHeadingLine', () => {
+  it('indents by level below the smallest level', () => {
+    expect(buildToc('## A\n### B\n## C\n')).toBe('- [A](#a)\n  - [B](#b)\n- [C](#c)');
+    expect(buildToc('plain text')).toBe('');
+  });
+
+  it('finds a heading by anchor or by percent-decoded text', () => {
+    const text = 'x\n## Getting Started\n## 安装 指南\n';
+    expect(findHeadingLine(text, 'getting-started')).toBe(2);
+    expect(findHeadingLine(text, encodeURIComponent('安装 指南'))).toBe(3);
+    expect(findHeadingLine(text, '%E0%A4%A')).toBeUndefined();
+    expect(findHeadingLine(text, '')).toBeUndefined();
+    expect(findHeadingLine(text, 'missing')).toBeUndefined();
+  });
+});

@@ -1,0 +1,104 @@
+import { ensureSyntaxTree, Language, syntaxTree } from '@codemirror/language';
+import { EditorState, type StateField } from '@codemirror/state';
+import type { Tree } from '@lezer/common';
+import { describe, expect, it } from 'vitest';
+import { generateMarkdown } from '../../../bench/editor/generate';
+import { extractHeadings, headingsFromSites } from '../../base/markdown';
+import {
+  generateDocument,
+  headingSummary,
+  remarkTopLevelHeadings,
+  seededRandom,
+} from '../../base/markdown/testDocuments';
+import { unparsedRanges } from './chunkedParser';
+import { editorMarkdown } from './markdownSupport';
+import { editorHeadingSites, headingSitesOf } from './outlineHeadings';
+
+const extensions = editorMarkdown();
+
+/**
+ * The outline read from the editor's whole-document syntax tree of `text`.
+ * (The tree is the parse's own: a state holds the tree its first slice of
+ * parsing got done, which on a busy machine need not be all of it.)
+ */
+function treeOutline(text: string): string[] {
+  const state = EditorState.create({ doc: text, extensions });
+  const tree = ensureSyntaxTree(state, state.doc.length, 1e9)!;
+  expect(tree.length).toBe(text.length);
+  return headingSummary(headingsFromSites(headingSitesOf(state.doc, tree)));
+}
+
+describe('the outline read from the editor', () => {
+  it.each([
+    ['para\n\n    ```\n    code\n\n# After', ['1 6 After']],
+    ['````\n```\n# in\n````\n# out', ['1 5 out']],
+    ['---\ntitle: x\n---\n# First\ntext\n---\n', ['1 4 First', '2 5 text']],
+    ['---\ntitle: x\n...\nSetext\nheading\n===', ['1 4 Setext heading']],
+    ['> # quoted\n- # listed\n\n## Top ##', ['2 4 Top']],
+  ])('takes the top-level headings of %j from the syntax tree', (text, expected) => {
+    expect(treeOutline(text)).toEqual(expected);
+  });
+
+  it('scans a document it has no syntax tree for', () => {
+    const text = '---\ntitle: x\n---\nTitle\n---\n\n```\n# no\n```\n# Yes';
+    const state = EditorState.create({ doc: text });
+    expect(syntaxTree(state).length).toBe(0);
+    expect(headingSummary(headingsFromSites(editorHeadingSites(state)))).toEqual([
+      '2 4 Title',
+      '1 10 Yes',
+    ]);
+  });
+});
+
+// Where the two parsers read the same text differently, the comparison
+// leaves it out of the documents (`generateDocument` with neither tables nor
+// lazy lines): the editor's parser reads a "---" or "===" line under a table
+// as a setext heading over the table, where GitHub's rules end the table
+// (remark: a table and a thematic break); and it does not let an ordered
+// list item that starts at another number than 1 interrupt a paragraph that
+// the line would continue lazily (in a quote or list item), where remark and
+// CommonMark's reference parser start the list.
+describe('the editor outline against remark on generated documents', { timeout: 60_000 }, () => {
+  it('finds the same top-level headings', () => {
+    const random = seededRandom(77);
+    for (let index = 0; index < 400; index += 1) {
+      const text = generateDocument(random, 14, { tables: false, lazy: false });
+      expect(treeOutline(text), `document ${index}: ${JSON.stringify(text)}`).toEqual(
+        remarkTopLevelHeadings(text),
+      );
+    }
+  });
+});
+
+// The view parses a large document around what is on screen: text far
+// above it is skipped and the text below it not parsed yet. The outline
+// still lists every heading, from the scanner where the tree has none.
+interface ParseContextInternals {
+  readonly tree: Tree;
+  updateViewport(viewport: { from: number; to: number }): boolean;
+  work(budgetMs: number, upto?: number): boolean;
+}
+const languageState = (Language as unknown as { state: StateField<{ context: unknown }> }).state;
+
+describe('the outline of a large document parsed in part', { timeout: 60_000 }, () => {
+  it('equals the scanner’s outline of the whole text', () => {
+    // Generated documents below the viewport: their unclosed fences may run
+    // to the end, where no chunk can be cut.
+    const random = seededRandom(5);
+    const parts = [generateMarkdown(250_000)];
+    for (let i = 0; i < 60; i += 1) parts.push(generateDocument(random, 10));
+    const text = parts.join('\n\n');
+
+    const state = EditorState.create({ doc: text, extensions });
+    const context = state.field(languageState).context as ParseContextInternals;
+    const from = 150_000;
+    context.updateViewport({ from, to: from + 4000 });
+    context.work(1e9, from + 4000);
+    const tree = context.tree;
+    expect(unparsedRanges(tree).length, 'text above the viewport is skipped').toBeGreaterThan(0);
+    expect(tree.length, 'text below is not parsed yet').toBeLessThan(text.length);
+
+    const sites = headingSitesOf(state.doc, tree);
+    expect(headingSummary(headingsFromSites(sites))).toEqual(headingSummary(extractHeadings(text)));
+  });
+});

@@ -1,0 +1,132 @@
+import { existsSync, readFileSync } from 'node:fs';
+import { resolve } from 'node:path';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import {
+  CommandError,
+  commandNames,
+  isCommandError,
+  readTextFile,
+  unwatchFile,
+  watchFile,
+  writeBinary,
+  writeTextFile,
+} from './commands';
+import { revealItemsInDir } from './opener';
+import { getCurrentWindow } from './window';
+import { onDirChanged, onFileChanged, onOpenFile } from './events';
+import { installFakeBridge, type FakeBridge } from './testing/fakeBridge';
+
+describe("the command map and the back end's command table", () => {
+  // Written by the native build (tools/list_commands.cc); `make test` builds
+  // it before the page's tests run.
+  const buildDir = process.env.VORLANE_BUILD_DIR ?? 'build';
+  const table = resolve(buildDir, 'commands.json');
+
+  it('names the same commands', () => {
+    if (!existsSync(table)) {
+      throw new Error(`${table} is missing: build the program first (make build)`);
+    }
+    const backEnd = JSON.parse(readFileSync(table, 'utf8')) as string[];
+    expect([...commandNames].sort()).toEqual([...backEnd].sort());
+  });
+});
+
+describe('commands through the bridge', () => {
+  let bridge: FakeBridge;
+  beforeEach(() => {
+    bridge = installFakeBridge(() => null);
+  });
+  afterEach(() => bridge?.uninstall());
+
+  it('send the argument shapes the back end decodes', async () => {
+    await writeBinary('/d/a.png', new Uint8Array([1, 255]));
+    await writeTextFile('/d/a.md', 'new', { name: 'UTF-8', bom: true }, 'old');
+    await writeTextFile('/d/b.md', 'fresh', { name: 'UTF-16LE', bom: false });
+    const paths = ['/d/a.md'];
+    await watchFile(paths);
+    await unwatchFile();
+    await revealItemsInDir('/d/a.md');
+    expect(bridge.invoke.mock.calls).toEqual([
+      ['write_binary', { path: '/d/a.png', data: [1, 255] }],
+      [
+        'write_text_file',
+        {
+          path: '/d/a.md',
+          content: 'new',
+          encoding: { name: 'UTF-8', bom: true },
+          expectedContent: 'old',
+        },
+      ],
+      [
+        'write_text_file',
+        { path: '/d/b.md', content: 'fresh', encoding: { name: 'UTF-16LE', bom: false } },
+      ],
+      ['watch_file', { paths: ['/d/a.md'] }],
+      ['unwatch_file', {}],
+      ['plugin:opener|reveal_item_in_dir', { paths: ['/d/a.md'] }],
+    ]);
+    expect(bridge.invoke.mock.calls[3][1].paths).not.toBe(paths);
+  });
+
+  it.each([
+    ['an error code', 'file_not_found', 'file_not_found'],
+    ['a code with digits', 'ai_http_429', 'ai_http_429'],
+    ['an operating-system text', 'Is a directory (os error 21)', null],
+    ['a single word', 'refused', null],
+    ['a code with more text', 'file_exists: /a.md', null],
+  ])('reject with a CommandError for %s', async (_name, rejection, code) => {
+    bridge.invoke.mockRejectedValue(rejection);
+    const failure = await readTextFile('/d/a.md').catch((e: unknown) => e);
+    expect(failure).toBeInstanceOf(CommandError);
+    expect(failure).toMatchObject({
+      name: 'CommandError',
+      command: 'read_text_file',
+      error: rejection,
+      message: rejection,
+      code,
+    });
+    expect(isCommandError(failure, 'file_not_found')).toBe(code === 'file_not_found');
+  });
+
+  it('reject with a CommandError when the serialiser or the bridge fails', async () => {
+    const serialiser = new TypeError("BigInt value can't be serialized in JSON");
+    bridge.invoke.mockRejectedValue(serialiser);
+    const failure = await getCurrentWindow()
+      .setTitle('x')
+      .catch((e: unknown) => e);
+    expect(failure).toMatchObject({
+      command: 'plugin:window|set_title',
+      error: serialiser.message,
+      code: null,
+      cause: serialiser,
+    });
+    bridge.uninstall();
+    const missing = await unwatchFile().catch((e: unknown) => e);
+    expect(missing).toMatchObject({ error: 'Vorlane bridge is not available' });
+  });
+});
+
+describe('back-end events', () => {
+  let bridge: FakeBridge;
+  beforeEach(() => {
+    bridge = installFakeBridge(() => null);
+  });
+  afterEach(() => bridge.uninstall());
+
+  it.each([
+    ['open-file', onOpenFile],
+    ['file-changed', onFileChanged],
+    ['dir-changed', onDirChanged],
+  ] as const)('%s calls the handler with every payload until unsubscribed', async (event, on) => {
+    const seen: string[] = [];
+    const unsubscribe = await on((path) => seen.push(path));
+    bridge.emit(event, '/a.md');
+    bridge.emit(event, '/a.md');
+    bridge.emit(event, '');
+    bridge.emit('some-other-event', '/b.md');
+    unsubscribe();
+    bridge.emit(event, '/c.md');
+    expect(seen).toEqual(['/a.md', '/a.md', '']);
+    expect(bridge.listenerCount(event)).toBe(0);
+  });
+});

@@ -1,0 +1,434 @@
+// Test support: the one fake back end of the page's tests. An in-memory file
+// tree behind the fake bridge answers the program's commands the way the
+// real back end does (the conformance table in ./backendConformance.mjs runs
+// against this fake in Vitest and against the program end to end, so the two
+// cannot drift), plus the shell's dialogs with scripted answers, the asset
+// protocol's fetch, injected failures, and gates that hold a command until
+// the test releases it.
+//
+// Paths are POSIX paths. A text file keeps its text and encoding; a binary
+// file its bytes (read as text only when they are UTF-8). File identities
+// look like the real ones ("unix:801:0:N"): a file keeps its identity when it
+// is rewritten in place or renamed, and gets a new one when it is created or
+// replaced (write_file, like every atomic write, replaces).
+import { vi } from 'vitest';
+import type { TextEncoding } from '../commands';
+import { installFakeBridge, type FakeBridge } from './fakeBridge';
+
+export interface FakeNode {
+  kind: 'file' | 'dir';
+  /** A text file's text. */
+  content?: string;
+  /** A binary file's bytes. */
+  bytes?: number[];
+  encoding?: TextEncoding;
+  identity?: string;
+}
+
+interface Gate {
+  reached: Promise<void>;
+  release: () => void;
+}
+
+export interface PutOptions {
+  encoding?: TextEncoding;
+  /** The identity to give the file (default: a new one). */
+  identity?: string;
+}
+
+export interface FakeBackend {
+  bridge: FakeBridge;
+  /** Every file and folder by path ("/" included). */
+  files: Map<string, FakeNode>;
+  /** Answers of the next save and open dialogs, taken in order (null: cancelled). */
+  saveAnswers: (string | null)[];
+  openAnswers: (string | (string | null)[] | null)[];
+  /** The stored session snapshot (null: none). */
+  session: unknown;
+  /** The answer of `get_startup_file`. */
+  startupFile: string | null;
+  /**
+   * Writes a text file as another program would (folders created): a new
+   * identity unless one is given. Returns the identity.
+   */
+  put(path: string, content: string, options?: PutOptions): string;
+  /** Writes a binary file (folders created). */
+  binary(path: string, bytes: number[]): void;
+  /** Creates a folder and the folders above it. */
+  dir(path: string): void;
+  /** Renames as another program would: the file keeps its identity. */
+  rename(from: string, to: string): void;
+  /** Removes a file or a folder with everything in it. */
+  remove(path: string): void;
+  exists(path: string): boolean;
+  /** A text file's text, else undefined. */
+  text(path: string): string | undefined;
+  /** A binary file's bytes, else undefined. */
+  bytes(path: string): number[] | undefined;
+  /** Sorted paths below a folder (files and folders). */
+  below(path: string): string[];
+  /**
+   * The next call of `command` (optionally only one whose path-like
+   * argument ends in `suffix`) rejects with `error`.
+   */
+  failNext(command: string, error: string, suffix?: string): void;
+  /**
+   * The next call of `command` waits until released: before it touches the
+   * files, or with "after" once it has and before it replies.
+   */
+  gate(command: string, when?: 'before' | 'after'): Gate;
+  /** Arguments of every call of `command`, in order. */
+  calls(command: string): Record<string, unknown>[];
+  /** Every call as "command path" (the path-like argument), in order. */
+  log(): string[];
+  uninstall(): void;
+}
+
+/** The operating system's texts the real back end answers with. */
+export const osErrors = {
+  missing: 'No such file or directory (os error 2)',
+  isDirectory: 'Is a directory (os error 21)',
+  notDirectory: 'Not a directory (os error 20)',
+} as const;
+
+const utf8: TextEncoding = { name: 'UTF-8', bom: false };
+const forbiddenNameCharacters = /["*/:<>?\\|\u0000-\u001f\u007f-\u009f]/;
+const reservedDeviceName = /^(con|prn|aux|nul|com[1-9]|lpt[1-9])$/i;
+
+function parentOf(path: string): string {
+  const index = path.lastIndexOf('/');
+  return index <= 0 ? '/' : path.slice(0, index);
+}
+
+function nameOf(path: string): string {
+  return path.slice(path.lastIndexOf('/') + 1);
+}
+
+function childPath(dir: string, child: string): string {
+  return (dir === '/' ? '' : dir) + '/' + child;
+}
+
+/** The name rules of new files and folders (see the back end's file_names.h). */
+function isValidFileName(name: string): boolean {
+  if (name === '' || name !== name.trim() || name === '.' || name === '..') return false;
+  if (name.endsWith(' ') || name.endsWith('.')) return false;
+  if (forbiddenNameCharacters.test(name)) return false;
+  return !reservedDeviceName.test(name.split('.')[0]);
+}
+
+/** "notes (2).md", "archive.tar (1).gz", ".gitignore (1)", "README (1)". */
+function numberedName(fileName: string, n: number): string {
+  const dot = fileName.lastIndexOf('.');
+  if (dot <= 0) return `${fileName} (${n})`;
+  return `${fileName.slice(0, dot)} (${n})${fileName.slice(dot)}`;
+}
+
+/** Folders first, then by lower-cased name (code unit order stands in for code points). */
+function listingOrder(a: { name: string; is_dir: boolean }, b: { name: string; is_dir: boolean }) {
+  if (a.is_dir !== b.is_dir) return a.is_dir ? -1 : 1;
+  const x = a.name.toLowerCase();
+  const y = b.name.toLowerCase();
+  return x < y ? -1 : x > y ? 1 : 0;
+}
+
+let objectUrlCounter = 0;
+
+/** Installs the fake back end behind a fake bridge; `uninstall` removes both. */
+export function installFakeBackend(): FakeBackend {
+  const files = new Map<string, FakeNode>([['/', { kind: 'dir' }]]);
+  const failures: { command: string; error: string; suffix?: string }[] = [];
+  const gates = new Map<
+    string,
+    { arrive: () => void; wait: Promise<void>; when: 'before' | 'after' }[]
+  >();
+  const log: string[] = [];
+  let identityCounter = 0;
+  const newIdentity = () => `unix:801:0:${(identityCounter += 1).toString(16)}`;
+
+  const isDir = (path: string) => files.get(path)?.kind === 'dir';
+  const mkdirs = (path: string) => {
+    for (let p = path; !files.has(p); p = parentOf(p)) files.set(p, { kind: 'dir' });
+  };
+  const storeText = (path: string, content: string, encoding: TextEncoding, inPlace: boolean) => {
+    const old = files.get(path);
+    const identity = inPlace && old?.identity ? old.identity : newIdentity();
+    mkdirs(parentOf(path));
+    files.set(path, { kind: 'file', content, encoding: { ...encoding }, identity });
+    return identity;
+  };
+  const removeTree = (path: string) => {
+    for (const p of [...files.keys()]) if (p === path || p.startsWith(path + '/')) files.delete(p);
+  };
+  const moveTree = (from: string, to: string) => {
+    for (const [p, node] of [...files.entries()]) {
+      if (p !== from && !p.startsWith(from + '/')) continue;
+      files.delete(p);
+      files.set(to + p.slice(from.length), node);
+    }
+  };
+
+  /** A file's text as the back end decodes it. */
+  const decoded = (path: string): { content: string; encoding: TextEncoding } => {
+    const node = files.get(path);
+    if (!node) throw 'file_not_found';
+    if (node.kind === 'dir') throw osErrors.isDirectory;
+    if (node.content !== undefined)
+      return { content: node.content, encoding: node.encoding ?? utf8 };
+    try {
+      const text = new TextDecoder('utf-8', { fatal: true }).decode(
+        new Uint8Array(node.bytes ?? []),
+      );
+      return { content: text, encoding: utf8 };
+    } catch {
+      throw 'text_encoding_invalid';
+    }
+  };
+
+  /** A destination in `dir` for a copy of `source`: its own name, else the first free numbered one. */
+  const freeDestination = (dir: string, source: string) => {
+    const own = childPath(dir, nameOf(source));
+    if (!files.has(own)) return own;
+    for (let n = 1; n <= 9999; n += 1) {
+      const candidate = childPath(dir, numberedName(nameOf(source), n));
+      if (!files.has(candidate) && candidate !== source) return candidate;
+    }
+    throw 'destination_name_exhausted';
+  };
+  const copyInto = (source: string, target: string) => {
+    const node = files.get(source);
+    if (!node) throw osErrors.missing;
+    if (node.kind === 'dir') throw osErrors.isDirectory;
+    if (!isDir(parentOf(target))) throw osErrors.missing;
+    files.set(target, { ...node, bytes: node.bytes?.slice(), identity: newIdentity() });
+    return target;
+  };
+  const childOf = (parent: string, name: string) => {
+    if (!isValidFileName(name)) throw 'invalid_file_name';
+    if (!isDir(parent)) throw 'parent_directory_missing';
+    return childPath(parent, name);
+  };
+
+  const answer = (command: string, args: Record<string, unknown>): unknown => {
+    const path = String(args.path ?? '');
+    switch (command) {
+      case 'read_file':
+        return decoded(path).content;
+      case 'read_text_file': {
+        const { content, encoding } = decoded(path);
+        return {
+          content,
+          encoding: { ...encoding },
+          fileIdentity: files.get(path)?.identity ?? null,
+        };
+      }
+      case 'write_text_file': {
+        const expected = args.expectedContent as string | undefined;
+        const node = files.get(path);
+        if (expected !== undefined) {
+          if (!node) throw 'file_not_found';
+          if (decoded(path).content !== expected) throw 'file_changed';
+        }
+        if (node?.kind === 'dir') throw osErrors.isDirectory;
+        return storeText(path, String(args.content), args.encoding as TextEncoding, true);
+      }
+      case 'write_file':
+        if (isDir(path)) throw osErrors.isDirectory;
+        storeText(path, String(args.content), utf8, false);
+        return null;
+      case 'write_binary':
+        if (files.has(path)) throw 'file_exists';
+        mkdirs(parentOf(path));
+        files.set(path, {
+          kind: 'file',
+          bytes: (args.data as number[]).slice(),
+          identity: newIdentity(),
+        });
+        return null;
+      case 'find_renamed_file': {
+        if (files.has(path) || !isDir(parentOf(path))) return null;
+        const folder = parentOf(path);
+        const matches = [...files.entries()].filter(
+          ([p, node]) =>
+            node.kind === 'file' && parentOf(p) === folder && node.identity === args.identity,
+        );
+        return matches.length === 1 ? matches[0][0] : null;
+      }
+      case 'list_dir': {
+        if (!files.has(path)) throw osErrors.missing;
+        if (!isDir(path)) throw osErrors.notDirectory;
+        return [...files.keys()]
+          .filter((p) => p !== path && parentOf(p) === path)
+          .map((p) => ({ name: nameOf(p), path: p, is_dir: isDir(p) }))
+          .sort(listingOrder);
+      }
+      case 'is_directory':
+        if (!files.has(path)) throw osErrors.missing;
+        return isDir(path);
+      case 'create_dir': {
+        const dir = childOf(String(args.parentDir), String(args.name));
+        if (files.has(dir)) throw 'directory_exists';
+        files.set(dir, { kind: 'dir' });
+        return null;
+      }
+      case 'create_file': {
+        const file = childOf(String(args.parentDir), String(args.name));
+        if (files.has(file)) throw 'file_exists';
+        storeText(file, String(args.content), utf8, false);
+        return null;
+      }
+      case 'rename_path': {
+        const oldPath = String(args.oldPath);
+        const target = childOf(parentOf(oldPath), String(args.newName));
+        if (files.has(target)) throw 'file_exists';
+        if (!files.has(oldPath)) throw osErrors.missing;
+        moveTree(oldPath, target);
+        return null;
+      }
+      case 'remove_path':
+        if (!files.has(path)) throw osErrors.missing;
+        removeTree(path);
+        return null;
+      case 'copy_file_to_dir':
+        return copyInto(String(args.src), freeDestination(String(args.destDir), String(args.src)));
+      case 'copy_file_to_dir_strict': {
+        const target = childPath(String(args.destDir), nameOf(String(args.src)));
+        if (files.has(target)) throw 'file_exists';
+        return copyInto(String(args.src), target);
+      }
+      case 'copy_file_to_dir_overwrite': {
+        const target = childPath(String(args.destDir), nameOf(String(args.src)));
+        if (target === String(args.src)) throw 'invalid_source_file';
+        if (!files.has(String(args.src))) throw osErrors.missing;
+        if (!isDir(String(args.destDir))) throw 'parent_directory_missing';
+        return copyInto(String(args.src), target);
+      }
+      case 'move_file_to_dir': {
+        const source = String(args.src);
+        if (!files.has(source)) throw osErrors.missing;
+        const target = freeDestination(String(args.destDir), source);
+        if (!isDir(parentOf(target))) throw osErrors.missing;
+        moveTree(source, target);
+        return target;
+      }
+      case 'watch_file':
+      case 'unwatch_file':
+      case 'watch_dirs':
+      case 'unwatch_dir':
+        return null;
+      case 'load_session_backup':
+        return backend.session;
+      case 'save_session_backup':
+        backend.session = args.snapshot;
+        return null;
+      case 'load_app_settings':
+        return {};
+      case 'save_app_settings':
+        return null;
+      case 'get_startup_file':
+        return backend.startupFile;
+      case 'supports_in_app_update':
+        return true;
+      case 'plugin:dialog|save':
+        return backend.saveAnswers.shift() ?? null;
+      case 'plugin:dialog|open':
+        return backend.openAnswers.shift() ?? null;
+      case 'plugin:window|is_maximized':
+      case 'plugin:window|is_fullscreen':
+        return false;
+      case 'plugin:clipboard-manager|read_text':
+        return '';
+      default:
+        // The shell's other plugin commands succeed without a reply.
+        if (command.startsWith('plugin:')) return null;
+        throw `Command ${command} not found`;
+    }
+  };
+
+  const bridge = installFakeBridge();
+  bridge.invoke.mockImplementation(async (command: string, args: Record<string, unknown> = {}) => {
+    const path = String(args.path ?? args.src ?? args.oldPath ?? args.parentDir ?? '');
+    if (command !== 'save_app_settings') log.push(`${command} ${path}`.trim());
+    const waiting = gates.get(command)?.shift();
+    if (waiting?.when === 'before') {
+      waiting.arrive();
+      await waiting.wait;
+    }
+    const failure = failures.findIndex(
+      (f) => f.command === command && (f.suffix === undefined || path.endsWith(f.suffix)),
+    );
+    if (failure !== -1) throw failures.splice(failure, 1)[0].error;
+    const reply = answer(command, args);
+    if (waiting?.when === 'after') {
+      waiting.arrive();
+      await waiting.wait;
+    }
+    return reply;
+  });
+
+  // The asset protocol serves the files' bytes; jsdom has no object URLs.
+  vi.stubGlobal(
+    'fetch',
+    vi.fn(async (url: string) => {
+      const path = decodeURIComponent(String(url).replace('asset://localhost/', ''));
+      const node = files.get(path);
+      if (!node || node.kind !== 'file' || !node.bytes) return new Response(null, { status: 404 });
+      return new Response(new Uint8Array(node.bytes));
+    }),
+  );
+  URL.createObjectURL = vi.fn(() => `blob:test/${(objectUrlCounter += 1)}`);
+  URL.revokeObjectURL = vi.fn();
+
+  const backend: FakeBackend = {
+    bridge,
+    files,
+    saveAnswers: [],
+    openAnswers: [],
+    session: null,
+    startupFile: null,
+    put: (path, content, options = {}) => {
+      const identity = storeText(path, content, options.encoding ?? utf8, false);
+      if (options.identity === undefined) return identity;
+      files.get(path)!.identity = options.identity;
+      return options.identity;
+    },
+    binary(path, bytes) {
+      mkdirs(parentOf(path));
+      files.set(path, { kind: 'file', bytes: bytes.slice(), identity: newIdentity() });
+    },
+    dir: (path) => mkdirs(path),
+    rename(from, to) {
+      if (!files.has(from)) throw new Error(`no file ${from}`);
+      mkdirs(parentOf(to));
+      moveTree(from, to);
+    },
+    remove: (path) => removeTree(path),
+    exists: (path) => files.has(path),
+    text: (path) => files.get(path)?.content,
+    bytes: (path) => files.get(path)?.bytes,
+    below: (path) =>
+      [...files.keys()]
+        .filter((p) => p.startsWith(path === '/' ? '/' : path + '/') && p !== path)
+        .sort(),
+    failNext(command, error, suffix) {
+      failures.push({ command, error, suffix });
+    },
+    gate(command, when = 'before') {
+      let arrive!: () => void;
+      let release!: () => void;
+      const reached = new Promise<void>((resolve) => (arrive = resolve));
+      const wait = new Promise<void>((resolve) => (release = resolve));
+      gates.set(command, [...(gates.get(command) ?? []), { arrive, wait, when }]);
+      return { reached, release };
+    },
+    calls: (command) =>
+      bridge.invoke.mock.calls
+        .filter(([name]) => name === command)
+        .map(([, args]) => (args ?? {}) as Record<string, unknown>),
+    log: () => log.slice(),
+    uninstall() {
+      bridge.uninstall();
+      vi.unstubAllGlobals();
+    },
+  };
+  return backend;
+}

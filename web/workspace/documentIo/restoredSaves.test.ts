@@ -1,0 +1,82 @@
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { installFakeBridge, type FakeBridge } from '../../platform/testing/fakeBridge';
+import { setLocale } from '../../base/messages';
+import { toastEventName, type ToastDetail } from '../../base/toast';
+import { interruptedSavesMessage, onInterruptedSaves } from './restoredSaves';
+
+let bridge: FakeBridge;
+let toasts: ToastDetail[];
+const recordToast = (event: Event) => toasts.push((event as CustomEvent<ToastDetail>).detail);
+
+beforeEach(() => {
+  bridge = installFakeBridge();
+  toasts = [];
+  window.addEventListener(toastEventName, recordToast);
+  setLocale('en');
+});
+afterEach(() => {
+  window.removeEventListener(toastEventName, recordToast);
+  bridge.uninstall();
+});
+
+describe('interrupted saves', () => {
+  it.each([
+    ['nothing', [], null],
+    [
+      'one restored document',
+      [{ path: '/notes/plan.md', restored: true, journal: null }],
+      'A save was interrupted; the previous version of plan.md was restored',
+    ],
+    [
+      'two restored documents in one sentence',
+      [
+        { path: '/a/one.md', restored: true, journal: null },
+        { path: '/b/two.md', restored: true, journal: null },
+      ],
+      'A save was interrupted; the previous version of one.md, two.md was restored',
+    ],
+    [
+      'a kept journal, named with where it is',
+      [{ path: '/gone/old.md', restored: false, journal: '/s/save-journal/j.journal' }],
+      'A save of old.md was interrupted and could not be undone; its previous version is kept in /s/save-journal/j.journal',
+    ],
+    [
+      'a journal that does not read is named by its own file',
+      [{ path: '', restored: false, journal: '/s/save-journal/j.journal' }],
+      'A save of j.journal was interrupted and could not be undone; its previous version is kept in /s/save-journal/j.journal',
+    ],
+  ])('%s', (_label, saves, expected) => {
+    expect(interruptedSavesMessage(saves)).toBe(expected);
+  });
+
+  it('are shown as one toast when the back end reports them, an error when a journal was kept', async () => {
+    await onInterruptedSaves();
+    expect(bridge.listen).toHaveBeenCalledWith('save-interrupted', expect.any(Function));
+    bridge.emit('save-interrupted', [{ path: '/d/a.md', restored: true, journal: null }]);
+    bridge.emit('save-interrupted', [
+      { path: '/d/a.md', restored: true, journal: null },
+      { path: '/d/b.md', restored: false, journal: '/t/j.journal' },
+    ]);
+    bridge.emit('save-interrupted', [{ path: 1 }, 'junk']);
+    bridge.emit('save-interrupted', null);
+    expect(toasts).toEqual([
+      {
+        message: 'A save was interrupted; the previous version of a.md was restored',
+        kind: 'info',
+      },
+      {
+        message:
+          'A save was interrupted; the previous version of a.md was restored. ' +
+          'A save of b.md was interrupted and could not be undone; its previous version is kept in /t/j.journal',
+        kind: 'error',
+      },
+    ]);
+  });
+
+  it('speak the interface language', () => {
+    setLocale('zh');
+    expect(interruptedSavesMessage([{ path: '/d/a.md', restored: true, journal: null }])).toBe(
+      '保存被中断；已恢复 a.md 的上一个版本',
+    );
+  });
+});
