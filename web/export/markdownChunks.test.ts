@@ -29,22 +29,37 @@ const filler = Array.from({ length: 4 }, (_, i) => `Filler paragraph ${i} with t
 // to something defined far away) among filler, with pieces of 40 characters.
 const documents: [string, string][] = [
   ['a fence with blank lines', `${filler}\n\n\`\`\`\ncode\n\nStill code\n\n\`\`\`\n\n${filler}`],
-  ['a tilde fence holding a backtick fence', `${filler}\n\n~~~~\n\`\`\`\n\nInside\n~~~~\n\n${filler}`],
+  [
+    'a tilde fence holding a backtick fence',
+    `${filler}\n\n~~~~\n\`\`\`\n\nInside\n~~~~\n\n${filler}`,
+  ],
   ['math with blank lines', `${filler}\n\n$$\na\n\nStill math\n$$\n\n${filler}`],
   ['an HTML comment with blank lines', `${filler}\n\n<!--\n\nHidden\n\n-->\n\n${filler}`],
   ['a script block with blank lines', `${filler}\n\n<script>\n\nx()\n\n</script>\n\n${filler}`],
   ['math opened inside an HTML block', `${filler}\n\n<div>\n$$\nx\n\ny\n$$\n\nLater\n\n${filler}`],
   ['a loose list', `${filler}\n\n- one\n\n- two\n\n  More of two\n\n1. a\n\n2. b\n\n${filler}`],
-  ['a fence inside a list item', `${filler}\n\n- item\n\n  \`\`\`\n  a\n\n  b\n  \`\`\`\n\n${filler}`],
+  [
+    'a fence inside a list item',
+    `${filler}\n\n- item\n\n  \`\`\`\n  a\n\n  b\n  \`\`\`\n\n${filler}`,
+  ],
   ['indented code with blank lines', `${filler}\n\n    code\n\n    more code\n\n${filler}`],
   ['blockquotes after each other', `${filler}\n\n> one\n\n> two\n\n${filler}`],
   ['front matter with blank lines', `---\ntitle: x\n\nmore: y\n---\n\n${filler}\n\n${filler}`],
-  ['a link defined later', `See [the site] and [text][Site].\n\n${filler}\n\n[The  SITE]: https://a.example "t"\n`],
+  [
+    'a link defined later',
+    `See [the site] and [text][Site].\n\n${filler}\n\n[The  SITE]: https://a.example "t"\n`,
+  ],
   ['a link defined earlier', `[site]: https://a.example\n\n${filler}\n\n[site] and [site][]\n`],
-  ['footnotes defined at the end', `One[^a] two[^b].\n\n${filler}\n\nThree[^a].\n\n${filler}\n\n[^a]: Note a.\n\n[^b]: Note b\n\n    with more.\n`],
+  [
+    'footnotes defined at the end',
+    `One[^a] two[^b].\n\n${filler}\n\nThree[^a].\n\n${filler}\n\n[^a]: Note a.\n\n[^b]: Note b\n\n    with more.\n`,
+  ],
   ['an undefined reference', `[nothing] here\n\n${filler}\n\n[^none] there\n`],
   ['a label with brackets', `[a\\]b] x\n\n${filler}\n\n[a\\]b]: /u\n`],
-  ['a last piece ending in an open fence', `[x]\n\n${filler}\n\n[x]: /u\n\n${filler}\n\n\`\`\`\nopen`],
+  [
+    'a last piece ending in an open fence',
+    `[x]\n\n${filler}\n\n[x]: /u\n\n${filler}\n\n\`\`\`\nopen`,
+  ],
   ['tables', `${filler}\n\n| a | b |\n| - | - |\n| 1 | 2 |\n\n| c |\n| - |\n\n${filler}`],
 ];
 
