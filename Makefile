@@ -57,6 +57,7 @@ bench: build
 	node bench/editor_typing.mjs
 	dbus-run-session -- node bench/app_typing.mjs
 	dbus-run-session -- node bench/settings_apply.mjs
+	node bench/export.mjs
 
 format:
 	clang-format -i $$(git ls-files '*.cc' '*.h')

@@ -21,15 +21,7 @@ import {
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import {
-  launch,
-  launchBrowser,
-  invoke,
-  makeHome,
-  root,
-  shownDialogs,
-  waitInPage,
-} from './harness.mjs';
+import { launch, launchBrowser, invoke, makeHome, root, shownDialogs } from './harness.mjs';
 import {
   answerDialogs,
   eventually,
