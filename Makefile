@@ -59,6 +59,8 @@ bench: build
 	dbus-run-session -- node bench/app_typing.mjs
 	dbus-run-session -- node bench/settings_apply.mjs
 	dbus-run-session -- node bench/app_open.mjs
+	dbus-run-session -- node bench/workspace_search.mjs
+	node bench/export.mjs
 
 format:
 	clang-format -i $$(git ls-files '*.cc' '*.h')

@@ -1,21 +1,48 @@
-import { realpathSync } from 'node:fs';
+import { readFileSync, realpathSync } from 'node:fs';
+import { join } from 'node:path';
 import { defineConfig, searchForWorkspaceRoot, type Plugin } from 'vite';
 import react from '@vitejs/plugin-react';
 
+/** The file a package names for its "worker" condition at a subpath, if it names one. */
+function workerEntry(packageRoot: string, subpath: string): string | null {
+  let exported: unknown;
+  try {
+    exported = JSON.parse(readFileSync(join(packageRoot, 'package.json'), 'utf8')).exports;
+  } catch {
+    return null;
+  }
+  if (typeof exported !== 'object' || exported === null) return null;
+  const map = exported as Record<string, unknown>;
+  const conditions = Object.keys(map).some((key) => key.startsWith('.'))
+    ? map[subpath]
+    : subpath === '.'
+      ? map
+      : undefined;
+  const target = (conditions as Record<string, unknown> | undefined)?.worker;
+  return typeof target === 'string' ? join(packageRoot, target) : null;
+}
+
 /**
- * In a worker there is no DOM to parse HTML with: KaTeX's output is read
- * with the parser-based form of hast-util-from-html-isomorphic there (the
- * form the package itself names for workers), not its DOM-based one.
+ * Resolves packages in worker bundles by their "worker" condition where
+ * they have one. Vite resolves for browsers, and a few packages' browser
+ * forms use the DOM, which a worker lacks (the decoder of character
+ * references, the HTML reader behind KaTeX's output); their worker forms
+ * do not.
  */
-function workerHtmlParser(): Plugin {
+function workerCondition(): Plugin {
   return {
-    name: 'vorlane-worker-html-parser',
+    name: 'vorlane-worker-condition',
     enforce: 'pre',
     async resolveId(source, importer, options) {
-      if (source !== 'hast-util-from-html-isomorphic') return null;
+      const name = /^(?:@[^/]+\/)?[^./@][^/:]*/.exec(source)?.[0];
+      if (!name) return null;
       const resolved = await this.resolve(source, importer, { ...options, skipSelf: true });
-      if (!resolved) return null;
-      return { ...resolved, id: resolved.id.replace(/\/lib\/browser\.js$/, '/index.js') };
+      const marker = `/node_modules/${name}/`;
+      const at = resolved?.id.lastIndexOf(marker) ?? -1;
+      if (!resolved || at === -1) return resolved;
+      const packageRoot = resolved.id.slice(0, at + marker.length - 1);
+      const entry = workerEntry(packageRoot, `.${source.slice(name.length)}`);
+      return entry ? { ...resolved, id: entry } : resolved;
     },
   };
 }
@@ -30,7 +57,7 @@ export default defineConfig({
   plugins: [react()],
   worker: {
     format: 'es',
-    plugins: () => [workerHtmlParser()],
+    plugins: () => [workerCondition()],
   },
   // node_modules may be a link to a shared install elsewhere; the dev server
   // and the tests may read files there too (KaTeX's stylesheet as text).

@@ -1,11 +1,36 @@
-// PDF export on the real program: export_pdf prints a page through the
-// hidden export window into a PDF file, and fails cleanly.
+// Export on the real program: export_pdf prints a page through the hidden
+// export window into a PDF file and fails cleanly; File → Export HTML… and
+// Export PDF… turn the active document into a standalone page (opened here
+// in WebKitGTK's MiniBrowser, copied alone into an empty folder) or a PDF,
+// in the current theme and colour mode, and nothing in a hostile document
+// runs. With VORLANE_EXPORT_SCREENSHOTS set to a folder, the opened pages
+// are photographed there.
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import {
+  copyFileSync,
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readFileSync,
+  readdirSync,
+  rmSync,
+  writeFileSync,
+} from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { launch, invoke, makeHome } from './harness.mjs';
+import { pathToFileURL } from 'node:url';
+import { launch, launchBrowser, invoke, makeHome, root, shownDialogs } from './harness.mjs';
+import {
+  answerDialogs,
+  eventually,
+  menu,
+  startEditor,
+  tabs,
+  typeAtEnd,
+  waitForToast,
+} from './editorHelpers.mjs';
 
 const WORDS = ['Vorlane', 'export', 'check', 'Quick', 'brown', 'fox'];
 
@@ -107,6 +132,25 @@ describe('PDF export', () => {
     assert.deepEqual(readdirSync(out).sort(), ['doc.pdf', 'three.pdf', 'two.pdf']);
   });
 
+  test('runs no script written in the page it prints', async () => {
+    // No policy in this page: only the export window's own settings stop
+    // its scripts, event attributes and script links.
+    const hostile = `<!DOCTYPE html><html><head><meta charset="utf-8"></head>
+<body onload="document.body.textContent = 'PWNED onload'">
+<p id="p">Quiet page</p>
+<script>document.getElementById('p').textContent = 'PWNED script';</script>
+<img src="missing.png" onerror="document.body.textContent = 'PWNED onerror'">
+<iframe src="javascript:parent.document.body.textContent = 'PWNED link'"></iframe>
+</body></html>`;
+    const target = join(out, 'hostile.pdf');
+    assert.deepEqual(await invoke(app.driver, 'export_pdf', { path: target, html: hostile }), {
+      ok: null,
+    });
+    const text = pdfText(target);
+    assert.match(text, /Quiet page/);
+    assert.doesNotMatch(text, /PWNED/);
+  });
+
   test('refuses missing or mistyped arguments with the exact texts', async () => {
     assert.deepEqual(await invoke(app.driver, 'export_pdf', { html: PAGE }), {
       err: 'invalid args `path` for command `export_pdf`: command export_pdf missing required key path',
@@ -150,5 +194,438 @@ describe('PDF export that runs out of time', () => {
     assert.equal(readFileSync(target, 'utf8'), 'old contents');
     assert.deepEqual(readdirSync(out), ['kept.pdf']);
     assert.deepEqual(exportPages(tmp), []);
+  });
+});
+
+// ---- File → Export HTML… / Export PDF… ----
+
+const REPORT =
+  String.raw`---
+title: Front matter the export leaves out
+---
+
+# Export check
+
+Inline $E = mc^2$ and a display formula:
+
+$$
+\int_0^1 x^2 \, dx = \frac{1}{3}
+$$
+
+A sentence with a note[^note] and ==marked== words.
+
+| Name | Value |
+| --- | ---: |
+| alpha | 1 |
+| beta | 22 |
+
+` +
+  '```js\nconst answer = 42;\n```\n\n```mermaid\nflowchart LR\n  Alpha[Alpha node] --> Beta[Beta node]\n```\n' +
+  String.raw`
+![a dot](pics/dot.png) ![R and D](R&D.png)
+
+[^note]: The footnote text.
+`;
+
+/** A saved document with formulas, a diagram, code, a table, two local images and a footnote. */
+function writeReport(home) {
+  const dir = join(home.home, 'docs');
+  mkdirSync(join(dir, 'pics'), { recursive: true });
+  const image = join(root, 'web', 'public', 'icon-32.png');
+  copyFileSync(image, join(dir, 'pics', 'dot.png'));
+  copyFileSync(image, join(dir, 'R&D.png'));
+  const path = join(dir, 'report.md');
+  writeFileSync(path, REPORT);
+  return path;
+}
+
+/** Waits until the document is the active tab. */
+async function waitForDocument(driver, name) {
+  await eventually(async () => (await tabs(driver)).some((tab) => tab.active && tab.name === name));
+}
+
+/** Exports the active document through the File menu into `target` and waits for the file. */
+async function exportThroughMenu(app, labels, target) {
+  answerDialogs(app.home, target);
+  await menu(app.driver, labels.file, labels.entry);
+  await eventually(() => existsSync(target), 60_000);
+  return target.endsWith('.html') ? readFileSync(target, 'utf8') : null;
+}
+
+const english = { file: 'File', html: 'Export HTML…', pdf: 'Export PDF…' };
+const chinese = { file: '文件', html: '导出 HTML…', pdf: '导出 PDF…' };
+
+/**
+ * Copies an exported page alone into an empty folder, opens it in the
+ * browser and reports what it shows: loaded KaTeX fonts, drawn diagrams,
+ * whether in-page links reach their targets, what it loaded, its colours.
+ */
+async function viewPage(browser, file, screenshotName) {
+  const alone = mkdtempSync(join(tmpdir(), 'vorlane-export-view-'));
+  try {
+    const copy = join(alone, 'page.html');
+    copyFileSync(file, copy);
+    await browser.driver.navigateTo(pathToFileURL(copy).href);
+    const facts = await browser.driver.executeAsyncScript(
+      `const done = arguments[arguments.length - 1];
+       (async () => {
+         await document.fonts.ready;
+         const katexFonts = [...document.fonts]
+           .filter((font) => font.family.replace(/"/g, '').startsWith('KaTeX') && font.status === 'loaded')
+           .map((font) => font.family.replace(/"/g, ''));
+         const fragmentLinks = [...document.querySelectorAll('a[href^="#"]')].map((a) => a.getAttribute('href'));
+         const reference = document.querySelector('a[data-footnote-ref]');
+         if (reference) reference.click();
+         return {
+           katexFonts,
+           fragmentLinks,
+           missingTargets: fragmentLinks.filter((href) => !document.getElementById(decodeURIComponent(href.slice(1)))),
+           footnoteTarget: document.querySelector(':target')?.textContent.trim() ?? null,
+           loaded: performance.getEntriesByType('resource').map((entry) => entry.name),
+           images: [...document.images].map((image) => image.currentSrc.slice(0, 22) + (image.complete && image.naturalWidth > 0 ? ' shown' : ' broken')),
+           diagrams: document.querySelectorAll('.mermaid svg').length,
+           background: getComputedStyle(document.documentElement).backgroundColor,
+           text: document.body.innerText,
+         };
+       })().then(done, (error) => done({ error: String(error) }));`,
+      [],
+    );
+    assert.equal(facts.error, undefined);
+    const shots = process.env.VORLANE_EXPORT_SCREENSHOTS;
+    if (shots && screenshotName) {
+      await browser.driver.executeScript('window.scrollTo(0, 0); location.hash = "";', []);
+      mkdirSync(shots, { recursive: true });
+      writeFileSync(
+        join(shots, `${screenshotName}.png`),
+        Buffer.from(await browser.driver.takeScreenshot(), 'base64'),
+      );
+    }
+    return facts;
+  } finally {
+    rmSync(alone, { recursive: true, force: true });
+  }
+}
+
+function pdfFonts(path) {
+  return execFileSync('pdffonts', [path], { encoding: 'utf8' });
+}
+
+/** The share of dark pixels on the first page. */
+function darkShare(path) {
+  const { pixels } = firstPageGrey(path);
+  return pixels.filter((grey) => grey < 64).length / pixels.length;
+}
+
+describe('Export from the File menu', () => {
+  let app;
+  let browser;
+  let out;
+  before(async () => {
+    const home = makeHome();
+    out = join(home.home, 'out');
+    mkdirSync(out);
+    const report = writeReport(home);
+    // Opened from the File menu, so that the document is editable.
+    app = await startEditor({ home, settings: { locale: 'en' } });
+    answerDialogs(home, report);
+    await menu(app.driver, 'File', 'Open…');
+    await waitForDocument(app.driver, 'report.md');
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser?.close();
+    await app?.close();
+  });
+
+  test('writes a page that shows formulas, the diagram, images and footnotes offline', async () => {
+    const target = join(out, 'report.html');
+    const html = await exportThroughMenu(app, { file: 'File', entry: english.html }, target);
+    await waitForToast(app.driver, '^Export successful$');
+    const dialog = shownDialogs(app.home).at(-1);
+    assert.deepEqual(dialog, {
+      kind: 'save',
+      options: { filters: [{ name: 'HTML', extensions: ['html'] }] },
+    });
+    assert.match(html, /^<!DOCTYPE html>\n<html lang="en">\n<head>\n/);
+    assert.match(html, /<title>report\.md<\/title>/);
+    assert.doesNotMatch(html, /Front matter the export leaves out/);
+    assert.match(html, /<div class="mermaid"><svg id="export-mmd-1"/);
+    assert.match(html, /<mark>marked<\/mark>/);
+    assert.equal(html.match(/<img src="data:image\/png;base64,/g)?.length, 2);
+
+    const page = await viewPage(browser, target, 'light');
+    assert.ok(page.katexFonts.includes('KaTeX_Main'), `fonts: ${page.katexFonts}`);
+    assert.ok(page.katexFonts.includes('KaTeX_Math'), `fonts: ${page.katexFonts}`);
+    assert.equal(page.diagrams, 1);
+    assert.deepEqual(page.fragmentLinks, ['#user-content-fn-note', '#user-content-fnref-note']);
+    assert.deepEqual(page.missingTargets, []);
+    assert.match(page.footnoteTarget, /^The footnote text/);
+    assert.deepEqual(page.loaded, []);
+    assert.deepEqual(page.images, ['data:image/png;base64, shown', 'data:image/png;base64, shown']);
+    assert.equal(page.background, 'rgb(255, 255, 255)');
+    assert.match(page.text, /Alpha node/);
+  });
+
+  test('prints the same to a PDF under the suggested name, with KaTeX fonts and the diagram', async () => {
+    const target = join(out, 'report.pdf');
+    await exportThroughMenu(app, { file: 'File', entry: english.pdf }, target);
+    await waitForToast(app.driver, '^Export successful$');
+    assert.deepEqual(shownDialogs(app.home).at(-1).options, {
+      defaultPath: 'report.pdf',
+      filters: [{ name: 'PDF', extensions: ['pdf'] }],
+    });
+    assert.match(pdfFonts(target), /KaTeX_Main/);
+    const text = pdfText(target);
+    for (const words of ['Alpha node', 'Beta node', 'The footnote text', 'alpha', 'answer = 42'])
+      assert.match(text, new RegExp(words));
+    assert.ok(darkShare(target) < 0.05, 'a light page');
+  });
+
+  test('exports an edit that is not saved yet', async () => {
+    await typeAtEnd(app.driver, '\nEdited after the last save');
+    const html = await exportThroughMenu(
+      app,
+      { file: 'File', entry: english.html },
+      join(out, 'edited.html'),
+    );
+    assert.match(html, /Edited after the last save/);
+    const pdf = join(out, 'edited.pdf');
+    await exportThroughMenu(app, { file: 'File', entry: english.pdf }, pdf);
+    assert.match(pdfText(pdf), /Edited after the last save/);
+  });
+
+  test('shows the back end’s error when the file cannot be written, and writes nothing', async () => {
+    writeFileSync(join(out, 'not-a-folder'), 'a file');
+    answerDialogs(app.home, join(out, 'not-a-folder', 'page.html'));
+    await menu(app.driver, 'File', english.html);
+    await waitForToast(app.driver, '^Not a directory \\(os error 20\\)$');
+    answerDialogs(app.home, join(out, 'missing', 'page.pdf'));
+    await menu(app.driver, 'File', english.pdf);
+    await waitForToast(app.driver, '^No such file or directory \\(os error 2\\)$');
+    assert.deepEqual(readdirSync(out).sort(), [
+      'edited.html',
+      'edited.pdf',
+      'not-a-folder',
+      'report.html',
+      'report.pdf',
+    ]);
+  });
+
+  test('suggests document.pdf for an untitled document; a cancelled dialog does nothing', async () => {
+    const open = (await tabs(app.driver)).length;
+    await menu(app.driver, 'File', 'New');
+    await eventually(async () => {
+      const now = await tabs(app.driver);
+      return now.length === open + 1 && !now.find((tab) => tab.active).name.endsWith('.md');
+    });
+    const before = shownDialogs(app.home).length;
+    answerDialogs(app.home, null);
+    await menu(app.driver, 'File', english.pdf);
+    await eventually(() => shownDialogs(app.home).length === before + 1);
+    assert.equal(shownDialogs(app.home).at(-1).options.defaultPath, 'document.pdf');
+    // The next export finishes after the cancelled one; only it leaves a file.
+    await exportThroughMenu(app, { file: 'File', entry: english.html }, join(out, 'untitled.html'));
+    assert.match(readFileSync(join(out, 'untitled.html'), 'utf8'), /<title>Vorlane<\/title>/);
+    assert.equal(readdirSync(out).filter((name) => name.startsWith('document')).length, 0);
+  });
+});
+
+describe('Export in dark mode, in Chinese', () => {
+  let app;
+  let browser;
+  let out;
+  before(async () => {
+    const home = makeHome();
+    out = join(home.home, 'out');
+    mkdirSync(out);
+    const report = writeReport(home);
+    app = await startEditor({
+      home,
+      settings: { locale: 'zh', appearance: { colorTheme: 'dark' } },
+      args: [report],
+    });
+    await waitForDocument(app.driver, 'report.md');
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser?.close();
+    await app?.close();
+  });
+
+  test('writes a dark page and says so in Chinese', async () => {
+    const target = join(out, 'report.html');
+    const html = await exportThroughMenu(app, { file: chinese.file, entry: chinese.html }, target);
+    await waitForToast(app.driver, '^导出成功$');
+    assert.match(html, /<html lang="zh-CN">/);
+    const page = await viewPage(browser, target, 'dark');
+    assert.equal(page.background, 'rgb(13, 17, 23)');
+    assert.equal(page.diagrams, 1);
+  });
+
+  test('prints the dark page dark', async () => {
+    const target = join(out, 'report.pdf');
+    await exportThroughMenu(app, { file: chinese.file, entry: chinese.pdf }, target);
+    await waitForToast(app.driver, '^导出成功$');
+    assert.ok(darkShare(target) > 0.5, `dark share ${darkShare(target)}`);
+  });
+});
+
+describe('Export in the "night" theme with light colours', () => {
+  let app;
+  let browser;
+  before(async () => {
+    const home = makeHome();
+    const report = writeReport(home);
+    app = await startEditor({
+      home,
+      settings: { locale: 'en', appearance: { colorTheme: 'light', markdownTheme: 'night' } },
+      args: [report],
+    });
+    await waitForDocument(app.driver, 'report.md');
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser?.close();
+    await app?.close();
+  });
+
+  test('writes the night page', async () => {
+    const target = join(app.home.home, 'night.html');
+    const html = await exportThroughMenu(app, { file: 'File', entry: english.html }, target);
+    assert.match(html, /@page\{background:#363b40\}/);
+    const page = await viewPage(browser, target, 'night');
+    assert.equal(page.background, 'rgb(54, 59, 64)');
+  });
+});
+
+describe('Export of a hostile document', () => {
+  let app;
+  let browser;
+  let out;
+  let markers;
+  let html;
+  before(async () => {
+    const home = makeHome();
+    out = join(home.home, 'out');
+    mkdirSync(out);
+    markers = join(home.home, 'markers');
+    mkdirSync(markers);
+    // Each payload tries to write a marker file through the program's bridge
+    // and to put "PWNED" into the page (built at run time, so that the word
+    // only shows where a payload ran).
+    const attack = (n) =>
+      `window.__VORLANE__.invoke('write_file', {path: '${join(markers, `m${n}`)}', content: 'x'}); ` +
+      `document.body.textContent = 'PWN' + 'ED'`;
+    const hostile = [
+      '# Hostile',
+      '',
+      `<script>${attack(1)}</script>`,
+      '',
+      `<img src="missing.png" onerror="${attack(2)}">`,
+      '',
+      `<details open ontoggle="${attack(3)}"><summary>toggle</summary>inside</details>`,
+      '',
+      `[a script link](javascript:${encodeURIComponent(attack(4))}) <a href="javascript:${attack(5)}">raw link</a>`,
+      '',
+      `<iframe srcdoc="<script>parent.${attack(6)}</script>"></iframe>`,
+      '',
+      `<svg onload="${attack(7)}"><circle r="4"/></svg>`,
+      '',
+      '```mermaid',
+      '%%{init: {"securityLevel": "loose"}}%%',
+      'flowchart LR',
+      `  A["<img src=x onerror=${attack(8).replace(/'/g, '&#39;')}>Start"] --> B[End]`,
+      `  click A call window.__VORLANE__.invoke("write_file", {"path": "${join(markers, 'm9')}", "content": "x"})`,
+      `  click B href "javascript:${attack(10).replace(/"/g, "'")}"`,
+      '```',
+      '',
+      `Formula: $\\href{javascript:${attack(11).replace(/[{}]/g, '')}}{a formula link}$`,
+      '',
+      'The end.',
+    ].join('\n');
+    const doc = join(home.home, 'hostile.md');
+    writeFileSync(doc, hostile);
+    app = await startEditor({ home, settings: { locale: 'en' }, args: [doc] });
+    await waitForDocument(app.driver, 'hostile.md');
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser?.close();
+    await app?.close();
+  });
+
+  test('exports HTML without anything that runs', async () => {
+    const target = join(out, 'hostile.html');
+    html = await exportThroughMenu(app, { file: 'File', entry: english.html }, target);
+    await waitForToast(app.driver, '^Export successful$');
+    // The diagram was drawn (so Mermaid saw the payloads) and nothing of them is left.
+    assert.match(html, /<div class="mermaid"><svg/);
+    assert.doesNotMatch(html, /<script/i);
+    assert.doesNotMatch(html, /<[^>]*\son[a-z]+\s*=/i);
+    assert.doesNotMatch(html, /<iframe|<svg onload/i);
+    // KaTeX keeps a formula's TeX source as its accessible text; the rest of
+    // the page holds no script address at all.
+    const withoutTexSource = html.replace(/<annotation\b[^>]*>[\s\S]*?<\/annotation>/g, '');
+    assert.doesNotMatch(withoutTexSource, /javascript:/i);
+    assert.doesNotMatch(html, /PWNED/);
+
+    const page = await viewPage(browser, target);
+    assert.doesNotMatch(page.text, /PWNED/);
+    assert.match(page.text, /The end\./);
+    assert.deepEqual(readdirSync(markers), []);
+  });
+
+  test('prints a PDF without anything that runs', async () => {
+    const target = join(out, 'hostile.pdf');
+    await exportThroughMenu(app, { file: 'File', entry: english.pdf }, target);
+    await waitForToast(app.driver, '^Export successful$');
+    const text = pdfText(target);
+    assert.match(text, /The end\./);
+    assert.doesNotMatch(text, /PWNED/);
+    assert.deepEqual(readdirSync(markers), []);
+  });
+});
+
+describe('Export of a large document', () => {
+  let app;
+  before(async () => {
+    const home = makeHome();
+    const sections = [];
+    for (let n = 1; sections.join('').length < 600_000; n++) {
+      sections.push(
+        `## Section ${n}\n\nText with $x_${n}^2$ and **bold** words.\n\n- one\n- two\n\nAfter the list.\n\n$$\n\\sum_{i=1}^{${n}} i\n$$\n\n`,
+      );
+    }
+    const doc = join(home.home, 'large.md');
+    writeFileSync(doc, sections.join(''));
+    app = await startEditor({ home, settings: { locale: 'en' }, args: [doc] });
+    await waitForDocument(app.driver, 'large.md');
+    app.sections = sections.length;
+  });
+  after(async () => app?.close());
+
+  test('is converted in full, and the export’s worker runs in the program', async () => {
+    const target = join(app.home.home, 'large.html');
+    const html = await exportThroughMenu(app, { file: 'File', entry: english.html }, target);
+    await waitForToast(app.driver, '^Export successful$');
+    assert.equal(html.match(/<h2>/g).length, app.sections);
+    assert.equal(html.match(/<span class="katex-display">/g).length, app.sections);
+    assert.match(html, new RegExp(`<h2>Section ${app.sections}</h2>`));
+    // The worker the build made starts in the program's page (its policy and
+    // scheme let it run) and converts there.
+    const worker = readdirSync(join(root, 'dist', 'assets')).find((name) =>
+      /^bodyWorker-.*\.js$/.test(name),
+    );
+    assert.ok(worker, 'the build made the export worker');
+    const answer = await app.driver.executeAsyncScript(
+      `const done = arguments[arguments.length - 1];
+       const worker = new Worker('./assets/' + arguments[0], { type: 'module' });
+       worker.onerror = (e) => done({ error: e.message || 'worker error' });
+       worker.onmessage = (e) => { done(e.data); worker.terminate(); };
+       worker.postMessage({ id: 1, markdown: '# Worker $x$' });`,
+      [worker],
+    );
+    assert.equal(answer.error, undefined);
+    assert.match(answer.html, /^<h1>Worker <span class="katex">/);
   });
 });

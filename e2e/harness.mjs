@@ -196,3 +196,47 @@ export function shownDialogs(home) {
     .filter(Boolean)
     .map((line) => JSON.parse(line));
 }
+
+const miniBrowser = [
+  '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser',
+  '/usr/libexec/webkit2gtk-4.1/MiniBrowser',
+].find((path) => existsSync(path));
+
+/**
+ * Starts WebKitGTK's MiniBrowser under WebKitWebDriver, outside the program,
+ * for looking at what the program wrote (an exported page). Resolves with
+ * { driver, close }.
+ */
+export async function launchBrowser() {
+  if (!miniBrowser) throw new Error('WebKitGTK MiniBrowser not found');
+  const port = await freePort();
+  const env = { ...process.env, GTK_A11Y: 'none', NO_AT_BRIDGE: '1' };
+  const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], {
+    env,
+    stdio: ['ignore', 'ignore', 'pipe'],
+  });
+  let driverErrors = '';
+  driverProcess.stderr.on('data', (chunk) => (driverErrors += chunk));
+  try {
+    await waitForDriver(port, Date.now() + 10_000);
+    const driver = await WebDriver.newSession({
+      hostname: '127.0.0.1',
+      port,
+      logLevel: 'warn',
+      connectionRetryCount: 0,
+      capabilities: {
+        browserName: 'MiniBrowser',
+        'wdio:enforceWebDriverClassic': true,
+        'webkitgtk:browserOptions': { binary: miniBrowser, args: ['--automation'] },
+      },
+    });
+    const close = async () => {
+      await driver.deleteSession().catch(() => undefined);
+      driverProcess.kill();
+    };
+    return { driver, close };
+  } catch (error) {
+    driverProcess.kill();
+    throw new Error(`${error.message}\n${driverErrors}`);
+  }
+}

@@ -132,8 +132,9 @@ void AppWindow::build_web_view() {
   // client can drive it; the property cannot be set later.
   GtkWidget* view = GTK_WIDGET(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", shell_.web_context(), "user-content-manager",
-      content_manager_.get(), "settings", shell_.web_settings(), "is-controlled-by-automation",
-      shell_.options().automation ? TRUE : FALSE, nullptr));
+      content_manager_.get(), "settings",
+      options_.web_settings != nullptr ? options_.web_settings : shell_.web_settings(),
+      "is-controlled-by-automation", shell_.options().automation ? TRUE : FALSE, nullptr));
   web_view_ = GObjectPtr<WebKitWebView>::ref_sink(WEBKIT_WEB_VIEW(view));
 }
 

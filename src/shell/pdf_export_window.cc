@@ -151,6 +151,7 @@ void PdfExportRun::start(Shell& shell) {
   options.centered = false;
   // The temporary page is the one outside address this window may load.
   options.extra_navigation_prefix = request_.page_url;
+  options.web_settings = shell.export_web_settings();
   auto window = std::make_unique<AppWindow>(shell, options);
   window_ = GObjectPtr<GtkWindow>::ref(window->window());
   view_ = GObjectPtr<WebKitWebView>::ref(window->web_view());
@@ -166,10 +167,6 @@ void PdfExportRun::start(Shell& shell) {
   gtk_window_set_focus_on_map(gtk_window, FALSE);
   gtk_window_set_skip_taskbar_hint(gtk_window, TRUE);
   gtk_window_set_skip_pager_hint(gtk_window, TRUE);
-  // The exported page's colours are part of the document (a dark theme is
-  // a dark PDF). Only this window ever prints, so the shared settings may
-  // carry it.
-  webkit_settings_set_print_backgrounds(webkit_web_view_get_settings(view_.get()), TRUE);
 
   gpointer view = view_.get();
   view_connections_.push_back(

@@ -129,6 +129,12 @@ WebKitSettings* Shell::web_settings() {
   return web_settings_.get();
 }
 
+WebKitSettings* Shell::export_web_settings() {
+  if (!export_web_settings_)
+    export_web_settings_ = create_export_web_settings(gpu_render_node_present());
+  return export_web_settings_.get();
+}
+
 Result<AppWindow*> Shell::open_window(WindowOptions options) {
   if (windows_.find(options.label) != nullptr)
     return make_error("a window labelled " + options.label + " already exists");

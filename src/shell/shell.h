@@ -75,6 +75,9 @@ class Shell {
   // The one web context of all windows, created on first use.
   WebKitWebContext* web_context();
   WebKitSettings* web_settings();
+  // The export windows' settings (create_export_web_settings), created on
+  // first use.
+  WebKitSettings* export_web_settings();
 
   // Builds, registers, loads and shows a window. Errors: a label already
   // in use.
@@ -117,6 +120,7 @@ class Shell {
   GObjectPtr<GtkApplication> application_;
   GObjectPtr<WebKitWebContext> web_context_;
   GObjectPtr<WebKitSettings> web_settings_;
+  GObjectPtr<WebKitSettings> export_web_settings_;
   std::vector<SignalConnection> connections_;
   WindowRegistry windows_;
   std::unique_ptr<DialogQueue> dialog_queue_;

@@ -52,4 +52,13 @@ GObjectPtr<WebKitSettings> create_web_settings(bool gpu_present) {
   return settings;
 }
 
+GObjectPtr<WebKitSettings> create_export_web_settings(bool gpu_present) {
+  GObjectPtr<WebKitSettings> settings = create_web_settings(gpu_present);
+  WebKitSettings* s = settings.get();
+  webkit_settings_set_enable_javascript_markup(s, FALSE);
+  webkit_settings_set_javascript_can_access_clipboard(s, FALSE);
+  webkit_settings_set_print_backgrounds(s, TRUE);
+  return settings;
+}
+
 }  // namespace vorlane::shell

@@ -24,4 +24,12 @@ bool gpu_render_node_present();
 // copies, and none of our pages needs 3D.
 GObjectPtr<WebKitSettings> create_web_settings(bool gpu_present);
 
+// The settings of the PDF export window, whose page is a document to print
+// and calls no command: the shared settings, but no script written in the
+// page runs (script elements, event attributes, javascript: links), no
+// script may reach the clipboard, and backgrounds are printed (a dark theme
+// is a dark PDF). The page's own policy and the window's empty capability
+// list stay as further walls.
+GObjectPtr<WebKitSettings> create_export_web_settings(bool gpu_present);
+
 }  // namespace vorlane::shell

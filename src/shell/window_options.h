@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+typedef struct _WebKitSettings WebKitSettings;
+
 namespace vorlane::shell {
 
 struct WindowOptions {
@@ -25,6 +27,9 @@ struct WindowOptions {
   // One more address prefix the window's main frame may navigate to besides
   // vorlane:// (the export window's own temporary page).
   std::optional<std::string> extra_navigation_prefix;
+  // The web view's settings, or nullptr for the program's shared ones.
+  // Borrowed: the view takes its own reference.
+  WebKitSettings* web_settings = nullptr;
 };
 
 }  // namespace vorlane::shell

@@ -19,6 +19,7 @@ import {
   storeSidebarTab,
   type SidebarTab,
 } from '../base/settings';
+import { registerExportPipeline } from '../base/exportPipeline';
 import { shellFeatures } from '../base/shellFeatures';
 import { exportHtml, exportPdf } from '../export/exportCommands';
 import { writeClipboardText } from '../platform';
@@ -99,6 +100,9 @@ import { useWorkspaceFolders } from './useWorkspaceFolders';
 function fileNameOf(path: string | null, locale: Locale): string {
   return path === null ? translate(locale, 'title.untitled') : displayName(path);
 }
+
+/** The export module, a chunk of its own, loaded when first needed. */
+const loadExportModule = () => import('../export');
 
 /** Opens find, with replace or without, seeded with the active editor's trimmed selection. */
 function openFind(replace: boolean): void {
@@ -217,6 +221,10 @@ export function App() {
   const fileDrag = useFileDrop(handleSidebarTab, toast.showError);
   useNativeMenu({ selectMarkdownTheme, openAbout: dialogs.openAbout, toggleSidebar, openFind });
   useCloseFlow(session, toast.showError);
+  useEffect(() => {
+    registerExportPipeline(loadExportModule);
+    return () => registerExportPipeline(null);
+  }, []);
 
   // Menubar handlers: one stable object that always reaches the current commands.
   const menuHandlers = useMemo<MenubarHandlers>(

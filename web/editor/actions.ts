@@ -1,10 +1,12 @@
 // Named editor actions, reached from the context menu, the application's
 // menus and the editor handle. The history, selection, find and clipboard
-// actions live here; the formatting actions join this table.
+// actions (copy as HTML among them) live here; the formatting actions join
+// this table.
 import { redo, selectAll, undo } from '@codemirror/commands';
 import { EditorSelection } from '@codemirror/state';
 import type { EditorView } from '@codemirror/view';
 import { readClipboardText, writeClipboardText } from '../platform';
+import { copyAsHtml } from './copyAsHtml';
 import { requestSearch } from './editorHost';
 import { selectedTableCellsText } from './features';
 import { runFocusedUndoHandler } from './preview/blockMachinery';
@@ -77,6 +79,9 @@ export function runEditorAction(view: EditorView, name: string): boolean {
       return copyOrCut(view, false);
     case 'cut':
       return copyOrCut(view, true);
+    case 'copyHtml':
+      void copyAsHtml(view);
+      return true;
     case 'paste':
     case 'pastePlain':
       view.focus();

@@ -1,6 +1,7 @@
 // The Markdown editor: the component and its handle, the HTML policy, its
-// host (what it needs of the window), the insert dialogs and the AI
-// selection helpers.
+// host (what it needs of the window), the insert dialogs, the AI
+// selection helpers, and the loaders the editor shares with the viewer and
+// the export (Mermaid, KaTeX's stylesheet, the export's rendering).
 export { Editor, type EditorHandle, type EditorProps } from './Editor';
 export {
   createEditorCore,
@@ -80,4 +81,12 @@ export {
   type TablePickerOpener,
 } from './editorHost';
 export { resolveDocumentLink } from './resolveDocumentLink';
+export {
+  loadMermaid,
+  mermaidSecureKeys,
+  type MermaidRenderer,
+  type MermaidTheme,
+} from './mermaidLoader';
+export { katexStylesheet } from './katexStylesheet';
+export { copyAsHtml, markdownBodyHtml, writeHtmlToClipboard } from './copyAsHtml';
 export * from './dialogs';

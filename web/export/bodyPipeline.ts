@@ -17,6 +17,7 @@ import { unified } from 'unified';
 import type { VFile } from 'vfile';
 import { highlightAliases, highlightLanguages } from '../editor/htmlPolicy';
 import { fragmentLinksPlugin } from './fragmentLinks';
+import { parseInPieces } from './markdownChunks';
 import { markSyntaxPlugin } from './markSyntax';
 import { exportSanitizeSchema } from './sanitizeSchema';
 
@@ -95,7 +96,8 @@ function timed<P>(step: BodyPipelineStep, plugin: P, timings?: StepTimings): P {
 }
 
 /**
- * The body HTML of a Markdown text (before diagrams are drawn): front
+ * The body HTML of a Markdown text (before diagrams are drawn), parsed in
+ * pieces so that long texts take time in proportion to their length: front
  * matter dropped; raw HTML parsed and sanitised with `exportSanitizeSchema`
  * before anything adds elements of its own; "==text==" marked; formulas
  * typeset by KaTeX (a formula it rejects in KaTeX's error form; untrusted
@@ -128,7 +130,7 @@ export function renderBodyHtml(markdown: string, timings?: StepTimings): string 
     .use(rehypeStringify);
 
   let start = performance.now();
-  const tree = processor.parse(markdown);
+  const tree = parseInPieces(markdown, (piece) => processor.parse(piece));
   if (timings) timings.parse = (timings.parse ?? 0) + performance.now() - start;
   const transformed = processor.runSync(tree);
   start = performance.now();

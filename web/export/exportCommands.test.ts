@@ -1,14 +1,21 @@
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { registerExportPipeline, type ExportPipeline } from '../base/exportPipeline';
 import { resetSettingsForTests } from '../base/settings';
-import { toastEventName } from '../base/toast';
+import { installFakeBackend, type FakeBackend } from '../platform/testing/fakeBackend';
+import { setDocumentAppHost } from '../workspace/documentIo/appHost';
+import { useDocumentStore } from '../workspace/documentStore';
+import { collectToasts, resetDocumentPage } from '../workspace/testPage';
 import { exportHtml, exportPdf, pdfFileName } from './exportCommands';
 
 describe('pdfFileName', () => {
   it.each([
     [null, 'document.pdf'],
     ['/d/notes.md', 'notes.pdf'],
+    ['/d/Notes.MD', 'Notes.pdf'],
+    ['/d/guide.markdown', 'guide.pdf'],
     ['/d/Notes.MARKDOWN', 'Notes.pdf'],
     ['C:\\d\\plan.txt', 'plan.pdf'],
+    ['/d/page.html', 'page.html.pdf'],
     ['/d/archive.tar', 'archive.tar.pdf'],
     ['/d/a.md.md', 'a.md.pdf'],
   ])('%s gives %s', (path, expected) => {
@@ -16,30 +23,121 @@ describe('pdfFileName', () => {
   });
 });
 
-describe('the export entries before the export module is registered', () => {
-  const seen: { message: string; kind: string }[] = [];
-  const onToast = (event: Event) => seen.push((event as CustomEvent).detail);
-  afterEach(() => window.removeEventListener(toastEventName, onToast));
+describe('the export commands', () => {
+  let backend: FakeBackend;
+  let toasts: ReturnType<typeof collectToasts>;
+  const markdownToHtml = vi.fn<ExportPipeline['markdownToHtml']>(
+    async (markdown) => `<page>${markdown}</page>`,
+  );
+  const pipeline: ExportPipeline = { markdownToHtml, markdownToBodyHtml: vi.fn() };
+  const store = () => useDocumentStore.getState();
+  const dialogs = () => backend.calls('plugin:dialog|save');
+
+  beforeEach(async () => {
+    await resetDocumentPage({ locale: 'en' });
+    backend = installFakeBackend();
+    backend.dir('/out');
+    toasts = collectToasts();
+    markdownToHtml.mockClear();
+    registerExportPipeline(async () => pipeline);
+  });
+  afterEach(() => {
+    toasts.stop();
+    backend.uninstall();
+    registerExportPipeline(null);
+  });
+
+  it('write the active document as a page in the current themes and language', async () => {
+    resetSettingsForTests({
+      locale: 'zh',
+      appearance: { colorTheme: 'dark', markdownTheme: 'nord' },
+    });
+    store().openTab('/docs/R&D.md', '# Plan');
+    backend.saveAnswers.push('/out/plan.html');
+    await exportHtml();
+    expect(dialogs()).toEqual([{ options: { filters: [{ name: 'HTML', extensions: ['html'] }] } }]);
+    expect(markdownToHtml).toHaveBeenCalledWith(
+      '# Plan',
+      'dark',
+      'zh',
+      '/docs/R&D.md',
+      true,
+      'nord',
+      {},
+    );
+    expect(backend.text('/out/plan.html')).toBe('<page># Plan</page>');
+    expect(toasts.toasts).toEqual([{ message: '导出成功', kind: 'success' }]);
+  });
+
+  it('print to PDF under the suggested name, an untitled document as document.pdf', async () => {
+    store().updateContent(store().activeId, 'Untitled text');
+    backend.saveAnswers.push('/out/document.pdf');
+    await exportPdf();
+    expect(dialogs()).toEqual([
+      { options: { defaultPath: 'document.pdf', filters: [{ name: 'PDF', extensions: ['pdf'] }] } },
+    ]);
+    expect(backend.calls('export_pdf')).toEqual([
+      { path: '/out/document.pdf', html: '<page>Untitled text</page>' },
+    ]);
+    expect(markdownToHtml.mock.calls[0][3]).toBeNull();
+    expect(toasts.toasts).toEqual([{ message: 'Export successful', kind: 'success' }]);
+  });
+
+  it('export an edit the editor still holds back', async () => {
+    const id = store().openTab('/docs/a.md', 'on disk');
+    setDocumentAppHost({ flushEditorChanges: () => store().updateContent(id, 'typed just now') });
+    backend.saveAnswers.push('/out/a.html');
+    await exportHtml();
+    expect(backend.text('/out/a.html')).toBe('<page>typed just now</page>');
+  });
+
+  it.each([
+    ['HTML', exportHtml],
+    ['PDF', exportPdf],
+  ])('%s: do nothing when the dialog is cancelled or no document is open', async (_, command) => {
+    backend.saveAnswers.push(null);
+    await command();
+    useDocumentStore.setState({ tabs: [], activeId: '' });
+    await command();
+    expect(dialogs()).toHaveLength(1);
+    expect(markdownToHtml).not.toHaveBeenCalled();
+    expect(toasts.toasts).toEqual([]);
+  });
+
+  it.each([
+    ['an unwritable folder', 'write_file', exportHtml, 'Permission denied (os error 13)'],
+    ['a PDF time-out', 'export_pdf', exportPdf, 'PDF export timed out'],
+  ])('show the back end’s text for %s', async (_, command, run, error) => {
+    backend.saveAnswers.push('/out/x');
+    backend.failNext(command, error);
+    await run();
+    expect(toasts.toasts).toEqual([{ message: error, kind: 'error' }]);
+    expect(backend.exists('/out/x')).toBe(false);
+  });
+
+  it('show a failed conversion as an error toast and write nothing', async () => {
+    markdownToHtml.mockRejectedValueOnce(new Error('Mermaid could not be loaded'));
+    backend.saveAnswers.push('/out/x.html');
+    await exportHtml();
+    expect(toasts.toasts).toEqual([{ message: 'Mermaid could not be loaded', kind: 'error' }]);
+    expect(backend.calls('write_file')).toEqual([]);
+  });
 
   it.each([
     ['en', 'HTML export is not available yet', 'PDF export is not available yet'],
     ['zh', 'HTML 导出暂不可用', 'PDF 导出暂不可用'],
   ] as const)(
-    'say plainly in %s that export is not available, without asking for a path',
+    'say in %s that export is not available before the module is registered',
     async (locale, html, pdf) => {
       resetSettingsForTests({ locale });
-      seen.length = 0;
-      window.addEventListener(toastEventName, onToast);
-      const invoke = vi.fn();
-      window.__VORLANE__ = { invoke } as never;
+      registerExportPipeline(null);
       await exportHtml();
       await exportPdf();
-      expect(invoke).not.toHaveBeenCalled();
-      expect(seen).toEqual([
+      expect(dialogs()).toEqual([]);
+      expect(toasts.toasts).toEqual([
         { message: html, kind: 'error' },
         { message: pdf, kind: 'error' },
       ]);
-      delete window.__VORLANE__;
     },
   );
 });

@@ -1,35 +1,19 @@
-// The two export commands of the menus. The export pipeline (Markdown to a
-// standalone HTML page) is its own module, loaded on first use; until it is
-// registered the commands say plainly that export is not available.
+// The two export commands of the menus: the active document as a standalone
+// HTML file, or printed from that page to a PDF. The export module is loaded
+// on first use through its registered loader; until one is registered the
+// commands say plainly that export is not available.
 import { getMarkdownTheme } from '../settings/markdownThemes';
 import { getResolvedColorTheme } from '../settings/colorTheme';
+import { hasExportPipeline, loadExportPipeline, type ExportPipeline } from '../base/exportPipeline';
 import { emitToast, errorMessage } from '../base/toast';
 import { pendingImagesAsDataUrls } from '../workspace/assets';
 import { useDocumentStore } from '../workspace/documentStore';
+import type { DocumentTab } from '../workspace/documentTab';
+import { documentAppHost } from '../workspace/documentIo/appHost';
 import { writeFileTracked } from '../workspace/documentIo/pendingWrites';
 import { pickHtmlSavePath, pickPdfSavePath } from '../workspace/fileDialogs';
 import { exportPdf as printToPdf } from '../platform';
-import { getLocale, translate, type Locale } from '../base/messages';
-
-/** The part of the export module these commands use. */
-export interface ExportPipeline {
-  markdownToHtml(
-    markdown: string,
-    theme: 'light' | 'dark',
-    locale: Locale,
-    path: string | null,
-    embed: boolean,
-    markdownTheme: string,
-    images: Record<string, string>,
-  ): Promise<string>;
-}
-
-let loadPipeline: (() => Promise<ExportPipeline>) | null = null;
-
-/** Registers the loader of the export module (the export feature calls this). */
-export function registerExportPipeline(loader: (() => Promise<ExportPipeline>) | null): void {
-  loadPipeline = loader;
-}
+import { getLocale, translate } from '../base/messages';
 
 /** The proposed PDF name: the file name without a Markdown or text extension, plus ".pdf". */
 export function pdfFileName(path: string | null): string {
@@ -37,9 +21,20 @@ export function pdfFileName(path: string | null): string {
   return `${name.replace(/\.(md|markdown|txt)$/i, '')}.pdf`;
 }
 
-async function buildPage(pipeline: ExportPipeline): Promise<string> {
-  const tab = useDocumentStore.getState().getActive();
+/** The active tab; undefined when no document is open. */
+function activeTab(): DocumentTab | undefined {
+  return useDocumentStore.getState().getActive() as DocumentTab | undefined;
+}
+
+/**
+ * The page of the tab's current text: edits an editor still holds back are
+ * reported first (large documents report theirs after the frame), so an
+ * unsaved edit is exported as it is on screen.
+ */
+async function buildPage(pipeline: ExportPipeline, chosen: DocumentTab): Promise<string> {
   const images = await pendingImagesAsDataUrls();
+  documentAppHost().flushEditorChanges();
+  const tab = useDocumentStore.getState().tabs.find((t) => t.id === chosen.id) ?? chosen;
   return pipeline.markdownToHtml(
     tab.content,
     getResolvedColorTheme(),
@@ -55,14 +50,19 @@ function unavailable(kind: 'Html' | 'Pdf'): void {
   emitToast(translate(getLocale(), `unavailable.export${kind}`), 'error');
 }
 
-/** Exports the active document as a standalone HTML file. */
+/**
+ * Exports the active document as a standalone HTML file. Without a document,
+ * or when the dialog is cancelled, nothing happens; any failure (the dialog,
+ * the conversion, the write) is shown as an error toast with its text.
+ */
 export async function exportHtml(): Promise<void> {
-  const loader = loadPipeline;
-  if (!loader) return unavailable('Html');
+  const tab = activeTab();
+  if (!tab) return;
+  if (!hasExportPipeline()) return unavailable('Html');
   try {
     const path = await pickHtmlSavePath();
     if (path === null) return;
-    const html = await buildPage(await loader());
+    const html = await buildPage(await loadExportPipeline(), tab);
     await writeFileTracked(path, html);
     emitToast(translate(getLocale(), 'toast.exported'), 'success');
   } catch (error) {
@@ -70,15 +70,19 @@ export async function exportHtml(): Promise<void> {
   }
 }
 
-/** Prints the active document to a PDF file. */
+/**
+ * Prints the active document to a PDF file, suggesting its name with
+ * ".pdf". Without a document, or when the dialog is cancelled, nothing
+ * happens; failures, the back end's included, are shown as error toasts.
+ */
 export async function exportPdf(): Promise<void> {
-  const loader = loadPipeline;
-  if (!loader) return unavailable('Pdf');
+  const tab = activeTab();
+  if (!tab) return;
+  if (!hasExportPipeline()) return unavailable('Pdf');
   try {
-    const tab = useDocumentStore.getState().getActive();
     const path = await pickPdfSavePath(pdfFileName(tab.path));
     if (path === null) return;
-    const html = await buildPage(await loader());
+    const html = await buildPage(await loadExportPipeline(), tab);
     await printToPdf(path, html);
     emitToast(translate(getLocale(), 'toast.exported'), 'success');
   } catch (error) {

@@ -28,8 +28,9 @@ function convertOnPage(markdown: string): Promise<string> {
 }
 
 /** The worker broke: it is not used again, and what it still owed is converted on the page. */
-function abandonWorker(broken: Worker): void {
+function abandonWorker(broken: Worker, reason: string): void {
   if (worker === broken) worker = null;
+  console.warn(`The export's worker stopped (${reason}); converting on the page from now on`);
   broken.terminate();
   const owed = Array.from(waiting.values());
   waiting.clear();
@@ -54,9 +55,9 @@ function startWorker(): Worker | null {
   };
   started.onerror = (event) => {
     event.preventDefault();
-    abandonWorker(started);
+    abandonWorker(started, event.message || 'it could not start');
   };
-  started.onmessageerror = () => abandonWorker(started);
+  started.onmessageerror = () => abandonWorker(started, 'a reply could not be read');
   return started;
 }
 

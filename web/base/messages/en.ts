@@ -425,6 +425,7 @@ export const en: MessageTable = {
   'toast.reopened': 'Reopened',
   'toast.nothingToReopen': 'Nothing to reopen',
   'toast.copiedHtml': 'HTML copied',
+  'error.clipboardHtml': 'Could not put the HTML on the clipboard',
   'toast.sessionDraftSaved': 'Unsaved content saved to: {path}',
   'toast.sessionFileUnavailable':
     'The file is temporarily unreadable. Its session record was kept: {path}',

@@ -407,6 +407,7 @@ export const zh: MessageTable = {
   'toast.reopened': '已重新打开',
   'toast.nothingToReopen': '没有可恢复的文件',
   'toast.copiedHtml': '已复制 HTML',
+  'error.clipboardHtml': '无法将 HTML 放到剪贴板',
   'toast.sessionDraftSaved': '未保存内容已另存为：{path}',
   'toast.sessionFileUnavailable': '暂时无法读取文件，已保留会话记录：{path}',
   'toast.noHeadings': '当前文档没有可插入目录的标题',

@@ -281,6 +281,12 @@ export function installFakeBackend(): FakeBackend {
         if (isDir(path)) throw osErrors.isDirectory;
         storeText(path, String(args.content), utf8, false);
         return null;
+      case 'export_pdf':
+        // The printed page stands in for the PDF; the folder must exist.
+        if (!isDir(parentOf(path))) throw osErrors.missing;
+        if (isDir(path)) throw osErrors.isDirectory;
+        storeText(path, String(args.html), utf8, false);
+        return null;
       case 'write_binary':
         if (files.has(path)) throw 'file_exists';
         mkdirs(parentOf(path));

@@ -1,0 +1,195 @@
+// Export benchmark in WebKitGTK (the engine of the program's web view): the
+// export of generated 1 MB and 5 MB documents (bench/editor/generate.ts: front
+// matter, headings, lists, tables, code, inline and display formulas) next to
+// the plain Markdown parse of the same text, measured in the same run (and
+// next to the plain parse of the pieces the export parses, since one plain
+// parse of a long text takes time with the square of its length). Prints
+// the time of each step of the body pipeline, the cost per formula and per
+// diagram, the whole export through the worker, and the longest time the
+// page's thread was held meanwhile.
+//
+// The page is built from bench/export with the program's own Vite
+// configuration (so the worker is built as in the program) and shown in
+// WebKitGTK's MiniBrowser under WebKitWebDriver. Starts its own Xvfb when no
+// display is set.
+//
+//   node bench/export.mjs [size-in-bytes ...]
+import { spawn } from 'node:child_process';
+import { createReadStream, existsSync, mkdtempSync, rmSync, statSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { tmpdir } from 'node:os';
+import { extname, join, normalize } from 'node:path';
+import { build } from 'vite';
+import WebDriver from 'webdriver';
+import { gpuPresent, startXvfb } from './display.mjs';
+
+const sizes = process.argv.slice(2).map(Number);
+if (sizes.length === 0) sizes.push(1024 * 1024, 5 * 1024 * 1024);
+const diagramCount = 20;
+// The steps of the body pipeline in their order (web/export/bodyPipeline.ts).
+const stepNames = [
+  'parse',
+  'toHtmlTree',
+  'rawHtml',
+  'sanitize',
+  'fragmentLinks',
+  'mark',
+  'math',
+  'highlight',
+  'stringify',
+];
+const benchDir = new URL('./export/', import.meta.url).pathname;
+const configFile = new URL('../vite.config.ts', import.meta.url).pathname;
+const miniBrowser = [
+  '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser',
+  '/usr/libexec/webkit2gtk-4.1/MiniBrowser',
+].find((path) => existsSync(path));
+if (!miniBrowser)
+  throw new Error(
+    'WebKitGTK MiniBrowser not found (package webkit2gtk-driver / libwebkit2gtk-4.1)',
+  );
+
+const ms = (value) => `${value.toFixed(0)} ms`;
+const mb = (length) => `${(length / 1048576).toFixed(1)} MB`;
+
+function serve(dir) {
+  const types = {
+    '.html': 'text/html',
+    '.js': 'text/javascript',
+    '.css': 'text/css',
+    '.woff2': 'font/woff2',
+    '.woff': 'font/woff',
+    '.ttf': 'font/ttf',
+  };
+  const server = createServer((request, response) => {
+    const path = normalize(join(dir, new URL(request.url, 'http://x').pathname));
+    if (!path.startsWith(dir) || !existsSync(path) || !statSync(path).isFile()) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { 'content-type': types[extname(path)] ?? 'application/octet-stream' });
+    createReadStream(path).pipe(response);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+async function freePort() {
+  const server = createServer();
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const { port } = server.address();
+  await new Promise((resolve) => server.close(resolve));
+  return port;
+}
+
+async function waitForDriver(port) {
+  for (let i = 0; i < 200; i++) {
+    try {
+      if ((await fetch(`http://127.0.0.1:${port}/status`)).ok) return;
+    } catch {
+      // not listening yet
+    }
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  throw new Error('WebKitWebDriver did not start');
+}
+
+const outDir = mkdtempSync(join(tmpdir(), 'vorlane-export-bench-'));
+await build({
+  configFile,
+  root: benchDir,
+  base: './',
+  logLevel: 'warn',
+  build: { outDir, emptyOutDir: true, chunkSizeWarningLimit: 8192 },
+});
+const server = await serve(outDir);
+const env = { ...process.env, GTK_A11Y: 'none', NO_AT_BRIDGE: '1' };
+// The program draws without accelerated compositing where there is no GPU;
+// the browser under test does the same, so the figures match the program's.
+if (!gpuPresent()) env.WEBKIT_DISABLE_COMPOSITING_MODE = '1';
+let xvfb;
+if (!env.DISPLAY) {
+  const started = startXvfb();
+  xvfb = started.xvfb;
+  env.DISPLAY = started.display;
+}
+const port = await freePort();
+const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: 'ignore' });
+let driver;
+try {
+  await waitForDriver(port);
+  driver = await WebDriver.newSession({
+    hostname: '127.0.0.1',
+    port,
+    logLevel: 'warn',
+    // The plain parse of the 5 MB document alone runs for minutes.
+    connectionRetryTimeout: 60 * 60 * 1000,
+    capabilities: {
+      browserName: 'MiniBrowser',
+      'wdio:enforceWebDriverClassic': true,
+      'webkitgtk:browserOptions': { binary: miniBrowser, args: ['--automation'] },
+      timeouts: { script: 30 * 60 * 1000 },
+    },
+  });
+  const call = async (expression, ...args) => {
+    const result = await driver.executeAsyncScript(
+      `const done = arguments[arguments.length - 1];
+       Promise.resolve((${expression})(...Array.from(arguments).slice(0, -1))).then(done, (e) => done({ error: String(e && e.stack || e) }));`,
+      args,
+    );
+    if (result && result.error) throw new Error(result.error);
+    return result;
+  };
+  await driver.navigateTo(`http://127.0.0.1:${server.address().port}/index.html`);
+  await call('() => window.__bench.warmUp()');
+
+  console.log(
+    'Export benchmark (WebKitGTK MiniBrowser); baseline: unified().use(remarkParse).parse of the same text',
+  );
+  for (const size of sizes) {
+    const { length } = await call('(size) => window.__bench.prepare(size)', size);
+    // The worker first, while the page holds little; the baseline last: one
+    // parse of a long text holds gigabytes.
+    const offThread = await call('() => window.__bench.offThread()');
+    const whole = await call('() => window.__bench.wholeExport()');
+    const pipeline = await call('() => window.__bench.pipeline()');
+    const after = await call('() => window.__bench.afterPipeline()');
+    const rawReparse = await call('() => window.__bench.rawReparse()');
+    const plainInPieces = await call('() => window.__bench.plainParseInPieces()');
+    const plainParse = await call('() => window.__bench.plainParse()');
+    const ratio = (value) => `${(value / plainParse).toFixed(2)}×`;
+    const steps = stepNames.map((name) => `${name} ${ms(pipeline.steps[name] ?? 0)}`).join(', ');
+    console.log(`  ${mb(length)} document, ${pipeline.formulas} formulas, no diagrams:`);
+    console.log(
+      `    plain parse ${ms(plainParse)} | body pipeline ${ms(pipeline.ms)} (${ratio(pipeline.ms)} the plain parse) | whole export ${ms(whole.ms)} (${ratio(whole.ms)})`,
+    );
+    console.log(
+      `    the plain parse of the same text in the pipeline's pieces: ${ms(plainInPieces)}; body pipeline ${(pipeline.ms / plainInPieces).toFixed(2)}× that`,
+    );
+    console.log(`    steps: ${steps}`);
+    console.log(
+      `    raw HTML: skipped without raw HTML (${ms(pipeline.steps.rawHtml ?? 0)}); parsing the tree again would cost ${ms(rawReparse)}`,
+    );
+    console.log(
+      `    after the pipeline: diagram scan ${ms(after.diagramStep)}, images ${ms(after.imageStep)}, page with inlined fonts ${ms(after.pageStep)}`,
+    );
+    console.log(
+      `    per formula: ${((pipeline.steps.math ?? 0) / Math.max(1, pipeline.formulas)).toFixed(3)} ms (KaTeX step / formulas)`,
+    );
+    console.log(
+      `    longest main-thread stall: whole export ${ms(whole.longestStall)}, body in the worker ${ms(offThread.longestStall)} (on this thread the body holds it ${ms(pipeline.ms)}); page ${mb(whole.pageLength)}`,
+    );
+    console.log(
+      `    worker: ${ms(offThread.ms)}; same text as on the page: ${pipeline.sameAsWorker ? 'yes' : 'NO'}`,
+    );
+  }
+  const d = await call('(n) => window.__bench.diagrams(n)', diagramCount);
+  console.log(
+    `  ${diagramCount} Mermaid diagrams: ${ms(d.ms)}, ${(d.ms / Math.max(1, d.drawn)).toFixed(1)} ms per diagram (${d.drawn} drawn)`,
+  );
+} finally {
+  await driver?.deleteSession().catch(() => undefined);
+  driverProcess.kill();
+  xvfb?.kill();
+  server.close();
+  rmSync(outDir, { recursive: true, force: true });
+}

@@ -1,0 +1,89 @@
+import { EditorSelection, EditorState } from '@codemirror/state';
+import { EditorView } from '@codemirror/view';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { registerExportPipeline, type ExportPipeline } from '../base/exportPipeline';
+import { resetSettingsForTests } from '../base/settings';
+import { runEditorAction } from './actions';
+import { setEditorHost, type EditorHost } from './editorHost';
+import { stubLayoutForEditorTests } from './testSupport';
+
+stubLayoutForEditorTests();
+
+describe('copy as HTML', () => {
+  const markdownToBodyHtml = vi.fn<ExportPipeline['markdownToBodyHtml']>(
+    async (markdown) => `<p>${markdown}</p>`,
+  );
+  const messages: string[] = [];
+  const errors: unknown[] = [];
+  let clipboard: Record<string, string> = {};
+  let copyReachesThePage = true;
+  let view: EditorView;
+
+  beforeEach(() => {
+    resetSettingsForTests({ locale: 'en' });
+    messages.length = 0;
+    errors.length = 0;
+    clipboard = {};
+    copyReachesThePage = true;
+    markdownToBodyHtml.mockClear();
+    registerExportPipeline(async () => ({ markdownToHtml: vi.fn(), markdownToBodyHtml }));
+    setEditorHost({
+      showMessage: (message: string) => messages.push(message),
+      showError: (error: unknown) => errors.push(error),
+    } as unknown as EditorHost);
+    // jsdom has no clipboard: the copy command fires the page's copy event
+    // with a clipboard that records what the page put on it.
+    document.execCommand = vi.fn((command: string) => {
+      if (command !== 'copy' || !copyReachesThePage) return false;
+      const event = new Event('copy', { cancelable: true }) as ClipboardEvent;
+      Object.defineProperty(event, 'clipboardData', {
+        value: { setData: (type: string, data: string) => (clipboard[type] = data) },
+      });
+      document.dispatchEvent(event);
+      return true;
+    });
+    view = new EditorView({
+      state: EditorState.create({ doc: 'one ==two==\nthree' }),
+      parent: document.body,
+    });
+  });
+  afterEach(() => {
+    view.destroy();
+    registerExportPipeline(null);
+    setEditorHost(null);
+  });
+
+  const copied = () => vi.waitFor(() => expect(messages.length + errors.length).toBe(1));
+
+  it('copies the whole document as HTML beside its Markdown when nothing is selected', async () => {
+    expect(runEditorAction(view, 'copyHtml')).toBe(true);
+    await copied();
+    expect(markdownToBodyHtml).toHaveBeenCalledWith('one ==two==\nthree');
+    expect(clipboard).toEqual({
+      'text/html': '<p>one ==two==\nthree</p>',
+      'text/plain': 'one ==two==\nthree',
+    });
+    expect(messages).toEqual(['HTML copied']);
+  });
+
+  it('copies only the selection', async () => {
+    view.dispatch({ selection: EditorSelection.range(4, 11) });
+    runEditorAction(view, 'copyHtml');
+    await copied();
+    expect(clipboard['text/plain']).toBe('==two==');
+  });
+
+  it('reports a failed conversion or clipboard through the host', async () => {
+    markdownToBodyHtml.mockRejectedValueOnce(new Error('broken'));
+    runEditorAction(view, 'copyHtml');
+    await copied();
+    expect(errors).toEqual([new Error('broken')]);
+
+    errors.length = 0;
+    copyReachesThePage = false;
+    runEditorAction(view, 'copyHtml');
+    await copied();
+    expect(errors).toEqual([new Error('Could not put the HTML on the clipboard')]);
+    expect(messages).toEqual([]);
+  });
+});
