@@ -173,6 +173,9 @@ describe('search in files and quick open', () => {
 
   test('regular expressions go through the back end; a lookbehind is refused', async () => {
     await clickCheckbox(app.driver, 'Regular expression');
+    // A regular expression is case-sensitive: "NEEDLE" finds nothing now.
+    await settle(async () => assert.deepEqual(await resultLines(app.driver), []));
+    await typeInFocused(app.driver, '\uE003\uE003\uE003\uE003\uE003\uE003ne+dle');
     await settle(async () => {
       assert.deepEqual(await resultLines(app.driver), [
         'Ln 1needle-name.md',
