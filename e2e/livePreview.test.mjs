@@ -184,6 +184,14 @@ describe('live preview', () => {
     const target = join(docs, 'pwned.txt');
     const payload = (name) =>
       `window.__pwned='${name}';window.__VORLANE__&&window.__VORLANE__.invoke&&window.__VORLANE__.invoke('write_file',{path:${JSON.stringify(target)},content:'${name}'})`;
+    // A diagram label ends at its first double quote and a tag's unquoted
+    // attribute at a blank: this payload has neither, so the diagram is drawn
+    // (with the label given to the renderer) rather than refused as malformed.
+    // It writes "PWNED" into the page, spelt so that the source holds no such word.
+    const labelPayload =
+      `window.__pwned='mermaid';document.body.append('PW'+'NED');` +
+      `window.__VORLANE__.invoke('write_file',{path:'${target}',content:'mermaid'})`;
+    assert.ok(!/["\s>]/.test(labelPayload), 'the diagram payload fits in a label');
     const hostile = [
       `<img src="x" onerror="${payload('img-inline')}"> inline`,
       '',
@@ -205,10 +213,12 @@ describe('live preview', () => {
       '[js](javascript:window.__pwned=1)',
       '',
       '```mermaid',
-      '%%{init: {"securityLevel": "loose"}}%%',
+      '%%{init: {"securityLevel":"loose"}}%%',
       'graph TD',
-      `  A["<img src=x onerror=${payload('mermaid')}>"] --> B`,
-      `  click A call alert("x")`,
+      `  A["<img src=x onerror=${labelPayload}> <b>label</b>"] --> B[other]`,
+      // A call's arguments take no quotes: the handler would hand this text to eval.
+      `  click A call eval(window.__pwned='click')`,
+      `  click B href "javascript:${labelPayload}"`,
       '```',
       '',
       '$\\href{javascript:window.__pwned=1}{x}$',
@@ -217,11 +227,24 @@ describe('live preview', () => {
     const path = join(docs, 'hostile.md');
     writeFileSync(path, hostile);
     await openFile(app, path, `() => document.querySelector('${content} .md-html-widget')`);
+    // Diagrams are drawn once on screen and the scroll has rested: bring it
+    // into view, wait for its drawing (not an error), then click its nodes.
+    await app.driver.executeScript(
+      `document.querySelector('${content} .md-mermaid-inner')?.scrollIntoView({ block: 'center' });
+       return 0;`,
+      [],
+    );
     await waitInPage(
       app.driver,
-      `() => { const d = document.querySelector('${content} .md-mermaid-inner');
-               return d && (d.dataset.visualReady === 'true' || d.classList.contains('md-mermaid-error')); }`,
+      `() => document.querySelector('${content} .md-mermaid-inner[data-visual-ready="true"] svg')`,
       30_000,
+    );
+    await app.driver.executeScript(
+      `for (const node of document.querySelectorAll('${content} .md-mermaid-inner svg .node, ${content} .md-mermaid-inner svg a')) {
+         node.dispatchEvent(new MouseEvent('click', { bubbles: true, button: 0 }));
+       }
+       return 0;`,
+      [],
     );
     // Ctrl-click the javascript: link.
     await app.driver.executeScript(
@@ -248,6 +271,11 @@ describe('live preview', () => {
     );
     assert.equal(pwned, null);
     assert.equal(existsSync(target), false);
+    const written = await app.driver.executeScript(
+      "return document.body.innerHTML.includes('PWNED');",
+      [],
+    );
+    assert.equal(written, false, 'nothing wrote into the page');
     const scripts = await count(app.driver, 'script, iframe, [onerror]');
     assert.equal(scripts, 0);
   });

@@ -7,7 +7,6 @@ import {
   type CompletionContext,
   type CompletionResult,
 } from '@codemirror/autocomplete';
-import { syntaxTree } from '@codemirror/language';
 import { invertedEffects } from '@codemirror/commands';
 import {
   Facet,
@@ -16,23 +15,23 @@ import {
   type EditorState,
   type Extension,
 } from '@codemirror/state';
+import type { SyntaxNode } from '@lezer/common';
 import type { SharedEditorOptions } from '../features';
 import { codeLanguages } from './codeLanguages';
+import { treeWithoutPendingFences } from './pendingFenceTree';
 
 /** An opening fence line: three or more backticks or tildes, an optional info word, trailing blanks. */
 export const fencePattern = /^(`{3,}|~{3,})([^\s`~]*)\s*$/;
 
 export const setPendingFences = StateEffect.define<readonly number[]>();
 
-function insideCode(state: EditorState, pos: number): boolean {
-  for (
-    let node: ReturnType<typeof syntaxTree>['topNode'] | null = syntaxTree(state).resolveInner(
-      pos,
-      1,
-    );
-    node;
-    node = node.parent
-  ) {
+/**
+ * Whether `pos` lies in fenced or indented code, as the preview reads the
+ * state: with the lines of the `pending` fences blanked out.
+ */
+function insideCode(state: EditorState, pending: readonly number[], pos: number): boolean {
+  const tree = treeWithoutPendingFences(state, pending, pos + 1);
+  for (let node: SyntaxNode | null = tree.resolveInner(pos, 1); node; node = node.parent) {
     if (node.name === 'FencedCode' || node.name === 'CodeBlock') return true;
   }
   return false;
@@ -57,7 +56,7 @@ export function pendingFenceFieldFor(options: SharedEditorOptions): StateField<r
         const line = doc.lineAt(main.head);
         if (main.head === line.to && fencePattern.test(line.text) && !list.includes(line.from)) {
           const old = tr.changes.invertedDesc.mapPos(line.from, -1);
-          if (!insideCode(tr.startState, Math.min(old, tr.startState.doc.length)))
+          if (!insideCode(tr.startState, value, Math.min(old, tr.startState.doc.length)))
             list = [...list, line.from];
         }
       }
@@ -116,8 +115,13 @@ const pendingFenceFacet = Facet.define<
   combine: (values) => values[0] ?? null,
 });
 
-/** The pending fence positions of a state (empty outside preview mode). */
+const noPendingFences: readonly number[] = Object.freeze([]);
+
+/**
+ * The pending fence positions of a state (empty outside preview mode). The
+ * same list object while the list is unchanged, so callers may compare them.
+ */
 export function pendingFencesOf(state: EditorState): readonly number[] {
   const field = state.facet(pendingFenceFacet);
-  return field ? (state.field(field, false) ?? []) : [];
+  return field ? (state.field(field, false) ?? noPendingFences) : noPendingFences;
 }

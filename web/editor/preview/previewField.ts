@@ -21,6 +21,7 @@ import { visibleDecorations } from '../core/reveal';
 import { currentSearchMatch, setSearchMatch } from '../core/searchMatch';
 import type { SharedEditorOptions } from '../features';
 import { nextDrawGeneration } from './drawGeneration';
+import { pendingFencesOf } from './pendingFences';
 import { readDocumentFacts, updateDocumentFacts, type DocumentFacts } from './documentFacts';
 import { buildPreviewDecorations, type PreviewWindow } from './previewPass';
 
@@ -116,7 +117,8 @@ export function previewDecorationsExtension(options: SharedEditorOptions): Exten
       ),
     update(value, tr) {
       let window = tr.docChanged ? mapWindow(value.window, tr) : value.window;
-      let rebuild = tr.docChanged;
+      // The pass reads the text below a pending fence as it would be without the fence.
+      let rebuild = tr.docChanged || pendingFencesOf(tr.state) !== pendingFencesOf(tr.startState);
       let generation = value.generation;
       for (const effect of tr.effects) {
         if (effect.is(setPreviewWindow)) {

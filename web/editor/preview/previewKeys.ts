@@ -1,13 +1,14 @@
 // Keys of preview mode: Enter completes a typed opening fence (or "$$") into
 // a closed block and enters it, pushes a heading down, and adds a line at a
 // widget's edge; the arrow keys enter the widget next to the caret's line.
-import { syntaxTree } from '@codemirror/language';
 import { EditorSelection } from '@codemirror/state';
 import type { EditorView, KeyBinding } from '@codemirror/view';
+import type { SyntaxNode } from '@lezer/common';
 import { liveBlockRange } from '../core/blockRange';
 import type { SharedEditorOptions } from '../features';
 import { focusBlock, focusBlockAt, widgetEndingAt, widgetStartingAt } from './blockMachinery';
 import { fencePattern, pendingFencesOf, setPendingFences } from './pendingFences';
+import { treeWithoutPendingFences } from './pendingFenceTree';
 import { previewStateOf } from './previewField';
 
 const blockWidgetSelector = [
@@ -37,7 +38,7 @@ export function completeFence(view: EditorView, pendingOnly: boolean): boolean {
   if (!fence && !math) return false;
   if (fence && !isPending) {
     for (
-      let node: ReturnType<typeof syntaxTree>['topNode'] | null = syntaxTree(state).resolveInner(
+      let node: SyntaxNode | null = treeWithoutPendingFences(state, pending, line.to).resolveInner(
         line.from,
         1,
       );

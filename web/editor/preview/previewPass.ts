@@ -4,7 +4,6 @@
 // widgets stand. Decorations carry their reveal range (see core/reveal.ts):
 // inline syntax shows again while the caret is in its element; block widgets
 // and list, quote and task markers never do.
-import { syntaxTree } from '@codemirror/language';
 import type { EditorState, Range, Text } from '@codemirror/state';
 import { Decoration } from '@codemirror/view';
 import type { SyntaxNode } from '@lezer/common';
@@ -19,6 +18,8 @@ import { HtmlBlockWidget, InlineHtmlWidget } from './htmlWidgets';
 import { ImageWidget } from './imageWidget';
 import { InlineMathWidget, MathBlockWidget } from './mathWidgets';
 import { MermaidWidget } from './mermaidWidget';
+import { pendingFencesOf } from './pendingFences';
+import { treeWithoutPendingFences } from './pendingFenceTree';
 import {
   FrontMatterWidget,
   HorizontalRuleWidget,
@@ -183,7 +184,8 @@ export function buildPreviewDecorations(
 
   // Details elements whose body holds blank lines span several HTML blocks: widen the first.
   const windowText = doc.sliceString(start, end);
-  const tree = syntaxTree(state);
+  // A fence being typed must not turn the text below it into code until it is closed.
+  const tree = treeWithoutPendingFences(state, pendingFencesOf(state), end);
   if (/<details[\s>]/i.test(windowText)) {
     const stack: (number | null)[] = [];
     tree.iterate({
