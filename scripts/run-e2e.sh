@@ -3,6 +3,9 @@
 # with a small window manager, inside a private D-Bus session, so that the
 # single-instance hand-over and the keyring work as on a desktop and nothing
 # touches the user's own session.
+#
+#   scripts/run-e2e.sh                       every file in e2e/
+#   scripts/run-e2e.sh e2e/search.test.mjs   only the files given
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [[ -x build/vorlane ]] || { echo "build/vorlane is missing: run make build" >&2; exit 1; }
@@ -22,5 +25,5 @@ exec dbus-run-session -- bash -c '
   # home; no cache keeps that removal clean.
   export MESA_SHADER_CACHE_DISABLE=true
   openbox >/dev/null 2>&1 &
-  node --test --test-concurrency=1 e2e/
-'
+  if (($#)); then node --test --test-concurrency=1 "$@"; else node --test --test-concurrency=1 e2e/; fi
+' bash "$@"
