@@ -171,7 +171,14 @@ export async function typeAtEnd(driver, text) {
     driver,
     `return document.querySelector('.document-editor-panel:not(.is-inactive) .cm-content');`,
   );
-  await driver.elementClick(content);
+  // Click a line of text, never the middle of the content: in preview mode a
+  // block widget may lie there, and a press on a widget selects the block.
+  const line = await elementOf(
+    driver,
+    `const content = document.querySelector('.document-editor-panel:not(.is-inactive) .cm-content');
+     return content.querySelector(':scope > .cm-line') ?? content;`,
+  );
+  await driver.elementClick(line);
   await driver.performActions([
     {
       type: 'key',
