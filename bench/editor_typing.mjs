@@ -9,28 +9,18 @@
 // Starts its own Xvfb when no display is set.
 //
 //   node bench/editor_typing.mjs [keys-per-scenario] [size-in-bytes]
-import { spawn } from 'node:child_process';
-import { createReadStream, existsSync, mkdtempSync, rmSync, statSync } from 'node:fs';
-import { createServer } from 'node:http';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { extname, join, normalize } from 'node:path';
+import { join } from 'node:path';
 import react from '@vitejs/plugin-react';
 import { build } from 'vite';
 import WebDriver from 'webdriver';
-import { gpuPresent, startXvfb } from './display.mjs';
+import { miniBrowser, serve, startBrowserDriver } from './miniBrowser.mjs';
 
 const keysPerScenario = Number(process.argv[2] ?? 120);
 const documentSize = Number(process.argv[3] ?? 5 * 1024 * 1024);
 const keyPauseMs = 90;
 const benchDir = new URL('./editor/', import.meta.url).pathname;
-const miniBrowser = [
-  '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser',
-  '/usr/libexec/webkit2gtk-4.1/MiniBrowser',
-].find((path) => existsSync(path));
-if (!miniBrowser)
-  throw new Error(
-    'WebKitGTK MiniBrowser not found (package webkit2gtk-driver / libwebkit2gtk-4.1)',
-  );
 
 const scenarios = [
   { name: 'source mode, caret in the middle', mode: 'source', at: 0.5, outline: false },
@@ -65,40 +55,6 @@ const quantile = (values, q) => {
 };
 const ms = (value) => `${value.toFixed(1)} ms`;
 
-function serve(dir) {
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' };
-  const server = createServer((request, response) => {
-    const path = normalize(join(dir, new URL(request.url, 'http://x').pathname));
-    if (!path.startsWith(dir) || !existsSync(path) || !statSync(path).isFile()) {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, { 'content-type': types[extname(path)] ?? 'application/octet-stream' });
-    createReadStream(path).pipe(response);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
-async function freePort() {
-  const server = createServer();
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  const { port } = server.address();
-  await new Promise((resolve) => server.close(resolve));
-  return port;
-}
-
-async function waitForDriver(port) {
-  for (let i = 0; i < 200; i++) {
-    try {
-      if ((await fetch(`http://127.0.0.1:${port}/status`)).ok) return;
-    } catch {
-      // not listening yet
-    }
-    await new Promise((r) => setTimeout(r, 50));
-  }
-  throw new Error('WebKitWebDriver did not start');
-}
-
 /** Key actions for `count` characters of typing: words, spaces and an Enter now and then. */
 function typingActions(count) {
   const text = 'the quick brown fox jumps over the lazy dog ';
@@ -124,21 +80,10 @@ await build({
   build: { outDir, emptyOutDir: true, target: 'safari16', chunkSizeWarningLimit: 8192 },
 });
 const server = await serve(outDir);
-const env = { ...process.env, GTK_A11Y: 'none', NO_AT_BRIDGE: '1' };
-// The program draws without accelerated compositing where there is no GPU;
-// the browser under test does the same, so the figures match the program's.
-if (!gpuPresent()) env.WEBKIT_DISABLE_COMPOSITING_MODE = '1';
-let xvfb;
-if (!env.DISPLAY) {
-  const started = startXvfb();
-  xvfb = started.xvfb;
-  env.DISPLAY = started.display;
-}
-const port = await freePort();
-const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: 'ignore' });
+const browserDriver = await startBrowserDriver();
+const { port } = browserDriver;
 let driver;
 try {
-  await waitForDriver(port);
   driver = await WebDriver.newSession({
     hostname: '127.0.0.1',
     port,
@@ -217,8 +162,7 @@ try {
     );
 } finally {
   await driver?.deleteSession().catch(() => undefined);
-  driverProcess.kill();
-  xvfb?.kill();
+  browserDriver.stop();
   server.close();
   rmSync(outDir, { recursive: true, force: true });
 }

@@ -14,14 +14,12 @@
 // display is set.
 //
 //   node bench/export.mjs [size-in-bytes ...]
-import { spawn } from 'node:child_process';
-import { createReadStream, existsSync, mkdtempSync, rmSync, statSync } from 'node:fs';
-import { createServer } from 'node:http';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { extname, join, normalize } from 'node:path';
+import { join } from 'node:path';
 import { build } from 'vite';
 import WebDriver from 'webdriver';
-import { gpuPresent, startXvfb } from './display.mjs';
+import { miniBrowser, serve, startBrowserDriver } from './miniBrowser.mjs';
 
 const sizes = process.argv.slice(2).map(Number);
 if (sizes.length === 0) sizes.push(1024 * 1024, 5 * 1024 * 1024);
@@ -40,58 +38,9 @@ const stepNames = [
 ];
 const benchDir = new URL('./export/', import.meta.url).pathname;
 const configFile = new URL('../vite.config.ts', import.meta.url).pathname;
-const miniBrowser = [
-  '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser',
-  '/usr/libexec/webkit2gtk-4.1/MiniBrowser',
-].find((path) => existsSync(path));
-if (!miniBrowser)
-  throw new Error(
-    'WebKitGTK MiniBrowser not found (package webkit2gtk-driver / libwebkit2gtk-4.1)',
-  );
 
 const ms = (value) => `${value.toFixed(0)} ms`;
 const mb = (length) => `${(length / 1048576).toFixed(1)} MB`;
-
-function serve(dir) {
-  const types = {
-    '.html': 'text/html',
-    '.js': 'text/javascript',
-    '.css': 'text/css',
-    '.woff2': 'font/woff2',
-    '.woff': 'font/woff',
-    '.ttf': 'font/ttf',
-  };
-  const server = createServer((request, response) => {
-    const path = normalize(join(dir, new URL(request.url, 'http://x').pathname));
-    if (!path.startsWith(dir) || !existsSync(path) || !statSync(path).isFile()) {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, { 'content-type': types[extname(path)] ?? 'application/octet-stream' });
-    createReadStream(path).pipe(response);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
-async function freePort() {
-  const server = createServer();
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  const { port } = server.address();
-  await new Promise((resolve) => server.close(resolve));
-  return port;
-}
-
-async function waitForDriver(port) {
-  for (let i = 0; i < 200; i++) {
-    try {
-      if ((await fetch(`http://127.0.0.1:${port}/status`)).ok) return;
-    } catch {
-      // not listening yet
-    }
-    await new Promise((r) => setTimeout(r, 50));
-  }
-  throw new Error('WebKitWebDriver did not start');
-}
 
 const outDir = mkdtempSync(join(tmpdir(), 'vorlane-export-bench-'));
 await build({
@@ -102,21 +51,10 @@ await build({
   build: { outDir, emptyOutDir: true, chunkSizeWarningLimit: 8192 },
 });
 const server = await serve(outDir);
-const env = { ...process.env, GTK_A11Y: 'none', NO_AT_BRIDGE: '1' };
-// The program draws without accelerated compositing where there is no GPU;
-// the browser under test does the same, so the figures match the program's.
-if (!gpuPresent()) env.WEBKIT_DISABLE_COMPOSITING_MODE = '1';
-let xvfb;
-if (!env.DISPLAY) {
-  const started = startXvfb();
-  xvfb = started.xvfb;
-  env.DISPLAY = started.display;
-}
-const port = await freePort();
-const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: 'ignore' });
+const browserDriver = await startBrowserDriver();
+const { port } = browserDriver;
 let driver;
 try {
-  await waitForDriver(port);
   driver = await WebDriver.newSession({
     hostname: '127.0.0.1',
     port,
@@ -188,8 +126,7 @@ try {
   );
 } finally {
   await driver?.deleteSession().catch(() => undefined);
-  driverProcess.kill();
-  xvfb?.kill();
+  browserDriver.stop();
   server.close();
   rmSync(outDir, { recursive: true, force: true });
 }
