@@ -31,6 +31,15 @@ struct WindowConfig {
 
 inline constexpr WindowConfig kMainWindow{"main", "index.html", "Vorlane", 1080, 720, 640, 420};
 
+// The viewer windows: the label is this prefix plus a number, the title
+// comes with each request.
+inline constexpr WindowConfig kViewerWindow{
+    "visual-preview-", "index.html?visual-preview=1", "", 1100, 760, 480, 320};
+
+// The dark theme's page colour, painted by a dark viewer's web view before
+// its page draws anything (the page's own --bg under [data-theme='dark']).
+inline constexpr std::string_view kDarkPageBackground = "#1e1e1e";
+
 // The content-security policy, directives in their fixed order.
 std::string content_security_policy();
 

@@ -25,6 +25,16 @@ struct PdfExportRequest {
   std::string output_path;
 };
 
+// A viewer window as open_visual_preview asks the shell for it.
+struct ViewerWindowRequest {
+  // "visual-preview-" + n.
+  std::string label;
+  // The native title, already in the requesting page's language.
+  std::string title;
+  // Dark background and frame from the first paint.
+  bool dark = false;
+};
+
 class ShellHost {
  public:
   virtual ~ShellHost() = default;
@@ -44,6 +54,21 @@ class ShellHost {
 
   // Closes (destroys) the window with this label, if it is open.
   virtual void close_window(const std::string& label) { (void)label; }
+
+  // Builds and shows a viewer window on the main thread: the page
+  // "index.html?visual-preview=1", inner size 1100 × 760 (at least
+  // 480 × 320), native frame, centred, and when `request.dark` a dark web
+  // view background and frame before the first paint. `done` gets the
+  // build's outcome once: success, the build's error text, or "the main
+  // window is closed" when the main window has gone by the time the build
+  // runs (no viewer outlives it). `done` answers false when the requester
+  // no longer waits; a window built for it is then destroyed again.
+  // Dropping `done` without calling it counts as a failed build.
+  virtual void open_viewer_window(const ViewerWindowRequest& request,
+                                  std::function<bool(Status)> done) {
+    (void)request;
+    done(make_error("viewer windows are not available"));
+  }
 
   // Opens the hidden, unfocusable export window `request.window_label` on
   // "pdf-export.html", moves it to `request.page_url` once that has loaded

@@ -6,6 +6,7 @@
 #include "shell/bridge_script.h"
 #include "shell/compat.h"
 #include "shell/file_drop.h"
+#include "shell/frame_variant.h"
 #include "shell/logic/bridge_message.h"
 #include "shell/logic/page_token.h"
 #include "shell/logic/url_rules.h"
@@ -136,6 +137,16 @@ void AppWindow::build_web_view() {
       options_.web_settings != nullptr ? options_.web_settings : shell_.web_settings(),
       "is-controlled-by-automation", shell_.options().automation ? TRUE : FALSE, nullptr));
   web_view_ = GObjectPtr<WebKitWebView>::ref_sink(WEBKIT_WEB_VIEW(view));
+  if (options_.dark) {
+    // Otherwise the view shows white until the dark page's first frame.
+    GdkRGBA background{};
+    if (gdk_rgba_parse(&background, std::string(config::kDarkPageBackground).c_str()))
+      webkit_web_view_set_background_color(web_view_.get(), &background);
+  }
+}
+
+void AppWindow::apply_frame_variant() {
+  if (options_.dark) request_dark_frame(window_.get());
 }
 
 void AppWindow::connect_signals() {
@@ -169,6 +180,7 @@ void AppWindow::load_and_show() {
   const std::string uri = std::string(config::kPageOrigin) + "/" + options_.page;
   // Loading first lets the web process start while the window maps.
   webkit_web_view_load_uri(web_view_.get(), uri.c_str());
+  apply_frame_variant();
   gtk_widget_show_all(GTK_WIDGET(window_.get()));
 }
 

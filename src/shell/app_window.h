@@ -96,6 +96,8 @@ class AppWindow {
   // this window's page; nothing for a message from any other frame.
   std::optional<std::string_view> message_from_page(std::string_view text) const;
   void build_web_view();
+  // Gives a dark window its dark frame variant where the display has one.
+  void apply_frame_variant();
   void connect_signals();
   GdkWindowEdge edge_at(double x, double y, bool& on_edge) const;
   // Hides the page's native tooltip (an element's title), if one shows.

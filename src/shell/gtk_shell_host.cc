@@ -42,6 +42,36 @@ void GtkShellHost::close_window(const std::string& label) {
   });
 }
 
+void GtkShellHost::open_viewer_window(const ViewerWindowRequest& request,
+                                      std::function<bool(Status)> done) {
+  post_to_main([this, request, done = std::move(done)] {
+    AppWindow* main = shell_.windows().find(std::string(config::kMainWindow.label));
+    if (main == nullptr || !main->alive()) {
+      done(make_error("the main window is closed"));
+      return;
+    }
+    const config::WindowConfig& viewer = config::kViewerWindow;
+    WindowOptions options;
+    options.label = request.label;
+    options.page = std::string(viewer.page);
+    options.title = request.title;
+    options.width = viewer.width;
+    options.height = viewer.height;
+    options.min_width = viewer.min_width;
+    options.min_height = viewer.min_height;
+    options.decorated = true;
+    options.centered = true;
+    options.dark = request.dark;
+    Result<AppWindow*> opened = shell_.open_window(std::move(options));
+    if (!opened) {
+      done(make_error(opened.error()));
+      return;
+    }
+    // Nobody waits for this window any more: it would show no data.
+    if (!done(ok_status())) (*opened)->destroy();
+  });
+}
+
 void GtkShellHost::start_pdf_export(const PdfExportRequest& request,
                                     std::function<void(Status)> done) {
   start_pdf_export_window(shell_, request, std::move(done));

@@ -26,6 +26,9 @@ class GtkShellHost : public ShellHost {
   void raise_main_window() override;
   // Destroys the window with this label (no close request), if open.
   void close_window(const std::string& label) override;
+  // Builds the viewer window on the main thread, if "main" is still open.
+  void open_viewer_window(const ViewerWindowRequest& request,
+                          std::function<bool(Status)> done) override;
   // Opens the hidden export window and prints (shell/pdf_export_window.h).
   void start_pdf_export(const PdfExportRequest& request, std::function<void(Status)> done) override;
 

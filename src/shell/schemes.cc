@@ -9,6 +9,7 @@
 
 #include "config/app_config.h"
 #include "shell/asset_store.h"
+#include "shell/clipboard_image_post.h"
 #include "shell/gobject_ptr.h"
 #include "shell/logic/asset_file.h"
 #include "shell/logic/mime_types.h"
@@ -20,6 +21,7 @@ namespace {
 struct PageScheme {
   AssetStore* assets;
   std::string content_security_policy;
+  PagePostHandler post_handler;
 };
 
 bool host_is_localhost(WebKitURISchemeRequest* request) {
@@ -67,6 +69,10 @@ void serve_page(WebKitURISchemeRequest* request, gpointer data) {
       {"Content-Security-Policy", scheme->content_security_policy},
       {"X-Content-Type-Options", "nosniff"},
   };
+  if (scheme->post_handler && host_is_localhost(request) && is_clipboard_image_post(request)) {
+    scheme->post_handler(request);
+    return;
+  }
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   if (method != nullptr && std::string_view(method) != "GET" &&
       std::string_view(method) != "HEAD") {
@@ -125,8 +131,8 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer) {
 }  // namespace
 
 void register_schemes(WebKitWebContext* context, AssetStore& assets,
-                      const std::string& content_security_policy) {
-  auto* page = new PageScheme{&assets, content_security_policy};
+                      const std::string& content_security_policy, PagePostHandler post_handler) {
+  auto* page = new PageScheme{&assets, content_security_policy, std::move(post_handler)};
   const std::string page_scheme(config::kPageScheme);
   const std::string asset_scheme(config::kAssetScheme);
   webkit_web_context_register_uri_scheme(

@@ -10,16 +10,22 @@
 
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <string>
 
 namespace vorlane::shell {
 
 class AssetStore;
 
+// Answers a POST to the page's scheme that the scheme itself does not
+// serve (the clipboard image, shell/clipboard_image_post.h).
+using PagePostHandler = std::function<void(WebKitURISchemeRequest*)>;
+
 // Registers both schemes on `context` and marks them secure and
 // CORS-enabled. `assets` and `content_security_policy` must outlive the
-// context.
+// context. A POST to the clipboard image path goes to `post_handler`; every
+// other method but GET and HEAD is refused (405).
 void register_schemes(WebKitWebContext* context, AssetStore& assets,
-                      const std::string& content_security_policy);
+                      const std::string& content_security_policy, PagePostHandler post_handler);
 
 }  // namespace vorlane::shell

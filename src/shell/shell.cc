@@ -11,10 +11,12 @@
 #include "config/capabilities.h"
 #include "documents/save_journal_settlement.h"
 #include "shell/app_window.h"
+#include "shell/clipboard_image_post.h"
 #include "shell/logic/bridge_message.h"
 #include "shell/main_thread.h"
 #include "shell/opener.h"
 #include "shell/web_context.h"
+#include "visual_preview/visual_preview.h"
 
 namespace vorlane::shell {
 namespace {
@@ -116,7 +118,9 @@ int Shell::run_event_loop(int argc, char** argv) {
 
 WebKitWebContext* Shell::web_context() {
   if (!web_context_) {
-    web_context_ = create_web_context(*config_, options_.automation);
+    web_context_ = create_web_context(
+        *config_, options_.automation,
+        [this](WebKitURISchemeRequest* request) { serve_clipboard_image_post(*this, request); });
     if (options_.automation)
       g_signal_connect(web_context_.get(), "automation-started",
                        G_CALLBACK(&Shell::on_automation_started), this);
@@ -295,6 +299,7 @@ void Shell::on_window_destroyed(AppWindow& window) {
   // GTK is still inside the window's destruction: the object goes after
   // it, from the queue.
   if (owned) post_to_main([raw = owned.release()] { delete raw; });
+  if (config::is_viewer_label(label)) remove_preview_on_destroy(label);
   // No viewer outlives the main window; once none is left GtkApplication
   // ends the loop.
   if (label == config::kMainWindow.label) {

@@ -8,7 +8,8 @@
 
 namespace vorlane::shell {
 
-GObjectPtr<WebKitWebContext> create_web_context(ShellConfig& config, bool allow_automation) {
+GObjectPtr<WebKitWebContext> create_web_context(ShellConfig& config, bool allow_automation,
+                                                PagePostHandler post_handler) {
   GChars data_dir(g_build_filename(g_get_user_data_dir(), config.identifier.c_str(), nullptr));
   GChars cache_dir(g_build_filename(g_get_user_cache_dir(), config.identifier.c_str(), nullptr));
   // A persistent (not ephemeral) manager: the page keeps its bootstrap
@@ -21,7 +22,8 @@ GObjectPtr<WebKitWebContext> create_web_context(ShellConfig& config, bool allow_
 
   // Everything is served from memory or local files: no HTTP cache to fill.
   webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-  register_schemes(context.get(), *config.assets, config.content_security_policy);
+  register_schemes(context.get(), *config.assets, config.content_security_policy,
+                   std::move(post_handler));
   if (allow_automation) webkit_web_context_set_automation_allowed(context.get(), TRUE);
   return context;
 }

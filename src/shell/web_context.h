@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include "shell/gobject_ptr.h"
+#include "shell/schemes.h"
 #include "shell/shell_config.h"
 
 namespace vorlane::shell {
@@ -12,8 +13,10 @@ namespace vorlane::shell {
 // Creates the context with website data under
 // $XDG_DATA_HOME/com.vorlane.desktop (cache under $XDG_CACHE_HOME), the
 // vorlane:// and asset:// schemes, and automation allowed when
-// `allow_automation`. `config` must outlive the context.
-GObjectPtr<WebKitWebContext> create_web_context(ShellConfig& config, bool allow_automation);
+// `allow_automation`; the page scheme's clipboard image posts go to
+// `post_handler`. `config` must outlive the context.
+GObjectPtr<WebKitWebContext> create_web_context(ShellConfig& config, bool allow_automation,
+                                                PagePostHandler post_handler);
 
 // True when the machine offers a GPU render node (/dev/dri/renderD*).
 bool gpu_render_node_present();

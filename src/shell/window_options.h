@@ -24,6 +24,9 @@ struct WindowOptions {
   // then makes the window resizable from a thin band along its edges.
   bool decorated = true;
   bool centered = true;
+  // A dark web view background and window frame from the first paint, for
+  // a page that will draw itself dark.
+  bool dark = false;
   // One more address prefix the window's main frame may navigate to besides
   // vorlane:// (the export window's own temporary page).
   std::optional<std::string> extra_navigation_prefix;

@@ -4,6 +4,8 @@
 #include <random>
 #include <stdexcept>
 
+#include "visual_preview/visual_preview.h"
+
 namespace vorlane::testing {
 
 void FakeShell::emit(const std::string& event, const Json& payload) {
@@ -27,8 +29,35 @@ void FakeShell::raise_main_window() {
 }
 
 void FakeShell::close_window(const std::string& label) {
+  {
+    std::lock_guard lock(mutex_);
+    closed_windows_.push_back(label);
+  }
+  remove_preview_on_destroy(label);
+}
+
+void FakeShell::open_viewer_window(const ViewerWindowRequest& request,
+                                   std::function<bool(Status)> done) {
+  std::optional<std::string> error;
+  {
+    std::lock_guard lock(mutex_);
+    error = viewer_build_error_;
+    if (!error) opened_viewers_.push_back(request);
+  }
+  if (error)
+    done(make_error(*error));
+  else
+    done(ok_status());
+}
+
+std::vector<ViewerWindowRequest> FakeShell::opened_viewers() const {
   std::lock_guard lock(mutex_);
-  closed_windows_.push_back(label);
+  return opened_viewers_;
+}
+
+void FakeShell::fail_viewer_builds(std::optional<std::string> error) {
+  std::lock_guard lock(mutex_);
+  viewer_build_error_ = std::move(error);
 }
 
 std::vector<EmittedEvent> FakeShell::events() const {
@@ -61,6 +90,7 @@ void FakeShell::clear() {
   events_.clear();
   channel_messages_.clear();
   closed_windows_.clear();
+  opened_viewers_.clear();
   raise_count_ = 0;
 }
 

@@ -31,12 +31,20 @@ class FakeShell : public ShellHost {
   void send_channel(const Channel& channel, const Json& message) override;
   void run_on_main(std::function<void()> task) override;
   void raise_main_window() override;
+  // Closes a window as the shell does: a viewer's stored data goes with it.
   void close_window(const std::string& label) override;
+  // Records the request and answers success, or the set failure text.
+  void open_viewer_window(const ViewerWindowRequest& request,
+                          std::function<bool(Status)> done) override;
 
   std::vector<EmittedEvent> events() const;
   std::vector<ChannelMessage> channel_messages() const;
   int raise_count() const;
   std::vector<std::string> closed_windows() const;
+  std::vector<ViewerWindowRequest> opened_viewers() const;
+  // While set, every viewer build fails with this text; nullopt: builds
+  // succeed again.
+  void fail_viewer_builds(std::optional<std::string> error);
   // Waits until at least `count` events were emitted; false on time-out.
   bool wait_for_events(std::size_t count, std::chrono::milliseconds timeout);
   void clear();
@@ -47,6 +55,8 @@ class FakeShell : public ShellHost {
   std::vector<EmittedEvent> events_;
   std::vector<ChannelMessage> channel_messages_;
   std::vector<std::string> closed_windows_;
+  std::vector<ViewerWindowRequest> opened_viewers_;
+  std::optional<std::string> viewer_build_error_;
   int raise_count_ = 0;
 };
 

@@ -4,5 +4,5 @@ import type { EntryModules } from './bootstrap';
 
 export const entryModules: EntryModules = {
   loadApp: () => import('./App'),
-  loadVisualPreview: () => import('./visualPreviewHook'),
+  loadVisualPreview: () => import('../editor/visualPreview'),
 };

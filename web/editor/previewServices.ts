@@ -2,5 +2,4 @@
 // and the export's Markdown pipeline for HTML blocks with details elements.
 export { setImageSourceServices, type ImageSourceServices } from './imageSources';
 export { setMarkdownBodyRenderer, type MarkdownBodyRenderer } from './preview/htmlWidgets';
-export { setVisualActionsAttacher, type VisualActionsAttacher } from './visualActions';
 export { setTableWidget } from './features';

@@ -1,0 +1,13 @@
+// The theme variant of a native window frame, kept apart because X11's
+// headers define names (Status, None, ...) that clash with the program's.
+#pragma once
+
+#include <gtk/gtk.h>
+
+namespace vorlane::shell {
+
+// Asks the window manager for the dark variant of `window`'s frame. The
+// window is realized first; nothing happens on displays other than X11.
+void request_dark_frame(GtkWindow* window);
+
+}  // namespace vorlane::shell
