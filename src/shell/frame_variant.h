@@ -6,8 +6,9 @@
 
 namespace vorlane::shell {
 
-// Asks the window manager for the dark variant of `window`'s frame. The
-// window is realized first; nothing happens on displays other than X11.
+// Asks the window manager for the dark variant of `window`'s frame, now
+// and whenever GTK would write its own; nothing happens on displays other
+// than X11.
 void request_dark_frame(GtkWindow* window);
 
 }  // namespace vorlane::shell

@@ -96,6 +96,9 @@ export function openInPageViewer(
   const dialog = document.createElement('dialog');
   dialog.className = actions ? 'visual-viewer visual-viewer--native' : 'visual-viewer';
   dialog.setAttribute('aria-label', text('visual.viewer'));
+  // The dialog itself takes the focus when shown, not its first button.
+  dialog.tabIndex = -1;
+  dialog.autofocus = true;
 
   const header = document.createElement('div');
   header.className = 'visual-viewer-header';
