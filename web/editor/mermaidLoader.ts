@@ -29,6 +29,9 @@ export const mermaidSecureKeys: readonly string[] = [
   'maxEdges',
 ];
 
+/** Marked on the page's performance timeline once the library has loaded. */
+export const mermaidLoadedMark = 'vorlane:mermaid-loaded';
+
 let library: Promise<Mermaid> | null = null;
 let initialisedTheme: MermaidTheme | null = null;
 let queue: Promise<unknown> = Promise.resolve();
@@ -61,7 +64,11 @@ function initialiseFor(mermaid: Mermaid, theme: MermaidTheme): void {
  * render of the answer re-checks the theme inside the queue before drawing.
  */
 export async function loadMermaid(theme: MermaidTheme): Promise<MermaidRenderer> {
-  library ??= import('mermaid').then((module) => module.default);
+  library ??= import('mermaid').then((module) => {
+    // Read by the benchmarks: which pages loaded the library at all.
+    performance.mark?.(mermaidLoadedMark);
+    return module.default;
+  });
   const mermaid = await library;
   await enqueue(() => initialiseFor(mermaid, theme));
   return {

@@ -29,6 +29,20 @@ export function copyCanvasSize(width: number, height: number): { width: number; 
   };
 }
 
+/** Marks the copy's steps on the page's performance timeline, for the benchmark. */
+export const copyImageMarks = {
+  start: 'vorlane:copy-image:start',
+  fontsReady: 'vorlane:copy-image:fonts-ready',
+  fontCss: 'vorlane:copy-image:font-css',
+  canvas: 'vorlane:copy-image:canvas',
+  pixels: 'vorlane:copy-image:pixels',
+  written: 'vorlane:copy-image:written',
+} as const;
+
+function mark(name: string): void {
+  performance.mark?.(name);
+}
+
 /** The page's background colour for the image: its `--bg`, or white when that is empty. */
 function pageBackground(): string {
   const value = getComputedStyle(document.documentElement).getPropertyValue('--bg').trim();
@@ -44,7 +58,10 @@ function pageBackground(): string {
  * shell's refusal; the wrapper is removed in every case.
  */
 export async function copyVisualImage(target: HTMLElement): Promise<void> {
+  for (const name of Object.values(copyImageMarks)) performance.clearMarks?.(name);
+  mark(copyImageMarks.start);
   await document.fonts?.ready;
+  mark(copyImageMarks.fontsReady);
   const { copy, width, height } = measureVisual(target);
   const wrapper = document.createElement('div');
   wrapper.className = 'visual-export';
@@ -62,6 +79,7 @@ export async function copyVisualImage(target: HTMLElement): Promise<void> {
       import('html-to-image'),
       visualFontEmbedCss(),
     ]);
+    mark(copyImageMarks.fontCss);
     const canvas = await toCanvas(wrapper, {
       width: width + 2 * imagePadding,
       height: height + 2 * imagePadding,
@@ -72,10 +90,13 @@ export async function copyVisualImage(target: HTMLElement): Promise<void> {
       fontEmbedCSS,
       style: { position: 'static', left: 'auto', top: 'auto', boxSizing: 'border-box' },
     });
+    mark(copyImageMarks.canvas);
     const context = canvas.getContext('2d');
     if (!context) throw new Error('canvas unavailable');
     const pixels = context.getImageData(0, 0, canvas.width, canvas.height);
+    mark(copyImageMarks.pixels);
     await writeClipboardImage(canvas.width, canvas.height, pixels.data);
+    mark(copyImageMarks.written);
   } finally {
     wrapper.remove();
   }

@@ -12,6 +12,12 @@ import './visualPreview.css';
 
 export { openInPageViewer } from './visualViewer';
 
+/** Steps of the viewer's start, on its performance timeline (read by the benchmark). */
+export const viewerMarks = {
+  data: 'vorlane:viewer:data',
+  drawn: 'vorlane:viewer:drawn',
+} as const;
+
 /** The diagram id the viewer draws under. */
 const diagramId = 'native-diagram';
 
@@ -65,6 +71,7 @@ export async function bootstrapVisualPreview(): Promise<void> {
   root.textContent = 'Loading\u2026';
   try {
     const data = await getVisualPreview();
+    performance.mark?.(viewerMarks.data);
     locale = data.locale === 'en' ? 'en' : 'zh';
     document.documentElement.lang = langAttribute(locale);
     document.documentElement.dataset.theme = data.theme;
@@ -72,6 +79,7 @@ export async function bootstrapVisualPreview(): Promise<void> {
     root.replaceChildren(drawing);
     root.classList.add('visual-preview-source');
     await draw(drawing, data.kind, data.source, data.theme === 'dark');
+    performance.mark?.(viewerMarks.drawn);
     await document.fonts?.ready;
     openInPageViewer(drawing, windowActions(locale));
   } catch {
