@@ -242,14 +242,16 @@ describe('viewer windows', () => {
     });
   });
 
-  test('a Mermaid error shows "visual.failed" in the page', async () => {
-    const data = { kind: 'mermaid', source: 'graph TD\n  A -->', locale: 'en', theme: 'light' };
-    await withViewer(app, data, async () => {
-      assert.equal(
-        (await viewerState(app.driver)).failure,
-        'Could not complete the action. Check the rendering and try again.',
-      );
-    });
+  test('a Mermaid error or a source past its size limit shows "visual.failed" in the page', async () => {
+    for (const source of ['graph TD\n  A -->', `graph TD\n${'  A --> B\n'.repeat(6000)}`]) {
+      const data = { kind: 'mermaid', source, locale: 'en', theme: 'light' };
+      await withViewer(app, data, async () => {
+        assert.equal(
+          (await viewerState(app.driver)).failure,
+          'Could not complete the action. Check the rendering and try again.',
+        );
+      });
+    }
   });
 
   test('hostile sources run nothing', async () => {

@@ -18,6 +18,13 @@ export const viewerMarks = {
   drawn: 'vorlane:viewer:drawn',
 } as const;
 
+/**
+ * Mermaid's text limit (its default, which a diagram's own settings cannot
+ * change). Past it Mermaid draws a box saying so instead of failing; the
+ * viewer shows its failure text instead.
+ */
+export const mermaidMaxTextSize = 50_000;
+
 /** The diagram id the viewer draws under. */
 const diagramId = 'native-diagram';
 
@@ -31,6 +38,7 @@ function addKatexStylesheet(): void {
 
 async function draw(into: HTMLElement, kind: string, source: string, dark: boolean): Promise<void> {
   if (kind === 'mermaid') {
+    if (source.length > mermaidMaxTextSize) throw new Error('the diagram is too large to draw');
     const mermaid = await loadMermaid(dark ? 'dark' : 'default');
     const { svg } = await mermaid.render(diagramId, source);
     into.innerHTML = svg;
