@@ -351,20 +351,21 @@ describe('the action strip in preview mode', () => {
   const strip = (selector) =>
     `Array.from(document.querySelector(${JSON.stringify(selector)}).closest('.md-visual-actions-host').querySelectorAll('.md-visual-actions button'))`;
 
-  test('copy image leaves a PNG at twice the padded size on the clipboard', async () => {
-    const size = await app.driver.executeScript(
-      `const svg = document.querySelector('.md-mermaid-inner > svg');
-       const box = svg.viewBox.baseVal;
-       return { width: box.width, height: box.height };`,
+  test('copy image of a 400 × 300 diagram leaves an 864 × 664 PNG on the clipboard', async () => {
+    // Text first, so an image found later is this copy's.
+    // xclip stays behind to serve it: it must not hold this process's pipes.
+    execFileSync('xclip', ['-selection', 'clipboard', '-i'], {
+      input: 'before',
+      stdio: ['pipe', 'ignore', 'ignore'],
+    });
+    // The drawing's own viewBox decides its size: made exactly 400 × 300.
+    await app.driver.executeScript(
+      `document.querySelector('.md-mermaid-inner > svg').setAttribute('viewBox', '0 0 400 300');`,
       [],
     );
     await app.driver.executeScript(`${strip('.md-mermaid-inner')}[1].click();`, []);
-    const ratio = Math.min(2, 8192 / (size.width + 32), 8192 / (size.height + 32));
     const png = await eventually(() => clipboardPngSize(), 20_000);
-    assert.deepEqual(png, {
-      width: Math.floor((size.width + 32) * ratio),
-      height: Math.floor((size.height + 32) * ratio),
-    });
+    assert.deepEqual(png, { width: 864, height: 664 });
     await waitInPage(app.driver, `() => /Copied/.test(document.body.innerText)`);
   });
 

@@ -105,11 +105,11 @@ TEST(VisualPreviewTest, RefusedRequestsStoreNothingAndTakeNoNumber) {
   const std::size_t entries = stored_entries();
   for (const auto& c : cases) {
     // The dispatcher's allow-list answers a viewer window first; the body
-    // keeps its own check, so it is called directly here too.
+    // keeps its own check, so it is run directly here, past the allow-list.
     CommandContext context{harness.state(), harness.shell(), harness.dispatcher().runtime(),
                            harness.paths(), c.window};
-    PreviewData data{c.kind, "x", "en", "light"};
-    Status refused = open_visual_preview_window(context.shell, context.window_label, data);
+    const Json arguments = request(c.kind, "x", "en", "light");
+    Reply refused = run_command(*find_command("open_visual_preview"), context, &arguments);
     ASSERT_FALSE(refused.ok()) << c.window << " " << c.kind;
     EXPECT_EQ(refused.error(), "invalid preview request");
     if (std::string(c.window) == "main") {
