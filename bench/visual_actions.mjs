@@ -144,6 +144,7 @@ async function measureViewer(driver, kind, source) {
   const figures = [];
   const toData = [];
   const drawing = [];
+  const loadingMermaid = [];
   let mermaidLoaded = false;
   let wheel = null;
   for (let i = 0; i < opens; i++) {
@@ -168,11 +169,13 @@ async function measureViewer(driver, kind, source) {
     figures.push(frame - asked);
     const steps = await driver.executeScript(
       `const at = (name) => performance.timeOrigin + (performance.getEntriesByName(name)[0]?.startTime ?? NaN);
-       return { data: at('vorlane:viewer:data'), drawn: at('vorlane:viewer:drawn') };`,
+       return { data: at('vorlane:viewer:data'), drawn: at('vorlane:viewer:drawn'),
+                mermaid: at('vorlane:mermaid-loaded') };`,
       [],
     );
     toData.push(steps.data - asked);
     drawing.push(steps.drawn - steps.data);
+    if (Number.isFinite(steps.mermaid)) loadingMermaid.push(steps.mermaid - steps.data);
     mermaidLoaded = await driver.executeScript(
       `return performance.getEntriesByName('vorlane:mermaid-loaded').length > 0;`,
       [],
@@ -204,6 +207,7 @@ async function measureViewer(driver, kind, source) {
     open: median(figures),
     toData: median(toData),
     drawing: median(drawing),
+    loadingMermaid: loadingMermaid.length ? median(loadingMermaid) : null,
     mermaidLoaded,
     wheelP95: p95(wheel),
   };
@@ -271,6 +275,11 @@ try {
       '  drawing (KaTeX or Mermaid, loaded on demand)',
       ms(viewFormula.drawing),
       ms(viewChart.drawing),
+    );
+    row(
+      '    of it: loading Mermaid',
+      viewFormula.loadingMermaid === null ? '          –' : ms(viewFormula.loadingMermaid),
+      viewChart.loadingMermaid === null ? '             –' : ms(viewChart.loadingMermaid),
     );
     row('  main window start-up to first frame', ms(startup), ms(startup));
     row(
