@@ -16,6 +16,8 @@ import {
   eventually,
   menu,
   pressKeys,
+  programPid,
+  programWindow,
   startEditor,
   typeAtEnd,
   waitForEditorText,
@@ -99,7 +101,13 @@ async function dragCells(driver, from, to) {
       actions: [
         { type: 'pointerMove', x: x1, y: y1, origin: 'viewport' },
         { type: 'pointerDown', button: 0 },
-        { type: 'pointerMove', x: Math.round((x1 + x2) / 2), y: Math.round((y1 + y2) / 2), origin: 'viewport', duration: 50 },
+        {
+          type: 'pointerMove',
+          x: Math.round((x1 + x2) / 2),
+          y: Math.round((y1 + y2) / 2),
+          origin: 'viewport',
+          duration: 50,
+        },
         { type: 'pointerMove', x: x2, y: y2, origin: 'viewport', duration: 50 },
         { type: 'pointerUp', button: 0 },
       ],
@@ -133,7 +141,10 @@ describe('tables', () => {
     await typeAtEnd(driver, 'intro');
     await menu(driver, 'Paragraph', 'Insert Table…');
     // The picker's grid cell is pressed from the page: its look is the stylesheet's, which may give it no size.
-    await waitInPage(driver, `() => document.querySelector('.table-size-cell[aria-label="2 × 2"]')`);
+    await waitInPage(
+      driver,
+      `() => document.querySelector('.table-size-cell[aria-label="2 × 2"]')`,
+    );
     await driver.executeScript(
       `document.querySelector('.table-size-cell[aria-label="2 × 2"]').click(); return 0;`,
       [],
@@ -176,7 +187,10 @@ describe('tables', () => {
       `() => document.querySelector('${widget}.md-table-widget--focused .md-table-toolbar').getBoundingClientRect().width > 0`,
     );
     await toolbarButton(driver, 'menu-toggle');
-    await waitInPage(driver, `() => document.querySelector('${widget} .md-table-toolbar-menu.is-open')`);
+    await waitInPage(
+      driver,
+      `() => document.querySelector('${widget} .md-table-toolbar-menu.is-open')`,
+    );
     await toolbarButton(driver, 'row-below');
     await waitForEditorText(
       driver,
@@ -205,7 +219,10 @@ describe('tables', () => {
     );
     // Alignment of selected cells: each carries its own marker.
     await dragCells(driver, [1, 1], [2, 1]);
-    await waitInPage(driver, `() => document.querySelectorAll('${widget} .md-table-cell-selected').length === 2`);
+    await waitInPage(
+      driver,
+      `() => document.querySelectorAll('${widget} .md-table-cell-selected').length === 2`,
+    );
     await toolbarButton(driver, 'align-right');
     await waitForEditorText(
       driver,
@@ -225,7 +242,10 @@ describe('tables', () => {
     );
     // Delete: a refusal keeps the table, a confirmation removes it.
     await toolbarButton(driver, 'delete');
-    await clickWhenShown(driver, `return document.querySelector('.modal-backdrop .btn-secondary');`);
+    await clickWhenShown(
+      driver,
+      `return document.querySelector('.modal-backdrop .btn-secondary');`,
+    );
     await waitInPage(driver, `() => !document.querySelector('.modal-backdrop')`);
     assert.match(await editorText(driver), /\| h1 \| h2 \|/);
     await clickCell(driver, 0, 0);
@@ -282,7 +302,10 @@ describe('tables', () => {
     writeFileSync(path, '| **a** | b | x |\n| --- | --- | --- |\n| c | d | y |\n| z | z | z |\n');
     await openFile(app, path);
     await dragCells(driver, [0, 0], [1, 1]);
-    await waitInPage(driver, `() => document.querySelectorAll('${widget} .md-table-cell-selected').length === 4`);
+    await waitInPage(
+      driver,
+      `() => document.querySelectorAll('${widget} .md-table-cell-selected').length === 4`,
+    );
     await pressKeys(driver, '\uE009', 'c');
     const clipboard = () =>
       execFileSync('xclip', ['-o', '-selection', 'clipboard'], { encoding: 'utf8', timeout: 5000 });
@@ -332,15 +355,25 @@ async function screenshotTable(colorTheme) {
   try {
     await openFile(app, path);
     await clickCell(app.driver, 1, 0);
+    await dragCells(app.driver, [1, 1], [2, 2]);
     await toolbarButton(app.driver, 'menu-toggle');
-    await waitInPage(app.driver, `() => document.querySelector('${widget} .md-table-toolbar-menu.is-open')`);
-    await dragCells(app.driver, [2, 1], [3, 2]);
+    await waitInPage(
+      app.driver,
+      `() => document.querySelector('${widget} .md-table-toolbar-menu.is-open')`,
+    );
+    const selected = await app.driver.executeScript(
+      `return [...document.querySelectorAll('${widget} .md-table-cell-selected')].map((c) => c.textContent);`,
+      [],
+    );
+    assert.deepEqual(selected, ['`code`', '12', 'link', '3']);
     const shots = join(root, '..', 'shots', 'tables');
     mkdirSync(shots, { recursive: true });
-    writeFileSync(
-      join(shots, `table-toolbar-${colorTheme}.png`),
-      Buffer.from(await app.driver.takeScreenshot(), 'base64'),
-    );
+    // WebDriver's own screenshot stalls while cells are selected by a
+    // pointer drag, so the X display is captured instead.
+    const window = programWindow(programPid(home)) ?? 'root';
+    execFileSync('import', ['-window', window, join(shots, `table-toolbar-${colorTheme}.png`)], {
+      timeout: 20_000,
+    });
   } finally {
     await app.close();
   }

@@ -18,6 +18,7 @@ import {
   cellPosition,
   cellRows,
   focusCell,
+  placeCaret,
   placeCaretAt,
   rememberFocus,
 } from './cellFocus';
@@ -190,9 +191,22 @@ export function bindCellEvents(view: EditorView, root: HTMLElement): void {
       void followLink(view, href, cell.dataset.documentPath ?? null);
       return;
     }
+    const wasEditing = isEditingCell(cell);
     if (!enterEditing(view, root, cell)) return;
     clearCellSelection(root);
     dragStart = cell;
+    if (!wasEditing) {
+      // The press landed on the display form, which editing just replaced:
+      // focus the cell and put the caret where the pointer is in its new text.
+      event.preventDefault();
+      cell.focus({ preventScroll: true });
+      const caret = document.caretRangeFromPoint?.(event.clientX, event.clientY);
+      if (caret && cell.contains(caret.startContainer)) {
+        const selection = document.getSelection();
+        selection?.removeAllRanges();
+        selection?.addRange(caret);
+      } else placeCaret(cell, 'end');
+    }
   });
   root.addEventListener('mouseover', (event) => {
     if (!dragStart) return;
