@@ -46,8 +46,10 @@ export function runTableAction(view: EditorView, action: string): boolean {
   const result = applyTableAction(parseTable(at.range, state.doc), at.row, at.col, action);
   if (!result) return false;
   const { header, rows, aligns } = result.data;
+  const markdown = serializeTable(header, rows, aligns);
+  const same = state.sliceDoc(at.range.from, at.range.to) === markdown;
   view.dispatch({
-    changes: { from: at.range.from, to: at.range.to, insert: serializeTable(header, rows, aligns) },
+    changes: same ? undefined : { from: at.range.from, to: at.range.to, insert: markdown },
     selection: EditorSelection.cursor(at.range.from),
     userEvent: 'input.table',
     scrollIntoView: true,

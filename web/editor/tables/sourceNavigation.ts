@@ -33,7 +33,7 @@ function moveTo(view: EditorView, pos: number): boolean {
 function caretLine(view: EditorView) {
   const { state } = view;
   const main = state.selection.main;
-  if (!main.empty || !tableAt(state, main.head)) return null;
+  if (!main.empty || !tableAt(state, main.head, true)) return null;
   const line = state.doc.lineAt(main.head);
   if (sourceDelimiterRow.test(line.text)) return null;
   const cells = lineCells(line.text);

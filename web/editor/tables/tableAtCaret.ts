@@ -1,8 +1,9 @@
 // Finding the table whose Markdown holds a position, from the syntax tree
 // around that position only (never the whole document, never a forced
 // parse), and the row and column of the cell holding the caret.
-import { syntaxTree } from '@codemirror/language';
+import { ensureSyntaxTree, syntaxTree, syntaxTreeAvailable } from '@codemirror/language';
 import type { EditorState } from '@codemirror/state';
+import type { SyntaxNode } from '@lezer/common';
 import { isDelimiterRow } from './tableData';
 
 export interface TableRange {
@@ -10,23 +11,33 @@ export interface TableRange {
   to: number;
 }
 
-/**
- * The range of the table node around `pos` (inclusive at both ends), or
- * null. Only the tree already parsed is read; text the parser has not
- * reached yet holds no table.
- */
-export function tableAt(state: EditorState, pos: number): TableRange | null {
-  const tree = syntaxTree(state);
+function tableIn(tree: ReturnType<typeof syntaxTree>, pos: number): TableRange | null {
   for (const side of [1, -1] as const) {
-    for (
-      let node: ReturnType<typeof tree.resolveInner> | null = tree.resolveInner(pos, side);
-      node;
-      node = node.parent
-    ) {
+    for (let node: SyntaxNode | null = tree.resolveInner(pos, side); node; node = node.parent) {
       if (node.name === 'Table') return { from: node.from, to: node.to };
     }
   }
   return null;
+}
+
+/** How long a command may spend parsing the text at the caret that the parser has not reached yet. */
+const commandParseBudgetMs = 30;
+
+/**
+ * The range of the table node around `pos` (inclusive at both ends), or
+ * null. Only the tree already parsed is read, so this costs the same in any
+ * document size. With `parseToCaret` (a command the user ran, not a caret
+ * move), text up to the end of the caret's line that the parser has not
+ * reached yet (right after an edit) is parsed first, for a few
+ * milliseconds at most.
+ */
+export function tableAt(state: EditorState, pos: number, parseToCaret = false): TableRange | null {
+  const found = tableIn(syntaxTree(state), pos);
+  if (found || !parseToCaret) return found;
+  const upto = state.doc.lineAt(pos).to;
+  if (syntaxTreeAvailable(state, upto)) return null;
+  const tree = ensureSyntaxTree(state, upto, commandParseBudgetMs);
+  return tree ? tableIn(tree, pos) : null;
 }
 
 /** True when the range starts at a line start and ends at a line end (a table drawn as a widget). */
@@ -71,7 +82,7 @@ export function tableCellAtCaret(
   state: EditorState,
   pos: number,
 ): { range: TableRange; row: number; col: number } | null {
-  const range = tableAt(state, pos);
+  const range = tableAt(state, pos, true);
   if (!range) return null;
   const { doc } = state;
   const first = doc.lineAt(range.from);
