@@ -158,10 +158,23 @@ async function runToolbarAction(
   writeTable(view, root, data);
 }
 
+/** The cell a drag selection started from (one drag at a time in the page). */
+let dragStart: HTMLElement | null = null;
+let mouseUpBound = false;
+
+/** Ends a drag selection on any mouse-up of the page (one listener for every widget). */
+function endDragOnMouseUp(): void {
+  if (mouseUpBound) return;
+  mouseUpBound = true;
+  document.addEventListener('mouseup', () => {
+    dragStart = null;
+  });
+}
+
 /** Wires every cell and toolbar event of a widget's root. */
 export function bindCellEvents(view: EditorView, root: HTMLElement): void {
-  let dragStart: HTMLElement | null = null;
   let composing = false;
+  endDragOnMouseUp();
   const readOnly = () => view.state.readOnly;
   const stop = (event: Event) => {
     event.preventDefault();
@@ -209,7 +222,7 @@ export function bindCellEvents(view: EditorView, root: HTMLElement): void {
     }
   });
   root.addEventListener('mouseover', (event) => {
-    if (!dragStart) return;
+    if (!dragStart || !root.contains(dragStart)) return;
     const cell = cellOf(event.target);
     if (!cell || !root.contains(cell)) return;
     if (cell === dragStart) {
@@ -219,11 +232,9 @@ export function bindCellEvents(view: EditorView, root: HTMLElement): void {
     selectCells(root, cellPosition(dragStart), cellPosition(cell));
     document.getSelection()?.removeAllRanges();
   });
-  const endDrag = () => {
+  root.addEventListener('mouseleave', () => {
     dragStart = null;
-  };
-  root.addEventListener('mouseleave', endDrag);
-  document.addEventListener('mouseup', endDrag);
+  });
 
   root.addEventListener('focusin', (event) => {
     const cell = cellOf(event.target);
