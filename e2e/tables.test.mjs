@@ -19,6 +19,7 @@ import {
   programPid,
   programWindow,
   startEditor,
+  tabs,
   typeAtEnd,
   waitForEditorText,
 } from './editorHelpers.mjs';
@@ -34,6 +35,11 @@ const ArrowDown = '\uE015';
 async function openFile(app, path) {
   answerDialogs(app.home, path);
   await menu(app.driver, 'File', 'Open…');
+  // The document before may hold a table too: wait for this one's tab first.
+  await eventually(
+    async () => (await tabs(app.driver)).find((t) => t.active)?.path === path,
+    20_000,
+  );
   await waitInPage(app.driver, `() => document.querySelector('${widget} td')`, 20_000);
 }
 
@@ -309,7 +315,17 @@ describe('tables', () => {
     await pressKeys(driver, '\uE009', 'c');
     const clipboard = () =>
       execFileSync('xclip', ['-o', '-selection', 'clipboard'], { encoding: 'utf8', timeout: 5000 });
-    await eventually(() => clipboard() === 'a\tb\nc\td');
+    try {
+      await eventually(() => clipboard() === 'a\tb\nc\td');
+    } catch (error) {
+      const seen = await driver.executeScript(
+        `return [document.activeElement?.tagName, document.querySelectorAll('.md-table-cell-selected').length];`,
+        [],
+      );
+      throw new Error(
+        `${error.message}; focus and selected cells ${seen}; clipboard ${JSON.stringify(clipboard())}`,
+      );
+    }
   });
 
   test('keys that belong to an IME composition never move, leave or empty cells', async () => {
@@ -335,6 +351,53 @@ describe('tables', () => {
     );
     assert.deepEqual(outcome, { cancelled: [], focused: true });
     await waitForEditorText(driver, 'top\n\n| a | b |\n| --- | --- |\n| c中 | d |\n');
+  });
+  test('Ctrl+Z in a cell leaves it and undoes the typing', async () => {
+    const { driver } = app;
+    const path = join(docs, 'undo.md');
+    const text = 'top\n\n| a | b |\n| --- | --- |\n| c | d |\n';
+    writeFileSync(path, text);
+    await openFile(app, path);
+    await clickCell(driver, 1, 1);
+    await pressKeys(driver, '\uE010');
+    await typeKeys(driver, 'z');
+    await waitForEditorText(driver, 'top\n\n| a | b |\n| --- | --- |\n| c | dz |\n');
+    await pressKeys(driver, '\uE009', 'z');
+    await waitForEditorText(driver, text);
+    assert.equal(await focusPlace(driver), 'editor');
+  });
+});
+
+describe('a table in a read-only document', () => {
+  let app;
+  const text = 'top\n\n| a | b |\n| --- | --- |\n| c | d |\n';
+  before(async () => {
+    const home = makeHome();
+    const docs = join(home.home, 'docs');
+    mkdirSync(docs, { recursive: true });
+    writeFileSync(join(docs, 'locked.md'), text);
+    app = await startEditor({ home, cwd: docs, args: ['locked.md'], settings: englishSettings() });
+    await waitInPage(app.driver, `() => document.querySelector('${widget} td')`, 20_000);
+  });
+  after(async () => app?.close());
+
+  test('shows no toolbar and takes no typing', async () => {
+    const { driver } = app;
+    await clickWhere(driver, `return document.querySelector('${widget} td');`);
+    await pressKeys(driver, 'x');
+    await pressKeys(driver, Backspace);
+    await pressKeys(driver, Enter);
+    const facts = await driver.executeScript(
+      `const root = document.querySelector('${widget}');
+       return {
+         toolbar: getComputedStyle(root.querySelector('.md-table-toolbar-slot')).display,
+         editable: root.querySelector('td').isContentEditable,
+         cell: root.querySelector('td').textContent,
+       };`,
+      [],
+    );
+    assert.deepEqual(facts, { toolbar: 'none', editable: false, cell: 'c' });
+    assert.equal(await editorText(driver), text);
   });
 });
 
