@@ -291,6 +291,9 @@ describe('tables', () => {
     await pressKeys(driver, Backspace);
     await eventually(async () => (await focusPlace(driver)) === 'editor');
     assert.deepEqual(await caretLineColumn(driver), [2, 0]);
+    // Delete at the end of the line above enters the first header cell.
+    await pressKeys(driver, '\uE017');
+    await eventually(async () => (await focusPlace(driver)) === '0,0');
     // Backspace at the start of a text line below the table enters its last cell.
     await clickWhere(
       driver,
