@@ -440,6 +440,15 @@ async function screenshotTable(colorTheme) {
     execFileSync('import', ['-window', window, join(shots, `table-toolbar-${colorTheme}.png`)], {
       timeout: 20_000,
     });
+    // And the table itself with the menu closed, the selection still shown.
+    await toolbarButton(app.driver, 'menu-toggle');
+    await waitInPage(
+      app.driver,
+      `() => !document.querySelector('${widget} .md-table-toolbar-menu.is-open')`,
+    );
+    execFileSync('import', ['-window', window, join(shots, `table-selection-${colorTheme}.png`)], {
+      timeout: 20_000,
+    });
   } finally {
     await app.close();
   }
