@@ -10,6 +10,7 @@ import { copyAsHtml } from './copyAsHtml';
 import { requestSearch } from './editorHost';
 import { selectedTableCellsText } from './features';
 import { runFocusedUndoHandler } from './preview/blockMachinery';
+import { runNamedTableAction } from './tables';
 
 /** The page selection's text when it starts inside the editor and is not empty, else "". */
 export function pageSelectionTextIn(root: Element): string {
@@ -62,6 +63,8 @@ function copyOrCut(view: EditorView, cut: boolean): boolean {
 
 /** Runs a named action; false when the name is unknown or the action found nothing to act on. */
 export function runEditorAction(view: EditorView, name: string): boolean {
+  // The "table…" actions: inserting a table and the row, column, alignment and delete operations.
+  if (name.startsWith('table')) return runNamedTableAction(view, name);
   switch (name) {
     case 'undo':
       return runFocusedUndoHandler(false) || undo(view);

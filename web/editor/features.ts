@@ -11,6 +11,15 @@ import { previewContentEvents } from './preview/contentEvents';
 import { pendingFenceExtensions } from './preview/pendingFences';
 import { previewDecorationsExtension, refreshPreviewEffect } from './preview/previewField';
 import { previewKeys } from './preview/previewKeys';
+import { setTableCellFocus } from './preview/blockMachinery';
+import {
+  focusTableWidgetCell,
+  insertTable as insertEmptyTable,
+  selectedTableCellsText as tableCellsText,
+  tableKeyBindings,
+  tableSelectionFilter,
+  tableWidgetFor,
+} from './tables';
 
 /** Options the core shares with the preview; read at each rebuild, so changes need no reconfigure. */
 export interface SharedEditorOptions {
@@ -21,7 +30,11 @@ export interface SharedEditorOptions {
 /** What fills the preview slot in preview mode (decorations, pending fences, table selection filter). */
 export function previewExtensions(options: SharedEditorOptions): Extension {
   applyPreviewStyles();
-  return [pendingFenceExtensions(options).extension, previewDecorationsExtension(options)];
+  return [
+    pendingFenceExtensions(options).extension,
+    previewDecorationsExtension(options),
+    tableSelectionFilter(),
+  ];
 }
 
 /** Effects that make the preview rebuild every decoration (refresh). */
@@ -29,13 +42,13 @@ export function previewRefreshEffects(): StateEffect<unknown>[] {
   return [refreshPreviewEffect.of(null)];
 }
 
-/**
- * The widget of a whole-line table (its syntax node), or null to leave the
- * table as text. Null until the tables feature provides it.
- */
+/** The widget of a whole-line table (its syntax node), or null to leave the table as text. */
 export let tableWidget:
   ((state: EditorState, node: SyntaxNode, filePath: string | null) => WidgetType | null) | null =
-  null;
+  tableWidgetFor;
+
+// Entering a table widget from the text focuses one of its cells.
+setTableCellFocus(focusTableWidgetCell);
 
 /** Lets the tables feature provide the table widget. */
 export function setTableWidget(next: typeof tableWidget): void {
@@ -54,7 +67,7 @@ export function formattingKeyBindings(): KeyBinding[] {
 
 /** Preview-mode keys: fence completion, heading push-down, block edges, entering widgets and tables. */
 export function previewKeyBindings(options: SharedEditorOptions): KeyBinding[] {
-  return previewKeys(options);
+  return [...previewKeys(options), ...tableKeyBindings()];
 }
 
 /** Paste and drop of images and HTML, link following and task toggling by mouse. */
@@ -63,9 +76,11 @@ export function contentEventExtensions(options: SharedEditorOptions): Extension 
 }
 
 /** Inserts an empty table of the given size at the caret. */
-export function insertTable(_view: EditorView, _rows: number, _cols: number): void {}
+export function insertTable(view: EditorView, rows: number, cols: number): void {
+  insertEmptyTable(view, rows, cols);
+}
 
 /** The text of the selected cells of a table widget around `target` (tabs and line feeds), or null. */
-export function selectedTableCellsText(_target: EventTarget | null): string | null {
-  return null;
+export function selectedTableCellsText(target: EventTarget | null): string | null {
+  return tableCellsText(target);
 }

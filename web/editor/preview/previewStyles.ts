@@ -4,6 +4,7 @@
 // stylesheet's; preview.css holds only a plain default it can override.
 import { katexStylesheet } from '../katexStylesheet';
 import './preview.css';
+import '../tables/tables.css';
 
 let applied = false;
 

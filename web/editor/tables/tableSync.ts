@@ -1,0 +1,103 @@
+// Writing a table widget back to the document: its data read from the
+// cells, serialised, and put in place of the widget's range when the text
+// differs. One write-back may wait for the next animation frame per widget
+// (held as a pending report so that saving or closing right after typing
+// loses nothing); an immediate one cancels it first.
+import type { EditorView } from '@codemirror/view';
+import { liveBlockRange } from '../core/blockRange';
+import { forgetPendingReport, holdPendingReport } from '../core/pendingReports';
+import { cellText } from './cellDisplay';
+import { serializeTable, withCellAlign, type TableAlign, type TableData } from './tableData';
+
+let writingBack = false;
+
+/** True while a table write-back is being dispatched (cells ignore their input then). */
+export function isWritingBack(): boolean {
+  return writingBack;
+}
+
+/** The column alignments kept on a widget's root. */
+export function readAligns(root: HTMLElement): TableAlign[] {
+  const value = root.dataset.tableAligns ?? '';
+  if (value === '') return [];
+  return value.split(',').map((a) => (a === 'center' || a === 'right' ? a : 'left'));
+}
+
+export function storeAligns(root: HTMLElement, aligns: readonly TableAlign[]): void {
+  root.dataset.tableAligns = aligns.join(',');
+}
+
+/** True while `cell` is in editing form (it has, or is taking, the focus). */
+export function isEditingCell(cell: HTMLElement): boolean {
+  return cell.dataset.editing === '1';
+}
+
+/** A cell's stored text: its editing text while edited, else `raw`; with its marker when aligned. */
+function cellStoredText(cell: HTMLElement): string {
+  const content = isEditingCell(cell) ? cellText(cell) : (cell.dataset.raw ?? '');
+  const align = cell.dataset.cellAlign;
+  return withCellAlign(
+    content,
+    align === 'left' || align === 'center' || align === 'right' ? align : null,
+  );
+}
+
+/** The widget's data as its cells show them (rows without cells are skipped). */
+export function readTableData(root: HTMLElement): TableData {
+  const header = Array.from(root.querySelectorAll<HTMLElement>('thead th')).map(cellStoredText);
+  const rows: string[][] = [];
+  for (const row of Array.from(root.querySelectorAll<HTMLElement>('tbody tr'))) {
+    const cells = Array.from(row.querySelectorAll<HTMLElement>('td')).map(cellStoredText);
+    if (cells.length > 0) rows.push(cells);
+  }
+  return { header, rows, aligns: readAligns(root) };
+}
+
+const pending = new WeakMap<HTMLElement, { frame: number; flush: () => void }>();
+
+function cancelScheduled(root: HTMLElement): void {
+  const scheduled = pending.get(root);
+  if (!scheduled) return;
+  cancelAnimationFrame(scheduled.frame);
+  forgetPendingReport(scheduled.flush);
+  pending.delete(root);
+}
+
+/**
+ * Replaces the widget's range with `data` serialised, when it differs.
+ * False when the widget no longer has a range.
+ */
+export function writeTable(view: EditorView, root: HTMLElement, data: TableData): boolean {
+  cancelScheduled(root);
+  const range = liveBlockRange(view, root);
+  if (!range) return false;
+  const markdown = serializeTable(data.header, data.rows, data.aligns);
+  if (view.state.sliceDoc(range.from, range.to) === markdown) return true;
+  writingBack = true;
+  try {
+    view.dispatch({
+      changes: { from: range.from, to: range.to, insert: markdown },
+      userEvent: 'input.table',
+    });
+  } finally {
+    writingBack = false;
+  }
+  root.dataset.blockLen = String(markdown.length);
+  return true;
+}
+
+/** Writes the widget back now, from its cells. */
+export function syncTable(view: EditorView, root: HTMLElement): boolean {
+  return writeTable(view, root, readTableData(root));
+}
+
+/** Writes the widget back on the next animation frame (replacing a pending write-back). */
+export function scheduleSync(view: EditorView, root: HTMLElement): void {
+  cancelScheduled(root);
+  const flush = () => {
+    cancelScheduled(root);
+    syncTable(view, root);
+  };
+  holdPendingReport(flush);
+  pending.set(root, { frame: requestAnimationFrame(flush), flush });
+}
