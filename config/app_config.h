@@ -31,6 +31,16 @@ struct WindowConfig {
 
 inline constexpr WindowConfig kMainWindow{"main", "index.html", "Vorlane", 1080, 720, 640, 420};
 
+// Self-update: the manifest address on the release host, and the minisign
+// public key (Base64 of the two-line key file) update packages must be
+// signed with. The secret key is kept by the release maintainers, never in
+// the repository; docs/releasing.md describes signing a release.
+inline constexpr std::string_view kUpdateEndpoint =
+    "https://releases.vorlane.app/downloads/latest/latest.json";
+inline constexpr std::string_view kUpdatePublicKey =
+    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgQTJEODRGQkMwNDEzRjgxMgpS"
+    "V1FTK0JNRXZFL1lvcFQrb0NJbE56NnlEeU0xbkhKck5NNWVhSnpmUHo4azR2UXpWSGllUGsxRwo=";
+
 // The content-security policy, directives in their fixed order.
 std::string content_security_policy();
 

@@ -73,6 +73,9 @@ Plugin single_instance_plugin();
 Plugin opener_plugin();
 Plugin dialog_plugin();
 Plugin os_plugin();
+// The arguments the program was started with, argv[0] first, for the
+// process module's restart. Called once at start-up.
+void remember_launch_arguments(std::vector<std::string> arguments);
 // The shell's own command sets, added when the application is built.
 Plugin window_commands();
 Plugin app_commands();
