@@ -20,10 +20,10 @@ import {
   statSync,
   writeFileSync,
 } from 'node:fs';
-import { createServer } from 'node:https';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launch, makeHome, program, root, waitInPage } from './harness.mjs';
+import { makeCertificates, startUpdateServer } from './updateServer.mjs';
 import {
   clickWhenShown,
   englishSettings,
@@ -38,99 +38,6 @@ import {
 
 const signTool = join(root, 'build', 'update_sign');
 const work = mkdtempSync(join(tmpdir(), 'vorlane-updates-'));
-
-function makeCertificates() {
-  const file = (name) => join(work, name);
-  writeFileSync(file('server.ext'), 'subjectAltName=IP:127.0.0.1,DNS:localhost\n');
-  const openssl = (...args) => execFileSync('openssl', args, { stdio: 'ignore' });
-  openssl(
-    'req',
-    '-x509',
-    '-newkey',
-    'ec',
-    '-pkeyopt',
-    'ec_paramgen_curve:prime256v1',
-    '-nodes',
-    '-days',
-    '2',
-    '-subj',
-    '/CN=Vorlane-E2E-CA',
-    '-addext',
-    'basicConstraints=critical,CA:TRUE',
-    '-addext',
-    'keyUsage=critical,keyCertSign,cRLSign',
-    '-keyout',
-    file('ca.key'),
-    '-out',
-    file('ca.pem'),
-  );
-  openssl(
-    'req',
-    '-newkey',
-    'ec',
-    '-pkeyopt',
-    'ec_paramgen_curve:prime256v1',
-    '-nodes',
-    '-subj',
-    '/CN=127.0.0.1',
-    '-keyout',
-    file('server.key'),
-    '-out',
-    file('server.csr'),
-  );
-  openssl(
-    'x509',
-    '-req',
-    '-days',
-    '2',
-    '-in',
-    file('server.csr'),
-    '-CA',
-    file('ca.pem'),
-    '-CAkey',
-    file('ca.key'),
-    '-CAcreateserial',
-    '-extfile',
-    file('server.ext'),
-    '-out',
-    file('server.pem'),
-  );
-}
-
-/** The loopback update server: each path answers what `serve` set. */
-function startServer() {
-  const replies = new Map();
-  const requests = [];
-  const server = createServer(
-    { key: readFileSync(join(work, 'server.key')), cert: readFileSync(join(work, 'server.pem')) },
-    (request, response) => {
-      requests.push(request.url);
-      const reply = replies.get(request.url);
-      if (!reply) {
-        response.writeHead(404).end('not found');
-        return;
-      }
-      const headers = { 'Content-Type': 'application/octet-stream' };
-      if (reply.announce !== false) headers['Content-Length'] = String(reply.body.length);
-      response.writeHead(200, headers);
-      if (reply.cutAfter !== undefined) {
-        response.write(reply.body.subarray(0, reply.cutAfter), () => response.socket.destroy());
-      } else {
-        response.end(reply.body);
-      }
-    },
-  );
-  return new Promise((done) =>
-    server.listen(0, '127.0.0.1', () =>
-      done({
-        server,
-        requests,
-        url: (path) => `https://127.0.0.1:${server.address().port}${path}`,
-        serve: (path, reply) => replies.set(path, reply),
-      }),
-    ),
-  );
-}
 
 let secretKey;
 let publicKey;
@@ -207,10 +114,10 @@ async function controlText(driver, phase) {
 }
 
 before(async () => {
-  makeCertificates();
+  makeCertificates(work);
   secretKey = join(work, 'test-update.key');
   publicKey = execFileSync(signTool, ['keygen', secretKey], { encoding: 'utf8' }).trim();
-  server = await startServer();
+  server = await startUpdateServer(work);
 });
 
 after(() => {

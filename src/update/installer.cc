@@ -4,7 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #include "base/atomic_write.h"
 #include "base/os_error.h"
@@ -32,6 +36,66 @@ class PendingFile {
 
  private:
   TemporaryFile file_;
+};
+
+// Hashes the package on a thread of its own while the download goes on, so
+// hashing does not add to the download's time. Pieces wait in a queue of at
+// most kMaxQueuedBytes; feeding more waits for the hasher.
+class BackgroundHasher {
+ public:
+  BackgroundHasher() : thread_([this] { run(); }) {}
+  ~BackgroundHasher() {
+    if (thread_.joinable()) finish();
+  }
+  BackgroundHasher(const BackgroundHasher&) = delete;
+  BackgroundHasher& operator=(const BackgroundHasher&) = delete;
+
+  void feed(std::string_view piece) {
+    std::unique_lock lock(mutex_);
+    room_.wait(lock, [&] { return queued_bytes_ < kMaxQueuedBytes; });
+    queue_.emplace_back(piece);
+    queued_bytes_ += piece.size();
+    work_.notify_one();
+  }
+
+  // Waits until every piece fed is hashed; returns the hash.
+  PackageHash finish() {
+    {
+      std::lock_guard lock(mutex_);
+      closed_ = true;
+    }
+    work_.notify_one();
+    thread_.join();
+    return hasher_.finish();
+  }
+
+ private:
+  static constexpr std::size_t kMaxQueuedBytes = 64u << 20;
+
+  void run() {
+    for (;;) {
+      std::string piece;
+      {
+        std::unique_lock lock(mutex_);
+        work_.wait(lock, [&] { return closed_ || !queue_.empty(); });
+        if (queue_.empty()) return;
+        piece = std::move(queue_.front());
+        queue_.pop_front();
+        queued_bytes_ -= piece.size();
+      }
+      room_.notify_one();
+      hasher_.update(piece);
+    }
+  }
+
+  PackageHasher hasher_;
+  std::mutex mutex_;
+  std::condition_variable work_;
+  std::condition_variable room_;
+  std::deque<std::string> queue_;
+  std::size_t queued_bytes_ = 0;
+  bool closed_ = false;
+  std::thread thread_;
 };
 
 }  // namespace
@@ -71,7 +135,7 @@ Status download_and_install(const UpdateOffer& offer, const InstallTarget& targe
                       created.error());
   PendingFile file(std::move(*created));
 
-  PackageHasher hasher;
+  BackgroundHasher hasher;
   std::optional<std::uint64_t> announced;
   std::uint64_t received = 0;
   ProgressBatcher batcher(
@@ -92,7 +156,7 @@ Status download_and_install(const UpdateOffer& offer, const InstallTarget& targe
         if (auto written = write_all(file.fd(), piece); !written)
           return make_error("the update cannot be written beside " + target.executable + ": " +
                             written.error());
-        hasher.update(piece);
+        hasher.feed(piece);
         received += piece.size();
         batcher.add(piece.size());
         return ok_status();

@@ -3,7 +3,7 @@
 // Nothing replaces the executable before it is verified:
 // 1. the package is written to a new file beside the executable, created
 //    exclusively and never through a link (O_EXCL|O_NOFOLLOW, mode 0600),
-//    and hashed (BLAKE2b-512) as it is written;
+//    and hashed (BLAKE2b-512, on a thread of its own) as it is written;
 // 2. its length must equal the announced Content-Length, and the signature
 //    must pass every check of verify_package_signature for the offered
 //    version and platform;
