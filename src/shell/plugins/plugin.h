@@ -56,8 +56,9 @@ struct Plugin {
   // The command namespace it answers ("" for none).
   std::string_view command_namespace;
   std::vector<PluginCommand> commands;
-  // Non-empty for a module whose work is not built yet: every command of
-  // its namespace answers this text.
+  // What a granted command of the namespace that the module does not offer
+  // answers (a module whose work is not built yet answers it for all);
+  // empty: "Command NAME not found".
   std::string_view unavailable_text;
   // Called for every new window before its page loads: page scripts go
   // into `content`, signal handlers onto the window's web view.

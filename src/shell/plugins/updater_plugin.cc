@@ -9,8 +9,9 @@
 // {"event":"Progress","data":{"chunkLength"}} (at most one per 50 ms) and
 // {"event":"Finished"} on the channel, and answers null once the new
 // executable is in place. `download` and `install` as separate steps are
-// not offered: the package is only ever put in place right after its
-// checks.
+// not offered (they answer why): the package is only ever put in place
+// right after its checks.
+#include <algorithm>
 #include <mutex>
 #include <optional>
 
@@ -56,8 +57,9 @@ void check(PluginCall& call) {
   update::HttpOptions http;
   http.ca_file = ca_file_of(call.shell);
   if (const Json* timeout = call.args.find("timeout"); timeout != nullptr && !timeout->is_null()) {
-    const double milliseconds = call.args.decode("timeout", decode_f64);
-    if (milliseconds > 0)
+    // Anything up to a day; a value that is not positive means no limit.
+    const double milliseconds = std::min(call.args.decode("timeout", decode_f64), 86'400'000.0);
+    if (milliseconds >= 1)
       http.timeout = std::chrono::milliseconds(static_cast<long long>(milliseconds));
   }
   call.shell.runtime().spawn_blocking([reply = call.reply, http,
@@ -151,7 +153,8 @@ Plugin updater_plugin() {
   return Plugin{"updater",
                 "updater",
                 {{"check", &check}, {"download_and_install", &download_and_install}},
-                "",
+                "the updater downloads and installs in one step (download_and_install), so a "
+                "package is only put in place right after its checks",
                 nullptr};
 }
 
