@@ -15,7 +15,9 @@ import {
   existsSync,
   mkdirSync,
   mkdtempSync,
+  readdirSync,
   readFileSync,
+  readlinkSync,
   rmSync,
   statSync,
   writeFileSync,
@@ -31,8 +33,10 @@ import {
   Keys,
   menu,
   pressKeys,
+  programWindow,
   waitForStartup,
   waitForToast,
+  windowTitle,
   writeSettings,
 } from './editorHelpers.mjs';
 
@@ -69,6 +73,21 @@ function offer(manifestPath, version, packagePath, signature) {
       }),
     ),
   });
+}
+
+/** The process id of the copy started with this home, or null. */
+function runningCopy(executable, home) {
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const command = readFileSync(`/proc/${entry}/cmdline`, 'utf8').split('\0')[0];
+      const environment = readFileSync(`/proc/${entry}/environ`, 'utf8').split('\0');
+      if (command === executable && environment.includes(`HOME=${home.home}`)) return Number(entry);
+    } catch {
+      // the process went away meanwhile
+    }
+  }
+  return null;
 }
 
 /** A writable copy of the program: { folder, executable, digest }. */
@@ -190,6 +209,51 @@ describe('installing an update', () => {
       }
     });
   }
+
+  test('a new program put in place comes back as the same process with the document', async () => {
+    const copy = copyProgram();
+    // The "new version" is a real program: the build itself, signed anew.
+    const update = { body: readFileSync(program), signature: sign(program, '0.2.23') };
+    server.serve('/real-program', { body: update.body });
+    offer('/real.json', '0.2.23', '/real-program', update.signature);
+    const documentPath = join(work, 'kept note.md');
+    writeFileSync(documentPath, '# Kept\n');
+    const app = await startCopy(copy, '/real.json', { args: [documentPath] });
+    const pid = runningCopy(copy.executable, app.home);
+    try {
+      assert.ok(pid, 'the program copy runs');
+      await checkManually(app.driver);
+      await controlText(app.driver, 'available');
+      await clickWhenShown(
+        app.driver,
+        `return document.querySelector('.update-control.available');`,
+      );
+      // Started again in place: the same process, running the new file (not
+      // the deleted old one) with the same arguments, showing the document.
+      await eventually(() => digestOf(copy.executable) === digestOf(program), 60_000);
+      const title = await eventually(() => {
+        if (readlinkSync(`/proc/${pid}/exe`) !== copy.executable) return null;
+        const id = programWindow(pid);
+        const text = id ? windowTitle(id) : null;
+        return text && text.includes('kept note.md') ? text : null;
+      }, 60_000);
+      assert.match(title, /kept note\.md/);
+      assert.deepEqual(readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0').filter(Boolean), [
+        copy.executable,
+        '--automation',
+        documentPath,
+      ]);
+    } finally {
+      await app.close();
+      if (pid) {
+        try {
+          process.kill(pid);
+        } catch {
+          // already gone
+        }
+      }
+    }
+  });
 
   for (const { name, reply, signature } of [
     {
