@@ -145,11 +145,17 @@ Status download_and_install(const UpdateOffer& offer, const InstallTarget& targe
       std::chrono::milliseconds(50));
   DownloadReceiver receiver{
       [&](std::optional<std::uint64_t> length) -> Status {
+        if (length && *length > kMaxPackageBytes)
+          return make_error("the update package is larger than " +
+                            std::to_string(kMaxPackageBytes >> 20) + " MiB");
         announced = length;
         if (events.started) events.started(length);
         return ok_status();
       },
       [&](std::string_view piece) -> Status {
+        if (received + piece.size() > kMaxPackageBytes)
+          return make_error("the update package is larger than " +
+                            std::to_string(kMaxPackageBytes >> 20) + " MiB");
         if (announced && received + piece.size() > *announced)
           return make_error("the update download is longer than the announced " +
                             std::to_string(*announced) + " bytes");

@@ -44,11 +44,15 @@ struct InstallTarget {
   HttpOptions http;
 };
 
+// The largest package accepted: far above any build of the program, and a
+// bound on what a misbehaving server can make the updater write.
+inline constexpr std::uint64_t kMaxPackageBytes = std::uint64_t{1} << 30;
+
 // Downloads `offer`'s package and, once verified, replaces the executable.
 // Errors: the download's, the file system's text of a failed write, create
 // or rename (a full disk, a folder the user may not write), a cut-off
 // download ("the update download was cut off: N of M bytes arrived"), an
-// empty package, and the signature checks'.
+// empty package, one above kMaxPackageBytes, and the signature checks'.
 Status download_and_install(const UpdateOffer& offer, const InstallTarget& target,
                             const InstallEvents& events);
 

@@ -123,7 +123,7 @@ void HttpsTestServer::answer(int fd) {
   const std::string path = first_space == std::string::npos || second_space == std::string::npos
                                ? std::string()
                                : request.substr(first_space + 1, second_space - first_space - 1);
-  HttpsReply reply{"not found", 404, true, std::nullopt};
+  HttpsReply reply{"not found", 404, true, std::nullopt, std::nullopt};
   {
     std::lock_guard lock(mutex_);
     ++counts_[path];
@@ -131,7 +131,8 @@ void HttpsTestServer::answer(int fd) {
   }
   std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " Status\r\n";
   if (reply.announce_length)
-    head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+    head +=
+        "Content-Length: " + std::to_string(reply.announce_as.value_or(reply.body.size())) + "\r\n";
   head += "Connection: close\r\n\r\n";
   std::string_view body = reply.body;
   if (reply.cut_after) body = body.substr(0, *reply.cut_after);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -23,6 +24,9 @@ struct HttpsReply {
   // Closes the connection after this many body bytes (the announced
   // length stays that of the whole body).
   std::optional<std::size_t> cut_after;
+  // Announces this Content-Length instead of the body's (and closes the
+  // connection after the body).
+  std::optional<std::uint64_t> announce_as;
 };
 
 class HttpsTestServer {

@@ -61,7 +61,7 @@ struct Recorded {
 
 HttpsReply served(std::string body, int status = 200, bool announce_length = true,
                   std::optional<std::size_t> cut_after = std::nullopt) {
-  return HttpsReply{std::move(body), status, announce_length, cut_after};
+  return HttpsReply{std::move(body), status, announce_length, cut_after, std::nullopt};
 }
 
 InstallEvents recording(Recorded& recorded) {
@@ -156,6 +156,8 @@ TEST_F(UpdateInstallTest, AnyFailureLeavesTheExecutableAndItsFolderUntouched) {
     const char* error_part;
   };
   UpdateOffer http_offer = offer_of(served(package), good);
+  HttpsReply oversized = served(package);
+  oversized.announce_as = kMaxPackageBytes + 1;
   http_offer.url.replace(0, 5, "http");
   const Row rows[] = {
       {"bad signature",
@@ -184,6 +186,7 @@ TEST_F(UpdateInstallTest, AnyFailureLeavesTheExecutableAndItsFolderUntouched) {
       {"empty", offer_of(served(""), good), "the update package is empty"},
       {"server error", offer_of(served("gone", 404), good), "answered HTTP 404"},
       {"http address", http_offer, "must use https"},
+      {"announced above the limit", offer_of(oversized, good), "larger than 1024 MiB"},
   };
   for (const Row& row : rows) {
     const std::string executable = make_executable(temp_.path() / row.name);

@@ -75,6 +75,11 @@ void check(PluginCall& call) {
       return;
     }
     if (!offer->has_value()) {
+      // The server no longer offers what an earlier check found.
+      {
+        std::lock_guard lock(updater_state().mutex);
+        if (!updater_state().installing) updater_state().pending.reset();
+      }
       reply->answer(Json(nullptr));
       return;
     }
