@@ -1,7 +1,16 @@
+import { act, cleanup, renderHook } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { shellFeatures } from '../base/shellFeatures';
 import type { PendingUpdate, UpdateDownloadEvent } from '../platform';
 import type { UpdateState } from '../shell/updateProgress';
-import { checkTimeoutMs, createUpdateFlow, type UpdateServices } from './updates';
+import {
+  checkIntervalMs,
+  checkTimeoutMs,
+  createUpdateFlow,
+  firstCheckDelayMs,
+  useUpdates,
+  type UpdateServices,
+} from './updates';
 
 afterEach(() => vi.restoreAllMocks());
 
@@ -298,5 +307,73 @@ describe('installUpdate', () => {
     expect(t.services.check).toHaveBeenCalledTimes(1);
     expect(t.messages).toEqual([['Vorlane is up to date', 'success']]);
     expect(t.services.saveAllBeforeRestart).not.toHaveBeenCalled();
+  });
+});
+
+describe('useUpdates schedule', () => {
+  afterEach(() => {
+    cleanup();
+    vi.useRealTimers();
+  });
+
+  function mount(locale: 'en' | 'zh') {
+    const services: UpdateServices = {
+      supportsInAppUpdate: vi.fn(async () => true),
+      check: vi.fn(async () => null),
+      saveAllBeforeRestart: vi.fn(async () => true),
+      restart: vi.fn(async () => undefined),
+    };
+    const show = vi.fn();
+    const hook = renderHook(({ l }) => useUpdates(l, show, services), {
+      initialProps: { l: locale },
+    });
+    return { services, show, hook };
+  }
+
+  async function advance(ms: number) {
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(ms);
+    });
+  }
+
+  it('checks once 8 s after mount, then every 6 hours, silently', async () => {
+    vi.useFakeTimers();
+    const { services, show } = mount('en');
+    await advance(firstCheckDelayMs - 1);
+    expect(services.check).not.toHaveBeenCalled();
+    await advance(1);
+    expect(services.check).toHaveBeenCalledTimes(1);
+    await advance(checkIntervalMs);
+    expect(services.check).toHaveBeenCalledTimes(2);
+    await advance(checkIntervalMs);
+    expect(services.check).toHaveBeenCalledTimes(3);
+    expect(show).not.toHaveBeenCalled();
+  });
+
+  it('a language change restarts the period; the first check stays the only one', async () => {
+    vi.useFakeTimers();
+    const { services, hook } = mount('en');
+    await advance(firstCheckDelayMs);
+    expect(services.check).toHaveBeenCalledTimes(1);
+    await advance(checkIntervalMs - firstCheckDelayMs - 1000);
+    hook.rerender({ l: 'zh' });
+    // The period that would have ended now starts again from the change,
+    // and no second "first" check comes.
+    await advance(firstCheckDelayMs + 2000);
+    expect(services.check).toHaveBeenCalledTimes(1);
+    await advance(checkIntervalMs - firstCheckDelayMs - 2001);
+    expect(services.check).toHaveBeenCalledTimes(1);
+    await advance(1);
+    expect(services.check).toHaveBeenCalledTimes(2);
+  });
+
+  it('the Help menu runs a manual check that reports its outcome', async () => {
+    const { services, show } = mount('en');
+    await act(async () => {
+      shellFeatures.checkUpdates();
+      await Promise.resolve();
+    });
+    await vi.waitFor(() => expect(show).toHaveBeenCalledWith('Vorlane is up to date', 'success'));
+    expect(services.check).toHaveBeenCalledWith(checkTimeoutMs);
   });
 });
