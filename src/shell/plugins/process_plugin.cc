@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <mutex>
+#include <string_view>
 
 #include "base/os_error.h"
 #include "shell/plugins/plugin.h"
@@ -29,18 +30,20 @@ LaunchArguments& launch_arguments() {
   return stored;
 }
 
-// Gives up the application's well-known name on the session bus. Without
-// a bus (or a name) there is nothing to release.
-void release_bus_name(Shell& shell) {
+// Calls the bus daemon's `method` ("ReleaseName" or "RequestName") for the
+// application's well-known name. Without a bus (or a name) there is
+// nothing to do; the bus's answer is not needed.
+void call_bus_name_method(Shell& shell, const char* method) {
   GApplication* application = G_APPLICATION(shell.application());
   if (application == nullptr) return;
   GDBusConnection* connection = g_application_get_dbus_connection(application);
   const char* name = g_application_get_application_id(application);
   if (connection == nullptr || name == nullptr) return;
+  GVariant* parameters = std::string_view(method) == "RequestName" ? g_variant_new("(su)", name, 0u)
+                                                                   : g_variant_new("(s)", name);
   GVariant* result = g_dbus_connection_call_sync(
-      connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-      "ReleaseName", g_variant_new("(s)", name), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
-      5000, nullptr, nullptr);
+      connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", method,
+      parameters, G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
   if (result != nullptr) g_variant_unref(result);
   g_dbus_connection_flush_sync(connection, nullptr, nullptr);
 }
@@ -61,9 +64,13 @@ void restart(PluginCall& call) {
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
 
-  release_bus_name(call.shell);
+  call_bus_name_method(call.shell, "ReleaseName");
   ::execv(executable.c_str(), argv.data());
-  call.reply->answer(make_error("the program could not be started again: " + last_os_error_text()));
+  const std::string error = last_os_error_text();
+  // Still running: take the name back, so a later launch hands over to
+  // this instance instead of starting a second one.
+  call_bus_name_method(call.shell, "RequestName");
+  call.reply->answer(make_error("the program could not be started again: " + error));
 }
 
 }  // namespace
