@@ -98,6 +98,8 @@ class BackgroundHasher {
   std::thread thread_;
 };
 
+constexpr std::uint64_t kWritebackStretch = 8u << 20;
+
 }  // namespace
 
 ProgressBatcher::ProgressBatcher(std::function<void(std::uint64_t)> report,
@@ -138,6 +140,7 @@ Status download_and_install(const UpdateOffer& offer, const InstallTarget& targe
   BackgroundHasher hasher;
   std::optional<std::uint64_t> announced;
   std::uint64_t received = 0;
+  std::uint64_t flushed_up_to = 0;
   ProgressBatcher batcher(
       [&](std::uint64_t length) {
         if (events.progress) events.progress(length);
@@ -165,6 +168,14 @@ Status download_and_install(const UpdateOffer& offer, const InstallTarget& targe
         hasher.feed(piece);
         received += piece.size();
         batcher.add(piece.size());
+        // Starts writing each finished stretch to disk while the download
+        // goes on, so the flush before the rename has little left to do.
+        // Only a hint: the fsync below is what guarantees the bytes.
+        if (received - flushed_up_to >= kWritebackStretch) {
+          ::sync_file_range(file.fd(), static_cast<off_t>(flushed_up_to),
+                            static_cast<off_t>(received - flushed_up_to), SYNC_FILE_RANGE_WRITE);
+          flushed_up_to = received;
+        }
         return ok_status();
       }};
   if (auto downloaded = download(offer.url, target.http, receiver); !downloaded) return downloaded;
