@@ -6,6 +6,7 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { build } from 'esbuild';
+import { closedUpdateEndpoint } from '../e2e/harness.mjs';
 
 /** The program measured: build/vorlane, or another build named by VORLANE_BENCH_PROGRAM. */
 export const vorlaneProgram =
@@ -44,6 +45,10 @@ export function launchProgram(kind, { args = [], env = process.env, exitAfterFra
       XDG_DATA_HOME: join(home, 'data'),
       XDG_CACHE_HOME: join(home, 'cache'),
       MESA_SHADER_CACHE_DISABLE: 'true',
+      // The update check goes to a closed loopback port (an override the
+      // program reads only under automation), never to the release host.
+      VORLANE_AUTOMATION: '1',
+      VORLANE_UPDATE_ENDPOINT: closedUpdateEndpoint,
       ...probe.env,
       ...(exitAfterFrame ? probe.exitEnv : {}),
     },

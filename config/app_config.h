@@ -40,6 +40,16 @@ inline constexpr WindowConfig kViewerWindow{
 // its page draws anything (the page's own --bg under [data-theme='dark']).
 inline constexpr std::string_view kDarkPageBackground = "#1e1e1e";
 
+// Self-update: the manifest address on the release host, and the minisign
+// public key (Base64 of the two-line key file) update packages must be
+// signed with. The secret key is kept by the release maintainers, never in
+// the repository; docs/releasing.md describes signing a release.
+inline constexpr std::string_view kUpdateEndpoint =
+    "https://releases.vorlane.app/downloads/latest/latest.json";
+inline constexpr std::string_view kUpdatePublicKey =
+    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgQTJEODRGQkMwNDEzRjgxMgpS"
+    "V1FTK0JNRXZFL1lvcFQrb0NJbE56NnlEeU0xbkhKck5NNWVhSnpmUHo4azR2UXpWSGllUGsxRwo=";
+
 // The content-security policy, directives in their fixed order.
 std::string content_security_policy();
 

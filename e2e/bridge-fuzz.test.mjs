@@ -19,7 +19,8 @@
 // run), plugin:opener|open_url and reveal_item_in_dir (start the desktop's
 // browser or file manager), open_visual_preview (opens a window per call),
 // set_ai_api_key (storing a key may raise the keyring's password prompt,
-// which waits for a person).
+// which waits for a person), plugin:process|restart (starts the program
+// again in place of the one under test).
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -117,7 +118,6 @@ const PLATFORM_COMMANDS = {
   'plugin:event|listen': { event: 'text' },
   'plugin:event|unlisten': { event: 'text' },
   'plugin:updater|check': {},
-  'plugin:process|restart': {},
   'plugin:autostart|enable': {},
   'plugin:nothing|here': {},
   // A random command name on each call: the not-found text must not echo

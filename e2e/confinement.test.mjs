@@ -201,8 +201,11 @@ describe('navigation and outside links', () => {
     const cases = [
       ['plugin:process|exit', 'plugin:process|exit not allowed on window "main"'],
       ['plugin:autostart|bogus', 'plugin:autostart|bogus not allowed on window "main"'],
-      // Granted, but not there yet: its own text, not the refusal.
-      ['plugin:process|restart', 'process restart is not available yet'],
+      // Granted, but not offered: the module's own text, not the refusal.
+      [
+        'plugin:updater|install',
+        'the updater downloads and installs in one step (download_and_install), so a package is only put in place right after its checks',
+      ],
     ];
     for (const [command, error] of cases)
       assert.deepEqual(await invoke(app.driver, command), { err: error }, command);

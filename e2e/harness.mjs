@@ -74,14 +74,23 @@ export function makeHome() {
 }
 
 /**
+ * Where the program's update checks go unless a test serves updates: a
+ * closed loopback port, so the automatic check fails at once and quietly.
+ */
+export const closedUpdateEndpoint = 'https://127.0.0.1:1/downloads/latest/latest.json';
+
+/**
  * Launches the program with `args` and returns { driver, home, env, close }.
- * `dialogAnswers` fills the dialog queue before start.
+ * `dialogAnswers` fills the dialog queue before start; `binary` runs
+ * another copy of the program; `extraEnv` adds to its environment.
  */
 export async function launch({
   args = [],
   cwd = root,
   dialogAnswers = [],
   home = makeHome(),
+  binary = program,
+  extraEnv = {},
 } = {}) {
   writeFileSync(home.queue, dialogAnswers.map((a) => JSON.stringify(a) + '\n').join(''));
   const port = await freePort();
@@ -93,6 +102,8 @@ export async function launch({
     VORLANE_OPENER_LOG: home.openerLog,
     GTK_A11Y: 'none',
     NO_AT_BRIDGE: '1',
+    VORLANE_UPDATE_ENDPOINT: closedUpdateEndpoint,
+    ...extraEnv,
   };
   const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], {
     cwd,
@@ -117,7 +128,7 @@ export async function launch({
       capabilities: {
         browserName: 'Vorlane',
         'wdio:enforceWebDriverClassic': true,
-        'webkitgtk:browserOptions': { binary: program, args: ['--automation', ...args] },
+        'webkitgtk:browserOptions': { binary, args: ['--automation', ...args] },
       },
     });
     // `keepHome` leaves the home in place so a later launch can reuse it.

@@ -97,6 +97,10 @@ struct AppPaths {
   // ~/.local/state) + "/com.vorlane.desktop", holding the save journals.
   // Empty: none (journals go to the temporary folder).
   std::string state_dir;
+  // The program's own executable, read from /proc/self/exe at start-up:
+  // after an update has been renamed into place that link names the old,
+  // deleted file, so the path is kept from before. Empty: unknown.
+  std::string executable;
 };
 
 }  // namespace vorlane

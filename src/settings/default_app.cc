@@ -22,10 +22,9 @@ struct ErrorFree {
   void operator()(GError* error) const { g_error_free(error); }
 };
 
-// The Exec key's program argument: quoted, with the characters that are
-// special inside quotes escaped, then the key's own escapes (backslash,
-// percent) applied.
-std::string exec_argument(const std::string& path) {
+}  // namespace
+
+std::string desktop_exec_argument(const std::string& path) {
   std::string quoted = "\"";
   for (char c : path) {
     if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
@@ -44,6 +43,8 @@ std::string exec_argument(const std::string& path) {
   }
   return value;
 }
+
+namespace {
 
 Result<std::string> running_executable() {
   std::string path(4096, '\0');
@@ -65,7 +66,7 @@ std::string desktop_entry_text(const std::string& executable) {
          "GenericName=Markdown Editor\n"
          "Comment=Edit Markdown documents\n"
          "Exec=" +
-         exec_argument(executable) +
+         desktop_exec_argument(executable) +
          " %f\n"
          "Icon=com.vorlane.desktop\n"
          "Terminal=false\n"

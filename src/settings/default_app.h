@@ -15,6 +15,11 @@ namespace vorlane::settings {
 
 inline constexpr const char* kDesktopEntryId = "com.vorlane.desktop.desktop";
 
+// The Exec key's program argument for `path`: quoted, with the characters
+// that are special inside quotes escaped, then the key's own escapes
+// (backslash, percent) applied.
+std::string desktop_exec_argument(const std::string& path);
+
 // The desktop entry that starts `executable` on one file.
 std::string desktop_entry_text(const std::string& executable);
 

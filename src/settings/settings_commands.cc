@@ -3,6 +3,7 @@
 #include "core/command_bodies.h"
 #include "settings/default_app.h"
 #include "settings/settings_file.h"
+#include "update/install_support.h"
 
 namespace vorlane::commands {
 
@@ -17,8 +18,11 @@ Reply save_app_settings(CommandContext& context, const Args& args) {
   return Json(nullptr);
 }
 
-// The updater (signed packages over HTTPS) is part of every build.
-Reply supports_in_app_update(CommandContext&, const Args&) { return Json(true); }
+// Only the user's own executable in a folder the user may write updates
+// itself; a packaged install is left to its package manager.
+Reply supports_in_app_update(CommandContext& context, const Args&) {
+  return Json(update::can_update_in_place(context.paths.executable));
+}
 
 Reply configure_markdown_default_app(CommandContext&, const Args&) {
   auto reply = settings::configure_markdown_default_app();

@@ -25,6 +25,8 @@ int run(int argc, char** argv) {
   GChars working_directory(g_get_current_dir());
   std::optional<std::string> startup_file =
       startup_file_of_launch(arguments, working_directory.get());
+  // A restart after an update starts the program with the same arguments.
+  remember_launch_arguments(std::move(arguments));
   arguments.clear();
 
   // 3. The shell. It is never destroyed: when the loop ends the process

@@ -86,6 +86,8 @@ AppPaths desktop_app_paths() {
   GChars state_dir(
       g_build_filename(g_get_user_state_dir(), std::string(config::kIdentifier).c_str(), nullptr));
   paths.state_dir = state_dir.get();
+  GChars executable(g_file_read_link("/proc/self/exe", nullptr));
+  if (executable) paths.executable = executable.get();
   return paths;
 }
 

@@ -17,6 +17,12 @@ bool flag(const char* name) {
   return value != nullptr && std::string_view(value) == "1";
 }
 
+std::optional<std::string> non_empty(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == '\0') return std::nullopt;
+  return std::string(value);
+}
+
 // Field 22 of /proc/self/stat: start time in clock ticks after boot. The
 // command name (field 2) may hold spaces, so fields are counted after its
 // closing parenthesis.
@@ -49,6 +55,9 @@ LaunchOptions read_launch_options() {
     if (opener_log != nullptr && *opener_log != '\0') options.opener_log = opener_log;
     options.bridge_message_limit =
         bridge_message_limit(std::getenv("VORLANE_BRIDGE_MESSAGE_LIMIT"));
+    options.update_endpoint = non_empty("VORLANE_UPDATE_ENDPOINT");
+    options.update_public_key = non_empty("VORLANE_UPDATE_PUBKEY");
+    options.update_ca_file = non_empty("VORLANE_UPDATE_CA_FILE");
   }
   options.startup_probe = flag("VORLANE_STARTUP_PROBE");
   options.startup_probe_exit = options.startup_probe && flag("VORLANE_STARTUP_PROBE_EXIT");

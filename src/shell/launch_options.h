@@ -28,6 +28,13 @@ struct LaunchOptions {
   // a smaller positive whole number) lowers it, so tests reach the limit
   // with megabytes instead of gigabytes.
   std::size_t bridge_message_limit = kMaxBridgeMessageLength;
+  // Automation only: the updater's manifest address (VORLANE_UPDATE_ENDPOINT),
+  // public key text (VORLANE_UPDATE_PUBKEY) and the only certificate
+  // authorities it trusts (VORLANE_UPDATE_CA_FILE), in place of the fixed
+  // configuration's, so tests serve signed updates from the loopback.
+  std::optional<std::string> update_endpoint;
+  std::optional<std::string> update_public_key;
+  std::optional<std::string> update_ca_file;
 };
 
 // Reads the variables above; a variable counts only when its value is

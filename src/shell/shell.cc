@@ -270,8 +270,11 @@ void Shell::dispatch_plugin(AppWindow& window, const std::string& command, Json 
       break;
     }
   }
-  const bool known = plugin != nullptr && (run != nullptr || !plugin->unavailable_text.empty());
-  if (!known) {
+  // In a namespace a module answers, the capability decides first: a
+  // command the window is not granted is refused, whether or not the module
+  // offers it. A granted command the module does not offer answers the
+  // module's own text for it, or not-found.
+  if (plugin == nullptr) {
     reply->answer(make_error(command_not_found(command)));
     return;
   }
@@ -280,7 +283,9 @@ void Shell::dispatch_plugin(AppWindow& window, const std::string& command, Json 
     return;
   }
   if (run == nullptr) {
-    reply->answer(make_error(std::string(plugin->unavailable_text)));
+    reply->answer(make_error(plugin->unavailable_text.empty()
+                                 ? command_not_found(command)
+                                 : std::string(plugin->unavailable_text)));
     return;
   }
   PluginCall call(*this, window, command, std::move(args), reply);

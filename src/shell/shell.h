@@ -59,6 +59,11 @@ class Shell {
 
   // ---- services ----
   const LaunchOptions& options() const { return options_; }
+  // The folders and the executable path read at start-up.
+  const AppPaths& paths() const { return paths_; }
+  // The worker pools; blocking work (network transfers) goes to
+  // spawn_blocking.
+  Runtime& runtime() { return *runtime_; }
   const ShellConfig& config() const { return *config_; }
   AppState& state() { return *state_; }
   Dispatcher& dispatcher() { return *dispatcher_; }

@@ -194,7 +194,7 @@ class PdfExportTest : public ::testing::Test {
  protected:
   PdfExportTest()
       : dispatcher_(state_, shell_, runtime_,
-                    AppPaths{temp_.file("config"), temp_.file("tmp"), temp_.file("state")}) {
+                    AppPaths{temp_.file("config"), temp_.file("tmp"), temp_.file("state"), ""}) {
     fs::create_directories(temp_.path() / "config");
     fs::create_directories(temp_.path() / "tmp");
     fs::create_directories(temp_.path() / "out");

@@ -1,5 +1,6 @@
 #include "support/fake_shell.h"
 
+#include <fstream>
 #include <future>
 #include <random>
 #include <stdexcept>
@@ -119,7 +120,13 @@ namespace {
 AppPaths paths_under(const TempDir& temp) {
   std::filesystem::create_directories(temp.path() / "config");
   std::filesystem::create_directories(temp.path() / "tmp");
-  return AppPaths{temp.file("config"), temp.file("tmp"), temp.file("state")};
+  // The program's own file, as the shell records it at start-up: the
+  // user's, in a folder the user may write.
+  std::filesystem::create_directories(temp.path() / "bin");
+  const std::filesystem::path executable = temp.path() / "bin" / "vorlane";
+  { std::ofstream(executable) << "#!/bin/sh\n"; }
+  std::filesystem::permissions(executable, std::filesystem::perms(0755));
+  return AppPaths{temp.file("config"), temp.file("tmp"), temp.file("state"), executable.string()};
 }
 
 }  // namespace

@@ -40,6 +40,7 @@ import { SidebarPanel } from '../shell/SidebarPanel';
 import { StatusBar } from '../shell/StatusBar';
 import { TabBar } from '../shell/TabBar';
 import { TitleBar } from '../shell/TitleBar';
+import { UpdateButton } from '../shell/UpdateButton';
 import { Toast } from '../shell/Toast';
 import { useDocumentStats } from '../shell/useDocumentStats';
 import { useToast } from '../shell/useToast';
@@ -93,6 +94,7 @@ import { useFileDrop } from './useFileDrop';
 import { useNativeMenu } from './useNativeMenu';
 import { usePreferenceWriteBack } from './usePreferenceWriteBack';
 import { useSettingsDialog } from './useSettingsDialog';
+import { useUpdates } from './updates';
 import { useStartup } from './useStartup';
 import { useWindowShortcuts } from './useWindowShortcuts';
 import { useWorkspaceFolders } from './useWorkspaceFolders';
@@ -149,6 +151,7 @@ export function App() {
     },
     toast.showSuccess,
   );
+  const updates = useUpdates(locale, toast.show);
   const settingsDialog = useSettingsDialog({
     locale,
     setLocaleState,
@@ -388,6 +391,13 @@ export function App() {
         dirty={activeTab.dirty}
         menuState={menuState}
         handlers={menuHandlers}
+        updateControl={
+          <UpdateButton
+            locale={locale}
+            state={updates.updateState}
+            onInstall={updates.installUpdate}
+          />
+        }
       />
       <div className="app-body">
         {sidebarVisible && !focusMode ? (

@@ -34,6 +34,14 @@ import {
   type SettingsValues,
 } from '../settings/settingsModel';
 import { clearRecentFiles } from '../workspace/recentFiles';
+import {
+  configureMarkdownDefault,
+  programSystemServices,
+  refreshLaunchAtLogin,
+  setLaunchAtLogin,
+  type SystemServices,
+  type SystemSettingsHost,
+} from './systemSettings';
 import type { ShownPreferences } from './usePreferenceWriteBack';
 import type { WindowShortcuts } from './useWindowShortcuts';
 
@@ -63,7 +71,10 @@ export interface SettingsDialogState {
   handlers: SettingsHandlers;
 }
 
-export function useSettingsDialog(inputs: SettingsDialogInputs): SettingsDialogState {
+export function useSettingsDialog(
+  inputs: SettingsDialogInputs,
+  systemServices: SystemServices = programSystemServices,
+): SettingsDialogState {
   const [settingsCategory, setSettingsCategory] = useState<SettingsCategoryId | null>(null);
   const lastCategory = useRef<SettingsCategoryId>('general');
   const [shortcutsOpen, setShortcutsOpen] = useState(false);
@@ -75,6 +86,29 @@ export function useSettingsDialog(inputs: SettingsDialogInputs): SettingsDialogS
   const [metadataAuthor, setMetadataAuthorState] = useState(getMetadataAuthor);
   const latest = useRef(inputs);
   latest.current = inputs;
+  const [launchAtLogin, setLaunchAtLoginState] = useState<boolean | null>(null);
+  const [systemSettingsBusy, setSystemSettingsBusy] = useState(false);
+  const busy = useRef(false);
+  const systemHost = useMemo<SystemSettingsHost>(
+    () => ({
+      locale: () => getLocale(),
+      isBusy: () => busy.current,
+      setBusy: (on) => {
+        busy.current = on;
+        setSystemSettingsBusy(on);
+      },
+      setLaunchAtLogin: setLaunchAtLoginState,
+      show: (text, kind) => latest.current.show(text, kind),
+    }),
+    [],
+  );
+  const services = useRef(systemServices);
+
+  // The start-at-login value is asked again each time the dialog opens.
+  const settingsOpen = settingsCategory !== null;
+  useEffect(() => {
+    if (settingsOpen) void refreshLaunchAtLogin(services.current, systemHost);
+  }, [settingsOpen, systemHost]);
 
   // Menus pass "general" or "appearance"; the settings key and the welcome
   // page pass nothing and get the category the dialog last opened with.
@@ -155,17 +189,13 @@ export function useSettingsDialog(inputs: SettingsDialogInputs): SettingsDialogS
         setMetadataAuthor(text);
         setMetadataAuthorState(text);
       },
-      // Start at login and the default Markdown app arrive with the system
-      // integration; until then the switch stays disabled and the button
-      // says the feature is not there yet.
-      onLaunchAtLogin: () => undefined,
-      onConfigureMarkdownDefault: () =>
-        now().show(translate(getLocale(), 'unavailable.defaultMarkdownApp'), 'error'),
+      onLaunchAtLogin: (on) => void setLaunchAtLogin(on, services.current, systemHost),
+      onConfigureMarkdownDefault: () => void configureMarkdownDefault(services.current, systemHost),
       onShortcutMap: (map) => now().shortcuts.onShortcutMap(map),
       onResetShortcuts: () => now().shortcuts.onResetShortcuts(),
       onAiConfig: () => undefined,
     };
-  }, []);
+  }, [systemHost]);
 
   const { preferences: p, shortcuts } = inputs;
   const values = useMemo<SettingsValues>(
@@ -199,8 +229,8 @@ export function useSettingsDialog(inputs: SettingsDialogInputs): SettingsDialogS
       newDocumentMetadata,
       metadataTitle,
       metadataAuthor,
-      launchAtLogin: null,
-      systemSettingsBusy: false,
+      launchAtLogin,
+      systemSettingsBusy,
       shortcutMap: shortcuts.shortcutMap,
       aiConfig: null,
     }),
@@ -234,6 +264,8 @@ export function useSettingsDialog(inputs: SettingsDialogInputs): SettingsDialogS
       newDocumentMetadata,
       metadataTitle,
       metadataAuthor,
+      launchAtLogin,
+      systemSettingsBusy,
       shortcuts.shortcutMap,
     ],
   );

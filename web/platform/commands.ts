@@ -5,7 +5,7 @@
 // wrappers live beside their kind (window.ts, dialog.ts, clipboard.ts,
 // opener.ts, app.ts). Every wrapper rejects with a `CommandError` only.
 import type { BridgeChannel } from './bridge';
-import { invoke } from './core';
+import { Channel, invoke } from './core';
 
 export { CommandError, isCommandError } from './commandError';
 
@@ -194,6 +194,38 @@ export interface PluginCommands {
   };
   'plugin:clipboard-manager|read_text': { args: NoArgs; reply: string };
   'plugin:clipboard-manager|write_text': { args: { text: string }; reply: null };
+  'plugin:updater|check': { args: { timeout?: number }; reply: UpdateInfo | null };
+  'plugin:updater|download_and_install': {
+    args: { onEvent: BridgeChannel<UpdateDownloadEvent> };
+    reply: null;
+  };
+  'plugin:process|restart': { args: NoArgs; reply: null };
+  'plugin:autostart|enable': { args: NoArgs; reply: null };
+  'plugin:autostart|disable': { args: NoArgs; reply: null };
+  'plugin:autostart|is_enabled': { args: NoArgs; reply: boolean };
+}
+
+/** What the updater's check found: a version above the running one. */
+export interface UpdateInfo {
+  version: string;
+  currentVersion: string;
+  notes: string;
+  date: string;
+}
+
+/** Progress of an update's download, in the order the shell sends it. */
+export type UpdateDownloadEvent =
+  | { event: 'Started'; data: { contentLength: number | null } }
+  | { event: 'Progress'; data: { chunkLength: number } }
+  | { event: 'Finished' };
+
+/** An update the check found, kept by the shell until it is installed. */
+export interface PendingUpdate extends UpdateInfo {
+  /**
+   * Downloads, verifies and puts the new program in place, reporting
+   * progress to `onEvent`; resolves once it is in place.
+   */
+  downloadAndInstall(onEvent: (event: UpdateDownloadEvent) => void): Promise<void>;
 }
 
 type AllCommands = ProgramCommands & PluginCommands;
@@ -400,6 +432,37 @@ export function saveAppSettings(settings: Record<string, unknown>): Promise<void
 
 export function supportsInAppUpdate(): Promise<boolean> {
   return callCommand('supports_in_app_update');
+}
+
+/**
+ * Asks the update endpoint for a newer version, waiting at most
+ * `timeoutMs`; null when the program is up to date.
+ */
+export async function checkUpdate(timeoutMs: number): Promise<PendingUpdate | null> {
+  const info = await callCommand('plugin:updater|check', { timeout: timeoutMs });
+  if (info === null) return null;
+  return {
+    ...info,
+    downloadAndInstall: async (onEvent) => {
+      const channel = Channel<UpdateDownloadEvent>();
+      channel.onmessage = onEvent;
+      await callCommand('plugin:updater|download_and_install', { onEvent: channel });
+    },
+  };
+}
+
+/** Starts the program again with its original arguments (after an update). */
+export function restartApp(): Promise<void> {
+  return callVoid('plugin:process|restart');
+}
+
+/** Turns start at login on or off. */
+export function setAutostart(enable: boolean): Promise<void> {
+  return callVoid(enable ? 'plugin:autostart|enable' : 'plugin:autostart|disable');
+}
+
+export function isAutostartEnabled(): Promise<boolean> {
+  return callCommand('plugin:autostart|is_enabled');
 }
 
 /** Makes the program the desktop's application for Markdown files; answers what it did. */

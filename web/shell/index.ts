@@ -6,6 +6,8 @@ export { useToast, type ToastApi } from './useToast';
 export { Toast, type ToastProps } from './Toast';
 export { TitleBar, type TitleBarProps } from './TitleBar';
 export { WindowControls, type WindowControlsProps } from './WindowControls';
+export { UpdateButton, type UpdateButtonProps } from './UpdateButton';
+export { formatBytes, updatePercent, type UpdatePhase, type UpdateState } from './updateProgress';
 export { useWindowMaximized } from './useWindowMaximized';
 export { displayName, setWindowTitle, windowTitleText } from './windowTitle';
 export {

@@ -56,8 +56,9 @@ struct Plugin {
   // The command namespace it answers ("" for none).
   std::string_view command_namespace;
   std::vector<PluginCommand> commands;
-  // Non-empty for a module whose work is not built yet: every command of
-  // its namespace answers this text.
+  // What a granted command of the namespace that the module does not offer
+  // answers (a module whose work is not built yet answers it for all);
+  // empty: "Command NAME not found".
   std::string_view unavailable_text;
   // Called for every new window before its page loads: page scripts go
   // into `content`, signal handlers onto the window's web view.
@@ -73,6 +74,9 @@ Plugin single_instance_plugin();
 Plugin opener_plugin();
 Plugin dialog_plugin();
 Plugin os_plugin();
+// The arguments the program was started with, argv[0] first, for the
+// process module's restart. Called once at start-up.
+void remember_launch_arguments(std::vector<std::string> arguments);
 // The shell's own command sets, added when the application is built.
 Plugin window_commands();
 Plugin app_commands();

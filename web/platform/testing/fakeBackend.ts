@@ -47,6 +47,8 @@ export interface FakeBackend {
   session: unknown;
   /** The answer of `get_startup_file`. */
   startupFile: string | null;
+  /** Whether start at login is on (the autostart plugin's state). */
+  autostartEnabled: boolean;
   /**
    * Writes a text file as another program would (folders created): a new
    * identity unless one is given. Returns the identity.
@@ -428,6 +430,16 @@ export function installFakeBackend(): FakeBackend {
         return false;
       case 'plugin:clipboard-manager|read_text':
         return '';
+      case 'plugin:autostart|enable':
+        backend.autostartEnabled = true;
+        return null;
+      case 'plugin:autostart|disable':
+        backend.autostartEnabled = false;
+        return null;
+      case 'plugin:autostart|is_enabled':
+        return backend.autostartEnabled;
+      case 'plugin:updater|check':
+        return null;
       default:
         // The shell's other plugin commands succeed without a reply.
         if (command.startsWith('plugin:')) return null;
@@ -476,6 +488,7 @@ export function installFakeBackend(): FakeBackend {
     openAnswers: [],
     session: null,
     startupFile: null,
+    autostartEnabled: false,
     put: (path, content, options = {}) => {
       const identity = storeText(path, content, options.encoding ?? utf8, false);
       if (options.identity === undefined) return identity;

@@ -1,0 +1,241 @@
+// Updates as the App runs them: the automatic checks (8 s after mount, then
+// every 6 hours), the manual check behind Help › Check for Updates, and the
+// installation behind the title bar's update control, which saves the
+// open work, downloads and installs with visible progress and restarts.
+//
+// A manual check reports every outcome; an automatic one only shows the
+// control (or logs its failure). A found update stays pending, and no
+// further request is made, until it is installed.
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { translate, type Locale } from '../base/messages';
+import { isMac } from '../base/platformDetection';
+import { registerShellFeatures } from '../base/shellFeatures';
+import { errorMessage, type ToastKind } from '../base/toast';
+import {
+  checkUpdate,
+  messageDialog,
+  restartApp,
+  supportsInAppUpdate,
+  type PendingUpdate,
+} from '../platform';
+import type { UpdateState } from '../shell/updateProgress';
+import { updatePercent } from '../shell/updateProgress';
+import { saveAllBeforeRestart } from '../workspace/documentIo';
+
+export { formatBytes, updatePercent } from '../shell/updateProgress';
+export type { UpdatePhase, UpdateState } from '../shell/updateProgress';
+
+export const firstCheckDelayMs = 8000;
+export const checkIntervalMs = 360 * 60 * 1000;
+export const checkTimeoutMs = 30000;
+
+/** What the flow needs of the program; tests pass fakes. */
+export interface UpdateServices {
+  supportsInAppUpdate(): Promise<boolean>;
+  check(timeoutMs: number): Promise<PendingUpdate | null>;
+  saveAllBeforeRestart(): Promise<boolean>;
+  restart(): Promise<void>;
+}
+
+/** Where the flow reports: the control's state, messages and toasts. */
+export interface UpdateHost {
+  locale(): Locale;
+  setState(state: UpdateState | null): void;
+  /** A manual check's outcome (`showUpdateMessage`). */
+  showMessage(text: string, kind: ToastKind): void;
+  /** A toast of the installation. */
+  toast(text: string, kind: ToastKind): void;
+}
+
+export interface UpdateFlow {
+  checkForUpdates(manual: boolean): Promise<void>;
+  installUpdate(): Promise<void>;
+}
+
+export const programUpdateServices: UpdateServices = {
+  supportsInAppUpdate,
+  check: checkUpdate,
+  saveAllBeforeRestart,
+  restart: restartApp,
+};
+
+function available(version: string): UpdateState {
+  return { phase: 'available', version, percent: 0, downloaded: 0, total: 0 };
+}
+
+/** The check and installation, mutually exclusive through two flags. */
+export function createUpdateFlow(services: UpdateServices, host: UpdateHost): UpdateFlow {
+  let pending: PendingUpdate | null = null;
+  let checking = false;
+  let installing = false;
+  const t = (key: string, params?: Record<string, string | number>) =>
+    translate(host.locale(), key, params);
+
+  async function checkForUpdates(manual: boolean): Promise<void> {
+    if (checking || installing) {
+      if (manual) host.showMessage(t('update.inProgress'), 'info');
+      return;
+    }
+    if (pending) {
+      host.setState(available(pending.version));
+      if (manual) host.showMessage(t('update.ready', { v: pending.version }), 'info');
+      return;
+    }
+    checking = true;
+    try {
+      if (!(await services.supportsInAppUpdate())) {
+        host.setState(null);
+        if (manual) host.showMessage(t('update.unsupportedPackage'), 'info');
+        return;
+      }
+      if (manual) host.setState({ phase: 'checking', percent: 0, downloaded: 0, total: 0 });
+      const update = await services.check(checkTimeoutMs);
+      if (!update) {
+        host.setState(null);
+        if (manual) host.showMessage(t('update.latest'), 'success');
+        return;
+      }
+      pending = update;
+      host.setState(available(update.version));
+      if (manual) host.showMessage(t('update.ready', { v: update.version }), 'info');
+    } catch (failure) {
+      host.setState(null);
+      if (manual) host.showMessage(errorMessage(failure), 'error');
+      else console.error('Automatic update check failed', failure);
+    } finally {
+      checking = false;
+    }
+  }
+
+  async function installUpdate(): Promise<void> {
+    if (installing) {
+      host.toast(t('update.inProgress'), 'info');
+      return;
+    }
+    const update = pending;
+    if (!update) {
+      await checkForUpdates(true);
+      return;
+    }
+    installing = true;
+    let installed = false;
+    try {
+      if (!(await services.saveAllBeforeRestart())) return;
+      let state: UpdateState = {
+        phase: 'downloading',
+        version: update.version,
+        percent: 0,
+        downloaded: 0,
+        total: 0,
+      };
+      host.setState(state);
+      await update.downloadAndInstall((event) => {
+        if (event.event === 'Started') {
+          state = { ...state, downloaded: 0, total: event.data.contentLength ?? 0, percent: 0 };
+        } else if (event.event === 'Progress') {
+          const downloaded = state.downloaded + event.data.chunkLength;
+          state = {
+            ...state,
+            downloaded,
+            percent: updatePercent(downloaded, state.total, state.percent),
+          };
+        } else {
+          state = { ...state, phase: 'installing', percent: 100 };
+        }
+        host.setState(state);
+      });
+      installed = true;
+      pending = null;
+      host.setState({ ...state, phase: 'installing', percent: 100 });
+      host.toast(t('update.installed'), 'success');
+      // Documents edited during the download are saved now.
+      if (!(await services.saveAllBeforeRestart())) {
+        host.setState(null);
+        return;
+      }
+      await services.restart();
+    } catch (failure) {
+      host.setState(installed ? null : available(update.version));
+      host.toast(errorMessage(failure), 'error');
+    } finally {
+      installing = false;
+    }
+  }
+
+  return { checkForUpdates, installUpdate };
+}
+
+/**
+ * Shows a manual check's outcome: on macOS a native message dialog titled
+ * "Check for Updates" (a failure to show it becomes the error toast),
+ * elsewhere a toast of that kind.
+ */
+export function showUpdateMessage(
+  text: string,
+  kind: ToastKind,
+  locale: Locale,
+  show: (message: string, kind: ToastKind) => void,
+): void {
+  if (!isMac) {
+    show(text, kind);
+    return;
+  }
+  messageDialog(text, {
+    title: translate(locale, 'menu.checkUpdates'),
+    kind: kind === 'error' ? 'error' : 'info',
+    okLabel: translate(locale, 'dialog.ok'),
+  }).catch((failure) => show(errorMessage(failure), 'error'));
+}
+
+export interface UpdatesApi {
+  updateState: UpdateState | null;
+  installUpdate(): void;
+}
+
+/**
+ * The App's updates: registers the manual check as `checkUpdates` and runs
+ * the automatic ones. Both timers are set again when the language changes
+ * (the 6-hour period restarts); the first check still runs only once.
+ */
+export function useUpdates(
+  locale: Locale,
+  show: (message: string, kind: ToastKind) => void,
+  services: UpdateServices = programUpdateServices,
+): UpdatesApi {
+  const [updateState, setUpdateState] = useState<UpdateState | null>(null);
+  const latest = useRef({ locale, show });
+  latest.current = { locale, show };
+  const flow = useRef<UpdateFlow | null>(null);
+  if (flow.current === null) {
+    flow.current = createUpdateFlow(services, {
+      locale: () => latest.current.locale,
+      setState: setUpdateState,
+      showMessage: (text, kind) =>
+        showUpdateMessage(text, kind, latest.current.locale, latest.current.show),
+      toast: (text, kind) => latest.current.show(text, kind),
+    });
+  }
+  const firstCheckDone = useRef(false);
+
+  useEffect(() => {
+    registerShellFeatures({ checkUpdates: () => void flow.current?.checkForUpdates(true) });
+    return () => registerShellFeatures({ checkUpdates: undefined });
+  }, []);
+
+  useEffect(() => {
+    const first = firstCheckDone.current
+      ? null
+      : setTimeout(() => {
+          firstCheckDone.current = true;
+          void flow.current?.checkForUpdates(false);
+        }, firstCheckDelayMs);
+    const every = setInterval(() => void flow.current?.checkForUpdates(false), checkIntervalMs);
+    return () => {
+      if (first !== null) clearTimeout(first);
+      clearInterval(every);
+    };
+  }, [locale]);
+
+  const installUpdate = useCallback(() => void flow.current?.installUpdate(), []);
+  return { updateState, installUpdate };
+}
