@@ -32,5 +32,6 @@ export type {
   MessageDialogOptions,
 } from './dialog';
 export { readClipboardText, writeClipboardText } from './clipboard';
+export { readClipboardImage } from './clipboardImage';
 export { openUrl, revealItemsInDir } from './opener';
 export { getVersion, osLocale } from './app';

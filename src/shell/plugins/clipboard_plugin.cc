@@ -1,8 +1,9 @@
-// plugin:clipboard-manager — the desktop clipboard as text.
+// plugin:clipboard-manager — the desktop clipboard: text, and reading an image.
 #include <gtk/gtk.h>
 
 #include <memory>
 
+#include "shell/plugins/clipboard_image_read.h"
 #include "shell/plugins/plugin.h"
 
 namespace vorlane::shell {
@@ -37,7 +38,9 @@ void write_text(PluginCall& call) {
 Plugin clipboard_plugin() {
   return Plugin{"clipboard-manager",
                 "clipboard-manager",
-                {{"read_text", &read_text}, {"write_text", &write_text}},
+                {{"read_text", &read_text},
+                 {"write_text", &write_text},
+                 {"read_image", &clipboard_read_image}},
                 "",
                 nullptr};
 }

@@ -47,6 +47,8 @@ export interface FakeBackend {
   session: unknown;
   /** The answer of `get_startup_file`. */
   startupFile: string | null;
+  /** The desktop clipboard's image as `plugin:clipboard-manager|read_image` answers it. */
+  clipboardImage: { mimeType: string; base64: string } | null;
   /**
    * Writes a text file as another program would (folders created): a new
    * identity unless one is given. Returns the identity.
@@ -428,6 +430,8 @@ export function installFakeBackend(): FakeBackend {
         return false;
       case 'plugin:clipboard-manager|read_text':
         return '';
+      case 'plugin:clipboard-manager|read_image':
+        return backend.clipboardImage;
       default:
         // The shell's other plugin commands succeed without a reply.
         if (command.startsWith('plugin:')) return null;
@@ -476,6 +480,7 @@ export function installFakeBackend(): FakeBackend {
     openAnswers: [],
     session: null,
     startupFile: null,
+    clipboardImage: null,
     put: (path, content, options = {}) => {
       const identity = storeText(path, content, options.encoding ?? utf8, false);
       if (options.identity === undefined) return identity;

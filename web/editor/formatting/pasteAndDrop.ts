@@ -1,0 +1,163 @@
+// The editor's paste and drop: HTML from other programs pasted as
+// Markdown, images pasted or dropped kept as pending images of the
+// document, and Ctrl/Cmd+Shift+V keeping a paste plain.
+import { EditorSelection, type Extension } from '@codemirror/state';
+import { EditorView } from '@codemirror/view';
+import { readClipboardImage } from '../../platform';
+import { showError } from '../editorHost';
+import type { SharedEditorOptions } from '../features';
+import { htmlToMarkdown } from './htmlToMarkdown';
+import { imageExtensionForFile, imageExtensionForType, imageFileName } from './imageType';
+import { insertPastedImage } from './pastedImage';
+
+/** How long the plain-paste key keeps the next paste plain. */
+const plainPasteWindowMs = 500;
+let plainPasteUntil = 0;
+
+/** Arms the plain-paste flag (the next paste within 500 ms stays text). */
+export function armPlainPaste(now = Date.now()): void {
+  plainPasteUntil = now + plainPasteWindowMs;
+}
+
+/** Whether the flag is armed; reading it clears it. */
+export function takePlainPaste(now = Date.now()): boolean {
+  const armed = now < plainPasteUntil;
+  plainPasteUntil = 0;
+  return armed;
+}
+
+const markdownFileName = /\.(md|markdown|txt)$/i;
+
+function collapse(text: string): string {
+  return text.replace(/\s+/g, ' ').trim();
+}
+
+/** Whether the HTML shows the same text as the plain text (white space runs as one space). */
+export function sameContent(html: string, plain: string): boolean {
+  if (html === '' || plain.trim() === '') return false;
+  const body = new DOMParser().parseFromString(html, 'text/html').body;
+  return collapse(body?.textContent ?? '') === collapse(plain);
+}
+
+/** The Markdown of pasted HTML when it says more than one character; null otherwise or on failure. */
+function markdownOf(html: string): string | null {
+  if (html === '') return null;
+  try {
+    const markdown = htmlToMarkdown(html);
+    return markdown.trim().length > 1 ? markdown : null;
+  } catch {
+    return null;
+  }
+}
+
+function replaceSelection(view: EditorView, text: string): void {
+  const { from, to } = view.state.selection.main;
+  view.dispatch({
+    changes: { from, to, insert: text },
+    selection: EditorSelection.cursor(from + text.length),
+    userEvent: 'input.paste',
+    scrollIntoView: true,
+  });
+}
+
+/**
+ * A paste without text: the page gets no image from WebKitGTK, so the
+ * shell is asked for one; without an image the HTML (if any) goes in as
+ * Markdown. A failed read counts as no image.
+ */
+async function pasteShellImage(
+  view: EditorView,
+  markdown: string | null,
+  owner: string,
+): Promise<void> {
+  let image: Awaited<ReturnType<typeof readClipboardImage>> = null;
+  try {
+    image = await readClipboardImage();
+  } catch {
+    image = null;
+  }
+  if (!view.dom.isConnected) return;
+  if (image && image.bytes.length > 0) {
+    insertPastedImage(
+      view,
+      image.bytes,
+      imageExtensionForType(image.mimeType),
+      image.mimeType || 'image/png',
+      owner,
+    );
+  } else if (markdown !== null) {
+    replaceSelection(view, markdown);
+  }
+}
+
+async function insertImageFile(view: EditorView, file: File, extension: string, owner: string) {
+  let bytes: Uint8Array;
+  try {
+    bytes = new Uint8Array(await file.arrayBuffer());
+  } catch (error) {
+    showError(error);
+    return;
+  }
+  insertPastedImage(view, bytes, extension, file.type || 'image/png', owner);
+}
+
+function onPaste(event: ClipboardEvent, view: EditorView, owner: string): boolean {
+  if (takePlainPaste()) return false;
+  const data = event.clipboardData;
+  if (!data) return false;
+  const html = data.getData('text/html').trim();
+  const plain = data.getData('text/plain');
+  const imageItem = Array.from(data.items ?? []).find(
+    (item) => item.kind === 'file' && item.type.startsWith('image/'),
+  );
+  const noText = plain.trim() === '';
+  if (noText && !imageItem) {
+    event.preventDefault();
+    void pasteShellImage(view, markdownOf(html), owner);
+    return true;
+  }
+  const imageOnly = !!imageItem && noText;
+  if (html !== '' && !imageOnly && !sameContent(html, plain)) {
+    const markdown = markdownOf(html);
+    if (markdown !== null) {
+      event.preventDefault();
+      replaceSelection(view, markdown);
+      return true;
+    }
+  }
+  if (!imageOnly || !imageItem) return false;
+  const file = imageItem.getAsFile();
+  event.preventDefault();
+  if (!file) return true;
+  const type = imageItem.type || 'image/png';
+  void insertImageFile(view, file, imageExtensionForType(type), owner);
+  return true;
+}
+
+function onDrop(event: DragEvent, view: EditorView, owner: string): boolean {
+  const file = event.dataTransfer?.files?.[0];
+  if (!file || view.state.readOnly || markdownFileName.test(file.name)) return false;
+  if (!file.type.startsWith('image/') && !imageFileName.test(file.name)) return false;
+  event.preventDefault();
+  void insertImageFile(view, file, imageExtensionForFile(file.name, file.type), owner);
+  return true;
+}
+
+/** Paste and drop handlers, and the key that keeps the next paste plain. */
+export function formattingContentEvents(options: SharedEditorOptions): Extension {
+  const owner = () => options.documentId ?? '';
+  return [
+    // An observer, so the flag is armed even when the keymap handles the key.
+    EditorView.domEventObservers({
+      keydown(event) {
+        if ((event.ctrlKey || event.metaKey) && event.shiftKey && event.key.toLowerCase() === 'v') {
+          armPlainPaste();
+        }
+      },
+    }),
+    EditorView.domEventHandlers({
+      paste: (event, view) => onPaste(event, view, owner()),
+      drop: (event, view) => onDrop(event, view, owner()),
+    }),
+  ];
+}
