@@ -56,6 +56,7 @@ bench: build
 	node bench/startup.mjs
 	dbus-run-session -- node bench/idle_cpu.mjs
 	node bench/editor_typing.mjs
+	node bench/editor_actions.mjs
 	dbus-run-session -- node bench/app_typing.mjs
 	dbus-run-session -- node bench/settings_apply.mjs
 	dbus-run-session -- node bench/app_open.mjs

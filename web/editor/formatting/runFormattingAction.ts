@@ -6,6 +6,7 @@ import { getLocale, translate } from '../../base/messages';
 import { docText } from '../core/docText';
 import { copyAsHtml } from '../copyAsHtml';
 import { showMessage } from '../editorHost';
+import { focusBlockAt } from '../preview/blockMachinery';
 import { clipboardAction } from './clipboard';
 import { insertBlockAfterLine, insertImage, insertLink } from './insertions';
 import { linePrefixPatterns, setHeadingLevel, toggleLinePrefix } from './linePrefix';
@@ -40,6 +41,17 @@ const blocks: Record<string, [string, number]> = {
   mermaid: ['```mermaid\ngraph TD\n  A --> B\n```', -4],
 };
 
+/** Inserts a block after the current line; in the live preview the caret goes into its widget. */
+function insertBlock(view: EditorView, text: string, cursorOffset: number): void {
+  insertBlockAfterLine(view, text, cursorOffset);
+  // The preview draws a code, formula or diagram block as a widget the caret
+  // cannot stand inside: its own source takes the typing instead. In source
+  // mode no widget is drawn and this does nothing.
+  if (cursorOffset === 0) return;
+  const blockStart = view.state.selection.main.head - cursorOffset - text.length;
+  focusBlockAt(view, blockStart);
+}
+
 function insertToc(view: EditorView): void {
   const toc = buildToc(docText(view.state.doc));
   if (toc === '') {
@@ -65,7 +77,7 @@ export function runFormattingAction(view: EditorView, name: string): boolean | u
     return true;
   }
   if (name in blocks) {
-    insertBlockAfterLine(view, ...blocks[name]);
+    insertBlock(view, ...blocks[name]);
     return true;
   }
   switch (name) {
