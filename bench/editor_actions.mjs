@@ -2,7 +2,8 @@
 // Markdown document in the editor (the bench/editor page, wired like the
 // application) and times the script of two menu actions on each: "bold" on
 // a word and "orderedList" on 200 lines, in source and preview mode. The
-// 10 KB figures in the same run are the baseline for the 5 MB ones.
+// 10 KB figures in the same run are the baseline for the 5 MB ones. Then
+// the conversion of 2 MB of pasted HTML to Markdown beside 10 KB.
 //
 //   node bench/editor_actions.mjs [runs-per-action] [size-in-bytes]
 import { mkdtempSync, rmSync } from 'node:fs';
@@ -86,6 +87,14 @@ try {
         `  ${mode} mode, ${action === 'bold' ? '"bold" on a word' : '"orderedList" on 200 lines'}: ${(documentSize / 1048576).toFixed(1)} MB median ${ms(quantile(large, 0.5))}, p95 ${ms(quantile(large, 0.95))}; 10 KB median ${ms(quantile(small, 0.5))}, p95 ${ms(quantile(small, 0.95))}; ratio ${ratio.toFixed(2)}`,
       );
     }
+  }
+  await driver.navigateTo(pageUrl);
+  for (const size of [10 * 1024, 2 * 1024 * 1024]) {
+    const pasted = await call('(size) => window.__benchActions.pasteHtml(size)', size);
+    if (pasted.error) throw new Error(pasted.error);
+    console.log(
+      `  pasted HTML to Markdown, ${(pasted.htmlLength / 1024).toFixed(0)} KB of HTML: ${ms(pasted.ms)}`,
+    );
   }
 } finally {
   await driver?.deleteSession().catch(() => undefined);

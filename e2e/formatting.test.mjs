@@ -215,4 +215,31 @@ describe('an image pasted from the clipboard', () => {
     assert.equal(readFileSync(join(docs, 'look.md'), 'utf8'), text);
     assert.deepEqual(readdirSync(join(docs, '.vorlane-assets')), [link[1].split('/')[1]]);
   });
+
+  test('an image dragged within the page goes in at the cursor and is saved with its extension', async () => {
+    await typeAtEnd(app.driver, 'End');
+    // A drag from inside the page reaches the editor as a DOM drop; files
+    // from other programs come as window events the workspace handles.
+    await app.driver.executeScript(
+      `const bytes = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0));
+       const transfer = new DataTransfer();
+       transfer.items.add(new File([bytes], 'photo.PNG', { type: 'image/png' }));
+       const content = document.querySelector('.document-editor-panel:not(.is-inactive) .cm-content');
+       const box = content.getBoundingClientRect();
+       content.dispatchEvent(new DragEvent('drop', {
+         dataTransfer: transfer, bubbles: true, cancelable: true,
+         clientX: box.left + 5, clientY: box.top + 5,
+       }));`,
+      [pixelPng.toString('base64')],
+    );
+    const link = await eventually(async () =>
+      /\nEnd\n!\[\]\((\.vorlane-assets\/image-[0-9a-f-]{36}\.PNG)\)\n$/.exec(
+        await editorText(app.driver),
+      ),
+    );
+    await pressKeys(app.driver, Keys.Control, 's');
+    const saved = join(app.home.home, 'docs', link[1]);
+    await eventually(() => existsSync(saved));
+    assert.deepEqual(readFileSync(saved), pixelPng);
+  });
 });

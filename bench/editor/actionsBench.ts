@@ -3,6 +3,7 @@
 import { EditorSelection } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 import { runEditorAction } from '../../web/editor/actions';
+import { htmlToMarkdown } from '../../web/editor/formatting';
 
 function editorView(): EditorView {
   const element = document.querySelector<HTMLElement>('.cm-editor');
@@ -65,5 +66,17 @@ window.__benchActions = {
       });
     });
     return { bold, orderedList, length: view.state.doc.length };
+  },
+  /** The conversion of `sizeBytes` of pasted HTML (a web page's mix) to Markdown, in ms. */
+  pasteHtml(sizeBytes: number) {
+    const piece =
+      '<h2>Heading</h2><p>Some <b>bold</b>, <i>italic</i> and <a href="https://x.org/a">a link</a> ' +
+      'with 2*3 [brackets] and <code>code`s</code>.</p><ul><li>one<ul><li><input type="checkbox" ' +
+      'checked>two</li></ul></li></ul><table><tr><th>a|b</th><td>c</td></tr></table>' +
+      '<pre><code class="language-js">let x = 1;\n</code></pre>';
+    const html = piece.repeat(Math.ceil(sizeBytes / piece.length));
+    const started = performance.now();
+    const markdown = htmlToMarkdown(html);
+    return { ms: performance.now() - started, htmlLength: html.length, length: markdown.length };
   },
 };

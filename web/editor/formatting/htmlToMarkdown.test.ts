@@ -60,7 +60,8 @@ describe('htmlToMarkdown', () => {
       '<script>x()</script><style>p{}</style><input value="v">t',
       't',
     ],
-    ['rules', 'a<hr>b', 'a---\n\nb'],
+    ['a block after inline text starts a paragraph', 'a<hr>b<p>c</p>', 'a\n\n---\n\nb\n\nc'],
+    ['a heading is one line, an empty one nothing', '<h3>a<br>b</h3><h1> </h1>c', '### a b\n\nc'],
     ['white space runs read as one space', '<p>a\n        b</p>', 'a b'],
   ])('%s', (_name, html, markdown) => {
     expect(htmlToMarkdown(html)).toBe(markdown);
@@ -104,7 +105,7 @@ describe('htmlToMarkdown', () => {
   it('survives unclosed tags', () => {
     const markdown = htmlToMarkdown('<ul><li>a<li><b>b<table><tr><td>c<p>d');
     expect(markdown).toMatch(/^- a\n- \*\*b/);
-    expect(markdown).toContain('| cd |');
+    expect(markdown).toContain('| c<br>d |');
   });
 
   it('converts megabytes of HTML', { timeout: 60_000 }, () => {

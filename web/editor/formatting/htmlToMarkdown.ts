@@ -137,6 +137,21 @@ function isList(node: Node): boolean {
   return tagOf(node) === 'ul' || tagOf(node) === 'ol';
 }
 
+/** Blocks that begin a paragraph of their own, also after inline text. */
+const paragraphBlocks = new Set([
+  'p', 'div', 'h1', 'h2', 'h3', 'h4', 'h5', 'h6', 'pre', 'ul', 'ol', 'table', 'blockquote', 'hr',
+]); // prettier-ignore
+
+/**
+ * `out` followed by a child's Markdown; a block after inline text on the
+ * same line starts after a blank line, so "a<hr>" keeps its rule and
+ * "text<p>more</p>" two paragraphs.
+ */
+function appendConverted(out: string, child: Node, converted: string): string {
+  if (converted === '' || !paragraphBlocks.has(tagOf(child))) return out + converted;
+  return out.trim() === '' || out.endsWith('\n') ? out + converted : `${out}\n\n${converted}`;
+}
+
 class Converter {
   /** An element's text alone, for elements nested too deep to convert. */
   flatText(element: Element): string {
@@ -146,7 +161,7 @@ class Converter {
   convertChildren(parent: Node, depth: number): string {
     let out = '';
     for (let child = parent.firstChild; child; child = child.nextSibling) {
-      out += this.convert(child, depth);
+      out = appendConverted(out, child, this.convert(child, depth));
     }
     return out;
   }
@@ -175,10 +190,11 @@ class Converter {
       case 'h4':
       case 'h5':
       case 'h6': {
+        // A heading is one line; an empty one would be a lone "#".
         const text = children()
           .replace(/\s*\n\s*/g, ' ')
           .trim();
-        return `${'#'.repeat(Number(tag[1]))} ${text}\n\n`;
+        return text === '' ? '' : `${'#'.repeat(Number(tag[1]))} ${text}\n\n`;
       }
       case 'code':
         return node.closest('pre') ? (node.textContent ?? '') : inlineCode(node.textContent ?? '');
@@ -234,7 +250,7 @@ class Converter {
       const nested: Element[] = [];
       for (let child = item.firstChild; child; child = child.nextSibling) {
         if (isList(child)) nested.push(child as Element);
-        else content += this.convert(child, depth + 2);
+        else content = appendConverted(content, child, this.convert(child, depth + 2));
       }
       const continuation = indent + ' '.repeat(marker.length);
       const lines = content
@@ -277,7 +293,15 @@ class Converter {
  * of white space in text read as one space, as the page shows them.
  */
 export function htmlToMarkdown(html: string): string {
-  const body = new DOMParser().parseFromString(html, 'text/html').body;
-  if (!body) return '';
-  return new Converter().convertChildren(body, 0).trim();
+  return bodyToMarkdown(parseHtml(html));
+}
+
+/** The body of `html` parsed as a document (null when it has none). */
+export function parseHtml(html: string): HTMLElement | null {
+  return new DOMParser().parseFromString(html, 'text/html').body;
+}
+
+/** `htmlToMarkdown` of an already parsed body. */
+export function bodyToMarkdown(body: HTMLElement | null): string {
+  return body ? new Converter().convertChildren(body, 0).trim() : '';
 }

@@ -6,7 +6,7 @@ import { EditorView } from '@codemirror/view';
 import { readClipboardImage } from '../../platform';
 import { showError } from '../editorHost';
 import type { SharedEditorOptions } from '../features';
-import { htmlToMarkdown } from './htmlToMarkdown';
+import { bodyToMarkdown, parseHtml } from './htmlToMarkdown';
 import { imageExtensionForFile, imageExtensionForType, imageFileName } from './imageType';
 import { insertPastedImage } from './pastedImage';
 
@@ -32,18 +32,17 @@ function collapse(text: string): string {
   return text.replace(/\s+/g, ' ').trim();
 }
 
-/** Whether the HTML shows the same text as the plain text (white space runs as one space). */
-export function sameContent(html: string, plain: string): boolean {
-  if (html === '' || plain.trim() === '') return false;
-  const body = new DOMParser().parseFromString(html, 'text/html').body;
+/** Whether the parsed HTML shows the same text as the plain text (white space runs as one space). */
+function sameContent(body: HTMLElement | null, plain: string): boolean {
+  if (plain.trim() === '') return false;
   return collapse(body?.textContent ?? '') === collapse(plain);
 }
 
 /** The Markdown of pasted HTML when it says more than one character; null otherwise or on failure. */
-function markdownOf(html: string): string | null {
-  if (html === '') return null;
+function markdownOf(body: HTMLElement | null): string | null {
+  if (!body) return null;
   try {
-    const markdown = htmlToMarkdown(html);
+    const markdown = bodyToMarkdown(body);
     return markdown.trim().length > 1 ? markdown : null;
   } catch {
     return null;
@@ -111,14 +110,16 @@ function onPaste(event: ClipboardEvent, view: EditorView, owner: string): boolea
     (item) => item.kind === 'file' && item.type.startsWith('image/'),
   );
   const noText = plain.trim() === '';
+  // Parsed once: the text comparison and the conversion read the same tree.
+  const body = html === '' ? null : parseHtml(html);
   if (noText && !imageItem) {
     event.preventDefault();
-    void pasteShellImage(view, markdownOf(html), owner);
+    void pasteShellImage(view, markdownOf(body), owner);
     return true;
   }
   const imageOnly = !!imageItem && noText;
-  if (html !== '' && !imageOnly && !sameContent(html, plain)) {
-    const markdown = markdownOf(html);
+  if (body && !imageOnly && !sameContent(body, plain)) {
+    const markdown = markdownOf(body);
     if (markdown !== null) {
       event.preventDefault();
       replaceSelection(view, markdown);
