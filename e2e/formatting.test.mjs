@@ -210,7 +210,8 @@ describe('an image pasted from the clipboard', () => {
     answerDialogs(app.home, join(docs, 'look.md'));
     await menu(app.driver, 'File', 'Save As…');
     const saved = join(docs, link[1]);
-    await eventually(() => existsSync(saved));
+    // The images are written before the text.
+    await eventually(() => existsSync(join(docs, 'look.md')));
     assert.deepEqual(readFileSync(saved), pixelPng);
     assert.equal(readFileSync(join(docs, 'look.md'), 'utf8'), text);
     assert.deepEqual(readdirSync(join(docs, '.vorlane-assets')), [link[1].split('/')[1]]);
@@ -239,7 +240,11 @@ describe('an image pasted from the clipboard', () => {
     );
     await pressKeys(app.driver, Keys.Control, 's');
     const saved = join(app.home.home, 'docs', link[1]);
-    await eventually(() => existsSync(saved));
+    await eventually(
+      async () =>
+        readFileSync(join(app.home.home, 'docs', 'look.md'), 'utf8') ===
+        (await editorText(app.driver)),
+    );
     assert.deepEqual(readFileSync(saved), pixelPng);
   });
 });
