@@ -1,9 +1,8 @@
-#include "shell/plugins/clipboard_image_read.h"
-
-#include <gtk/gtk.h>
+#include "shell/clipboard_image_read.h"
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/logic/clipboard_image.h"
@@ -11,10 +10,9 @@
 namespace vorlane::shell {
 namespace {
 
-// The reply holder and the chosen target travel through GTK's callbacks;
-// reading waits for the program that owns the clipboard.
+// The answer and the chosen target travel through GTK's callbacks.
 struct ImageRead {
-  ReplySinkPtr reply;
+  std::function<void(Json)> answer;
   std::string target;
 };
 
@@ -24,12 +22,12 @@ void deliver_contents(GtkClipboard*, GtkSelectionData* data, gpointer user_data)
   const guchar* bytes =
       data == nullptr ? nullptr : gtk_selection_data_get_data_with_length(data, &length);
   if (bytes == nullptr || length <= 0) {
-    read->reply->answer(Json(nullptr));
+    read->answer(Json(nullptr));
     return;
   }
   std::unique_ptr<gchar, decltype(&g_free)> base64(
       g_base64_encode(bytes, static_cast<gsize>(length)), &g_free);
-  read->reply->answer(Json{{"mimeType", read->target}, {"base64", std::string(base64.get())}});
+  read->answer(Json{{"mimeType", read->target}, {"base64", std::string(base64.get())}});
 }
 
 void deliver_targets(GtkClipboard* clipboard, GdkAtom* atoms, gint count, gpointer user_data) {
@@ -41,7 +39,7 @@ void deliver_targets(GtkClipboard* clipboard, GdkAtom* atoms, gint count, gpoint
   }
   const auto target = clipboard_image_target(names);
   if (!target) {
-    read->reply->answer(Json(nullptr));
+    read->answer(Json(nullptr));
     return;
   }
   read->target = *target;
@@ -51,9 +49,8 @@ void deliver_targets(GtkClipboard* clipboard, GdkAtom* atoms, gint count, gpoint
 
 }  // namespace
 
-void clipboard_read_image(PluginCall& call) {
-  gtk_clipboard_request_targets(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), &deliver_targets,
-                                new ImageRead{call.reply, {}});
+void read_clipboard_image(GtkClipboard* clipboard, std::function<void(Json)> answer) {
+  gtk_clipboard_request_targets(clipboard, &deliver_targets, new ImageRead{std::move(answer), {}});
 }
 
 }  // namespace vorlane::shell
