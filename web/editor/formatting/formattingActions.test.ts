@@ -313,23 +313,27 @@ describe('paste', () => {
   });
 
   it.each([
-    ['no image', null, '<p>only <i>html</i></p>', 'only *html*|'],
-    ['an empty clipboard', null, '', '|'],
-    ['a failed read', 'fail', '<p>only <i>html</i></p>', 'only *html*|'],
-  ])('falls back to the HTML with %s from the shell', async (_name, image, html, after) => {
-    if (image === 'fail') {
-      bridge.invoke.mockImplementation(async () => {
-        throw 'no clipboard';
-      });
-    }
-    open('|');
-    paste({ html });
-    await vi.waitFor(() =>
-      expect(bridge.invoke).toHaveBeenCalledWith('plugin:clipboard-manager|read_image', {}),
-    );
-    await vi.waitFor(() => expect(text()).toBe(after));
-    expect(pending).toEqual([]);
-  });
+    ['no image', null, '<p>only <i>html</i></p>', 'only *html*|', ''],
+    ['an empty clipboard', null, '', '|', ''],
+    ['white space only', null, '', '  \t|', '  \t'],
+    ['a failed read', 'fail', '<p>only <i>html</i></p>', 'only *html*|', ''],
+  ])(
+    'falls back to the HTML or text with %s from the shell',
+    async (_name, image, html, after, plain) => {
+      if (image === 'fail') {
+        bridge.invoke.mockImplementation(async () => {
+          throw 'no clipboard';
+        });
+      }
+      open('|');
+      paste({ html, plain });
+      await vi.waitFor(() =>
+        expect(bridge.invoke).toHaveBeenCalledWith('plugin:clipboard-manager|read_image', {}),
+      );
+      await vi.waitFor(() => expect(text()).toBe(after));
+      expect(pending).toEqual([]);
+    },
+  );
 });
 
 describe('drop', () => {

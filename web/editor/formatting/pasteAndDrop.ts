@@ -26,8 +26,6 @@ export function takePlainPaste(now = Date.now()): boolean {
   return armed;
 }
 
-const markdownFileName = /\.(md|markdown|txt)$/i;
-
 function collapse(text: string): string {
   return text.replace(/\s+/g, ' ').trim();
 }
@@ -62,11 +60,13 @@ function replaceSelection(view: EditorView, text: string): void {
 /**
  * A paste without text: the page gets no image from WebKitGTK, so the
  * shell is asked for one; without an image the HTML (if any) goes in as
- * Markdown. A failed read counts as no image.
+ * Markdown, else the plain text as it was (white space only). A failed
+ * read counts as no image.
  */
 async function pasteShellImage(
   view: EditorView,
   markdown: string | null,
+  plain: string,
   owner: string,
 ): Promise<void> {
   let image: Awaited<ReturnType<typeof readClipboardImage>> = null;
@@ -86,6 +86,8 @@ async function pasteShellImage(
     );
   } else if (markdown !== null) {
     replaceSelection(view, markdown);
+  } else if (plain !== '') {
+    replaceSelection(view, plain);
   }
 }
 
@@ -114,7 +116,7 @@ function onPaste(event: ClipboardEvent, view: EditorView, owner: string): boolea
   const body = html === '' ? null : parseHtml(html);
   if (noText && !imageItem) {
     event.preventDefault();
-    void pasteShellImage(view, markdownOf(body), owner);
+    void pasteShellImage(view, markdownOf(body), plain, owner);
     return true;
   }
   const imageOnly = !!imageItem && noText;
@@ -136,8 +138,10 @@ function onPaste(event: ClipboardEvent, view: EditorView, owner: string): boolea
 }
 
 function onDrop(event: DragEvent, view: EditorView, owner: string): boolean {
+  // A Markdown or text file has been taken by the editor core's drop
+  // handler, which runs first, when the editor's owner opens such files.
   const file = event.dataTransfer?.files?.[0];
-  if (!file || view.state.readOnly || markdownFileName.test(file.name)) return false;
+  if (!file || view.state.readOnly) return false;
   if (!file.type.startsWith('image/') && !imageFileName.test(file.name)) return false;
   event.preventDefault();
   void insertImageFile(view, file, imageExtensionForFile(file.name, file.type), owner);
