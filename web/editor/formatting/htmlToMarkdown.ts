@@ -119,8 +119,8 @@ function codeFence(element: Element): string {
 function wrap(content: string, open: string, close = open): string {
   const inner = content.trim();
   if (inner === '') return content;
-  const before = /^\s*/.exec(content)![0];
-  const after = /\s*$/.exec(content)![0];
+  const before = content.slice(0, content.length - content.trimStart().length);
+  const after = content.slice(content.trimEnd().length);
   return `${before}${open}${inner}${close}${after}`;
 }
 
@@ -143,13 +143,30 @@ const paragraphBlocks = new Set([
 ]); // prettier-ignore
 
 /**
- * `out` followed by a child's Markdown; a block after inline text on the
- * same line starts after a blank line, so "a<hr>" keeps its rule and
- * "text<p>more</p>" two paragraphs.
+ * The Markdown of a run of sibling nodes, joined once at the end. A block
+ * after inline text on the same line starts after a blank line, so "a<hr>"
+ * keeps its rule and "text<p>more</p>" makes two paragraphs. What has been
+ * written is tracked by flags rather than read back from the text, which
+ * grows to megabytes.
  */
-function appendConverted(out: string, child: Node, converted: string): string {
-  if (converted === '' || !paragraphBlocks.has(tagOf(child))) return out + converted;
-  return out.trim() === '' || out.endsWith('\n') ? out + converted : `${out}\n\n${converted}`;
+class Siblings {
+  private readonly parts: string[] = [];
+  private hasText = false;
+  private atLineStart = true;
+
+  add(child: Node, converted: string): void {
+    if (converted === '') return;
+    if (this.hasText && !this.atLineStart && paragraphBlocks.has(tagOf(child))) {
+      this.parts.push('\n\n');
+    }
+    this.parts.push(converted);
+    if (!this.hasText && /\S/.test(converted)) this.hasText = true;
+    this.atLineStart = converted.endsWith('\n');
+  }
+
+  toString(): string {
+    return this.parts.join('');
+  }
 }
 
 class Converter {
@@ -159,11 +176,11 @@ class Converter {
   }
 
   convertChildren(parent: Node, depth: number): string {
-    let out = '';
+    const siblings = new Siblings();
     for (let child = parent.firstChild; child; child = child.nextSibling) {
-      out = appendConverted(out, child, this.convert(child, depth));
+      siblings.add(child, this.convert(child, depth));
     }
-    return out;
+    return siblings.toString();
   }
 
   convert(node: Node, depth: number): string {
@@ -246,12 +263,13 @@ class Converter {
           input.parentElement?.closest('li') === item,
       );
       const checkbox = box ? (box.hasAttribute('checked') ? '[x] ' : '[ ] ') : '';
-      let content = '';
+      const siblings = new Siblings();
       const nested: Element[] = [];
       for (let child = item.firstChild; child; child = child.nextSibling) {
         if (isList(child)) nested.push(child as Element);
-        else content = appendConverted(content, child, this.convert(child, depth + 2));
+        else siblings.add(child, this.convert(child, depth + 2));
       }
+      const content = siblings.toString();
       const continuation = indent + ' '.repeat(marker.length);
       const lines = content
         .trim()
