@@ -57,6 +57,7 @@ bench: build
 	dbus-run-session -- node bench/idle_cpu.mjs
 	node bench/editor_typing.mjs
 	node bench/editor_table_actions.mjs
+	node bench/editor_actions.mjs
 	dbus-run-session -- node bench/app_typing.mjs
 	dbus-run-session -- node bench/settings_apply.mjs
 	dbus-run-session -- node bench/app_open.mjs

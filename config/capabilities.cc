@@ -20,7 +20,7 @@ constexpr std::array kMainGrants = {
           "bundle_type identifier name register_listener remove_listener "
           "supports_multiple_windows version tauri_version"},
     Grant{"autostart", "disable enable is_enabled"},
-    Grant{"clipboard-manager", "read_text write_image write_text"},
+    Grant{"clipboard-manager", "read_image read_text write_image write_text"},
     Grant{"dialog", "message open save"},
     Grant{"event", "emit emit_to listen unlisten"},
     Grant{"image", "from_bytes from_path new rgba size"},

@@ -115,6 +115,7 @@ const PLATFORM_COMMANDS = {
   'plugin:dialog|message': { message: 'text', title: 'text', kind: 'text', okLabel: 'text' },
   'plugin:clipboard-manager|read_text': {},
   'plugin:clipboard-manager|write_text': { text: 'text' },
+  'plugin:clipboard-manager|read_image': {},
   'plugin:event|listen': { event: 'text' },
   'plugin:event|unlisten': { event: 'text' },
   'plugin:updater|check': {},

@@ -302,23 +302,19 @@ describe('Save As carries images along', () => {
     assert.deepEqual(readFileSync(join(source, '.vorlane-assets', 'pic.png')), pixel(1));
   });
 
-  test(
-    'a link and an image go in through the editor dialogs',
-    { todo: 'the Link… and Image… entries run the formatting commands, which come later' },
-    async () => {
-      await typeAtEnd(app.driver, '\n');
-      await menu(app.driver, 'Format', 'Link…');
-      await eventually(() => dialogText(app.driver), 3000);
-      await fillDialogFields(app.driver, ['site', 'example.com']);
-      await dialogButton(app.driver, 'OK');
-      await menu(app.driver, 'Format', 'Image…');
-      await eventually(() => dialogText(app.driver), 3000);
-      await fillDialogFields(app.driver, ['logo', 'logo.png']);
-      await dialogButton(app.driver, 'OK');
-      assert.match(await editorText(app.driver), /\[site\]\(https:\/\/example\.com\)/);
-      assert.match(await editorText(app.driver), /!\[logo\]\(logo\.png\)/);
-    },
-  );
+  test('a link and an image go in through the editor dialogs', async () => {
+    await typeAtEnd(app.driver, '\n');
+    await menu(app.driver, 'Format', 'Link…');
+    await eventually(() => dialogText(app.driver), 3000);
+    await fillDialogFields(app.driver, ['site', 'example.com']);
+    await dialogButton(app.driver, 'OK');
+    await menu(app.driver, 'Format', 'Image…');
+    await eventually(() => dialogText(app.driver), 3000);
+    await fillDialogFields(app.driver, ['logo', 'logo.png']);
+    await dialogButton(app.driver, 'OK');
+    await eventually(async () => /!\[logo\]\(logo\.png\)/.test(await editorText(app.driver)));
+    assert.match(await editorText(app.driver), /\[site\]\(https:\/\/example\.com\)/);
+  });
 });
 
 describe('unsaved work after the program is killed', () => {

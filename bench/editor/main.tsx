@@ -11,6 +11,7 @@ import { Editor, flushPendingEditorChanges, type EditorHandle } from '../../web/
 import { OutlinePanel, useDocumentStore, useHeadings } from '../../web/workspace';
 import { diagramsDrawn } from '../../web/editor/preview/mermaidWidget';
 import { generateMarkdown } from './generate';
+import './actionsBench';
 
 function Owner({ showOutline }: { showOutline: boolean }) {
   const tab = useDocumentStore((s) => s.tabs.find((t) => t.id === s.activeId) ?? s.tabs[0]);

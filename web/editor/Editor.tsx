@@ -80,6 +80,8 @@ export interface EditorProps {
   value: string;
   mode: EditorMode;
   filePath?: string | null;
+  /** The tab's id: owner of images pasted into this document. */
+  documentId?: string;
   typewriter?: boolean;
   lineNumbers?: boolean;
   wordWrap?: boolean;
@@ -173,6 +175,7 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
     const core = createEditorCore(host, knownText.current, {
       mode,
       filePath,
+      documentId: props.documentId,
       typewriter,
       lineNumbers: showLineNumbers,
       wordWrap,

@@ -87,3 +87,65 @@ describe('copy as HTML', () => {
     expect(messages).toEqual([]);
   });
 });
+
+describe('copy as HTML through the asynchronous clipboard', () => {
+  const written: ClipboardItem[][] = [];
+  let releaseHtml: ((html: string) => void) | null = null;
+  // jsdom's blobs have no text(); WebKit's do.
+  const blobText = (blob: Blob) =>
+    new Promise<string>((resolve) => {
+      const reader = new FileReader();
+      reader.onload = () => resolve(String(reader.result));
+      reader.readAsText(blob);
+    });
+  let view: EditorView;
+  const messages: string[] = [];
+
+  class FakeClipboardItem {
+    constructor(readonly items: Record<string, Blob | Promise<Blob>>) {}
+  }
+
+  beforeEach(() => {
+    resetSettingsForTests({ locale: 'en' });
+    written.length = 0;
+    messages.length = 0;
+    releaseHtml = null;
+    vi.stubGlobal('ClipboardItem', FakeClipboardItem);
+    Object.defineProperty(navigator, 'clipboard', {
+      configurable: true,
+      value: { write: vi.fn(async (items: ClipboardItem[]) => void written.push(items)) },
+    });
+    registerExportPipeline(async () => ({
+      markdownToHtml: vi.fn(),
+      markdownToBodyHtml: () => new Promise<string>((resolve) => (releaseHtml = resolve)),
+    }));
+    setEditorHost({
+      showMessage: (message: string) => messages.push(message),
+      showError: (error: unknown) => messages.push(String(error)),
+    } as unknown as EditorHost);
+    view = new EditorView({
+      state: EditorState.create({ doc: '# T' }),
+      parent: document.body,
+    });
+  });
+  afterEach(() => {
+    view.destroy();
+    vi.unstubAllGlobals();
+    Reflect.deleteProperty(navigator, 'clipboard');
+    registerExportPipeline(null);
+    setEditorHost(null);
+  });
+
+  it('hands the clipboard one item inside the click, its HTML promised', async () => {
+    runEditorAction(view, 'copyHtml');
+    // Written before the conversion has finished: still inside the click.
+    expect(written).toHaveLength(1);
+    const item = written[0][0] as unknown as FakeClipboardItem;
+    expect(Object.keys(item.items).sort()).toEqual(['text/html', 'text/plain']);
+    expect(await blobText(item.items['text/plain'] as Blob)).toBe('# T');
+    await vi.waitFor(() => expect(releaseHtml).not.toBeNull());
+    releaseHtml!('<h1>T</h1>');
+    expect(await blobText(await item.items['text/html'])).toBe('<h1>T</h1>');
+    await vi.waitFor(() => expect(messages).toEqual(['HTML copied']));
+  });
+});

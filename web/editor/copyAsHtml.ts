@@ -47,20 +47,43 @@ export function writeHtmlToClipboard(html: string, text: string): boolean {
 }
 
 /**
+ * Puts one clipboard item on the page's clipboard: `html` (which may still
+ * be computed) as "text/html" and `text` as "text/plain". The item is made
+ * and handed to the clipboard at once, so the write stays inside the click
+ * that asked for it; without the asynchronous clipboard the page runs a
+ * copy itself once the HTML is ready.
+ */
+export function writeHtmlItem(html: Promise<string>, text: string): Promise<void> {
+  if (typeof ClipboardItem !== 'undefined' && navigator.clipboard?.write) {
+    const item = new ClipboardItem({
+      'text/html': html.then((markup) => new Blob([markup], { type: 'text/html' })),
+      'text/plain': new Blob([text], { type: 'text/plain' }),
+    });
+    return navigator.clipboard.write([item]);
+  }
+  return html.then((markup) => {
+    if (!writeHtmlToClipboard(markup, text)) {
+      throw new Error(translate(getLocale(), 'error.clipboardHtml'));
+    }
+  });
+}
+
+/**
  * Copies the main selection, or the whole document when nothing is
  * selected, as the export's HTML beside its Markdown, and says so; a
- * failure goes to the host's error display.
+ * failure goes to the host's error display. The editor takes the focus
+ * back either way.
  */
 export async function copyAsHtml(view: EditorView): Promise<void> {
   const { from, to, empty } = view.state.selection.main;
   const markdown = empty ? docText(view.state.doc) : view.state.sliceDoc(from, to);
+  const html = markdownBodyHtml(markdown);
   try {
-    const html = await markdownBodyHtml(markdown);
-    if (!writeHtmlToClipboard(html, markdown)) {
-      throw new Error(translate(getLocale(), 'error.clipboardHtml'));
-    }
+    await Promise.all([html, writeHtmlItem(html, markdown)]);
     showMessage(translate(getLocale(), 'toast.copiedHtml'));
   } catch (error) {
     showError(error);
+  } finally {
+    if (view.dom.isConnected) view.focus();
   }
 }

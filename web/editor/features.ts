@@ -6,6 +6,8 @@
 import type { EditorState, Extension, StateEffect } from '@codemirror/state';
 import type { EditorView, KeyBinding, WidgetType } from '@codemirror/view';
 import type { SyntaxNode } from '@lezer/common';
+import { formattingContentEvents, formattingKeymap, formattingTyping } from './formatting';
+import { runEditorAction } from './actions';
 import { applyPreviewStyles } from './preview/previewStyles';
 import { previewContentEvents } from './preview/contentEvents';
 import { pendingFenceExtensions } from './preview/pendingFences';
@@ -25,6 +27,8 @@ import {
 export interface SharedEditorOptions {
   filePath: string | null;
   readOnly: boolean;
+  /** The tab's id: owner of the images pasted into its document. */
+  documentId?: string;
 }
 
 /** What fills the preview slot in preview mode (decorations, pending fences, table selection filter). */
@@ -57,12 +61,12 @@ export function setTableWidget(next: typeof tableWidget): void {
 
 /** Bracket closing and symmetric pairing of typed characters. */
 export function typingExtensions(): Extension {
-  return [];
+  return formattingTyping();
 }
 
 /** The fixed formatting keymap (bold, headings, lists, …). */
 export function formattingKeyBindings(): KeyBinding[] {
-  return [];
+  return formattingKeymap(runEditorAction);
 }
 
 /** Preview-mode keys: fence completion, heading push-down, block edges, entering widgets and tables. */
@@ -72,7 +76,7 @@ export function previewKeyBindings(options: SharedEditorOptions): KeyBinding[] {
 
 /** Paste and drop of images and HTML, link following and task toggling by mouse. */
 export function contentEventExtensions(options: SharedEditorOptions): Extension {
-  return previewContentEvents(options);
+  return [formattingContentEvents(options), previewContentEvents(options)];
 }
 
 /** Inserts an empty table of the given size at the caret. */

@@ -1,5 +1,7 @@
-// What the application plugs into the live preview: where images load from
-// and the export's Markdown pipeline for HTML blocks with details elements.
+// What the application plugs into the editor: where images load from, where
+// pasted images wait until saved, and the export's Markdown pipeline for
+// HTML blocks with details elements.
 export { setImageSourceServices, type ImageSourceServices } from './imageSources';
 export { setMarkdownBodyRenderer, type MarkdownBodyRenderer } from './preview/htmlWidgets';
 export { setTableWidget } from './features';
+export { setPastedImageStore, type PastedImageStore } from './formatting';

@@ -3,7 +3,13 @@
 // as the body of a POST to the page's own scheme; the shell checks the
 // calling window's capability, the size and the length, then puts the image
 // on the clipboard. The pixels never become JSON.
+//
+// Reading goes the other way as an ordinary command: WebKitGTK does not hand
+// a copied image to the page's paste event, so the page asks the shell.
 import { CommandError } from './commandError';
+import { callCommand, type ClipboardImage } from './commands';
+
+export type { ClipboardImage } from './commands';
 
 const writeImageCommand = 'plugin:clipboard-manager|write_image';
 
@@ -36,4 +42,20 @@ export async function writeClipboardImage(
   if (response.ok) return;
   const text = (await response.text().catch(() => '')).trim();
   throw CommandError.from(writeImageCommand, text || `${response.status} ${response.statusText}`);
+}
+
+/**
+ * The clipboard's image with its MIME type and bytes; null when the
+ * clipboard offers no image or its owner gives no data.
+ */
+export async function readClipboardImage(): Promise<{
+  mimeType: string;
+  bytes: Uint8Array;
+} | null> {
+  const image: ClipboardImage | null = await callCommand('plugin:clipboard-manager|read_image');
+  if (!image) return null;
+  const binary = atob(image.base64);
+  const bytes = new Uint8Array(binary.length);
+  for (let index = 0; index < binary.length; index += 1) bytes[index] = binary.charCodeAt(index);
+  return { mimeType: image.mimeType, bytes };
 }

@@ -30,6 +30,12 @@ export interface TextFileContent {
   fileIdentity: string | null;
 }
 
+/** An image read from the desktop clipboard: its MIME type and its bytes in base64. */
+export interface ClipboardImage {
+  mimeType: string;
+  base64: string;
+}
+
 /** One match of `search_regex`; offsets count UTF-16 code units in `lineText`. */
 export interface SearchMatch {
   line: number;
@@ -194,6 +200,7 @@ export interface PluginCommands {
   };
   'plugin:clipboard-manager|read_text': { args: NoArgs; reply: string };
   'plugin:clipboard-manager|write_text': { args: { text: string }; reply: null };
+  'plugin:clipboard-manager|read_image': { args: NoArgs; reply: ClipboardImage | null };
   'plugin:updater|check': { args: { timeout?: number }; reply: UpdateInfo | null };
   'plugin:updater|download_and_install': {
     args: { onEvent: BridgeChannel<UpdateDownloadEvent> };

@@ -32,6 +32,6 @@ export type {
   MessageDialogOptions,
 } from './dialog';
 export { readClipboardText, writeClipboardText } from './clipboard';
-export { writeClipboardImage } from './clipboardImage';
+export { readClipboardImage, writeClipboardImage } from './clipboardImage';
 export { openUrl, revealItemsInDir } from './opener';
 export { getVersion, osLocale } from './app';

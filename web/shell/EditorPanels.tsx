@@ -90,6 +90,7 @@ const EditorPanel = memo(function EditorPanel({
           value={tab.content}
           mode={tab.mode}
           filePath={tab.path}
+          documentId={tab.id}
           typewriter={preferences.typewriter}
           lineNumbers={preferences.lineNumbers}
           wordWrap={preferences.wordWrap}

@@ -1,8 +1,9 @@
-// plugin:clipboard-manager — the desktop clipboard as text.
+// plugin:clipboard-manager — the desktop clipboard: text, and reading an image.
 #include <gtk/gtk.h>
 
 #include <memory>
 
+#include "shell/clipboard_image_read.h"
 #include "shell/plugins/plugin.h"
 
 namespace vorlane::shell {
@@ -26,6 +27,12 @@ void read_text(PluginCall& call) {
       reply);
 }
 
+// The clipboard's image as {mimeType, base64}, or null (read_clipboard_image).
+void read_image(PluginCall& call) {
+  ReplySinkPtr reply = call.reply;
+  read_clipboard_image(desktop_clipboard(), [reply](Json image) { reply->answer(image); });
+}
+
 void write_text(PluginCall& call) {
   const std::string text = call.args.string("text");
   gtk_clipboard_set_text(desktop_clipboard(), text.data(), static_cast<gint>(text.size()));
@@ -35,11 +42,12 @@ void write_text(PluginCall& call) {
 }  // namespace
 
 Plugin clipboard_plugin() {
-  return Plugin{"clipboard-manager",
-                "clipboard-manager",
-                {{"read_text", &read_text}, {"write_text", &write_text}},
-                "",
-                nullptr};
+  return Plugin{
+      "clipboard-manager",
+      "clipboard-manager",
+      {{"read_text", &read_text}, {"write_text", &write_text}, {"read_image", &read_image}},
+      "",
+      nullptr};
 }
 
 }  // namespace vorlane::shell

@@ -81,6 +81,8 @@ export interface EditorCallbacks {
 export interface EditorCoreOptions {
   mode: EditorMode;
   filePath: string | null;
+  /** The tab's id, owner of images pasted into the document ("" for none). */
+  documentId?: string;
   typewriter: boolean;
   /** Already reduced to source mode by the caller. */
   lineNumbers: boolean;
@@ -184,7 +186,11 @@ export function createEditorCore(
   options: EditorCoreOptions,
 ): EditorCore {
   const { callbacks } = options;
-  const shared: SharedEditorOptions = { filePath: options.filePath, readOnly: options.readOnly };
+  const shared: SharedEditorOptions = {
+    filePath: options.filePath,
+    readOnly: options.readOnly,
+    documentId: options.documentId ?? '',
+  };
   let mode: EditorMode = options.mode;
   let readOnly = options.readOnly;
   let typewriter = options.typewriter;

@@ -49,6 +49,8 @@ export interface FakeBackend {
   startupFile: string | null;
   /** Whether start at login is on (the autostart plugin's state). */
   autostartEnabled: boolean;
+  /** The desktop clipboard's image as `plugin:clipboard-manager|read_image` answers it. */
+  clipboardImage: { mimeType: string; base64: string } | null;
   /**
    * Writes a text file as another program would (folders created): a new
    * identity unless one is given. Returns the identity.
@@ -440,6 +442,8 @@ export function installFakeBackend(): FakeBackend {
         return backend.autostartEnabled;
       case 'plugin:updater|check':
         return null;
+      case 'plugin:clipboard-manager|read_image':
+        return backend.clipboardImage;
       default:
         // The shell's other plugin commands succeed without a reply.
         if (command.startsWith('plugin:')) return null;
@@ -489,6 +493,7 @@ export function installFakeBackend(): FakeBackend {
     session: null,
     startupFile: null,
     autostartEnabled: false,
+    clipboardImage: null,
     put: (path, content, options = {}) => {
       const identity = storeText(path, content, options.encoding ?? utf8, false);
       if (options.identity === undefined) return identity;
