@@ -73,6 +73,7 @@ import {
   useRecentFiles,
 } from '../workspace';
 import { appCommands, refreshAppCommands, type AppCommands } from './appCommands';
+import { AiDialogHost } from './AiDialogHost';
 import { AppDialogs } from './AppDialogs';
 import { SettingsDialogHost } from './SettingsDialogHost';
 import {
@@ -85,6 +86,7 @@ import {
 } from './editorCommands';
 import { onInterruptedSaves } from '../workspace/documentIo/restoredSaves';
 import { useActiveDocumentEffects } from './useActiveDocumentEffects';
+import { useAiAssistant } from './useAiAssistant';
 import { useAppDialogs } from './useAppDialogs';
 import { useBackendSubscription } from './useBackendSubscription';
 import { useCloseFlow } from './useCloseFlow';
@@ -149,6 +151,7 @@ export function App() {
     },
     toast.showSuccess,
   );
+  const ai = useAiAssistant();
   const settingsDialog = useSettingsDialog({
     locale,
     setLocaleState,
@@ -162,6 +165,8 @@ export function App() {
     setSidebarTabState: setSidebarTab,
     shortcuts,
     show: toast.show,
+    aiConfig: ai.aiConfig,
+    onAiConfig: ai.onAiConfig,
   });
 
   const handleSidebarTab = useCallback((tab: SidebarTab) => {
@@ -455,7 +460,8 @@ export function App() {
             locale={locale}
             hidden={welcome}
             preferences={editorPreferences}
-            aiEnabled={false}
+            aiEnabled={ai.aiConfig.enabled}
+            onAiRequest={ai.onAiRequest}
             registerEditor={registerTabEditor}
             onChange={onEditorChange}
             onModeChange={onEditorMode}
@@ -490,6 +496,7 @@ export function App() {
       />
       <AppDialogs locale={locale} dialogs={dialogs} />
       <SettingsDialogHost locale={locale} dialog={settingsDialog} />
+      <AiDialogHost locale={locale} assistant={ai} />
     </div>
   );
 }

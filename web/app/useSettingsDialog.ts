@@ -5,6 +5,7 @@
 // their state setters. Registers the two openers the menus and the welcome
 // page call (`shellFeatures.openSettings`, `openShortcuts`).
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import type { AiConfig } from '../ai';
 import { getLocale, setLocale, translate, type Locale } from '../base/messages';
 import {
   getAutoAddDocumentFolder,
@@ -51,6 +52,9 @@ export interface SettingsDialogInputs {
   setSidebarTabState(tab: SidebarTab): void;
   shortcuts: WindowShortcuts;
   show(message: string, kind?: ToastKind): void;
+  /** The AI assistant's current configuration, and its setter that also saves it. */
+  aiConfig: AiConfig;
+  onAiConfig(config: AiConfig): void;
 }
 
 export interface SettingsDialogState {
@@ -163,7 +167,7 @@ export function useSettingsDialog(inputs: SettingsDialogInputs): SettingsDialogS
         now().show(translate(getLocale(), 'unavailable.defaultMarkdownApp'), 'error'),
       onShortcutMap: (map) => now().shortcuts.onShortcutMap(map),
       onResetShortcuts: () => now().shortcuts.onResetShortcuts(),
-      onAiConfig: () => undefined,
+      onAiConfig: (config) => now().onAiConfig(config),
     };
   }, []);
 
@@ -202,7 +206,7 @@ export function useSettingsDialog(inputs: SettingsDialogInputs): SettingsDialogS
       launchAtLogin: null,
       systemSettingsBusy: false,
       shortcutMap: shortcuts.shortcutMap,
-      aiConfig: null,
+      aiConfig: inputs.aiConfig,
     }),
     [
       inputs.locale,
@@ -235,6 +239,7 @@ export function useSettingsDialog(inputs: SettingsDialogInputs): SettingsDialogS
       metadataTitle,
       metadataAuthor,
       shortcuts.shortcutMap,
+      inputs.aiConfig,
     ],
   );
 
