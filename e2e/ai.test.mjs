@@ -114,7 +114,8 @@ async function dialogState(driver) {
        reasoningOpen: dialog.querySelector('.ai-reasoning')?.open ?? null,
        result: dialog.querySelector('.ai-result-field textarea')?.value ?? null,
        notice: [...dialog.querySelectorAll('.ai-notice')].map((n) => n.textContent),
-       error: text('.ai-error'),
+       // Not "error": a returned member of that name reads to the driver as a failure.
+       errorLine: text('.ai-error'),
        buttons: [...dialog.querySelectorAll('.ai-actions button')].map((b) => (b.disabled ? '(' + b.textContent + ')' : b.textContent)),
      };`,
     [],
@@ -258,7 +259,7 @@ describe('the AI dialog', () => {
     const state = await waitForDialog(driver, (s) => s.status === null);
     assert.deepEqual(state.notice, ['Stopped. Received text is preserved and may be incomplete.']);
     assert.equal(state.result, 'Partial ');
-    assert.equal(state.error, null);
+    assert.equal(state.errorLine, null);
     await provider.waitForHangUp(provider.of('generate')[0]);
     await dialogButton(driver, 'Cancel');
   });
@@ -287,9 +288,9 @@ describe('the AI dialog', () => {
     provider.release();
     await waitForDialog(driver, (s) => s.result === 'Late' && s.status === null);
     await dialogButton(driver, 'Replace Original');
-    const state = await waitForDialog(driver, (s) => s.error !== null);
+    const state = await waitForDialog(driver, (s) => s.errorLine !== null);
     assert.equal(
-      state.error,
+      state.errorLine,
       'The document changed while the request was running, so the original text cannot be replaced safely.',
     );
     assert.equal(await editorText(driver), '# Notes\n\nfXrst line\nsecond line\n');
@@ -325,8 +326,8 @@ describe('the AI dialog', () => {
       await select(driver, 9, 19);
       await openAiDialog(driver);
       await dialogButton(driver, 'Generate');
-      const state = await waitForDialog(driver, (s) => s.error !== null);
-      assert.equal(state.error, `AI request failed: ${message}`);
+      const state = await waitForDialog(driver, (s) => s.errorLine !== null);
+      assert.equal(state.errorLine, `AI request failed: ${message}`);
       if (partial) {
         assert.equal(state.result, partial);
         await dialogButton(driver, 'Replace Original');
