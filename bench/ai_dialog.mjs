@@ -130,7 +130,14 @@ async function streamBench(provider) {
   try {
     await driver.setTimeouts(undefined, undefined, 600_000);
     const piece = 'x'.repeat(deltaLength - 1) + '\n';
-    provider.nextReply({ events: Array.from({ length: deltaCount }, () => ({ text: piece })) });
+    const events = Array.from({ length: deltaCount }, () => ({ text: piece }));
+    // Paced: a rest after every 1,000 deltas lets frames run between them,
+    // so each thousand's page time shows on its own.
+    provider.nextReply({ events, pauseEvery: windowSize, pauseMs: 300 });
+    await driver.executeAsyncScript(openDialogScript, []);
+    const paced = await driver.executeAsyncScript(generateScript, []);
+    await closeDialog(driver);
+    provider.nextReply({ events });
     await driver.executeAsyncScript(openDialogScript, []);
     const streamed = await driver.executeAsyncScript(generateScript, []);
     await closeDialog(driver);
@@ -142,13 +149,17 @@ async function streamBench(provider) {
     let longest = 0;
     for (let i = 1; i < frames.length; i++)
       longest = Math.max(longest, frames[i][0] - frames[i - 1][0]);
-    const first = windowTime(frames, 0, windowSize);
-    const last = windowTime(frames, deltaCount - windowSize, windowSize);
+    const first = windowTime(paced.frames, 0, windowSize);
+    const last = windowTime(paced.frames, deltaCount - windowSize, windowSize);
     console.log(`Streaming ${deltaCount} deltas of ${deltaLength} characters (2 MB), one run:`);
+    console.log(
+      `  paced (a 300 ms rest after each thousand, ${paced.frames.length} frames), page time of a thousand:`,
+    );
     console.log(`  first ${windowSize} deltas  ${ms(first)}`);
     console.log(
       `  last ${windowSize} deltas   ${ms(last)}   (${(last / first).toFixed(2)}× the first)`,
     );
+    console.log('  at full speed:');
     console.log(
       `  whole stream       ${ms(streamed.total)}   in ${frames.length} frames, longest frame ${ms(longest)}`,
     );
@@ -182,9 +193,10 @@ async function openBench(provider) {
       }
       // The pointer on the preview: its tooltip is the whole text, drawn by GTK.
       await driver.executeAsyncScript(openDialogScript, []);
-      const preview = Object.values(
-        await driver.executeScript(`return document.querySelector('.ai-source-preview');`, []),
-      )[0];
+      const preview = await driver.executeScript(
+        `return document.querySelector('.ai-source-preview');`,
+        [],
+      );
       await driver.performActions([
         {
           type: 'pointer',

@@ -100,7 +100,8 @@ export async function startFakeProvider() {
     /**
      * Queues the reply to the next generation: `events` ([{text, reasoning}])
      * streamed, ending with the protocol's end marker unless `end` is false;
-     * `holdAfter` n stops after n events until `release()`; `whole` answers
+     * `holdAfter` n stops after n events until `release()`; `pauseEvery` n
+     * rests `pauseMs` after every n events; `whole` answers
      * one JSON reply; `status` with `body` an error.
      */
     nextReply(reply) {
@@ -185,6 +186,8 @@ export async function startFakeProvider() {
     };
     for (let index = 0; index < events.length; index++) {
       if (reply.holdAfter === index) await hold();
+      if (reply.pauseEvery && index > 0 && index % reply.pauseEvery === 0)
+        await new Promise((resolve) => setTimeout(resolve, reply.pauseMs ?? 0));
       if (request.hungUp) return;
       await write(streamEvent(protocol, events[index]));
     }

@@ -3,6 +3,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { AiDelta } from '../platform';
 import { openDialogNames } from '../base/ui';
 import { AiDialog, type AiDialogProps } from './AiDialog';
+import { previewTooltip } from './previewTooltip';
+import { previewBlocks } from './SourcePreview';
 import type { AiConfig } from './config';
 import type { GenerateAiTextOptions } from './generate';
 
@@ -83,9 +85,43 @@ describe('AiDialog', () => {
     expect(note).toBe(
       `Process the whole document${new Intl.NumberFormat().format(12345)} characters`,
     );
+    // The tooltip stops at 10,000 characters.
     expect(document.querySelector('.ai-source-preview')?.getAttribute('title')).toBe(
-      'x'.repeat(12345),
+      'x'.repeat(10_000) + '…',
     );
+    expect(document.querySelector('.ai-source-preview')?.textContent).toBe('x'.repeat(12345));
+  });
+
+  it.each([
+    ['a short text whole', 'abc', 'abc'],
+    ['exactly the limit whole', 'y'.repeat(10_000), 'y'.repeat(10_000)],
+    ['a longer one cut with an ellipsis', 'y'.repeat(10_001), 'y'.repeat(10_000) + '…'],
+    ['never inside a surrogate pair', 'y'.repeat(9_999) + '😀' + 'y', 'y'.repeat(9_999) + '…'],
+  ])('preview tooltip: %s', (_name, text, expected) => {
+    expect(previewTooltip(text)).toBe(expected);
+  });
+
+  it.each([
+    ['empty', '', []],
+    ['short, one block', 'a\nb', ['a\nb']],
+    [
+      'long, cut after the first line feed past the block size',
+      'a'.repeat(5000) + '\n' + 'b'.repeat(5000),
+      ['a'.repeat(5000) + '\n', 'b'.repeat(5000)],
+    ],
+    [
+      'one endless line, cut at the longest block',
+      'c'.repeat(70_000),
+      ['c'.repeat(65_536), 'c'.repeat(70_000 - 65_536)],
+    ],
+    [
+      'never between the halves of a pair',
+      'c'.repeat(65_535) + '😀' + 'c'.repeat(10),
+      ['c'.repeat(65_535) + '😀', 'c'.repeat(10)],
+    ],
+  ])('preview blocks: %s', (_name, text, expected) => {
+    expect(previewBlocks(text)).toEqual(expected);
+    expect(previewBlocks(text).join('')).toBe(text);
   });
 
   it('waits, thinks, streams, then shows the whole reply, editable and applicable', async () => {

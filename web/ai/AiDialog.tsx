@@ -12,6 +12,7 @@ import type { AiConfig } from './config';
 import { aiErrorMessage } from './errors';
 import { generateAiText } from './generate';
 import { getAiProvider } from './providers';
+import { SourcePreview } from './SourcePreview';
 import { useStreamedText } from './useStreamedText';
 
 export interface AiDialogProps {
@@ -223,11 +224,7 @@ export function AiDialog({ locale, config, selection, readOnly, onApply, onClose
           />
         </label>
       ) : null}
-      {hasResult ? null : (
-        <div className="ai-source-preview" title={selection.text}>
-          {selection.text}
-        </div>
-      )}
+      {hasResult ? null : <SourcePreview text={selection.text} />}
       {reasoning !== '' ? (
         <details className="ai-reasoning" open={running && !hasResult}>
           <summary>{t('ai.reasoning')}</summary>
