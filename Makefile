@@ -61,6 +61,7 @@ bench: build
 	dbus-run-session -- node bench/app_open.mjs
 	dbus-run-session -- node bench/workspace_search.mjs
 	node bench/export.mjs
+	dbus-run-session -- node bench/ai_dialog.mjs
 
 format:
 	clang-format -i $$(git ls-files '*.cc' '*.h')

@@ -92,7 +92,16 @@ const generateScript = `
     for (;;) {
       const now = await new Promise((r) => requestAnimationFrame(r));
       const field = document.querySelector('.ai-result-field textarea');
-      frames.push([now, field ? field.textLength : 0]);
+      // While streaming the result is blocks of 4,100 characters here (each
+      // ends after the first line feed past 4,096), so the length is read
+      // without reading the whole text at every frame.
+      const stream = document.querySelector('.ai-stream-result');
+      const length = field
+        ? field.textLength
+        : stream
+          ? (stream.childElementCount - 1) * 4100 + stream.lastElementChild.textContent.length
+          : 0;
+      frames.push([now, length]);
       if (field && !document.querySelector('.ai-stream-status')) break;
     }
     done({ total: performance.now() - start, frames });

@@ -112,7 +112,9 @@ async function dialogState(driver) {
        status: text('.ai-stream-status'),
        reasoning: text('.ai-reasoning-text'),
        reasoningOpen: dialog.querySelector('.ai-reasoning')?.open ?? null,
-       result: dialog.querySelector('.ai-result-field textarea')?.value ?? null,
+       // The text area once the run ends, the streaming view while it runs.
+       result: dialog.querySelector('.ai-result-field textarea')?.value
+         ?? dialog.querySelector('.ai-stream-result')?.textContent ?? null,
        notice: [...dialog.querySelectorAll('.ai-notice')].map((n) => n.textContent),
        // Not "error": a returned member of that name reads to the driver as a failure.
        errorLine: text('.ai-error'),

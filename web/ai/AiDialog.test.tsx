@@ -5,6 +5,7 @@ import { openDialogNames } from '../base/ui';
 import { AiDialog, type AiDialogProps } from './AiDialog';
 import { previewTooltip } from './previewTooltip';
 import { previewBlocks } from './SourcePreview';
+import { extendBoundaries } from './StreamingResult';
 import type { AiConfig } from './config';
 import type { GenerateAiTextOptions } from './generate';
 
@@ -62,6 +63,9 @@ const send = (delta: Partial<AiDelta>) =>
   act(() => lastScript().options.onDelta?.({ text: '', reasoning: '', ...delta }));
 const status = () => document.querySelector('.ai-stream-status')?.textContent ?? null;
 const resultField = () => document.querySelector<HTMLTextAreaElement>('.ai-result-field textarea');
+const streamedResult = () => document.querySelector('.ai-stream-result');
+/** The result as shown: the streaming view while running, else the text area. */
+const shownResult = () => resultField()?.value ?? streamedResult()?.textContent ?? null;
 
 beforeEach(() => {
   scripts.length = 0;
@@ -124,6 +128,26 @@ describe('AiDialog', () => {
     expect(previewBlocks(text).join('')).toBe(text);
   });
 
+  it('streamed blocks: finished blocks stay as the text grows, and a new run starts over', () => {
+    const line = 'z'.repeat(99) + '\n';
+    const boundaries: number[] = [];
+    let text = '';
+    const seen: number[][] = [];
+    for (let step = 0; step < 300; step++) {
+      text += line;
+      seen.push([...extendBoundaries(text, boundaries)]);
+    }
+    const final = seen.at(-1)!;
+    for (const earlier of seen) expect(final.slice(0, earlier.length)).toEqual(earlier);
+    expect(
+      final.every((end, index) => text[end - 1] === '\n' && end > (final[index - 1] ?? 0) + 4096),
+    ).toBe(true);
+    expect(final.at(-1)! > text.length - 4200).toBe(true);
+    expect(extendBoundaries('short', boundaries)).toEqual([]);
+    const endless = 'q'.repeat(140_000);
+    expect(extendBoundaries(endless, [])).toEqual([65_536, 131_072]);
+  });
+
   it('waits, thinks, streams, then shows the whole reply, editable and applicable', async () => {
     const props = show();
     fireEvent.click(button('Generate'));
@@ -141,9 +165,10 @@ describe('AiDialog', () => {
 
     send({ text: 'Par' });
     send({ text: 'tial' });
-    await waitFor(() => expect(resultField()?.value).toBe('Partial'));
+    await waitFor(() => expect(shownResult()).toBe('Partial'));
     expect(status()).toBe('Writing the response…');
-    expect(resultField()?.readOnly).toBe(true);
+    expect(streamedResult()?.getAttribute('aria-readonly')).toBe('true');
+    expect(resultField()).toBeNull();
     expect(document.querySelector('.ai-source-preview')).toBeNull();
     expect(document.querySelector<HTMLDetailsElement>('.ai-reasoning')?.open).toBe(false);
     expect(button('Replace Original').hasAttribute('disabled')).toBe(true);
@@ -239,7 +264,7 @@ describe('AiDialog', () => {
     await act(async () => fireEvent.click(button('Stop generating')));
     await act(async () => script.resolve('Overwritten'));
     send({ text: ' late' });
-    expect(resultField()?.value).toBe('Kept');
+    expect(shownResult()).toBe('Kept');
     expect(
       screen.getByText('Stopped. Received text is preserved and may be incomplete.'),
     ).toBeTruthy();
@@ -287,7 +312,7 @@ describe('AiDialog', () => {
     send({ reasoning: '<img src="x" class="from-reasoning">' });
     send({ text: '<img src="x" class="from-text">' });
     await act(async () => lastScript().reject('ai_http_418: <img src="x" class="from-error">'));
-    await waitFor(() => expect(resultField()?.value).toBe('<img src="x" class="from-text">'));
+    await waitFor(() => expect(shownResult()).toBe('<img src="x" class="from-text">'));
     expect(document.querySelector('img')).toBeNull();
     expect(screen.getByRole('alert').textContent).toContain('<img src="x" class="from-error">');
   });

@@ -13,6 +13,7 @@ import { aiErrorMessage } from './errors';
 import { generateAiText } from './generate';
 import { getAiProvider } from './providers';
 import { SourcePreview } from './SourcePreview';
+import { StreamingResult } from './StreamingResult';
 import { useStreamedText } from './useStreamedText';
 
 export interface AiDialogProps {
@@ -245,13 +246,16 @@ export function AiDialog({ locale, config, selection, readOnly, onApply, onClose
       {hasResult ? (
         <label className="ai-field ai-result-field">
           <span>{t('ai.result')}</span>
-          <textarea
-            rows={12}
-            value={result}
-            readOnly={running}
-            spellCheck={false}
-            onChange={(event) => stream.setResult(event.target.value)}
-          />
+          {running ? (
+            <StreamingResult text={result} label={t('ai.result')} />
+          ) : (
+            <textarea
+              rows={12}
+              value={result}
+              spellCheck={false}
+              onChange={(event) => stream.setResult(event.target.value)}
+            />
+          )}
         </label>
       ) : null}
       {readOnly && hasResult ? <div className="ai-notice">{t('ai.readOnly')}</div> : null}
