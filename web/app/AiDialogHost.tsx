@@ -13,8 +13,11 @@ const AiDialog = lazy(() =>
 
 export function AiDialogHost({ locale, assistant }: { locale: Locale; assistant: AiAssistant }) {
   const { aiRequest, aiConfig, closeAiDialog } = assistant;
-  const tab = useDocumentStore((state) =>
-    aiRequest ? state.tabs.find((entry) => entry.id === aiRequest.tabId) : undefined,
+  // Only whether the tab still takes text, so typing elsewhere renders nothing here.
+  const editable = useDocumentStore((state) =>
+    aiRequest
+      ? (state.tabs.find((entry) => entry.id === aiRequest.tabId)?.documentEditable ?? false)
+      : false,
   );
   if (!aiRequest) return null;
   const { tabId, selection } = aiRequest;
@@ -24,7 +27,7 @@ export function AiDialogHost({ locale, assistant }: { locale: Locale; assistant:
         locale={locale}
         config={aiConfig}
         selection={selection}
-        readOnly={!tab?.documentEditable}
+        readOnly={!editable}
         onApply={(text, insertBelow) =>
           tabEditor(tabId)?.applyAiResult(selection, text, insertBelow) ?? false
         }
