@@ -16,6 +16,7 @@ import {
   pressKeys,
   settingsPath,
   startEditor,
+  tabs,
   typeAtEnd,
   waitForEditorText,
 } from './editorHelpers.mjs';
@@ -340,6 +341,32 @@ describe('the AI dialog', () => {
       }
     });
   }
+
+  // Last: it closes the document. Window shortcuts keep working while the
+  // dialog shows, so the tab can be closed under it.
+  test('a tab closed while running leaves only Copy', async () => {
+    const { driver } = app;
+    provider.nextReply({ events: [{ text: 'Kept for copying' }], holdAfter: 0 });
+    await select(driver, 9, 19);
+    await openAiDialog(driver);
+    await dialogButton(driver, 'Generate');
+    await provider.held();
+    await pressKeys(driver, Keys.Control, 'w');
+    await eventually(async () => !(await tabs(driver)).some((tab) => tab.name === 'notes.md'));
+    provider.release();
+    const state = await waitForDialog(
+      driver,
+      (s) => s.result === 'Kept for copying' && s.status === null,
+    );
+    assert.deepEqual(state.buttons, [
+      'Cancel',
+      'Copy Result',
+      '(Insert Below)',
+      '(Replace Original)',
+    ]);
+    assert.deepEqual(state.notice, ['This document is read-only. You can still copy the result.']);
+    await dialogButton(driver, 'Cancel');
+  });
 });
 
 describe('the AI page of the settings dialog', () => {
