@@ -64,6 +64,7 @@ bench: build
 	dbus-run-session -- node bench/workspace_search.mjs
 	node bench/export.mjs
 	dbus-run-session -- node bench/visual_actions.mjs
+	dbus-run-session -- node bench/ai_dialog.mjs
 
 format:
 	clang-format -i $$(git ls-files '*.cc' '*.h')

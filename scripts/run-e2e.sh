@@ -2,7 +2,9 @@
 # Runs the end-to-end suite on the real program: a private X server (Xvfb)
 # with a small window manager, inside a private D-Bus session, so that the
 # single-instance hand-over and the keyring work as on a desktop and nothing
-# touches the user's own session.
+# touches the user's own session. The keyring is a throw-away one, unlocked,
+# with its own home: one serves the whole run, so a test that stores a key
+# removes it again.
 #
 #   scripts/run-e2e.sh                       every file in e2e/
 #   scripts/run-e2e.sh e2e/search.test.mjs   only the files given
@@ -25,5 +27,10 @@ exec dbus-run-session -- bash -c '
   # home; no cache keeps that removal clean.
   export MESA_SHADER_CACHE_DISABLE=true
   openbox >/dev/null 2>&1 &
+  keyring_home=$(mktemp -d)
+  trap "kill $xvfb_pid 2>/dev/null || true; rm -f $display_file; rm -rf $keyring_home" EXIT
+  printf "vorlane-test\n" | env HOME="$keyring_home" XDG_DATA_HOME="$keyring_home/data" \
+    XDG_RUNTIME_DIR="$keyring_home" gnome-keyring-daemon --unlock --components=secrets \
+    >/dev/null 2>&1 || true
   if (($#)); then node --test --test-concurrency=1 "$@"; else node --test --test-concurrency=1 e2e/; fi
 ' bash "$@"

@@ -74,6 +74,7 @@ import {
   useRecentFiles,
 } from '../workspace';
 import { appCommands, refreshAppCommands, type AppCommands } from './appCommands';
+import { AiDialogHost } from './AiDialogHost';
 import { AppDialogs } from './AppDialogs';
 import { SettingsDialogHost } from './SettingsDialogHost';
 import {
@@ -86,6 +87,7 @@ import {
 } from './editorCommands';
 import { onInterruptedSaves } from '../workspace/documentIo/restoredSaves';
 import { useActiveDocumentEffects } from './useActiveDocumentEffects';
+import { useAiAssistant } from './useAiAssistant';
 import { useAppDialogs } from './useAppDialogs';
 import { useBackendSubscription } from './useBackendSubscription';
 import { useCloseFlow } from './useCloseFlow';
@@ -152,6 +154,7 @@ export function App() {
     toast.showSuccess,
   );
   const updates = useUpdates(locale, toast.show);
+  const ai = useAiAssistant();
   const settingsDialog = useSettingsDialog({
     locale,
     setLocaleState,
@@ -165,6 +168,8 @@ export function App() {
     setSidebarTabState: setSidebarTab,
     shortcuts,
     show: toast.show,
+    aiConfig: ai.aiConfig,
+    onAiConfig: ai.onAiConfig,
   });
 
   const handleSidebarTab = useCallback((tab: SidebarTab) => {
@@ -465,7 +470,8 @@ export function App() {
             locale={locale}
             hidden={welcome}
             preferences={editorPreferences}
-            aiEnabled={false}
+            aiEnabled={ai.aiConfig.enabled}
+            onAiRequest={ai.onAiRequest}
             registerEditor={registerTabEditor}
             onChange={onEditorChange}
             onModeChange={onEditorMode}
@@ -500,6 +506,7 @@ export function App() {
       />
       <AppDialogs locale={locale} dialogs={dialogs} />
       <SettingsDialogHost locale={locale} dialog={settingsDialog} />
+      <AiDialogHost locale={locale} assistant={ai} />
     </div>
   );
 }

@@ -5,6 +5,7 @@
 // their state setters. Registers the two openers the menus and the welcome
 // page call (`shellFeatures.openSettings`, `openShortcuts`).
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import type { AiConfig } from '../ai';
 import { getLocale, setLocale, translate, type Locale } from '../base/messages';
 import {
   getAutoAddDocumentFolder,
@@ -59,6 +60,9 @@ export interface SettingsDialogInputs {
   setSidebarTabState(tab: SidebarTab): void;
   shortcuts: WindowShortcuts;
   show(message: string, kind?: ToastKind): void;
+  /** The AI assistant's current configuration, and its setter that also saves it. */
+  aiConfig: AiConfig;
+  onAiConfig(config: AiConfig): void;
 }
 
 export interface SettingsDialogState {
@@ -193,7 +197,7 @@ export function useSettingsDialog(
       onConfigureMarkdownDefault: () => void configureMarkdownDefault(services.current, systemHost),
       onShortcutMap: (map) => now().shortcuts.onShortcutMap(map),
       onResetShortcuts: () => now().shortcuts.onResetShortcuts(),
-      onAiConfig: () => undefined,
+      onAiConfig: (config) => now().onAiConfig(config),
     };
   }, [systemHost]);
 
@@ -232,7 +236,7 @@ export function useSettingsDialog(
       launchAtLogin,
       systemSettingsBusy,
       shortcutMap: shortcuts.shortcutMap,
-      aiConfig: null,
+      aiConfig: inputs.aiConfig,
     }),
     [
       inputs.locale,
@@ -267,6 +271,7 @@ export function useSettingsDialog(
       launchAtLogin,
       systemSettingsBusy,
       shortcuts.shortcutMap,
+      inputs.aiConfig,
     ],
   );
 

@@ -320,6 +320,8 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
         const change = aiResultSpec(core.view.state, selection, text, append);
         if (!change) return false;
         core.view.dispatch(change);
+        // The caret waits after the new text, so typing (or undo) goes on there.
+        core.view.focus();
         return true;
       },
       getViewState: () => viewStateGetter.current(),

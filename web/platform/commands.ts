@@ -508,7 +508,7 @@ export function generateAiText(
   requestId: string,
   onDelta: BridgeChannel<AiDelta>,
 ): Promise<string> {
-  return callCommand('generate_ai_text', { request, requestId, onDelta });
+  return callCommand('generate_ai_text', { requestId, onDelta, request });
 }
 
 /** Stops the generation with this id ("ai_cancelled" answers its call). */

@@ -100,7 +100,15 @@ function values(overrides: Partial<SettingsValues> = {}): SettingsValues {
     launchAtLogin: null,
     systemSettingsBusy: false,
     shortcutMap: defaultShortcuts(false),
-    aiConfig: null,
+    aiConfig: {
+      enabled: false,
+      provider: 'deepseek',
+      protocol: 'openai',
+      baseUrl: 'https://api.deepseek.com',
+      model: 'deepseek-chat',
+      temperature: 0.4,
+      maxTokens: 32768,
+    },
     ...overrides,
   };
 }

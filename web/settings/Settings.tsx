@@ -5,6 +5,8 @@
 // loads this module the first time the dialog opens.
 import { Search, X } from 'lucide-react';
 import { useEffect, useMemo, useRef, useState, type ComponentType } from 'react';
+import { AiSettingsPage } from '../ai/AiSettingsPage';
+import { useAiSettingsState } from '../ai/useAiSettingsState';
 import { translate } from '../base/messages';
 import { useOpenDialog } from '../base/ui/openDialogs';
 import { shortcutRecorderAttribute } from '../shell/shortcutKeys';
@@ -18,7 +20,6 @@ import {
 } from './settingsModel';
 import {
   AboutPage,
-  AiPage,
   AppearancePage,
   DocumentPage,
   EditorPage,
@@ -36,13 +37,12 @@ export interface SettingsProps {
   handlers: SettingsHandlers;
 }
 
-const pages: Record<Exclude<SettingsCategoryId, 'shortcuts'>, ComponentType<PageProps>> = {
+const pages: Record<Exclude<SettingsCategoryId, 'shortcuts' | 'ai'>, ComponentType<PageProps>> = {
   general: GeneralPage,
   workspace: WorkspacePage,
   editor: EditorPage,
   appearance: AppearancePage,
   document: DocumentPage,
-  ai: AiPage,
   about: AboutPage,
 };
 
@@ -64,6 +64,9 @@ export function Settings({
   const [shortcutError, setShortcutError] = useState<string | null>(null);
   const searchField = useRef<HTMLInputElement>(null);
   useOpenDialog(true, 'settings');
+  // Lives while the dialog is open, so a typed key, the key check and the
+  // test's status survive a visit to another category.
+  const aiState = useAiSettingsState(values.aiConfig, locale);
 
   useEffect(() => searchField.current?.focus(), []);
 
@@ -101,6 +104,15 @@ export function Settings({
         onError={setShortcutError}
         onShortcutMap={handlers.onShortcutMap}
         onResetShortcuts={handlers.onResetShortcuts}
+      />
+    );
+  } else if (shown === 'ai') {
+    page = (
+      <AiSettingsPage
+        locale={locale}
+        config={values.aiConfig}
+        onConfig={handlers.onAiConfig}
+        state={aiState}
       />
     );
   } else if (shown !== null) {

@@ -410,15 +410,6 @@ export function DocumentPage({ locale, values, handlers }: PageProps) {
   );
 }
 
-/**
- * The AI assistant's page. Its rows (provider, endpoint, model, key, test)
- * arrive with the assistant's settings; until then the page says how the
- * assistant treats the text it is given.
- */
-export function AiPage({ locale }: PageProps) {
-  return <p className="settings-page-desc">{translate(locale, 'settings.aiPrivacy')}</p>;
-}
-
 export function AboutPage({ locale }: PageProps) {
   const t = translator(locale);
   return (

@@ -54,12 +54,23 @@ export interface SettingsNumberProps {
   step: number;
   onChange(value: number): void;
   label: string;
+  /** Whole numbers only: a fraction is not reported, like a number out of range. */
+  integer?: boolean;
 }
 
-/** The number a field's text stands for, when it is one within [min, max]. */
-export function numberInRange(text: string, min: number, max: number): number | null {
+/**
+ * The number a field's text stands for, when it is one within [min, max]
+ * (and a whole number when `integer`).
+ */
+export function numberInRange(
+  text: string,
+  min: number,
+  max: number,
+  integer = false,
+): number | null {
   if (text.trim() === '') return null;
   const value = Number(text);
+  if (integer && !Number.isInteger(value)) return null;
   return Number.isFinite(value) && value >= min && value <= max ? value : null;
 }
 
@@ -71,7 +82,15 @@ export function numberInRange(text: string, min: number, max: number): number | 
  * "16" passes through "2" without losing it, and an emptied field is never
  * reported as 0. Closing the dialog meanwhile reports nothing.
  */
-export function SettingsNumber({ value, min, max, step, onChange, label }: SettingsNumberProps) {
+export function SettingsNumber({
+  value,
+  min,
+  max,
+  step,
+  onChange,
+  label,
+  integer = false,
+}: SettingsNumberProps) {
   const [text, setText] = useState(String(value));
   const reported = useRef(value);
 
@@ -79,11 +98,13 @@ export function SettingsNumber({ value, min, max, step, onChange, label }: Setti
   // field already says it.
   useEffect(() => {
     reported.current = value;
-    setText((current) => (numberInRange(current, min, max) === value ? current : String(value)));
-  }, [value, min, max]);
+    setText((current) =>
+      numberInRange(current, min, max, integer) === value ? current : String(value),
+    );
+  }, [value, min, max, integer]);
 
   const settle = () => {
-    if (numberInRange(text, min, max) === null) setText(String(reported.current));
+    if (numberInRange(text, min, max, integer) === null) setText(String(reported.current));
   };
 
   return (
@@ -98,7 +119,7 @@ export function SettingsNumber({ value, min, max, step, onChange, label }: Setti
       onChange={(event) => {
         const next = event.target.value;
         setText(next);
-        const number = numberInRange(next, min, max);
+        const number = numberInRange(next, min, max, integer);
         if (number !== null && number !== reported.current) {
           reported.current = number;
           onChange(number);

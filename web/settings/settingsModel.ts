@@ -1,6 +1,7 @@
 // The settings dialog's model: its eight categories, the message keys each
 // category's search looks at, and what the App hands the dialog (`values`)
 // and receives from it (`handlers`).
+import type { AiConfig } from '../ai/config';
 import { translate, type Locale } from '../base/messages';
 import type {
   EditorMode,
@@ -176,8 +177,8 @@ export interface SettingsValues {
   /** True while a start-at-login or default-app change runs. */
   systemSettingsBusy: boolean;
   shortcutMap: ShortcutMap;
-  /** The AI assistant's configuration; null until its settings page arrives. */
-  aiConfig: null;
+  /** The AI assistant's configuration. */
+  aiConfig: AiConfig;
 }
 
 /** What the dialog reports; every change takes effect and is stored at once. */
@@ -217,5 +218,5 @@ export interface SettingsHandlers {
   onShortcutMap(map: ShortcutMap): void;
   onResetShortcuts(): void;
   /** Stores the AI configuration; does nothing until the AI settings page arrives. */
-  onAiConfig(config: null): void;
+  onAiConfig(config: AiConfig): void;
 }

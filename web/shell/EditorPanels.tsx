@@ -3,6 +3,7 @@
 // re-created when its tab is reloaded from disk (a new revision).
 import { lazy, memo, Suspense, useCallback, useRef } from 'react';
 import type { Locale } from '../base/messages';
+import type { AiSelection } from '../editor/core/aiSelection';
 import type { EditorHandle } from '../editor/Editor';
 import type { DocumentTab, EditorMode } from '../workspace/documentTab';
 import { hasEditorPanel } from './welcome';
@@ -46,6 +47,8 @@ export interface EditorPanelsProps {
   onCursorLine(tabId: string, line: number): void;
   onViewportRange(tabId: string, first: number, last: number): void;
   onOpenMarkdown(text: string, path: string | undefined): void;
+  /** The AI item of a tab's context menu was chosen, for this text. */
+  onAiRequest(tabId: string, selection: AiSelection): void;
 }
 
 interface PanelProps extends Omit<EditorPanelsProps, 'tabs' | 'activeId' | 'hidden'> {
@@ -103,6 +106,7 @@ const EditorPanel = memo(function EditorPanel({
           onCursorLine={(line) => report.onCursorLine(tabId, line)}
           onViewportRange={(first, last) => report.onViewportRange(tabId, first, last)}
           onOpenMarkdown={report.onOpenMarkdown}
+          onAiRequest={(selection) => report.onAiRequest(tabId, selection)}
         />
       </Suspense>
     </div>

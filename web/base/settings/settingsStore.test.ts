@@ -127,7 +127,7 @@ describe('legacy migration', () => {
 });
 
 describe('write policy', () => {
-  it('saves the whole object after every change, in order, as it was at that moment', async () => {
+  it('saves the first change at once and the changes made meanwhile together, last state last', async () => {
     bridge = installFakeBridge(() => null);
     setSetting('parvex.fontSize', '16');
     setSetting('parvex.theme', 'dark');
@@ -135,9 +135,33 @@ describe('write policy', () => {
     await flushSettings();
     expect(savedObjects(bridge)).toEqual([
       { preferences: { fontSize: '16' } },
-      { preferences: { fontSize: '16' }, appearance: { colorTheme: 'dark' } },
       { preferences: {}, appearance: { colorTheme: 'dark' } },
     ]);
+    setSetting('parvex.tabSize', '4');
+    await flushSettings();
+    expect(savedObjects(bridge).at(-1)).toEqual({
+      preferences: { tabSize: '4' },
+      appearance: { colorTheme: 'dark' },
+    });
+  });
+
+  it('a burst of changes behind a running save costs one more save, whatever its length', async () => {
+    const pending: Array<() => void> = [];
+    bridge = installFakeBridge(
+      () => new Promise<null>((resolve) => pending.push(() => resolve(null))),
+    );
+    const url = 'https://example.org/v1';
+    for (let length = 1; length <= url.length; length++) {
+      setSetting('parvex.aiBaseUrl', url.slice(0, length));
+    }
+    await vi.waitFor(() => expect(pending).toHaveLength(1));
+    pending[0]();
+    await vi.waitFor(() => expect(pending).toHaveLength(2));
+    pending[1]();
+    await flushSettings();
+    const saved = savedObjects(bridge);
+    expect(saved).toHaveLength(2);
+    expect(saved[1]).toEqual({ preferences: { aiBaseUrl: 'https://example.org/v1' } });
   });
 
   it('keeps at most one save in flight and flush waits for all earlier saves', async () => {

@@ -15,6 +15,10 @@ import {
 let settings: SettingsObject = {};
 let loading: Promise<void> | null = null;
 let saveChain: Promise<void> = Promise.resolve();
+// A save is running; changes made meanwhile wait for it and are written
+// together by one save of the object as it is when that save starts.
+let saving = false;
+let saveQueued = false;
 
 /** True inside the program; without it the store lives in memory only. */
 export function hasBackend(): boolean {
@@ -26,20 +30,43 @@ function isPlainObject(value: unknown): value is SettingsObject {
 }
 
 /**
- * Queues a save of a deep copy of the whole object as it is now. A failed
- * save is logged and the chain goes on; nothing is retried.
+ * Writes a deep copy of the whole object as it is now, then the one save
+ * queued meanwhile, if any. A failed save is logged and the chain goes on;
+ * nothing is retried.
  */
-export function saveSettings(): void {
-  if (!hasBackend()) return;
+function runSave(): Promise<void> {
+  saving = true;
   const snapshot = JSON.parse(JSON.stringify(settings)) as SettingsObject;
-  saveChain = saveChain.then(() =>
-    saveAppSettings(snapshot).then(
+  return saveAppSettings(snapshot)
+    .then(
       () => undefined,
       (error: unknown) => {
         console.error('保存设置失败', error);
       },
-    ),
-  );
+    )
+    .then(() => {
+      if (saveQueued) {
+        saveQueued = false;
+        return runSave();
+      }
+      saving = false;
+    });
+}
+
+/**
+ * Saves the whole object: at once when no save runs; otherwise once after
+ * the running save, with every change made until then. So a burst of
+ * changes (a field saved per keystroke, a record written key by key) costs
+ * two whole-file writes, not one per change, and the last state is always
+ * written.
+ */
+export function saveSettings(): void {
+  if (!hasBackend()) return;
+  if (saving) {
+    saveQueued = true;
+    return;
+  }
+  saveChain = runSave();
 }
 
 /** Resolves once every save requested before this call has settled. */
@@ -104,4 +131,6 @@ export function resetSettingsForTests(initial: SettingsObject = {}): void {
   settings = JSON.parse(JSON.stringify(initial)) as SettingsObject;
   loading = null;
   saveChain = Promise.resolve();
+  saving = false;
+  saveQueued = false;
 }

@@ -3,7 +3,7 @@
 // action row (secondary buttons first, the primary one last). Escape closes
 // through useModalEscape; a press on the backdrop through closeOnBackdropPress.
 import type { ReactNode } from 'react';
-import { closeOnBackdropPress, useModalEscape } from './useModalEscape';
+import { closeOnBackdropPress, useModalEscape, type ModalEscapeOptions } from './useModalEscape';
 
 export interface ModalFrameProps {
   title: ReactNode;
@@ -17,7 +17,17 @@ export interface ModalFrameProps {
   actions?: ReactNode;
   /** Accessible name of the dialog when the title is not plain text. */
   ariaLabel?: string;
+  /** Classes added to the header, the body and the action row ("ai-dialog-header"). */
+  headerClassName?: string;
+  bodyClassName?: string;
+  actionsClassName?: string;
+  /** How Escape counts the dialog (a dialog that leaves window shortcuts working). */
+  escapeOptions?: ModalEscapeOptions;
   children?: ReactNode;
+}
+
+function withClass(base: string, extra?: string): string {
+  return extra ? `${base} ${extra}` : base;
 }
 
 /** Joins class names, skipping empty ones. */
@@ -32,9 +42,13 @@ export function ModalFrame({
   headerExtra,
   actions,
   ariaLabel,
+  headerClassName,
+  bodyClassName,
+  actionsClassName,
+  escapeOptions,
   children,
 }: ModalFrameProps) {
-  useModalEscape(true, onClose);
+  useModalEscape(true, onClose, escapeOptions);
   return (
     <div className="modal-backdrop" onMouseDown={closeOnBackdropPress(onClose)}>
       <div
@@ -43,12 +57,14 @@ export function ModalFrame({
         aria-modal="true"
         aria-label={ariaLabel ?? (typeof title === 'string' ? title : undefined)}
       >
-        <div className="modal-header">
+        <div className={withClass('modal-header', headerClassName)}>
           <h2>{title}</h2>
           {headerExtra}
         </div>
-        <div className="modal-body">{children}</div>
-        {actions ? <div className="modal-actions">{actions}</div> : null}
+        <div className={withClass('modal-body', bodyClassName)}>{children}</div>
+        {actions ? (
+          <div className={withClass('modal-actions', actionsClassName)}>{actions}</div>
+        ) : null}
       </div>
     </div>
   );

@@ -2,6 +2,7 @@
 // answer back: what text the request is about, and an edit that lands only
 // if that text is still where it was.
 import { EditorSelection, type EditorState, type TransactionSpec } from '@codemirror/state';
+import { isolateHistory } from '@codemirror/commands';
 import { docText } from './docText';
 
 export interface AiSelection {
@@ -59,6 +60,10 @@ export function captureAiSelectionIn(
   return hit ? { text: wanted, from: hit.from, to: hit.to, wholeDocument: false } : null;
 }
 
+// An applied answer is one undo step of its own, never joined with typing
+// just before it (adjacent input within the history's grouping delay).
+const ownHistoryEvent = isolateHistory.of('full');
+
 /**
  * The edit that applies an AI answer, or null when it must not: the state
  * is read-only or no longer holds the selection's text exactly at its range.
@@ -84,6 +89,7 @@ export function aiResultSpec(
       selection: EditorSelection.cursor(to + insert.length),
       scrollIntoView: true,
       userEvent: 'input',
+      annotations: ownHistoryEvent,
     };
   }
   return {
@@ -91,5 +97,6 @@ export function aiResultSpec(
     selection: EditorSelection.cursor(from + text.length),
     scrollIntoView: true,
     userEvent: 'input',
+    annotations: ownHistoryEvent,
   };
 }

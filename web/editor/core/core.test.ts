@@ -1,3 +1,4 @@
+import { history, undo } from '@codemirror/commands';
 import { EditorSelection, EditorState } from '@codemirror/state';
 import { Decoration, type DecorationSet } from '@codemirror/view';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
@@ -132,6 +133,22 @@ describe('AI selection', () => {
     expect(
       aiResultSpec(readOnly, { text: 'ab', from: 0, to: 2, wholeDocument: true }, 'Z', false),
     ).toBeNull();
+  });
+
+  it('is one undo step of its own, also right after typing next to the range', () => {
+    let state = EditorState.create({ doc: 'ab', extensions: history() });
+    state = state.update({ changes: { from: 2, insert: 'c' }, userEvent: 'input.type' }).state;
+    const change = aiResultSpec(
+      state,
+      { text: 'abc', from: 0, to: 3, wholeDocument: true },
+      'Z',
+      false,
+    );
+    state = state.update(change!).state;
+    expect(state.doc.toString()).toBe('Z');
+    let undone = state;
+    undo({ state, dispatch: (tr) => (undone = tr.state) });
+    expect(undone.doc.toString()).toBe('abc');
   });
 });
 
