@@ -297,10 +297,6 @@ export function createEditorCore(
     },
   });
 
-  // Declared ahead of the object: the listeners built below refer to it.
-  // eslint-disable-next-line prefer-const
-  let core: EditorCore;
-
   const extensions: Extension[] = [
     searchMatchExtension(),
     jumpHighlightField,
@@ -317,15 +313,11 @@ export function createEditorCore(
     editorMarkdown(),
     syntaxHighlighting(editorHighlightStyle),
     typingExtensions(),
+    // The key that switches preview and source is the window's (a shortcut a
+    // person may change, handled before the editor sees it); a fixed binding
+    // here would keep switching on the old key after a change, and the
+    // library's comment toggle on that key is not one of the editor's keys.
     keymap.of([
-      {
-        key: 'Mod-/',
-        run: () => {
-          core.toggleMode();
-          return true;
-        },
-        preventDefault: true,
-      },
       ...formattingKeyBindings(),
       { key: 'Tab', run: acceptCompletion },
       { key: 'ArrowDown', run: moveCompletionSelection(true) },
@@ -333,7 +325,7 @@ export function createEditorCore(
       { key: 'Escape', run: closeCompletion },
       ...previewKeyBindings(shared),
       ...markdownKeymap,
-      ...defaultKeymap,
+      ...defaultKeymap.filter((binding) => binding.key !== 'Mod-/'),
       ...historyKeymap,
       // Find and find-and-replace are the window's dialogs, not CodeMirror's panel.
       { key: 'Mod-f', run: (view) => runEditorAction(view, 'find'), preventDefault: true },
@@ -363,7 +355,7 @@ export function createEditorCore(
     if (!destroyed) view.dispatch({ effects: effect });
   };
 
-  core = {
+  const core: EditorCore = {
     view,
     get mode() {
       return mode;

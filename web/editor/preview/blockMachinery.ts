@@ -133,19 +133,30 @@ export function insertIntoSource(source: HTMLElement, inserted: string): void {
 /** True while a source's text is being written back (sources ignore their input then). */
 let writingBack = false;
 
-/** Replaces the block's range with `markdown` when it differs; false when the block has no range. */
+/**
+ * Replaces the block's range with `markdown` when it differs; false when the
+ * block has no range. Without a `userEvent` (a source's own write-back) the
+ * change joins the history event of the write-back before it when the
+ * history's group delay has not passed, as typed characters do: a source is
+ * written back once per frame, and one undo should take back a word typed
+ * there, not its last frame. (The history joins only typing, deletions and
+ * changes without a user event.)
+ */
 function writeBlock(
   view: EditorView,
   root: HTMLElement,
   markdown: string,
-  userEvent = 'input.block',
+  userEvent?: string,
 ): boolean {
   const range = liveBlockRange(view, root);
   if (!range) return false;
   if (view.state.sliceDoc(range.from, range.to) === markdown) return true;
   writingBack = true;
   try {
-    view.dispatch({ changes: { from: range.from, to: range.to, insert: markdown }, userEvent });
+    view.dispatch({
+      changes: { from: range.from, to: range.to, insert: markdown },
+      ...(userEvent === undefined ? {} : { userEvent }),
+    });
   } finally {
     writingBack = false;
   }
