@@ -12,7 +12,7 @@ import { InlineMathWidget, MathBlockWidget } from './mathWidgets';
 import { MermaidWidget } from './mermaidWidget';
 import { previewDecorationsExtension, previewStateOf } from './previewField';
 import { buildPreviewDecorations } from './previewPass';
-import { MetadataWidget, TextWidget } from './simpleWidgets';
+import { FrontMatterWidget, MetadataWidget, TextWidget } from './simpleWidgets';
 import { findMath, footnoteNumbers } from './textScans';
 import { Decoration as Deco } from '@codemirror/view';
 
@@ -145,6 +145,20 @@ describe('preview pass: widgets', () => {
     expect(widgets('- item\n\n  ```js\n  a\n  ```')).toEqual([]);
     expect(widgets('> ```js\n> a\n> ```')).toEqual([]);
   });
+
+  it.each([
+    ['---\ntitle: x\n---', 'title: x'],
+    ['---\ntitle: x\n---\n', 'title: x'],
+    ['---\ntitle: x\nn: 1\n---\n\ntext', 'title: x\nn: 1'],
+  ])(
+    'draws the front matter of %j as one widget, also when it is the whole document',
+    (doc, raw) => {
+      const found = widgets(doc).filter(
+        (w): w is FrontMatterWidget => w instanceof FrontMatterWidget,
+      );
+      expect(found.map((w) => w.body)).toEqual([raw]);
+    },
+  );
 
   it('leaves an unclosed fence as text', () => {
     expect(widgets('```js\nlet a;')).toEqual([]);

@@ -232,7 +232,14 @@ export function buildPreviewDecorations(
       const nodeFrom = ref.from;
       const nodeTo = ref.to;
       if (nodeFrom < skipUntil) return false;
-      if (nodeTo <= frontMatterEnd && frontMatterEnd > 0 && name !== 'FrontMatter') return false;
+      // (The document node is walked into even when the front matter is all there is.)
+      if (
+        nodeTo <= frontMatterEnd &&
+        frontMatterEnd > 0 &&
+        name !== 'FrontMatter' &&
+        !ref.type.isTop
+      )
+        return false;
       switch (name) {
         case 'FrontMatter': {
           const text = doc.sliceString(nodeFrom, nodeTo);
