@@ -147,6 +147,12 @@ describe('typing each construct in preview mode', () => {
     ],
     ['a rule', ['text\n\n---'], 'text\n\n---', `!!c.querySelector('.md-hr-widget')`],
     [
+      'a footnote and its definition',
+      ['Note[^1].\n\n[^1]: the note'],
+      'Note[^1].\n\n[^1]: the note',
+      `c.querySelector('.cm-md-footnote')?.textContent === '1' && !!c.querySelector('.md-metadata-footnote')`,
+    ],
+    [
       'a footnote reference',
       ['Note[^1]. More'],
       'Note[^1]. More',
@@ -303,6 +309,16 @@ describe('keys after a press on a widget in preview mode', () => {
     await waitInPage(driver, `() => document.activeElement.matches('.md-hr-widget')`);
     await typeKeys(driver, 'ok');
     await waitForEditorText(driver, 'intro\n\n---\nok');
+  });
+
+  test('typing after Ctrl+End in a document ending with a formula starts a line after it', async () => {
+    const { driver } = app;
+    const path = join(docs, 'formula-end.md');
+    writeFileSync(path, 'intro\n\n$$\nx\n$$');
+    await openFile(app, path, inContent(`!!c.querySelector('.md-math-render .katex')`));
+    await typeAtEnd(driver, 'Z');
+    await typeKeys(driver, 'z');
+    await waitForEditorText(driver, 'intro\n\n$$\nx\n$$\nZz');
   });
 
   test('in a source of the last block, Ctrl+End stays in the source', async () => {

@@ -6,6 +6,7 @@
 import type { EditorState, Extension, StateEffect } from '@codemirror/state';
 import type { EditorView, KeyBinding, WidgetType } from '@codemirror/view';
 import type { SyntaxNode } from '@lezer/common';
+import { blockEndTyping } from './preview/blockEndTyping';
 import { applyPreviewStyles } from './preview/previewStyles';
 import { previewContentEvents } from './preview/contentEvents';
 import { pendingFenceExtensions } from './preview/pendingFences';
@@ -21,7 +22,11 @@ export interface SharedEditorOptions {
 /** What fills the preview slot in preview mode (decorations, pending fences, table selection filter). */
 export function previewExtensions(options: SharedEditorOptions): Extension {
   applyPreviewStyles();
-  return [pendingFenceExtensions(options).extension, previewDecorationsExtension(options)];
+  return [
+    pendingFenceExtensions(options).extension,
+    previewDecorationsExtension(options),
+    blockEndTyping(),
+  ];
 }
 
 /** Effects that make the preview rebuild every decoration (refresh). */

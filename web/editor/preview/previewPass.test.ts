@@ -201,6 +201,23 @@ describe('preview pass: widgets', () => {
   });
 });
 
+describe('preview pass: a paragraph of megabytes', () => {
+  it('decorates around the window only, not the whole line', () => {
+    const unit = 'word **bold** and $x$ then ';
+    const doc = unit.repeat(Math.ceil(400_000 / unit.length));
+    const state = stateOf(doc, doc.length);
+    const window = { from: doc.length - 2000, to: doc.length };
+    const build = buildPreviewDecorations(state, window, {
+      filePath: null,
+      facts: readDocumentFacts(state.doc),
+    });
+    const positions = build.statics.map((r) => r.from);
+    expect(Math.min(...positions)).toBeGreaterThan(doc.length - 30_000);
+    // Around the window the line is decorated as usual.
+    expect(build.statics.some((r) => r.from >= window.from && r.value.spec.widget)).toBe(true);
+  });
+});
+
 describe('findMath', () => {
   it.each([
     ['$5 and $6', []],
