@@ -13,6 +13,7 @@
 // and scrolled through).
 //
 //   node bench/editor_typing.mjs [keys-per-scenario] [size-in-bytes]
+//   BENCH_LINE_MB=n     the single line's size (10 MB)
 //   BENCH_MATCH=regex   only the scenarios whose name matches (the 10 KB
 //                       baselines always run, so figures print beside them)
 import { mkdtempSync, rmSync } from 'node:fs';
@@ -28,6 +29,7 @@ const documentSize = Number(process.argv[3] ?? 5 * 1024 * 1024);
 const keyPauseMs = 90;
 const benchDir = new URL('./editor/', import.meta.url).pathname;
 const diagramCount = Number(process.env.BENCH_DIAGRAMS ?? 3000);
+const lineMegabytes = Number(process.env.BENCH_LINE_MB ?? 10);
 
 const scenarios = [
   { name: 'source mode, caret in the middle', mode: 'source', at: 0.5, outline: false },
@@ -55,19 +57,19 @@ const scenarios = [
     size: 10 * 1024,
   },
   {
-    name: '10 MB single line, preview mode, caret at its end',
+    name: `${lineMegabytes} MB single line, preview mode, caret at its end`,
     mode: 'preview',
     at: 1,
     outline: false,
-    size: 10 * 1024 * 1024,
+    size: lineMegabytes * 1024 * 1024,
     variant: 'single-line',
   },
   {
-    name: '10 MB single line, source mode, caret at its end',
+    name: `${lineMegabytes} MB single line, source mode, caret at its end`,
     mode: 'source',
     at: 1,
     outline: false,
-    size: 10 * 1024 * 1024,
+    size: lineMegabytes * 1024 * 1024,
     variant: 'single-line',
   },
   {

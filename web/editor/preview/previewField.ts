@@ -104,6 +104,17 @@ function mapWindow(window: PreviewWindow, tr: Transaction): PreviewWindow {
   return { from: tr.changes.mapPos(window.from, -1), to: tr.changes.mapPos(window.to, 1) };
 }
 
+/**
+ * The part of the document the view draws: its visible ranges, which leave
+ * out the undrawn parts of a very long line (the viewport holds whole lines,
+ * so one line of megabytes would make the window all of it).
+ */
+function shownRange(view: EditorView): { from: number; to: number } {
+  const ranges = view.visibleRanges;
+  if (ranges.length === 0) return view.viewport;
+  return { from: ranges[0].from, to: ranges[ranges.length - 1].to };
+}
+
 /** The preview decoration field, its window plugin and what it provides to the view. */
 export function previewDecorationsExtension(options: SharedEditorOptions): Extension {
   const field = StateField.define<PreviewState>({
@@ -163,7 +174,7 @@ export function previewDecorationsExtension(options: SharedEditorOptions): Exten
     let scheduled = false;
     const check = () => {
       if (scheduled) return;
-      const { from, to } = view.viewport;
+      const { from, to } = shownRange(view);
       const current = view.state.field(field).window;
       const slack = previewMargin / 3;
       const covered =
@@ -174,7 +185,7 @@ export function previewDecorationsExtension(options: SharedEditorOptions): Exten
       queueMicrotask(() => {
         scheduled = false;
         if (!view.dom.isConnected && !view.state) return;
-        const viewport = view.viewport;
+        const viewport = shownRange(view);
         const length = view.state.doc.length;
         const margin = Math.max(previewMargin, viewport.to - viewport.from);
         try {

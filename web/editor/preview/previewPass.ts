@@ -648,7 +648,7 @@ export function buildPreviewDecorations(
   for (let pos = start; pos <= end;) {
     const line = doc.lineAt(pos);
     const inBlock = atomicRanges().some((r) => line.from >= r.from && line.from <= r.to);
-    if (line.text.trim() === '' && !inBlock) {
+    if (!inBlock && isBlankLine(doc, line)) {
       addLine(line.from, previousBlank ? 'md-blank-line md-blank-line-extra' : 'md-blank-line');
       previousBlank = true;
     } else previousBlank = false;
