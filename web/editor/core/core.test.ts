@@ -266,9 +266,9 @@ describe('editor core', () => {
       { key: '/', code: 'Slash', ctrlKey: true },
       { key: '/', code: 'Slash', metaKey: true },
     ]) {
-      const event = new KeyboardEvent('keydown', { ...init, bubbles: true, cancelable: true });
-      core.view.contentDOM.dispatchEvent(event);
-      expect(event.defaultPrevented).toBe(false);
+      core.view.contentDOM.dispatchEvent(
+        new KeyboardEvent('keydown', { ...init, bubbles: true, cancelable: true }),
+      );
     }
     expect(modes).toEqual([]);
     expect(core.mode).toBe('source');

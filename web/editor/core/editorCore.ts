@@ -315,9 +315,11 @@ export function createEditorCore(
     typingExtensions(),
     // The key that switches preview and source is the window's (a shortcut a
     // person may change, handled before the editor sees it); a fixed binding
-    // here would keep switching on the old key after a change, and the
-    // library's comment toggle on that key is not one of the editor's keys.
+    // here would keep switching on the old key after a change. Left free,
+    // Mod+/ does nothing in the editor: neither the library's comment toggle
+    // nor the web view's own binding (select all) is one of its keys.
     keymap.of([
+      { key: 'Mod-/', run: () => true, preventDefault: true },
       ...formattingKeyBindings(),
       { key: 'Tab', run: acceptCompletion },
       { key: 'ArrowDown', run: moveCompletionSelection(true) },
@@ -325,7 +327,7 @@ export function createEditorCore(
       { key: 'Escape', run: closeCompletion },
       ...previewKeyBindings(shared),
       ...markdownKeymap,
-      ...defaultKeymap.filter((binding) => binding.key !== 'Mod-/'),
+      ...defaultKeymap,
       ...historyKeymap,
       // Find and find-and-replace are the window's dialogs, not CodeMirror's panel.
       { key: 'Mod-f', run: (view) => runEditorAction(view, 'find'), preventDefault: true },
