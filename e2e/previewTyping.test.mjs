@@ -145,6 +145,12 @@ describe('typing each construct in preview mode', () => {
       '---\ntitle: x\n---\n\ntext',
       `!!c.querySelector('.md-frontmatter-widget')`,
     ],
+    [
+      'a details block',
+      ['<details>\n<summary>More</summary>\n\nbody\n\n</details>'],
+      '<details>\n<summary>More</summary>\n\nbody\n\n</details>',
+      `c.querySelector('.md-html-widget details summary')?.textContent === 'More'`,
+    ],
     ['a rule', ['text\n\n---'], 'text\n\n---', `!!c.querySelector('.md-hr-widget')`],
     [
       'a footnote and its definition',
