@@ -8,7 +8,14 @@
 // MiniBrowser under WebKitWebDriver (keys are real, trusted key events).
 // Starts its own Xvfb when no display is set.
 //
+// Variants for hostile sizes sit beside the usual document: a 10 MB
+// single paragraph line, and a document of thousands of diagrams (typed in
+// and scrolled through).
+//
 //   node bench/editor_typing.mjs [keys-per-scenario] [size-in-bytes]
+//   BENCH_LINE_MB=n     the single line's size (10 MB)
+//   BENCH_MATCH=regex   only the scenarios whose name matches (the 10 KB
+//                       baselines always run, so figures print beside them)
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -21,6 +28,8 @@ const keysPerScenario = Number(process.argv[2] ?? 120);
 const documentSize = Number(process.argv[3] ?? 5 * 1024 * 1024);
 const keyPauseMs = 90;
 const benchDir = new URL('./editor/', import.meta.url).pathname;
+const diagramCount = Number(process.env.BENCH_DIAGRAMS ?? 3000);
+const lineMegabytes = Number(process.env.BENCH_LINE_MB ?? 10);
 
 const scenarios = [
   { name: 'source mode, caret in the middle', mode: 'source', at: 0.5, outline: false },
@@ -47,7 +56,35 @@ const scenarios = [
     outline: false,
     size: 10 * 1024,
   },
+  {
+    name: `${lineMegabytes} MB single line, preview mode, caret at its end`,
+    mode: 'preview',
+    at: 1,
+    outline: false,
+    size: lineMegabytes * 1024 * 1024,
+    variant: 'single-line',
+  },
+  {
+    name: `${lineMegabytes} MB single line, source mode, caret at its end`,
+    mode: 'source',
+    at: 1,
+    outline: false,
+    size: lineMegabytes * 1024 * 1024,
+    variant: 'single-line',
+  },
+  {
+    name: `${diagramCount} diagrams, preview mode, caret in the middle`,
+    mode: 'preview',
+    at: 0.5,
+    outline: false,
+    size: diagramCount,
+    variant: 'diagrams',
+  },
 ];
+const match = process.env.BENCH_MATCH ? new RegExp(process.env.BENCH_MATCH) : null;
+const chosen = scenarios.filter(
+  (scenario) => !match || match.test(scenario.name) || scenario.name.startsWith('baseline'),
+);
 
 const quantile = (values, q) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -107,13 +144,14 @@ try {
     `Editor benchmark: ${(documentSize / 1048576).toFixed(1)} MB document, ${keysPerScenario} keys per scenario, one key every ${keyPauseMs} ms`,
   );
   const opens = [];
-  for (const scenario of process.env.BENCH_ONLY_SCROLL ? [] : scenarios) {
+  for (const scenario of process.env.BENCH_ONLY_SCROLL ? [] : chosen) {
     await driver.navigateTo(pageUrl);
     const opened = await call(
-      '(size, mode, outline) => window.__bench.open(size, mode, outline)',
+      '(size, mode, outline, variant) => window.__bench.open(size, mode, outline, variant)',
       scenario.size ?? documentSize,
       scenario.mode,
       scenario.outline,
+      scenario.variant ?? false,
     );
     if (opened.error) throw new Error(opened.error);
     opens.push(opened.ms);
@@ -136,11 +174,13 @@ try {
       `  ${scenario.name}: open ${ms(opened.ms)} (${opened.lines} lines); keystroke→frame median ${ms(quantile(samples, 0.5))}, p95 ${ms(quantile(samples, 0.95))}, max ${ms(Math.max(...samples))} over ${samples.length} keys; script per edit ${ms(cpu.dispatchOnly)} (${ms(cpu.dispatchAndReport)} with its report), reference loop ${ms(cpu.referenceLoop)}; store dirty=${state.dirty}`,
     );
   }
-  if (!process.env.BENCH_NO_SCROLL) {
+  /** Opens a document in preview mode and scrolls it top to bottom, half a viewport per frame. */
+  const scrollRun = async (label, size, variant) => {
     await driver.navigateTo(pageUrl);
     const opened = await call(
-      '(size) => window.__bench.open(size, "preview", false, true)',
-      documentSize,
+      '(size, variant) => window.__bench.open(size, "preview", false, variant)',
+      size,
+      variant,
     );
     if (opened.error) throw new Error(opened.error);
     const maxFrames = Number(process.env.BENCH_SCROLL_FRAMES ?? 20000);
@@ -153,8 +193,15 @@ try {
     const { intervals } = scrolled;
     const mean = intervals.reduce((a, b) => a + b, 0) / Math.max(1, intervals.length);
     console.log(
-      `  preview scroll, formulas and diagrams (${opened.lines} lines), half a viewport per frame: ${intervals.length} frames, mean ${ms(mean)}, p95 ${ms(quantile(intervals, 0.95))}, max ${ms(Math.max(...intervals))}; diagrams drawn ${scrolled.diagrams}; reached ${Math.round(scrolled.scrollTop)} of ${scrolled.height} px`,
+      `  preview scroll, ${label} (${opened.lines} lines), half a viewport per frame: ${intervals.length} frames, mean ${ms(mean)}, p95 ${ms(quantile(intervals, 0.95))}, max ${ms(Math.max(...intervals))}; diagrams drawn ${scrolled.diagrams}; reached ${Math.round(scrolled.scrollTop)} of ${scrolled.height} px`,
     );
+  };
+  if (!process.env.BENCH_NO_SCROLL) {
+    await scrollRun('baseline: 10 KB of formulas and diagrams', 10 * 1024, true);
+    if (!match || match.test('scroll formulas and diagrams'))
+      await scrollRun('formulas and diagrams', documentSize, true);
+    if (!match || match.test(`scroll ${diagramCount} diagrams`))
+      await scrollRun(`${diagramCount} diagrams`, diagramCount, 'diagrams');
   }
   if (opens.length > 0)
     console.log(

@@ -304,3 +304,35 @@ describe('a stored map with a reserved and a clashing key', () => {
     assert.equal(storedPreferences(home).shortcuts, stored);
   });
 });
+
+describe('the preview and source key changed to another', () => {
+  let app;
+  before(async () => {
+    const shortcuts = JSON.stringify({ toggleMode: 'Mod+M' });
+    app = await startEditor({ settings: englishSettings({ shortcuts }) });
+  });
+  after(async () => app?.close());
+
+  const mode = (driver) =>
+    driver.executeScript(`return document.querySelector('.status-mode')?.textContent ?? null;`, []);
+
+  test('switches on the new key only; the old one does nothing in the editor', async () => {
+    const { driver } = app;
+    await pressKeys(driver, Control, 'n');
+    await typeAtEnd(driver, 'text');
+    await waitForEditorText(driver, 'text');
+    const before = await mode(driver);
+    assert.ok(before === 'Preview' || before === 'Source', `mode shown: ${before}`);
+    const other = before === 'Preview' ? 'Source' : 'Preview';
+    // Were the old key still bound, the new one would switch back.
+    await pressKeys(driver, Control, '/');
+    await pressKeys(driver, Control, 'm');
+    await pressKeys(driver, 'z');
+    await waitForEditorText(driver, 'textz');
+    await eventually(async () => (await mode(driver)) === other);
+    await pressKeys(driver, Control, '/');
+    await pressKeys(driver, 'y');
+    await waitForEditorText(driver, 'textzy');
+    assert.equal(await mode(driver), other);
+  });
+});

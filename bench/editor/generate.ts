@@ -72,3 +72,47 @@ export function generateMarkdown(size: number, diagrams = false): string {
   }
   return chunks.join('');
 }
+
+/**
+ * One paragraph line of at least `size` UTF-16 units, without a line break:
+ * words with emphasis, code, links, highlights and inline formulas, so the
+ * preview's inline work all falls on one line.
+ */
+export function generateSingleLine(size: number): string {
+  const parts: string[] = [];
+  let length = 0;
+  for (let n = 0; length < size; n += 1) {
+    const piece =
+      n % 5 === 0
+        ? `${sentence(n, 8)} **${sentence(n + 1, 2)}** `
+        : n % 5 === 1
+          ? `*${sentence(n, 3)}* \`code ${n}\` `
+          : n % 5 === 2
+            ? `[link ${n}](https://example.com/${n}) ==mark ${n}== `
+            : n % 5 === 3
+              ? `$x_${n}^2$ ${sentence(n, 6)} `
+              : `${sentence(n, 12)} `;
+    parts.push(piece);
+    length += piece.length;
+  }
+  return parts.join('');
+}
+
+/** `count` small diagrams, each under a heading and followed by a line of text. */
+export function generateDiagrams(count: number): string {
+  const lines: string[] = ['# Diagrams', ''];
+  for (let n = 1; n <= count; n += 1) {
+    lines.push(
+      `## Diagram ${n}`,
+      '',
+      '```mermaid',
+      'graph LR',
+      `  A${n}[Step ${n}] --> B${n}[Next]`,
+      '```',
+      '',
+      sentence(n, 10),
+      '',
+    );
+  }
+  return lines.join('\n');
+}

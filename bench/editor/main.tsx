@@ -10,7 +10,7 @@ import { flushSync } from 'react-dom';
 import { Editor, flushPendingEditorChanges, type EditorHandle } from '../../web/editor';
 import { OutlinePanel, useDocumentStore, useHeadings } from '../../web/workspace';
 import { diagramsDrawn } from '../../web/editor/preview/mermaidWidget';
-import { generateMarkdown } from './generate';
+import { generateDiagrams, generateMarkdown, generateSingleLine } from './generate';
 import './actionsBench';
 
 function Owner({ showOutline }: { showOutline: boolean }) {
@@ -90,14 +90,24 @@ declare global {
 let scrollResult: unknown = null;
 
 window.__bench = {
-  /** Generates the document (not timed), then times store, mount and first frame. */
+  /**
+   * Generates the document (not timed), then times store, mount and first
+   * frame. `variant`: true adds a diagram to each section of the usual
+   * document; "single-line" makes the whole size one paragraph line;
+   * "diagrams" makes a document of `sizeBytes` diagrams (a count).
+   */
   async open(
     sizeBytes: number,
     mode: 'source' | 'preview',
     showOutline: boolean,
-    diagrams = false,
+    variant: boolean | 'single-line' | 'diagrams' = false,
   ) {
-    const text = generateMarkdown(sizeBytes, diagrams);
+    const text =
+      variant === 'single-line'
+        ? generateSingleLine(sizeBytes)
+        : variant === 'diagrams'
+          ? generateDiagrams(sizeBytes)
+          : generateMarkdown(sizeBytes, variant);
     root.render(<Owner showOutline={showOutline} />);
     await afterNextFrame();
     const started = performance.now();

@@ -8,6 +8,7 @@ import type { EditorView, KeyBinding, WidgetType } from '@codemirror/view';
 import type { SyntaxNode } from '@lezer/common';
 import { formattingContentEvents, formattingKeymap, formattingTyping } from './formatting';
 import { runEditorAction } from './actions';
+import { blockEndTyping } from './preview/blockEndTyping';
 import { applyPreviewStyles } from './preview/previewStyles';
 import { previewContentEvents } from './preview/contentEvents';
 import { pendingFenceExtensions } from './preview/pendingFences';
@@ -37,6 +38,7 @@ export function previewExtensions(options: SharedEditorOptions): Extension {
   return [
     pendingFenceExtensions(options).extension,
     previewDecorationsExtension(options),
+    blockEndTyping(),
     tableSelectionFilter(),
   ];
 }

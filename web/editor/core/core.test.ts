@@ -277,6 +277,21 @@ describe('editor core', () => {
     expect(modes).toHaveLength(3);
   });
 
+  it('leaves the mode key to the window, whose shortcut a person may change', () => {
+    make('x');
+    for (const init of [
+      { key: '/', code: 'Slash', ctrlKey: true },
+      { key: '/', code: 'Slash', metaKey: true },
+    ]) {
+      core.view.contentDOM.dispatchEvent(
+        new KeyboardEvent('keydown', { ...init, bubbles: true, cancelable: true }),
+      );
+    }
+    expect(modes).toEqual([]);
+    expect(core.mode).toBe('source');
+    expect(core.view.state.doc.toString()).toBe('x');
+  });
+
   it('clamps jumps to the document and alternates the highlight variant', () => {
     vi.useFakeTimers();
     make('a\nb\nc');

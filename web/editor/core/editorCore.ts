@@ -303,10 +303,6 @@ export function createEditorCore(
     },
   });
 
-  // Declared ahead of the object: the listeners built below refer to it.
-  // eslint-disable-next-line prefer-const
-  let core: EditorCore;
-
   const extensions: Extension[] = [
     searchMatchExtension(),
     jumpHighlightField,
@@ -323,15 +319,13 @@ export function createEditorCore(
     editorMarkdown(),
     syntaxHighlighting(editorHighlightStyle),
     typingExtensions(),
+    // The key that switches preview and source is the window's (a shortcut a
+    // person may change, handled before the editor sees it); a fixed binding
+    // here would keep switching on the old key after a change. Left free,
+    // Mod+/ does nothing in the editor: neither the library's comment toggle
+    // nor the web view's own binding (select all) is one of its keys.
     keymap.of([
-      {
-        key: 'Mod-/',
-        run: () => {
-          core.toggleMode();
-          return true;
-        },
-        preventDefault: true,
-      },
+      { key: 'Mod-/', run: () => true, preventDefault: true },
       ...formattingKeyBindings(),
       { key: 'Tab', run: acceptCompletion },
       { key: 'ArrowDown', run: moveCompletionSelection(true) },
@@ -369,7 +363,7 @@ export function createEditorCore(
     if (!destroyed) view.dispatch({ effects: effect });
   };
 
-  core = {
+  const core: EditorCore = {
     view,
     get mode() {
       return mode;

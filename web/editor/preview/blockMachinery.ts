@@ -133,19 +133,30 @@ export function insertIntoSource(source: HTMLElement, inserted: string): void {
 /** True while a source's text is being written back (sources ignore their input then). */
 let writingBack = false;
 
-/** Replaces the block's range with `markdown` when it differs; false when the block has no range. */
+/**
+ * Replaces the block's range with `markdown` when it differs; false when the
+ * block has no range. Without a `userEvent` (a source's own write-back) the
+ * change joins the history event of the write-back before it when the
+ * history's group delay has not passed, as typed characters do: a source is
+ * written back once per frame, and one undo should take back a word typed
+ * there, not its last frame. (The history joins only typing, deletions and
+ * changes without a user event.)
+ */
 function writeBlock(
   view: EditorView,
   root: HTMLElement,
   markdown: string,
-  userEvent = 'input.block',
+  userEvent?: string,
 ): boolean {
   const range = liveBlockRange(view, root);
   if (!range) return false;
   if (view.state.sliceDoc(range.from, range.to) === markdown) return true;
   writingBack = true;
   try {
-    view.dispatch({ changes: { from: range.from, to: range.to, insert: markdown }, userEvent });
+    view.dispatch({
+      changes: { from: range.from, to: range.to, insert: markdown },
+      ...(userEvent === undefined ? {} : { userEvent }),
+    });
   } finally {
     writingBack = false;
   }
@@ -211,6 +222,47 @@ export function exitBlock(
   }
   view.dispatch({ selection: EditorSelection.cursor(caret), scrollIntoView: true });
   view.focus();
+}
+
+function isDocumentEdgeKey(event: KeyboardEvent): boolean {
+  if (!(event.ctrlKey || event.metaKey) || event.altKey || event.shiftKey) return false;
+  return event.key === 'Home' || event.key === 'End';
+}
+
+/**
+ * Whether the block begins the document (`start`) or ends it: the edge is
+ * then inside the block, and the keys stay in its source as in a text field.
+ */
+function blockAtDocumentEdge(view: EditorView, root: HTMLElement, start: boolean): boolean {
+  const range = liveBlockRange(view, root);
+  if (!range) return false;
+  return start ? range.from === 0 : range.to >= view.state.doc.length;
+}
+
+/** A key that types a character (no command modifier, not a composition). */
+function typedCharacter(event: KeyboardEvent): boolean {
+  return (
+    [...event.key].length === 1 &&
+    !event.ctrlKey &&
+    !event.metaKey &&
+    !event.altKey &&
+    !event.isComposing
+  );
+}
+
+/**
+ * Mod+Home / Mod+End pressed in a widget: the caret goes to the document's
+ * start or end in the editor, which takes the focus, as the keys do in the
+ * text. (Left to the browser, the keys move inside the widget's source, or
+ * nowhere from a selected block, and typing then lands in the widget or
+ * nowhere.) False when `event` is not one of these keys.
+ */
+function documentEdgeKey(view: EditorView, event: KeyboardEvent): boolean {
+  if (!isDocumentEdgeKey(event)) return false;
+  const caret = event.key === 'Home' ? 0 : view.state.doc.length;
+  view.dispatch({ selection: EditorSelection.cursor(caret), scrollIntoView: true });
+  view.focus();
+  return true;
 }
 
 /** Starts editing a widget's source: the editing class, the focus, the caret at its start or end. */
@@ -365,6 +417,18 @@ export function makeSelectableBlock(view: EditorView, root: HTMLElement, edit?: 
   });
   root.addEventListener('keydown', (event) => {
     if (event.target !== root) return;
+    if (documentEdgeKey(view, event)) {
+      event.preventDefault();
+      event.stopPropagation();
+      return;
+    }
+    // A character typed on a selected block goes on after it: the caret
+    // leaves the block (a block ending the document gets a line after it)
+    // before the browser delivers the character, to the editor.
+    if (typedCharacter(event) && !readOnly(view)) {
+      exitBlock(view, root, 'after', true);
+      return;
+    }
     const handled = (() => {
       switch (event.key) {
         case 'Backspace':
@@ -567,6 +631,13 @@ export function bindSourceEditing(view: EditorView, options: SourceEditingOption
       return;
     }
     if (key !== 'Shift') lastEnterAtEnd = false;
+    if (isDocumentEdgeKey(event) && !blockAtDocumentEdge(view, root, key === 'Home')) {
+      stop();
+      writeBack();
+      root.classList.remove('md-block--editing');
+      documentEdgeKey(view, event);
+      return;
+    }
     if (mod) {
       const lower = key.toLowerCase();
       if (lower === 'a') {

@@ -54,14 +54,39 @@ export function readDocumentFacts(doc: Text): DocumentFacts {
 
 const relevant = /\]:|\[\^|^ {0,3}\[/m;
 
+/** Lines up to this length are read whole to tell whether an edit touched the facts. */
+const wholeLineCheckLength = 4096;
+/** Around an edit in a longer line, the text read on each side of it. */
+const longLineReach = 256;
+
+/**
+ * The text an edit's check reads: the lines it touched, or, in a line of
+ * megabytes, the line's start (a definition starts there) and the text
+ * around the edit (a footnote reference or "]:" it may have made or broken),
+ * so typing in such a line does not scan all of it per keystroke.
+ */
+function touchedText(doc: Text, from: number, to: number): string {
+  const first = doc.lineAt(from);
+  const last = doc.lineAt(to);
+  if (last.to - first.from <= wholeLineCheckLength) return doc.sliceString(first.from, last.to);
+  const head = doc.sliceString(first.from, Math.min(first.to, first.from + 8));
+  const around = doc.sliceString(
+    Math.max(first.from, from - longLineReach),
+    Math.min(last.to, to + longLineReach),
+  );
+  return `${head}\n${around}`;
+}
+
 /** Whether the text of the lines an edit touched (before or after it) could change definitions or footnotes. */
 function touchesFacts(before: Text, after: Text, changes: ChangeSet): boolean {
   let touched = false;
   changes.iterChangedRanges((fromA, toA, fromB, toB) => {
     if (touched) return;
-    const a = before.sliceString(before.lineAt(fromA).from, before.lineAt(toA).to);
-    const b = after.sliceString(after.lineAt(fromB).from, after.lineAt(toB).to);
-    if (relevant.test(a) || relevant.test(b)) touched = true;
+    if (
+      relevant.test(touchedText(before, fromA, toA)) ||
+      relevant.test(touchedText(after, fromB, toB))
+    )
+      touched = true;
   });
   return touched;
 }

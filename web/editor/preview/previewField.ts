@@ -104,6 +104,20 @@ function mapWindow(window: PreviewWindow, tr: Transaction): PreviewWindow {
   return { from: tr.changes.mapPos(window.from, -1), to: tr.changes.mapPos(window.to, 1) };
 }
 
+/** The widest window decorated; a wider one (a line of megabytes in view) is cut around the caret. */
+const maxWindowSpan = 200_000;
+
+/**
+ * `range` cut to at most `span` characters around `head`. The viewport
+ * holds whole lines, so one line of megabytes would otherwise make the
+ * window (and the pass of every keystroke) all of it.
+ */
+function aroundCaret(range: PreviewWindow, head: number, span: number): PreviewWindow {
+  if (range.to - range.from <= span) return range;
+  const from = Math.max(range.from, Math.min(head - span / 2, range.to - span));
+  return { from, to: from + span };
+}
+
 /** The preview decoration field, its window plugin and what it provides to the view. */
 export function previewDecorationsExtension(options: SharedEditorOptions): Extension {
   const field = StateField.define<PreviewState>({
@@ -166,9 +180,14 @@ export function previewDecorationsExtension(options: SharedEditorOptions): Exten
       const { from, to } = view.viewport;
       const current = view.state.field(field).window;
       const slack = previewMargin / 3;
-      const covered =
-        current.from <= Math.max(0, from - slack) &&
-        current.to >= Math.min(view.state.doc.length, to + slack);
+      // What must be decorated now; the window set below is twice as wide,
+      // so the caret moving in a very long line rebuilds only now and then.
+      const needed = aroundCaret(
+        { from: Math.max(0, from - slack), to: Math.min(view.state.doc.length, to + slack) },
+        view.state.selection.main.head,
+        maxWindowSpan / 2,
+      );
+      const covered = current.from <= needed.from && current.to >= needed.to;
       if (covered) return;
       scheduled = true;
       queueMicrotask(() => {
@@ -177,13 +196,15 @@ export function previewDecorationsExtension(options: SharedEditorOptions): Exten
         const viewport = view.viewport;
         const length = view.state.doc.length;
         const margin = Math.max(previewMargin, viewport.to - viewport.from);
+        const next = aroundCaret(
+          { from: Math.max(0, viewport.from - margin), to: Math.min(length, viewport.to + margin) },
+          view.state.selection.main.head,
+          maxWindowSpan,
+        );
+        const current = view.state.field(field).window;
+        if (next.from === current.from && next.to === current.to) return;
         try {
-          view.dispatch({
-            effects: setPreviewWindow.of({
-              from: Math.max(0, viewport.from - margin),
-              to: Math.min(length, viewport.to + margin),
-            }),
-          });
+          view.dispatch({ effects: setPreviewWindow.of(next) });
         } catch {
           // The view went away in between.
         }
@@ -192,7 +213,7 @@ export function previewDecorationsExtension(options: SharedEditorOptions): Exten
     check();
     return {
       update(update) {
-        if (update.viewportChanged || update.docChanged) check();
+        if (update.viewportChanged || update.docChanged || update.selectionSet) check();
       },
     };
   });

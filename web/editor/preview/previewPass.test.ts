@@ -12,7 +12,7 @@ import { InlineMathWidget, MathBlockWidget } from './mathWidgets';
 import { MermaidWidget } from './mermaidWidget';
 import { previewDecorationsExtension, previewStateOf } from './previewField';
 import { buildPreviewDecorations } from './previewPass';
-import { MetadataWidget, TextWidget } from './simpleWidgets';
+import { FrontMatterWidget, MetadataWidget, TextWidget } from './simpleWidgets';
 import { findMath, footnoteNumbers } from './textScans';
 import { Decoration as Deco } from '@codemirror/view';
 
@@ -146,6 +146,20 @@ describe('preview pass: widgets', () => {
     expect(widgets('> ```js\n> a\n> ```')).toEqual([]);
   });
 
+  it.each([
+    ['---\ntitle: x\n---', 'title: x'],
+    ['---\ntitle: x\n---\n', 'title: x'],
+    ['---\ntitle: x\nn: 1\n---\n\ntext', 'title: x\nn: 1'],
+  ])(
+    'draws the front matter of %j as one widget, also when it is the whole document',
+    (doc, raw) => {
+      const found = widgets(doc).filter(
+        (w): w is FrontMatterWidget => w instanceof FrontMatterWidget,
+      );
+      expect(found.map((w) => w.body)).toEqual([raw]);
+    },
+  );
+
   it('leaves an unclosed fence as text', () => {
     expect(widgets('```js\nlet a;')).toEqual([]);
   });
@@ -184,6 +198,23 @@ describe('preview pass: widgets', () => {
     const html = widgets(doc).filter((w): w is HtmlBlockWidget => w instanceof HtmlBlockWidget);
     expect(html).toHaveLength(1);
     expect(html[0].html).toBe('<details>\n<summary>S</summary>\n\n**body**\n\n</details>');
+  });
+});
+
+describe('preview pass: a paragraph of megabytes', () => {
+  it('decorates around the window only, not the whole line', () => {
+    const unit = 'word **bold** and $x$ then ';
+    const doc = unit.repeat(Math.ceil(400_000 / unit.length));
+    const state = stateOf(doc, doc.length);
+    const window = { from: doc.length - 2000, to: doc.length };
+    const build = buildPreviewDecorations(state, window, {
+      filePath: null,
+      facts: readDocumentFacts(state.doc),
+    });
+    const positions = build.statics.map((r) => r.from);
+    expect(Math.min(...positions)).toBeGreaterThan(doc.length - 30_000);
+    // Around the window the line is decorated as usual.
+    expect(build.statics.some((r) => r.from >= window.from && r.value.spec.widget)).toBe(true);
   });
 });
 

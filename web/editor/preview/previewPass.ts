@@ -78,22 +78,37 @@ export function decodeEntity(entity: string): string | null {
 /** How far the window is widened at most to reach a blank line. */
 const maxWidenLines = 400;
 
+/**
+ * How far the window widens to a paragraph's edge, in characters. A
+ * paragraph of megabytes (a document of one long line) is decorated around
+ * the window only: decorating all of it would cost seconds per keystroke.
+ */
+const maxWidenLength = 20_000;
+
+/** Whether a line holds only blanks; a long line is read only as far as its first non-blank. */
+function isBlankLine(doc: Text, line: { from: number; to: number }): boolean {
+  for (let at = line.from; at < line.to; at += 256) {
+    if (doc.sliceString(at, Math.min(line.to, at + 256)).trim() !== '') return false;
+  }
+  return true;
+}
+
 function paragraphStart(doc: Text, pos: number): number {
   let line = doc.lineAt(pos);
   for (let i = 0; i < maxWidenLines && line.number > 1; i++) {
-    if (line.text.trim() === '') break;
+    if (isBlankLine(doc, line)) break;
     line = doc.line(line.number - 1);
   }
-  return line.from;
+  return Math.max(line.from, pos - maxWidenLength);
 }
 
 function paragraphEnd(doc: Text, pos: number): number {
   let line = doc.lineAt(pos);
   for (let i = 0; i < maxWidenLines && line.number < doc.lines; i++) {
-    if (line.text.trim() === '') break;
+    if (isBlankLine(doc, line)) break;
     line = doc.line(line.number + 1);
   }
-  return line.to;
+  return Math.min(line.to, pos + maxWidenLength);
 }
 
 function isWholeLine(doc: Text, from: number, to: number): boolean {
@@ -232,7 +247,14 @@ export function buildPreviewDecorations(
       const nodeFrom = ref.from;
       const nodeTo = ref.to;
       if (nodeFrom < skipUntil) return false;
-      if (nodeTo <= frontMatterEnd && frontMatterEnd > 0 && name !== 'FrontMatter') return false;
+      // (The document node is walked into even when the front matter is all there is.)
+      if (
+        nodeTo <= frontMatterEnd &&
+        frontMatterEnd > 0 &&
+        name !== 'FrontMatter' &&
+        !ref.type.isTop
+      )
+        return false;
       switch (name) {
         case 'FrontMatter': {
           const text = doc.sliceString(nodeFrom, nodeTo);
@@ -626,7 +648,7 @@ export function buildPreviewDecorations(
   for (let pos = start; pos <= end;) {
     const line = doc.lineAt(pos);
     const inBlock = atomicRanges().some((r) => line.from >= r.from && line.from <= r.to);
-    if (line.text.trim() === '' && !inBlock) {
+    if (!inBlock && isBlankLine(doc, line)) {
       addLine(line.from, previousBlank ? 'md-blank-line md-blank-line-extra' : 'md-blank-line');
       previousBlank = true;
     } else previousBlank = false;

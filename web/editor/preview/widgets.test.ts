@@ -1,4 +1,5 @@
 import { ensureSyntaxTree } from '@codemirror/language';
+import { history } from '@codemirror/commands';
 import { EditorState } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
@@ -187,4 +188,93 @@ describe('source write-back', () => {
     flushPendingEditorChanges();
     expect(view.state.doc.toString()).toBe('before\n\n```js\nlet b;\n```\n\nafter');
   });
+});
+
+describe('undo in a widget source', () => {
+  let view: EditorView | null = null;
+  afterEach(() => {
+    view?.destroy();
+    view = null;
+    vi.useRealTimers();
+  });
+
+  /** A preview editor with history over `doc`, whose only widget starts at offset 8. */
+  async function open(doc: string): Promise<EditorView> {
+    const { previewDecorationsExtension } = await import('./previewField');
+    const { editorMarkdown } = await import('../core/markdownSupport');
+    const created = new EditorView({
+      state: EditorState.create({
+        doc,
+        extensions: [
+          history(),
+          editorMarkdown(),
+          previewDecorationsExtension({ filePath: null, readOnly: false }),
+        ],
+      }),
+      parent: document.body,
+    });
+    ensureSyntaxTree(created.state, created.state.doc.length, 5000);
+    created.dispatch({});
+    vi.spyOn(created, 'posAtDOM').mockReturnValue(8);
+    return created;
+  }
+
+  const source = (editor: EditorView) => {
+    const element = editor.contentDOM.querySelector<HTMLElement>('[data-block-source]');
+    expect(element).not.toBeNull();
+    return element!;
+  };
+
+  /** Types `text` a character per frame, each frame writing the source back, `stepMs` apart. */
+  function typeInSource(editor: EditorView, text: string, stepMs: number, firstStepMs = stepMs) {
+    for (const [index, character] of [...text].entries()) {
+      vi.setSystemTime(Date.now() + (index === 0 ? firstStepMs : stepMs));
+      const element = source(editor);
+      element.textContent = (element.textContent ?? '') + character;
+      element.dispatchEvent(new Event('input', { bubbles: true }));
+      flushPendingEditorChanges();
+    }
+  }
+
+  function pressUndo(editor: EditorView): void {
+    source(editor).dispatchEvent(
+      new KeyboardEvent('keydown', { key: 'z', ctrlKey: true, bubbles: true, cancelable: true }),
+    );
+  }
+
+  const blocks = [
+    ['code', 'before\n\n```js\nx\n```\n\nafter', (code: string) => `\`\`\`js\n${code}\n\`\`\``],
+    ['formula', 'before\n\n$$\nx\n$$\n\nafter', (tex: string) => `$$\n${tex}\n$$`],
+    [
+      'diagram',
+      'before\n\n```mermaid\nx\n```\n\nafter',
+      (d: string) => `\`\`\`mermaid\n${d}\n\`\`\``,
+    ],
+  ] as const;
+
+  it.each(blocks)(
+    'takes back a word typed in a %s source with one undo',
+    async (_kind, doc, block) => {
+      vi.useFakeTimers({ toFake: ['Date'] });
+      view = await open(doc);
+      typeInSource(view, ' word', 80);
+      expect(view.state.doc.toString()).toBe(doc.replace(block('x'), () => block('x word')));
+      pressUndo(view);
+      expect(view.state.doc.toString()).toBe(doc);
+    },
+  );
+
+  it.each(blocks)(
+    'undoes typing after a pause as a step of its own in a %s source',
+    async (_kind, doc, block) => {
+      vi.useFakeTimers({ toFake: ['Date'] });
+      view = await open(doc);
+      typeInSource(view, 'ab', 80);
+      typeInSource(view, 'cd', 80, 2000);
+      pressUndo(view);
+      expect(view.state.doc.toString()).toBe(doc.replace(block('x'), () => block('xab')));
+      pressUndo(view);
+      expect(view.state.doc.toString()).toBe(doc);
+    },
+  );
 });

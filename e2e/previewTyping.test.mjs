@@ -1,0 +1,426 @@
+// Typing Markdown in preview mode on the real program, one construct at a
+// time as a person types it (keys to whatever has the focus): each is drawn
+// in place; the caret moved into inline syntax shows it again; an HTML block
+// is edited through its source; keys pressed after a press on a widget reach
+// the document; and in a read-only document no source opens.
+import { test, describe, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { makeHome, waitInPage } from './harness.mjs';
+import {
+  answerDialogs,
+  editorText,
+  englishSettings,
+  eventually,
+  Keys,
+  menu,
+  pressKeys,
+  startEditor,
+  typeAtEnd,
+  waitForEditorText,
+} from './editorHelpers.mjs';
+
+const content = `.document-editor-panel:not(.is-inactive) .cm-content`;
+const Enter = '\uE007';
+const Escape = '\uE00C';
+const { ArrowLeft, Control, End } = Keys;
+
+/** A one-pixel PNG: a Markdown image with a data URL is drawn. */
+const pixel =
+  'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==';
+
+/** Types `text` key by key on whatever has the focus ("\n" presses Enter). */
+async function typeKeys(driver, text) {
+  const actions = [];
+  for (const character of text) {
+    const value = character === '\n' ? Enter : character;
+    actions.push({ type: 'keyDown', value }, { type: 'keyUp', value });
+  }
+  await driver.performActions([{ type: 'key', id: 'keyboard', actions }]);
+  await driver.releaseActions();
+}
+
+/** A page predicate over the active editor's content element (`c`). */
+const inContent = (body) =>
+  `() => { const c = document.querySelector('${content}'); return !!c && (${body}); }`;
+
+/** The text of the shown lines, each as the page draws it. */
+const lineTexts = `[...c.querySelectorAll('.cm-line')].map((l) => l.textContent)`;
+
+async function openFile(app, path, probe) {
+  answerDialogs(app.home, path);
+  await menu(app.driver, 'File', 'Open…');
+  await waitInPage(app.driver, probe, 20_000);
+}
+
+describe('typing each construct in preview mode', () => {
+  let app;
+  before(async () => {
+    app = await startEditor({ home: makeHome(), settings: englishSettings() });
+  });
+  after(async () => app?.close());
+
+  // name; what is typed (the first part at the end of a new document, the
+  // rest on whatever then has the focus, such as a new block's source); the
+  // document after it; a predicate on the drawn content.
+  const cases = [
+    [
+      'a heading',
+      ['# Title\nnext'],
+      '# Title\nnext',
+      `c.querySelector('.md-heading-1')?.textContent === 'Title'`,
+    ],
+    [
+      'emphasis',
+      ['an *em* word'],
+      'an *em* word',
+      `${lineTexts}[0] === 'an em word' &&
+       [...c.querySelectorAll('.cm-line span')].some((s) => s.textContent === 'em' && getComputedStyle(s).fontStyle === 'italic')`,
+    ],
+    [
+      'strong emphasis',
+      ['a **b** c'],
+      'a **b** c',
+      `${lineTexts}[0] === 'a b c' &&
+       [...c.querySelectorAll('.cm-line span')].some((s) => s.textContent === 'b' && Number(getComputedStyle(s).fontWeight) >= 600)`,
+    ],
+    [
+      'a link',
+      ['see [site](https://example.com) now'],
+      'see [site](https://example.com) now',
+      `${lineTexts}[0] === 'see site now' && c.querySelector('.cm-md-link')?.textContent === 'site'`,
+    ],
+    [
+      'a list continued with Enter',
+      ['- one\ntwo'],
+      '- one\n- two',
+      `c.querySelectorAll('.md-bullet-list').length === 2 && ${lineTexts}.join('|') === 'one|two'`,
+    ],
+    [
+      'a task',
+      ['- [ ] todo'],
+      '- [ ] todo',
+      `c.querySelector('.md-task-item')?.textContent === 'todo'`,
+    ],
+    [
+      'a quote',
+      ['> quoted'],
+      '> quoted',
+      `c.querySelector('.md-blockquote')?.textContent === 'quoted'`,
+    ],
+    [
+      'a code block from its fence and Enter',
+      ['```js\n', 'let a = 1;'],
+      '```js\nlet a = 1;\n```',
+      `!!c.querySelector('.md-codeblock-widget .hljs.language-js .hljs-keyword')`,
+    ],
+    [
+      'a formula from "$$" and Enter',
+      ['$$\n', 'x^2'],
+      '$$\nx^2\n$$',
+      `!!c.querySelector('.md-math-block .katex-display')`,
+    ],
+    [
+      'an inline formula',
+      ['a $x^2$ b'],
+      'a $x^2$ b',
+      `!!c.querySelector('.md-math-inline .katex') && !${lineTexts}[0].includes('$')`,
+    ],
+    [
+      'a diagram',
+      ['```mermaid\n', 'graph TD\n  A --> B'],
+      '```mermaid\ngraph TD\n  A --> B\n```',
+      `!!c.querySelector('.md-mermaid-inner[data-visual-ready="true"] svg')`,
+    ],
+    [
+      'an image',
+      [`![dot](${pixel})`],
+      `![dot](${pixel})`,
+      `[...c.querySelectorAll('.md-image-widget img')].some((i) => i.complete && i.naturalWidth === 1)`,
+    ],
+    [
+      'front matter',
+      ['---\ntitle: x\n---\n\ntext'],
+      '---\ntitle: x\n---\n\ntext',
+      `!!c.querySelector('.md-frontmatter-widget')`,
+    ],
+    [
+      'a details block',
+      ['<details>\n<summary>More</summary>\n\nbody\n\n</details>'],
+      '<details>\n<summary>More</summary>\n\nbody\n\n</details>',
+      `c.querySelector('.md-html-widget details summary')?.textContent === 'More'`,
+    ],
+    ['a rule', ['text\n\n---'], 'text\n\n---', `!!c.querySelector('.md-hr-widget')`],
+    [
+      'a footnote and its definition',
+      ['Note[^1].\n\n[^1]: the note'],
+      'Note[^1].\n\n[^1]: the note',
+      `c.querySelector('.cm-md-footnote')?.textContent === '1' && !!c.querySelector('.md-metadata-footnote')`,
+    ],
+    [
+      'a footnote reference',
+      ['Note[^1]. More'],
+      'Note[^1]. More',
+      `c.querySelector('.cm-md-footnote')?.textContent === '1'`,
+    ],
+    [
+      'a link definition',
+      ['[ref]: https://example.org'],
+      '[ref]: https://example.org',
+      `!!c.querySelector('.md-metadata-reference')`,
+    ],
+  ];
+
+  for (const [name, [first, ...rest], expected, drawn] of cases) {
+    test(`draws ${name}`, async () => {
+      const { driver } = app;
+      await menu(driver, 'File', 'New');
+      await typeAtEnd(driver, first.replace(/\n/g, Enter));
+      for (const part of rest) {
+        // A new block's source takes the focus on the next frames.
+        await waitInPage(
+          driver,
+          `() => document.activeElement && document.activeElement.matches('[data-block-source]')`,
+        );
+        await typeKeys(driver, part);
+      }
+      await waitForEditorText(driver, expected);
+      await waitInPage(driver, inContent(drawn), 30_000);
+    });
+  }
+
+  // What is typed; how many characters the caret then goes back; the line as
+  // drawn before and after.
+  const reveals = [
+    ['a *b* c', 3, 'a b c', 'a *b* c'],
+    ['a **b** c', 3, 'a b c', 'a **b** c'],
+    ['x [l](u) y', 3, 'x l y', 'x [l](u) y'],
+    ['a `code` b', 3, 'a code b', 'a `code` b'],
+    ['a ~~s~~ b', 3, 'a s b', 'a ~~s~~ b'],
+    ['a ==m== b', 3, 'a m b', 'a ==m== b'],
+  ];
+  for (const [typed, back, drawn, revealed] of reveals) {
+    test(`moving the caret into ${JSON.stringify(typed)} reveals its syntax`, async () => {
+      const { driver } = app;
+      await menu(driver, 'File', 'New');
+      await typeAtEnd(driver, typed);
+      await waitInPage(driver, inContent(`${lineTexts}[0] === ${JSON.stringify(drawn)}`));
+      for (let i = 0; i < back; i++) await pressKeys(driver, ArrowLeft);
+      await waitInPage(driver, inContent(`${lineTexts}[0] === ${JSON.stringify(revealed)}`));
+    });
+  }
+
+  test('an inline formula shows its source while the caret is in it', async () => {
+    const { driver } = app;
+    await menu(driver, 'File', 'New');
+    await typeAtEnd(driver, 'a $x$ b');
+    await waitInPage(driver, inContent(`!!c.querySelector('.md-math-inline .katex')`));
+    for (let i = 0; i < 3; i++) await pressKeys(driver, ArrowLeft);
+    await waitInPage(
+      driver,
+      inContent(`${lineTexts}[0] === 'a $x$ b' && !c.querySelector('.md-math-inline')`),
+    );
+  });
+
+  test('an HTML block is edited through its source', async () => {
+    const { driver, home } = app;
+    const docs = join(home.home, 'docs');
+    mkdirSync(docs, { recursive: true });
+    const path = join(docs, 'html.md');
+    writeFileSync(path, 'intro\n\n<div><b>old</b></div>\n\nend\n');
+    await openFile(app, path, inContent(`!!c.querySelector('.md-html-widget .md-html-preview b')`));
+    const widget = await driver.executeScript(
+      `return document.querySelector('${content} .md-html-widget .md-html-preview');`,
+      [],
+    );
+    await driver.elementClick(Object.values(widget)[0]);
+    await waitInPage(
+      driver,
+      `() => document.activeElement.matches('.md-html-widget [data-block-source]') &&
+             document.querySelector('${content} .md-html-widget.md-block--editing')`,
+    );
+    await pressKeys(driver, End);
+    await typeKeys(driver, '<i>new</i>');
+    await pressKeys(driver, Escape);
+    await waitForEditorText(driver, 'intro\n\n<div><b>old</b></div><i>new</i>\n\nend\n');
+    await waitInPage(
+      driver,
+      inContent(
+        `c.querySelector('.md-html-widget .md-html-preview i')?.textContent === 'new' &&
+         c.querySelector('.md-html-widget .md-html-preview b')?.textContent === 'old' &&
+         !c.querySelector('.md-block--editing')`,
+      ),
+    );
+  });
+});
+
+describe('keys after a press on a widget in preview mode', () => {
+  let app;
+  let docs;
+  before(async () => {
+    const home = makeHome();
+    docs = join(home.home, 'docs');
+    mkdirSync(docs, { recursive: true });
+    app = await startEditor({ home, settings: englishSettings() });
+  });
+  after(async () => app?.close());
+
+  // The widget pressed (a selector inside the content) in a document of text
+  // around one block.
+  const widgets = [
+    ['a formula', '$$\nx\n$$', '.md-math-render'],
+    [
+      'a diagram',
+      '```mermaid\ngraph TD\n  A --> B\n```',
+      '.md-mermaid-inner[data-visual-ready="true"]',
+    ],
+    ['a code block', '```js\nlet a;\n```', '.md-codeblock-widget code'],
+    ['an HTML block', '<div><b>x</b></div>', '.md-html-preview'],
+    ['front matter', null, '.md-frontmatter-widget'],
+    ['a rule', '---', '.md-hr-widget'],
+  ];
+  for (const [name, block, selector] of widgets) {
+    test(`Ctrl+End after a press on ${name} types at the document's end`, async () => {
+      const { driver } = app;
+      const text = block === null ? '---\ntitle: x\n---\n\nend' : `intro\n\n${block}\n\nend`;
+      const path = join(docs, `${name.replace(/\W+/g, '-')}.md`);
+      writeFileSync(path, text);
+      await openFile(app, path, inContent(`!!c.querySelector('${selector}')`));
+      const element = await driver.executeScript(
+        `return document.querySelector('${content} ${selector}');`,
+        [],
+      );
+      await driver.elementClick(Object.values(element)[0]);
+      await waitInPage(
+        driver,
+        `() => document.activeElement !== document.querySelector('${content}')`,
+      );
+      await pressKeys(driver, Control, End);
+      await typeKeys(driver, 'Z');
+      await waitForEditorText(driver, `${text}Z`);
+    });
+  }
+
+  test('a character typed on a selected rule goes on after it', async () => {
+    const { driver } = app;
+    const path = join(docs, 'rule-last.md');
+    writeFileSync(path, 'intro\n\n---');
+    await openFile(app, path, inContent(`!!c.querySelector('.md-hr-widget')`));
+    const rule = await driver.executeScript(
+      `return document.querySelector('${content} .md-hr-widget');`,
+      [],
+    );
+    await driver.elementClick(Object.values(rule)[0]);
+    await waitInPage(driver, `() => document.activeElement.matches('.md-hr-widget')`);
+    await typeKeys(driver, 'ok');
+    await waitForEditorText(driver, 'intro\n\n---\nok');
+  });
+
+  test('typing after Ctrl+End in a document ending with a formula starts a line after it', async () => {
+    const { driver } = app;
+    const path = join(docs, 'formula-end.md');
+    writeFileSync(path, 'intro\n\n$$\nx\n$$');
+    await openFile(app, path, inContent(`!!c.querySelector('.md-math-render .katex')`));
+    await typeAtEnd(driver, 'Z');
+    await typeKeys(driver, 'z');
+    await waitForEditorText(driver, 'intro\n\n$$\nx\n$$\nZz');
+  });
+
+  test('in a source of the last block, Ctrl+End stays in the source', async () => {
+    const { driver } = app;
+    const path = join(docs, 'formula-last.md');
+    writeFileSync(path, 'intro\n\n$$\nx\n$$');
+    await openFile(app, path, inContent(`!!c.querySelector('.md-math-render .katex')`));
+    const render = await driver.executeScript(
+      `return document.querySelector('${content} .md-math-render');`,
+      [],
+    );
+    await driver.elementClick(Object.values(render)[0]);
+    await waitInPage(driver, `() => document.activeElement.matches('[data-block-source]')`);
+    await pressKeys(driver, Control, End);
+    await typeKeys(driver, '+y');
+    await waitForEditorText(driver, 'intro\n\n$$\nx+y\n$$');
+  });
+});
+
+describe('preview of a read-only document', () => {
+  let app;
+  const text = [
+    '---',
+    'title: t',
+    '---',
+    '',
+    '- [ ] task',
+    '',
+    '$$',
+    'x',
+    '$$',
+    '',
+    '```js',
+    'let a;',
+    '```',
+    '',
+    '```mermaid',
+    'graph TD',
+    '  A --> B',
+    '```',
+    '',
+    '<div><b>html</b></div>',
+    '',
+    '[ref]: https://example.org',
+    '',
+  ].join('\n');
+  before(async () => {
+    const home = makeHome();
+    const docs = join(home.home, 'docs');
+    mkdirSync(docs, { recursive: true });
+    writeFileSync(join(docs, 'locked.md'), text);
+    app = await startEditor({ home, cwd: docs, args: ['locked.md'], settings: englishSettings() });
+    await waitInPage(app.driver, inContent(`!!c.querySelector('.md-math-render .katex')`), 20_000);
+  });
+  after(async () => app?.close());
+
+  for (const selector of [
+    '.md-frontmatter-widget',
+    '.md-math-render',
+    '.md-codeblock-widget code',
+    '.md-mermaid-inner',
+    '.md-html-preview',
+    '.md-metadata-reference',
+  ]) {
+    test(`a press on ${selector} opens no source`, async () => {
+      const { driver } = app;
+      const element = await driver.executeScript(
+        `const e = document.querySelector('${content} ${selector}'); e.scrollIntoView({ block: 'center' }); return e;`,
+        [],
+      );
+      await driver.elementClick(Object.values(element)[0]);
+      await typeKeys(driver, 'q');
+      assert.equal(
+        await driver.executeScript(
+          `return document.querySelectorAll('${content} .md-block--editing').length;`,
+          [],
+        ),
+        0,
+      );
+      assert.equal(await editorText(driver), text);
+    });
+  }
+
+  test('tasks still toggle', async () => {
+    const { driver } = app;
+    await driver.executeScript(
+      `const line = document.querySelector('${content} .md-task-item');
+       line.scrollIntoView({ block: 'center' });
+       const box = line.getBoundingClientRect();
+       const padding = parseFloat(getComputedStyle(line).paddingLeft);
+       const x = box.left + padding - 18, y = box.top + box.height / 2;
+       line.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, cancelable: true, button: 0, clientX: x, clientY: y }));
+       return 0;`,
+      [],
+    );
+    await eventually(async () => (await editorText(driver)) === text.replace('- [ ]', '- [x]'));
+    await waitInPage(driver, inContent(`!!c.querySelector('.md-task-done')`));
+  });
+});
