@@ -191,6 +191,19 @@ export function installFakeBackend(): FakeBackend {
   let identityCounter = 0;
   const newIdentity = () => `unix:801:0:${(identityCounter += 1).toString(16)}`;
 
+  // A file's stamp stands for its node: every write stores a new node, a
+  // rename moves the same one, so equal stamps mean an untouched file.
+  const stamps = new WeakMap<FakeNode, string>();
+  let stampCounter = 0;
+  const stampOf = (node: FakeNode) => {
+    let stamp = stamps.get(node);
+    if (stamp === undefined) {
+      stamp = `stamp-${(stampCounter += 1).toString(16)}`;
+      stamps.set(node, stamp);
+    }
+    return stamp;
+  };
+
   const isDir = (path: string) => files.get(path)?.kind === 'dir';
   const mkdirs = (path: string) => {
     for (let p = path; !files.has(p); p = parentOf(p)) files.set(p, { kind: 'dir' });
@@ -296,6 +309,12 @@ export function installFakeBackend(): FakeBackend {
           identity: newIdentity(),
         });
         return null;
+      case 'file_stamp': {
+        const node = files.get(path);
+        if (!node) throw 'file_not_found';
+        if (node.kind === 'dir') throw 'not_a_regular_file';
+        return stampOf(node);
+      }
       case 'find_renamed_file': {
         if (files.has(path) || !isDir(parentOf(path))) return null;
         const folder = parentOf(path);
