@@ -375,7 +375,9 @@ export type ReusedSessionText =
       to?: number;
       insert?: string;
     }
-  | { tab: number; field: 'content' | 'diskContent'; sameAs: 'content' | 'diskContent' };
+  | { tab: number; field: 'content' | 'diskContent'; sameAs: 'content' | 'diskContent' }
+  /** The document's own file, read by the back end while its stamp is `fileStamp`. */
+  | { tab: number; field: 'content' | 'diskContent'; fileStamp: string };
 
 /**
  * The back end's answer when the stored file cannot serve a reused text

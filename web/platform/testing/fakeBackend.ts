@@ -396,8 +396,8 @@ export function installFakeBackend(): FakeBackend {
       case 'load_session_backup':
         return backend.session;
       case 'save_session_backup': {
-        // As the back end: texts from the stored snapshot, then copies
-        // within an entry.
+        // As the back end: texts from the stored snapshot, then from the
+        // documents' files, then copies within an entry.
         const snapshot = structuredClone(args.snapshot) as {
           tabs: Record<string, unknown>[];
         } | null;
@@ -410,10 +410,11 @@ export function installFakeBackend(): FakeBackend {
           from?: number;
           to?: number;
           insert?: string;
+          fileStamp?: string;
         }[];
         const missing = 'the stored session backup does not hold the text to reuse';
         for (const { tab, field, storedTab, from, to, insert } of reuse.filter(
-          (r) => r.sameAs === undefined,
+          (r) => r.sameAs === undefined && r.fileStamp === undefined,
         )) {
           const text = stored?.tabs?.[storedTab ?? -1]?.[field];
           const entry = snapshot?.tabs?.[tab];
@@ -421,6 +422,13 @@ export function installFakeBackend(): FakeBackend {
           if (insert === undefined) entry[field] = text;
           else if (from! > to! || to! > text.length) throw missing;
           else entry[field] = text.slice(0, from) + insert + text.slice(to);
+        }
+        for (const { tab, field, fileStamp } of reuse.filter((r) => r.fileStamp !== undefined)) {
+          const entry = snapshot?.tabs?.[tab];
+          const node = typeof entry?.path === 'string' ? files.get(entry.path) : undefined;
+          if (!entry || !node || node.kind !== 'file' || stampOf(node) !== fileStamp) throw missing;
+          if (entry.lineEnding !== undefined && entry.lineEnding !== 'lf') throw missing;
+          entry[field] = decoded(entry.path as string).content;
         }
         for (const { tab, field, sameAs } of reuse.filter((r) => r.sameAs !== undefined)) {
           const entry = snapshot?.tabs?.[tab];
