@@ -18,6 +18,7 @@ Reply write_binary(CommandContext& context, const Args& args);
 Reply read_text_file(CommandContext& context, const Args& args);
 Reply write_text_file(CommandContext& context, const Args& args);
 Reply find_renamed_file(CommandContext& context, const Args& args);
+Reply file_stamp(CommandContext& context, const Args& args);
 Reply is_directory(CommandContext& context, const Args& args);
 Reply create_dir(CommandContext& context, const Args& args);
 Reply create_file(CommandContext& context, const Args& args);

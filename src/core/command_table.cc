@@ -11,6 +11,7 @@ const std::vector<CommandSpec>& command_table() {
       {"read_text_file", CommandMode::kSync, &commands::read_text_file},
       {"write_text_file", CommandMode::kSync, &commands::write_text_file},
       {"find_renamed_file", CommandMode::kSync, &commands::find_renamed_file},
+      {"file_stamp", CommandMode::kSync, &commands::file_stamp},
       {"is_directory", CommandMode::kSync, &commands::is_directory},
       {"create_dir", CommandMode::kSync, &commands::create_dir},
       {"create_file", CommandMode::kSync, &commands::create_file},

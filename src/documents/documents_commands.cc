@@ -8,6 +8,7 @@
 #include "core/command_bodies.h"
 #include "documents/directory.h"
 #include "documents/file_operations.h"
+#include "documents/file_stamp.h"
 #include "documents/read_text.h"
 #include "documents/save.h"
 #include "documents/text_encoding.h"
@@ -84,6 +85,13 @@ Reply find_renamed_file(CommandContext&, const Args& args) {
   Result<std::optional<std::string>> found = vorlane::find_renamed_file(path, identity);
   if (!found) return std::move(found).take_error();
   return optional_string_json(*found);
+}
+
+Reply file_stamp(CommandContext&, const Args& args) {
+  const std::string path = args.string("path");
+  Result<std::optional<std::string>> stamp = vorlane::file_stamp(path);
+  if (!stamp) return std::move(stamp).take_error();
+  return optional_string_json(*stamp);
 }
 
 Reply is_directory(CommandContext&, const Args& args) {

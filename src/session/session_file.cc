@@ -60,7 +60,8 @@ std::optional<std::string> apply_text_edit(const std::string& text, const TextEd
 }
 
 Status fill_reused_texts(const AppPaths& paths, Json& snapshot,
-                         const std::vector<ReusedText>& reused) {
+                         const std::vector<ReusedText>& reused,
+                         const DocumentReader& read_document) {
   if (reused.empty()) return ok_status();
   const auto missing = [] { return make_error(std::string(kReusedTextMissing)); };
   Json* tabs = snapshot.is_object() && snapshot.contains("tabs") ? &snapshot["tabs"] : nullptr;
@@ -68,8 +69,10 @@ Status fill_reused_texts(const AppPaths& paths, Json& snapshot,
   for (const ReusedText& text : reused)
     if (text.tab >= tabs->size() || !(*tabs)[text.tab].is_object()) return missing();
 
-  const bool from_file = std::any_of(reused.begin(), reused.end(),
-                                     [](const ReusedText& text) { return text.same_as.empty(); });
+  const auto from_stored = [](const ReusedText& text) {
+    return text.same_as.empty() && text.file_stamp.empty();
+  };
+  const bool from_file = std::any_of(reused.begin(), reused.end(), from_stored);
   Result<Json> stored = Json(nullptr);
   if (from_file) {
     stored = load_session(paths);
@@ -77,7 +80,7 @@ Status fill_reused_texts(const AppPaths& paths, Json& snapshot,
   }
   const auto stored_tabs = stored->is_object() ? stored->find("tabs") : stored->end();
   for (const ReusedText& text : reused) {
-    if (!text.same_as.empty()) continue;
+    if (!from_stored(text)) continue;
     if (stored_tabs == stored->end() || !stored_tabs->is_array() ||
         text.stored_tab >= stored_tabs->size())
       return missing();
@@ -90,6 +93,17 @@ Status fill_reused_texts(const AppPaths& paths, Json& snapshot,
     auto edited = apply_text_edit(found->get_ref<const std::string&>(), *text.edit);
     if (!edited) return missing();
     (*tabs)[text.tab][text.field] = std::move(*edited);
+  }
+  for (const ReusedText& text : reused) {
+    if (text.file_stamp.empty()) continue;
+    Json& entry = (*tabs)[text.tab];
+    const Json* path = text_field(entry, "path");
+    const Json* line_ending = text_field(entry, "lineEnding");
+    if (path == nullptr || !read_document) return missing();
+    if (line_ending != nullptr && *line_ending != "lf") return missing();
+    auto document = read_document(path->get_ref<const std::string&>(), text.file_stamp);
+    if (!document) return missing();
+    entry[text.field] = std::move(*document);
   }
   for (const ReusedText& text : reused) {
     if (text.same_as.empty()) continue;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,11 @@ Result<Json> load_session(const AppPaths& paths);
 // A text taken from the stored file may come with `edit`: the stored text
 // with UTF-16 units [from, to) replaced by `insert` (typing changes one
 // place of a large draft; only that place travels).
+//
+// With `file_stamp` set, the text is the document's own file as the page
+// read it: the file at the entry's `path`, while its stamp is still
+// `file_stamp` (documents/file_stamp.h), decoded like any document. A
+// document just opened is backed up without its text crossing the bridge.
 struct TextEdit {
   std::size_t from = 0;
   std::size_t to = 0;
@@ -40,7 +46,14 @@ struct ReusedText {
   std::size_t stored_tab = 0;
   std::string same_as;
   std::optional<TextEdit> edit;
+  std::string file_stamp;
 };
+
+// Reads the document at `path` when its stamp is `stamp`: its text, or
+// nullopt when the file cannot be read or its stamp differs before or after
+// the read.
+using DocumentReader =
+    std::function<std::optional<std::string>(const std::string& path, const std::string& stamp)>;
 
 // `text` (UTF-8) with the UTF-16 units [edit.from, edit.to) replaced by
 // edit.insert; nullopt when a bound lies beyond the end, inside a
@@ -48,13 +61,16 @@ struct ReusedText {
 std::optional<std::string> apply_text_edit(const std::string& text, const TextEdit& edit);
 
 // Fills the texts `reused` names into `snapshot`: first those from the
-// stored file (read only when one is named), then those copied within an
-// entry. The error kReusedTextMissing when the file, the stored entry or
-// its text is not there, or the snapshot has no such entry or text (the
-// page then sends the full text); the read's own errors as load_session
-// gives them.
+// stored file (read only when one is named), then those of documents' own
+// files (through `read_document`; only an entry whose `lineEnding` is "lf"
+// holds its file's text unchanged), then those copied within an entry. The
+// error kReusedTextMissing when the file, the stored entry or its text is
+// not there, a document's file no longer holds the text, or the snapshot
+// has no such entry or text (the page then sends the full text); the read's
+// own errors as load_session gives them.
 Status fill_reused_texts(const AppPaths& paths, Json& snapshot,
-                         const std::vector<ReusedText>& reused);
+                         const std::vector<ReusedText>& reused,
+                         const DocumentReader& read_document = {});
 
 // The answer when a text to reuse is not in the stored file.
 inline constexpr std::string_view kReusedTextMissing =

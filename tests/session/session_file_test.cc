@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "support/fake_shell.h"
 
@@ -130,6 +132,71 @@ TEST_F(SessionFileTest, ATextEqualToItsNeighbourIsSentOnce) {
   ASSERT_TRUE(saved.ok()) << saved.error();
   EXPECT_EQ(read_bytes(session_path()),
             R"({"tabs":[{"content":"same text","diskContent":"same text","path":"/d/a.md"}]})");
+}
+
+// A document's file stamp once its times have settled (a file written just
+// now has none); waits for it with a generous deadline.
+std::string settled_stamp(CommandHarness& harness, const std::string& path) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (;;) {
+    auto stamp = harness.call("file_stamp", {{"path", path}});
+    if (stamp.ok() && stamp->is_string()) return stamp->get<std::string>();
+    if (std::chrono::steady_clock::now() > deadline) return "";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+}
+
+TEST_F(SessionFileTest, ADocumentsTextIsTakenFromItsFileWhileTheStampHolds) {
+  const std::string document = harness.temp().file("doc.md");
+  std::ofstream(document, std::ios::binary) << "# Doc\r\nmixed\n";
+  const std::string stamp = settled_stamp(harness, document);
+  ASSERT_FALSE(stamp.empty()) << "the file's times did not settle";
+  const auto entry = [&](const char* line_ending) {
+    return Json{{"path", document}, {"lineEnding", line_ending}, {"dirty", false}};
+  };
+  const Json reuse =
+      Json::array({Json{{"tab", 0}, {"field", "content"}, {"fileStamp", stamp}},
+                   Json{{"tab", 0}, {"field", "diskContent"}, {"sameAs", "content"}}});
+
+  auto saved =
+      harness.call("save_session_backup",
+                   {{"snapshot", Json{{"tabs", Json::array({entry("lf")})}}}, {"reuse", reuse}});
+  ASSERT_TRUE(saved.ok()) << saved.error();
+  EXPECT_EQ(
+      read_bytes(session_path()),
+      R"({"tabs":[{"content":"# Doc\r\nmixed\n","dirty":false,"diskContent":"# Doc\r\nmixed\n",)"
+      R"("lineEnding":"lf","path":")" +
+          document + R"("}]})");
+
+  // Whatever the file cannot vouch for is refused, and the stored backup stays.
+  const std::string stored = read_bytes(session_path());
+  struct Case {
+    const char* name;
+    Json entry;
+    std::string stamp;
+  };
+  const Case cases[] = {
+      {"another stamp", entry("lf"), stamp + "0"},
+      {"a CRLF tab holds another text than its file", entry("crlf"), stamp},
+      {"no path", Json{{"path", nullptr}, {"lineEnding", "lf"}}, stamp},
+      {"the file is gone", Json{{"path", document + ".gone"}, {"lineEnding", "lf"}}, stamp},
+  };
+  for (const Case& c : cases) {
+    const Json one = Json::array({Json{{"tab", 0}, {"field", "content"}, {"fileStamp", c.stamp}}});
+    saved = harness.call("save_session_backup",
+                         {{"snapshot", Json{{"tabs", Json::array({c.entry})}}}, {"reuse", one}});
+    ASSERT_FALSE(saved.ok()) << c.name;
+    EXPECT_EQ(saved.error(), session::kReusedTextMissing) << c.name;
+    EXPECT_EQ(read_bytes(session_path()), stored) << c.name;
+  }
+
+  // A change of the file changes its stamp.
+  std::ofstream(document, std::ios::binary | std::ios::app) << "more\n";
+  saved =
+      harness.call("save_session_backup",
+                   {{"snapshot", Json{{"tabs", Json::array({entry("lf")})}}}, {"reuse", reuse}});
+  ASSERT_FALSE(saved.ok());
+  EXPECT_EQ(saved.error(), session::kReusedTextMissing);
 }
 
 TEST(SessionTextEdit, ReplacesUtf16UnitsOfUtf8Text) {

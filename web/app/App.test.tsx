@@ -99,18 +99,19 @@ describe('App', () => {
       await new Promise((resolve) => setTimeout(resolve, 50));
     });
     vi.useFakeTimers();
-    const before = commandsCalled('read_text_file').length;
+    // A check asks each file's stamp first (and reads only a changed file).
+    const before = commandsCalled('file_stamp').length;
     act(() => {
       for (let i = 0; i < 3; i += 1) backend.bridge.emit('file-changed', '/docs/a.md');
     });
     await act(async () => {
       await vi.advanceTimersByTimeAsync(100);
     });
-    expect(commandsCalled('read_text_file')).toHaveLength(before);
+    expect(commandsCalled('file_stamp')).toHaveLength(before);
     await act(async () => {
       await vi.advanceTimersByTimeAsync(40);
     });
-    expect(commandsCalled('read_text_file')).toHaveLength(before + 1);
+    expect(commandsCalled('file_stamp')).toHaveLength(before + 1);
   });
 
   it('answers a close request of a clean window by flushing the backup and destroying it', async () => {

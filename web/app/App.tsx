@@ -305,7 +305,10 @@ export function App() {
 
   // Statistics and the outline follow the active document's text.
   const stats = useDocumentStats(activeTab.content, locale);
-  const headings = useHeadings(activeTab.content);
+  const headings = useHeadings(
+    activeTab.content,
+    sidebarVisible && !focusMode && sidebarTab === 'outline',
+  );
   const activeHeading = useMemo(
     () => activeHeadingIndex(headings, cursorLine, visibleRange.first, visibleRange.last),
     [headings, cursorLine, visibleRange],

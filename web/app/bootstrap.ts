@@ -6,6 +6,7 @@ import { createElement, StrictMode, type ComponentType } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { applyBootstrapTheme, applyColorTheme, applyMarkdownTheme } from '../settings/index';
 import { getLocale, setLocale } from '../base/messages';
+import { installIdleCallbackShim } from '../base/idleCallbackShim';
 import { applyPlatformClass } from '../base/platformDetection';
 import { applyEditorCssVars, loadSettings } from '../base/settings';
 
@@ -42,11 +43,13 @@ function blockContextMenu(event: Event): void {
 let contextMenuBlocked = false;
 
 /**
- * The synchronous first steps: mark, platform class, remembered colour theme,
- * and no web-view context menu anywhere in the window.
+ * The synchronous first steps: mark, idle callbacks where the web view has
+ * none (before the editor's modules load), platform class, remembered colour
+ * theme, and no web-view context menu anywhere in the window.
  */
 export function startEarly(): void {
   mark(bootstrapMarks.start);
+  installIdleCallbackShim();
   applyPlatformClass();
   applyBootstrapTheme();
   if (!contextMenuBlocked) {

@@ -1,11 +1,11 @@
 // Plugs the workspace's image services (images shown, images pasted) and the
 // export's Markdown pipeline into the editor (the editor imports neither).
-// Imported once with the application.
-import {
-  setImageSourceServices,
-  setMarkdownBodyRenderer,
-  setPastedImageStore,
-} from '../editor/previewServices';
+// Imported once with the application: from the registrations only, not the
+// preview's index, whose import would load the whole preview (CodeMirror,
+// KaTeX, highlight.js) with the application's first chunk.
+import { setImageSourceServices } from '../editor/imageSources';
+import { setMarkdownBodyRenderer } from '../editor/markdownBodyRenderer';
+import { setPastedImageStore } from '../editor/pastedImageStore';
 import { addPendingImage, assetsDirName, pendingImageUrl, resolveImageSrc } from '../workspace';
 
 setImageSourceServices({ resolveImageSrc, pendingImageUrl });

@@ -11,8 +11,9 @@ interface IdleWindow {
 
 /**
  * Runs `callback` at the next idle period, at the latest after `timeout` ms.
- * Where the web view offers no idle callbacks (WebKitGTK does not) it runs on
- * a zero-delay timer instead. The returned function withdraws the callback
+ * Where the page has no idle callbacks (WebKitGTK offers none; the start-up
+ * installs a stand-in, `installIdleCallbackShim`) it runs on a zero-delay
+ * timer instead. The returned function withdraws the callback
  * while it is still pending.
  */
 export function scheduleIdle(callback: () => void, timeout: number = idleTimeoutMs): () => void {

@@ -4,7 +4,6 @@
 // registration functions. Without a registered service each function falls
 // back to the browser's own boxes or does nothing, so the editor also works
 // on a bare page.
-import { EditorSelection } from '@codemirror/state';
 import type { EditorView } from '@codemirror/view';
 import { getLocale, translate } from '../base/messages';
 import { openUrl } from '../platform';
@@ -146,6 +145,8 @@ export async function followLink(
   const line = host?.findHeadingLine(docText(view.state.doc), anchor);
   if (line === undefined || line > view.state.doc.lines) return;
   const position = view.state.doc.line(line).from;
-  view.dispatch({ selection: EditorSelection.cursor(position), scrollIntoView: true });
+  // A plain selection spec: the application's chunk imports this module, and
+  // CodeMirror's own values would bring its state library along.
+  view.dispatch({ selection: { anchor: position }, scrollIntoView: true });
   view.focus();
 }

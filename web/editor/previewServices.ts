@@ -2,6 +2,6 @@
 // pasted images wait until saved, and the export's Markdown pipeline for
 // HTML blocks with details elements.
 export { setImageSourceServices, type ImageSourceServices } from './imageSources';
-export { setMarkdownBodyRenderer, type MarkdownBodyRenderer } from './preview/htmlWidgets';
+export { setMarkdownBodyRenderer, type MarkdownBodyRenderer } from './markdownBodyRenderer';
 export { setTableWidget } from './features';
-export { setPastedImageStore, type PastedImageStore } from './formatting';
+export { setPastedImageStore, type PastedImageStore } from './pastedImageStore';

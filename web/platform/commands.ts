@@ -92,6 +92,7 @@ export interface ProgramCommands {
     reply: string | null;
   };
   find_renamed_file: { args: { path: string; identity: string }; reply: string | null };
+  file_stamp: { args: { path: string }; reply: string | null };
   is_directory: { args: { path: string }; reply: boolean };
   create_dir: { args: { parentDir: string; name: string }; reply: null };
   create_file: { args: { parentDir: string; name: string; content: string }; reply: null };
@@ -142,6 +143,7 @@ const inTable: Record<CommandName, true> = {
   read_text_file: true,
   write_text_file: true,
   find_renamed_file: true,
+  file_stamp: true,
   is_directory: true,
   create_dir: true,
   create_file: true,
@@ -309,6 +311,16 @@ export function findRenamedFile(path: string, identity: string): Promise<string 
   return callCommand('find_renamed_file', { path, identity });
 }
 
+/**
+ * The file's stamp (identity, size and times): equal stamps mean the file
+ * was not touched in between. Null when the file changed too recently for
+ * its times to vouch for its content; rejects like `read_text_file` for a
+ * missing or special file.
+ */
+export function fileStamp(path: string): Promise<string | null> {
+  return callCommand('file_stamp', { path });
+}
+
 export function isDirectory(path: string): Promise<boolean> {
   return callCommand('is_directory', { path });
 }
@@ -402,7 +414,9 @@ export type ReusedSessionText =
       to?: number;
       insert?: string;
     }
-  | { tab: number; field: 'content' | 'diskContent'; sameAs: 'content' | 'diskContent' };
+  | { tab: number; field: 'content' | 'diskContent'; sameAs: 'content' | 'diskContent' }
+  /** The document's own file, read by the back end while its stamp is `fileStamp`. */
+  | { tab: number; field: 'content' | 'diskContent'; fileStamp: string };
 
 /**
  * The back end's answer when the stored file cannot serve a reused text

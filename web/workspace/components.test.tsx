@@ -258,6 +258,42 @@ describe('useHeadings', () => {
     }
   });
 
+  it('reads nothing while no outline shows the headings, and reads them once shown', () => {
+    vi.useFakeTimers();
+    const headings = vi.fn((text: string) => (text.startsWith('# ') ? null : []));
+    const unregister = registerTabEditor(
+      useDocumentStore.getState().activeId,
+      stubEditor({ headings }),
+    );
+    try {
+      const large = `# A\n${'x'.repeat(deferredHeadingScanLength)}`;
+      const cases = [
+        { text: '# A\nx', shown: false, expected: [] },
+        { text: large, shown: false, expected: [] },
+        { text: '# A\nx', shown: true, expected: ['A'] },
+        { text: '# B\nx', shown: false, expected: [] },
+      ];
+      for (const { text, shown, expected } of cases) {
+        headings.mockClear();
+        const { result } = renderHook(() => useHeadings(text, shown));
+        act(() => vi.advanceTimersByTime(deferredHeadingScanDelayMs));
+        expect(
+          result.current.map((h) => h.text),
+          `${text.length} ${shown}`,
+        ).toEqual(expected);
+        if (!shown) expect(headings.mock.calls.every(([read]) => read === '')).toBe(true);
+      }
+      const { result, rerender } = renderHook(({ shown }) => useHeadings(large, shown), {
+        initialProps: { shown: false },
+      });
+      rerender({ shown: true });
+      act(() => vi.advanceTimersByTime(deferredHeadingScanDelayMs));
+      expect(result.current.map((h) => h.text)).toEqual(['A']);
+    } finally {
+      unregister();
+    }
+  });
+
   it('scans large texts a moment after typing pauses', () => {
     vi.useFakeTimers();
     const body = 'x'.repeat(deferredHeadingScanLength);

@@ -49,6 +49,7 @@ export interface DocumentStoreState {
     encoding?: TextEncoding,
     fileIdentity?: string | null,
     activate?: boolean,
+    diskStamp?: string | null,
   ): string;
   closeTab(id: string): void;
   activateTab(id: string): void;
@@ -57,12 +58,14 @@ export interface DocumentStoreState {
   restoreTab(entry: RestorableTab, activate?: boolean): string;
   updateContent(id: string, content: string): void;
   setMode(id: string, mode: EditorMode): void;
+  /** `diskStamp`: the file's stamp taken before the saved or read text; else the stamp is dropped. */
   markSaved(
     id: string,
     path?: string,
     savedText?: string,
     encoding?: TextEncoding,
     fileIdentity?: string | null,
+    diskStamp?: string | null,
   ): void;
   loadFromDisk(
     id: string,
@@ -70,6 +73,7 @@ export interface DocumentStoreState {
     diskText: string,
     encoding?: TextEncoding,
     fileIdentity?: string | null,
+    diskStamp?: string | null,
   ): void;
   setPath(id: string, path: string): void;
   getActive(): DocumentTab;
@@ -88,6 +92,13 @@ function addActivated(tabs: DocumentTab[], tab: DocumentTab): DocumentTab[] {
 
 function findByPath(tabs: DocumentTab[], path: string): DocumentTab | undefined {
   return tabs.find((t) => t.path !== null && samePath(t.path, path));
+}
+
+/** Sets the tab's stamp, or removes it when there is none. */
+function withDiskStamp(tab: DocumentTab, diskStamp: string | null | undefined): DocumentTab {
+  if (diskStamp) tab.diskStamp = diskStamp;
+  else delete tab.diskStamp;
+  return tab;
 }
 
 /** Replaces one tab (by id) through `change`; the list is untouched when the id is unknown. */
@@ -135,7 +146,7 @@ export const useDocumentStore = create<DocumentStoreState>()((set, get) => {
       return insertTab(tab, true);
     },
 
-    openTab(path, diskText, encoding, fileIdentity, activate = true) {
+    openTab(path, diskText, encoding, fileIdentity, activate = true, diskStamp = null) {
       const open = findByPath(get().tabs, path);
       if (open) {
         if (activate) set({ activeId: open.id });
@@ -155,7 +166,7 @@ export const useDocumentStore = create<DocumentStoreState>()((set, get) => {
         lineEnding,
         welcomeDismissed: true,
       };
-      return insertTab(tab, activate);
+      return insertTab(withDiskStamp(tab, diskStamp), activate);
     },
 
     closeTab(id) {
@@ -235,7 +246,7 @@ export const useDocumentStore = create<DocumentStoreState>()((set, get) => {
       updateTab(id, (t) => ({ ...t, mode }));
     },
 
-    markSaved(id, path, savedText, encoding, fileIdentity) {
+    markSaved(id, path, savedText, encoding, fileIdentity, diskStamp) {
       updateTab(id, (t) => {
         const diskContent = savedText ?? t.content;
         const next: DocumentTab = {
@@ -247,11 +258,11 @@ export const useDocumentStore = create<DocumentStoreState>()((set, get) => {
         };
         if (fileIdentity !== undefined) next.fileIdentity = fileIdentity;
         delete next.externalStatus;
-        return next;
+        return withDiskStamp(next, diskStamp);
       });
     },
 
-    loadFromDisk(id, path, diskText, encoding, fileIdentity) {
+    loadFromDisk(id, path, diskText, encoding, fileIdentity, diskStamp) {
       updateTab(id, (t) => {
         const { text, lineEnding } = fromDiskText(diskText);
         const current = tabViewState(id) ?? t.viewState;
@@ -269,13 +280,13 @@ export const useDocumentStore = create<DocumentStoreState>()((set, get) => {
         if (current) next.viewState = rebaseViewState(current, t.content, text);
         else delete next.viewState;
         delete next.externalStatus;
-        return next;
+        return withDiskStamp(next, diskStamp);
       });
     },
 
     setPath(id, path) {
       updateTab(id, (t) => {
-        const next = { ...t, path };
+        const next = withDiskStamp({ ...t, path }, null);
         if (next.externalStatus === 'unavailable') delete next.externalStatus;
         return next;
       });

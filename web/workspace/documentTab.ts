@@ -32,6 +32,12 @@ export interface DocumentTab {
   /** False only for the blank tab on which the welcome page shows. */
   welcomeDismissed: boolean;
   fileIdentity?: string | null;
+  /**
+   * The file's stamp (`fileStamp`) taken before `diskContent` was read from
+   * it; absent when unknown. While the file's stamp stays the same it still
+   * holds `diskContent`, so the external-change check need not read it.
+   */
+  diskStamp?: string;
   viewState?: DocumentViewState;
   externalStatus?: ExternalStatus;
 }

@@ -3,6 +3,7 @@
 // typing pauses, and an unchanged list keeps its identity so nothing
 // downstream re-renders. The tab's editor reads them from its syntax tree
 // when it holds the text; otherwise the shared block scanner reads the text.
+// Nothing is read while no outline shows them.
 import { useRef } from 'react';
 import { extractHeadings, type Heading } from '../base/markdown';
 import { useDocumentStore } from './documentStore';
@@ -33,11 +34,16 @@ export function outlineHeadings(tabId: string, text: string): Heading[] {
   return tabEditor(tabId)?.headings(text) ?? extractHeadings(text);
 }
 
-/** The headings of `text`, the active tab's text. */
-export function useHeadings(text: string): Heading[] {
+/**
+ * The headings of `text`, the active tab's text, while `shown` (an outline
+ * lists them); an empty list while not, so opening a large document with
+ * the outline hidden costs no pass over it. Shown again, a large text's
+ * headings follow after the usual pause.
+ */
+export function useHeadings(text: string, shown = true): Heading[] {
   const activeId = useDocumentStore((state) => state.activeId);
   const previous = useRef<Heading[]>([]);
-  return useTextValue(text, activeId, (current) => {
+  return useTextValue(shown ? text : '', shown ? activeId : null, (current) => {
     const next = outlineHeadings(activeId, current);
     if (!sameHeadings(previous.current, next)) previous.current = next;
     return previous.current;

@@ -108,6 +108,31 @@ export function scanHeadingSites(lines: Iterable<string>, firstLine = 1): Headin
   return sites;
 }
 
+/** A heading text as written, cleaned and made a slug. */
+interface CleanedHeadingText {
+  text: string;
+  slug: string;
+}
+
+// Cleaning a heading's text takes several regular-expression passes; a
+// large document has thousands of headings and the outline reads them all
+// after every pause in typing, while an edit changes one or two. So each
+// written text's cleaning is kept, up to a bound past which the memory is
+// simply started afresh.
+const cleanedTexts = new Map<string, CleanedHeadingText>();
+const cleanedTextLimit = 50_000;
+
+function cleanedHeadingText(written: string): CleanedHeadingText {
+  let cleaned = cleanedTexts.get(written);
+  if (cleaned === undefined) {
+    const text = cleanHeadingText(written);
+    cleaned = { text, slug: text === '' ? '' : headingSlug(text) };
+    if (cleanedTexts.size >= cleanedTextLimit) cleanedTexts.clear();
+    cleanedTexts.set(written, cleaned);
+  }
+  return cleaned;
+}
+
 /**
  * The outline's headings from found sites: texts cleaned
  * (`cleanHeadingText`), headings whose cleaned text is empty dropped, each
@@ -117,14 +142,9 @@ export function headingsFromSites(sites: readonly HeadingSite[]): Heading[] {
   const allocate = createAnchorAllocator();
   const headings: Heading[] = [];
   for (const site of sites) {
-    const text = cleanHeadingText(site.text);
+    const { text, slug } = cleanedHeadingText(site.text);
     if (text === '') continue;
-    headings.push({
-      level: site.level,
-      text,
-      line: site.line,
-      anchor: allocate(headingSlug(text)),
-    });
+    headings.push({ level: site.level, text, line: site.line, anchor: allocate(slug) });
   }
   return headings;
 }

@@ -136,6 +136,18 @@ export function isChunkedTree(tree: Tree): boolean {
 }
 
 /**
+ * Whether a node of a chunked tree is one of its pieces: a chunk (its
+ * children are the chunk's blocks) or a placeholder for skipped text. The
+ * same piece object always stands for the same text: a piece is reused only
+ * while its text is unchanged.
+ */
+export function chunkedPieceKind(node: Tree): 'chunk' | 'skipped' | null {
+  if (chunkNodes.has(node)) return 'chunk';
+  if (skippedNodes.has(node)) return 'skipped';
+  return null;
+}
+
+/**
  * The ranges of a chunked tree that hold no syntax (skipped text far above
  * the viewport, parsed once it comes into view), in order. Each starts and
  * ends where a chunk could.

@@ -12,7 +12,7 @@ import {
 } from '../../base/markdown/testDocuments';
 import { unparsedRanges } from './chunkedParser';
 import { editorMarkdown } from './markdownSupport';
-import { editorHeadingSites, headingSitesOf, scanLines } from './outlineHeadings';
+import { editorHeadingSites, headingSitesOf, scanLines, wholeTreeSites } from './outlineHeadings';
 
 const extensions = editorMarkdown();
 
@@ -100,6 +100,36 @@ describe('the outline of a large document parsed in part', { timeout: 60_000 }, 
 
     const sites = headingSitesOf(state.doc, tree);
     expect(headingSummary(headingsFromSites(sites))).toEqual(headingSummary(extractHeadings(text)));
+  });
+});
+
+describe('the outline of a large document after edits', { timeout: 60_000 }, () => {
+  // Edits that make and unmake headings, open and close fences (which change
+  // the blocks below them), and move everything after them by whole lines.
+  const insertions = ['# New heading\n', '#', '```\n', '\n', 'Under\n===\n', ' text', '\n\n## B\n'];
+
+  it('reads only what the parser made anew, and equals a reading of the whole tree', () => {
+    const random = seededRandom(31);
+    const parts = [generateMarkdown(200_000)];
+    for (let i = 0; i < 20; i += 1) parts.push(generateDocument(random, 8));
+    let state = EditorState.create({ doc: parts.join('\n\n'), extensions });
+    for (let step = 0; step < 120; step += 1) {
+      const length = state.doc.length;
+      const at = random(length);
+      const changes =
+        random(10) < 7
+          ? { from: at, insert: insertions[random(insertions.length)] }
+          : { from: at, to: Math.min(length, at + 1 + random(40)) };
+      state = state.update({ changes }).state;
+      // The view parses around what is on screen: here, the edit.
+      const context = state.field(languageState).context as ParseContextInternals;
+      const from = Math.max(0, at - 2000);
+      context.updateViewport({ from, to: Math.min(state.doc.length, at + 2000) });
+      context.work(1e9, Math.min(state.doc.length, at + 2000));
+      const tree = context.tree;
+      const label = `step ${step}: ${JSON.stringify(changes)}`;
+      expect(headingSitesOf(state.doc, tree), label).toEqual(wholeTreeSites(state.doc, tree));
+    }
   });
 });
 

@@ -4,41 +4,119 @@
 // the shared block scanner where it is not yet (text skipped far above the
 // viewport, the rest below the parsed part, or all of it while a small
 // document's parse is incomplete).
+//
+// After an edit the outline is read again, and a large document has
+// thousands of headings, but the chunked parser reuses every piece of the
+// tree the edit did not touch (the same object, at a position moved by the
+// edit). So the headings are kept per piece, relative to its start, and
+// only a piece the parser made anew is read; the others' headings are moved
+// to the piece's new first line.
 import { syntaxTree } from '@codemirror/language';
 import type { EditorState, Text } from '@codemirror/state';
-import type { SyntaxNode, Tree } from '@lezer/common';
+import { Tree, type SyntaxNode } from '@lezer/common';
 import {
   atxHeadingContent,
   frontMatterEndIn,
   scanHeadingSites,
   type HeadingSite,
 } from '../../base/markdown';
-import { isChunkedTree, unparsedRanges } from './chunkedParser';
+import { chunkedPieceKind, isChunkedTree, unparsedRanges } from './chunkedParser';
 
 const atxHeading = /^ATXHeading([1-6])$/;
 const setextHeading = /^SetextHeading([12])$/;
 
-/** The heading a top-level node of the tree stands for, or null. */
-function headingOfNode(node: SyntaxNode, doc: Text): HeadingSite | null {
+/**
+ * The heading a top-level node of the tree stands for, or null; `base` is
+ * where the node's tree starts in the document.
+ */
+function headingOfNode(node: SyntaxNode, doc: Text, base = 0): HeadingSite | null {
+  const from = base + node.from;
+  const to = base + node.to;
   const atx = atxHeading.exec(node.name);
   if (atx) {
-    const content = atxHeadingContent(doc.sliceString(node.from, node.to));
+    const content = atxHeadingContent(doc.sliceString(from, to));
     if (!content) return null;
-    return { level: Number(atx[1]), text: content.text, line: doc.lineAt(node.from).number };
+    return { level: Number(atx[1]), text: content.text, line: doc.lineAt(from).number };
   }
   const setext = setextHeading.exec(node.name);
   if (setext) {
     const underline = node.lastChild;
-    const textEnd = underline?.name === 'HeaderMark' ? underline.from : node.to;
+    const textEnd = underline?.name === 'HeaderMark' ? base + underline.from : to;
     const text = doc
-      .sliceString(node.from, textEnd)
+      .sliceString(from, textEnd)
       .split('\n')
       .map((line) => line.trim())
       .filter((line) => line !== '')
       .join(' ');
-    return { level: Number(setext[1]), text, line: doc.lineAt(node.from).number };
+    return { level: Number(setext[1]), text, line: doc.lineAt(from).number };
   }
   return null;
+}
+
+/** A heading of a piece of a chunked tree, its line counted from the piece's first line (0). */
+interface PieceHeading {
+  level: number;
+  text: string;
+  lineOffset: number;
+}
+
+const pieceHeadings = new WeakMap<Tree, readonly PieceHeading[]>();
+
+/**
+ * The headings of a piece of a chunked tree (`chunkedPieceKind`) at `from`,
+ * whose first line is `firstLine`: a chunk's from its blocks, skipped text's
+ * from the scanner.
+ */
+function readPiece(piece: Tree, doc: Text, from: number, firstLine: number): PieceHeading[] {
+  const sites: HeadingSite[] = [];
+  if (chunkedPieceKind(piece) === 'skipped') {
+    for (const site of scanRange(doc, from, from + piece.length)) sites.push(site);
+  } else {
+    for (let node = piece.topNode.firstChild; node; node = node.nextSibling) {
+      const heading = headingOfNode(node, doc, from);
+      if (heading) sites.push(heading);
+    }
+  }
+  return sites.map((site) => ({
+    level: site.level,
+    text: site.text,
+    lineOffset: site.line - firstLine,
+  }));
+}
+
+/**
+ * The headings of a chunked tree's pieces in document order, each piece read
+ * once: a piece met again (the same object, anywhere) gives its kept
+ * headings at its new first line. The first piece is read every time:
+ * whether its start is front matter depends on text further down.
+ */
+function chunkedTreeSites(doc: Text, tree: Tree): HeadingSite[] {
+  const sites: HeadingSite[] = [];
+  const visit = (node: Tree, start: number) => {
+    node.children.forEach((child, index) => {
+      if (!(child instanceof Tree)) return;
+      const from = start + node.positions[index];
+      if (chunkedPieceKind(child) === null) {
+        visit(child, from);
+        return;
+      }
+      const firstLine = doc.lineAt(from).number;
+      let headings = from === 0 ? undefined : pieceHeadings.get(child);
+      if (headings === undefined) {
+        headings = readPiece(child, doc, from, firstLine);
+        if (from !== 0) pieceHeadings.set(child, headings);
+      }
+      for (const heading of headings) {
+        sites.push({
+          level: heading.level,
+          text: heading.text,
+          line: firstLine + heading.lineOffset,
+        });
+      }
+    });
+  };
+  visit(tree, 0);
+  return sites;
 }
 
 /** Lines the scanner read, and the headings it found there. */
@@ -104,7 +182,21 @@ export function headingSitesOf(doc: Text, tree: Tree): HeadingSite[] {
   // tree ends where a chunk could start; any other tree must be complete.
   const parsedEnd = isChunkedTree(tree) || tree.length >= doc.length ? tree.length : 0;
   if (parsedEnd === 0) return scanRange(doc, 0, doc.length);
+  if (isChunkedTree(tree)) {
+    const sites = chunkedTreeSites(doc, tree);
+    if (parsedEnd < doc.length) {
+      for (const site of scanRange(doc, parsedEnd, doc.length)) sites.push(site);
+    }
+    return sites;
+  }
+  return wholeTreeSites(doc, tree, parsedEnd);
+}
 
+/**
+ * `headingSitesOf` read from every top-level node of the tree, with the
+ * scanner for what it lacks: no piece kept from an earlier reading.
+ */
+export function wholeTreeSites(doc: Text, tree: Tree, parsedEnd = tree.length): HeadingSite[] {
   const sites: HeadingSite[] = [];
   for (let node = tree.topNode.firstChild; node; node = node.nextSibling) {
     const heading = headingOfNode(node, doc);

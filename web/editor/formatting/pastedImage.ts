@@ -4,21 +4,9 @@ import { EditorSelection } from '@codemirror/state';
 import type { EditorView } from '@codemirror/view';
 import { getLocale, translate } from '../../base/messages';
 import { showMessage } from '../editorHost';
+import { pastedImageStore } from '../pastedImageStore';
 
-/** What the workspace provides for pasted images (the editor does not import it). */
-export interface PastedImageStore {
-  /** The asset folder's name, beside the document. */
-  assetsDirName: string;
-  /** Keeps the bytes under the link source until the owner's document is saved. */
-  addPendingImage(relPath: string, bytes: Uint8Array, mime: string, owner: string): void;
-}
-
-let store: PastedImageStore | null = null;
-
-/** Registers (or with null removes) the store of pasted images. */
-export function setPastedImageStore(next: PastedImageStore | null): void {
-  store = next;
-}
+export { setPastedImageStore, type PastedImageStore } from '../pastedImageStore';
 
 let fallbackCounter = 0;
 
@@ -45,6 +33,7 @@ export function insertPastedImage(
   type = 'image/png',
   owner = '',
 ): void {
+  const store = pastedImageStore();
   if (!store || !view.dom.isConnected || view.state.readOnly) return;
   const relPath = `${store.assetsDirName}/${pastedImageName(extension)}`;
   store.addPendingImage(relPath, bytes, type, owner);

@@ -14,17 +14,9 @@ import {
   startBlockEditing,
 } from './blockMachinery';
 import { isWidgetRoot } from './codeBlockWidget';
+import { markdownBodyRendererLoader } from '../markdownBodyRenderer';
 
-export type MarkdownBodyRenderer = (markdown: string) => Promise<string>;
-
-let loadBodyRenderer: (() => Promise<MarkdownBodyRenderer>) | null = null;
-
-/** Registers the loader of the export's Markdown-to-HTML body pipeline (null removes it). */
-export function setMarkdownBodyRenderer(
-  loader: (() => Promise<MarkdownBodyRenderer>) | null,
-): void {
-  loadBodyRenderer = loader;
-}
+export { setMarkdownBodyRenderer, type MarkdownBodyRenderer } from '../markdownBodyRenderer';
 
 const detailsTag = /<details[\s>]/i;
 
@@ -37,6 +29,7 @@ export function renderHtmlPreview(
   currentSource: () => string,
 ): void {
   preview.replaceChildren(rebuildHtml(html, filePath));
+  const loadBodyRenderer = markdownBodyRendererLoader();
   if (!detailsTag.test(html) || !/\n[ \t]*\n/.test(html) || !loadBodyRenderer) return;
   const first = preview.firstChild;
   loadBodyRenderer()

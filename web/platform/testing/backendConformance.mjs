@@ -31,6 +31,10 @@ export const steps = [
   },
   { command: 'read_file', args: { path: '{root}/docs/a.md' }, reply: 'alpha\n' },
   { command: 'read_text_file', args: { path: '{root}/docs/none.md' }, error: 'file_not_found' },
+  // A stamp is asked before reading; only its errors are fixed (a file just
+  // written has none on a real disk, its times being too recent to vouch).
+  { command: 'file_stamp', args: { path: '{root}/docs/none.md' }, error: 'file_not_found' },
+  { command: 'file_stamp', args: { path: '{root}/docs/sub' }, error: 'not_a_regular_file' },
   { command: 'read_file', args: { path: '{root}/docs/none.md' }, error: 'file_not_found' },
   {
     command: 'write_text_file',

@@ -195,6 +195,19 @@ export function installFakeBackend(): FakeBackend {
   let identityCounter = 0;
   const newIdentity = () => `unix:801:0:${(identityCounter += 1).toString(16)}`;
 
+  // A file's stamp stands for its node: every write stores a new node, a
+  // rename moves the same one, so equal stamps mean an untouched file.
+  const stamps = new WeakMap<FakeNode, string>();
+  let stampCounter = 0;
+  const stampOf = (node: FakeNode) => {
+    let stamp = stamps.get(node);
+    if (stamp === undefined) {
+      stamp = `stamp-${(stampCounter += 1).toString(16)}`;
+      stamps.set(node, stamp);
+    }
+    return stamp;
+  };
+
   const isDir = (path: string) => files.get(path)?.kind === 'dir';
   const mkdirs = (path: string) => {
     for (let p = path; !files.has(p); p = parentOf(p)) files.set(p, { kind: 'dir' });
@@ -300,6 +313,12 @@ export function installFakeBackend(): FakeBackend {
           identity: newIdentity(),
         });
         return null;
+      case 'file_stamp': {
+        const node = files.get(path);
+        if (!node) throw 'file_not_found';
+        if (node.kind === 'dir') throw 'not_a_regular_file';
+        return stampOf(node);
+      }
       case 'find_renamed_file': {
         if (files.has(path) || !isDir(parentOf(path))) return null;
         const folder = parentOf(path);
@@ -381,8 +400,8 @@ export function installFakeBackend(): FakeBackend {
       case 'load_session_backup':
         return backend.session;
       case 'save_session_backup': {
-        // As the back end: texts from the stored snapshot, then copies
-        // within an entry.
+        // As the back end: texts from the stored snapshot, then from the
+        // documents' files, then copies within an entry.
         const snapshot = structuredClone(args.snapshot) as {
           tabs: Record<string, unknown>[];
         } | null;
@@ -395,10 +414,11 @@ export function installFakeBackend(): FakeBackend {
           from?: number;
           to?: number;
           insert?: string;
+          fileStamp?: string;
         }[];
         const missing = 'the stored session backup does not hold the text to reuse';
         for (const { tab, field, storedTab, from, to, insert } of reuse.filter(
-          (r) => r.sameAs === undefined,
+          (r) => r.sameAs === undefined && r.fileStamp === undefined,
         )) {
           const text = stored?.tabs?.[storedTab ?? -1]?.[field];
           const entry = snapshot?.tabs?.[tab];
@@ -406,6 +426,13 @@ export function installFakeBackend(): FakeBackend {
           if (insert === undefined) entry[field] = text;
           else if (from! > to! || to! > text.length) throw missing;
           else entry[field] = text.slice(0, from) + insert + text.slice(to);
+        }
+        for (const { tab, field, fileStamp } of reuse.filter((r) => r.fileStamp !== undefined)) {
+          const entry = snapshot?.tabs?.[tab];
+          const node = typeof entry?.path === 'string' ? files.get(entry.path) : undefined;
+          if (!entry || !node || node.kind !== 'file' || stampOf(node) !== fileStamp) throw missing;
+          if (entry.lineEnding !== undefined && entry.lineEnding !== 'lf') throw missing;
+          entry[field] = decoded(entry.path as string).content;
         }
         for (const { tab, field, sameAs } of reuse.filter((r) => r.sameAs !== undefined)) {
           const entry = snapshot?.tabs?.[tab];

@@ -1,7 +1,7 @@
 // Opening a file into a tab, from a dialog, a link, the workspace, the
 // command line or a second launch.
 import { getExternalOpenReadOnly } from '../../base/settings';
-import { findRenamedFile, isCommandError, readTextFile } from '../../platform';
+import { fileStamp, findRenamedFile, isCommandError, readTextFile } from '../../platform';
 import { useDocumentStore } from '../documentStore';
 import { pickMarkdownFile } from '../fileDialogs';
 import { findHeadingLine } from '../../base/markdown';
@@ -56,6 +56,9 @@ export async function loadFile(path: string, options: LoadFileOptions = {}): Pro
       return true;
     }
 
+    // Taken before the read: a change after it shows as another stamp, so
+    // the checks that follow the open need not read the file again.
+    const stamp = await fileStamp(path).catch(() => null);
     const file = await readTextFile(path);
     const identity = file.fileIdentity;
     if (identity !== null) {
@@ -77,6 +80,7 @@ export async function loadFile(path: string, options: LoadFileOptions = {}): Pro
       file.encoding,
       identity,
       isCurrentNavigation(token),
+      stamp,
     );
     const readOnly = external && getExternalOpenReadOnly();
     if (readOnly) store().setMode(id, 'preview');

@@ -156,6 +156,8 @@ describe('handleExternalChange', () => {
 
   it('marks an unreadable file "unavailable"', async () => {
     const id = await open('/d/a.md', 'text');
+    // A change of its permissions gives the file another stamp.
+    disk.put('/d/a.md', 'text');
     disk.failNext('read_text_file', 'Permission denied (os error 13)');
     await handleExternalChange();
     expect(tabOf(id)).toMatchObject({ content: 'text', externalStatus: 'unavailable' });
@@ -279,6 +281,108 @@ describe('handleExternalChange', () => {
   });
 });
 
+describe('checks of a file whose stamp is unchanged', () => {
+  const reads = () => disk.calls('read_text_file').length;
+
+  it('does not read a file again while its stamp is the one taken before the last read', async () => {
+    const id = await open('/d/a.md', 'base');
+    const afterOpen = reads();
+    await handleExternalChange();
+    await handleExternalChange();
+    expect(reads()).toBe(afterOpen);
+    expect(tabOf(id)).toMatchObject({ content: 'base', dirty: false, revision: 0 });
+  });
+
+  it('still sees every kind of change after the open', async () => {
+    const cases: {
+      label: string;
+      edit?: string;
+      disk: string;
+      expected: Record<string, unknown>;
+    }[] = [
+      {
+        label: 'clean tab, new text',
+        disk: 'theirs',
+        expected: { content: 'theirs', revision: 1 },
+      },
+      {
+        label: 'dirty tab, new text',
+        edit: 'mine',
+        disk: 'theirs',
+        expected: { content: 'mine', externalStatus: 'conflict' },
+      },
+      {
+        label: 'dirty tab, disk now holds its text',
+        edit: 'mine',
+        disk: 'mine',
+        expected: { content: 'mine', diskContent: 'mine', dirty: false },
+      },
+      {
+        label: 'same text written again',
+        disk: 'base',
+        expected: { content: 'base', revision: 0 },
+      },
+    ];
+    for (const c of cases) {
+      await resetDocumentPage();
+      closeReloadDialog();
+      const id = await open('/d/a.md', 'base');
+      await handleExternalChange();
+      if (c.edit !== undefined) store().updateContent(id, c.edit);
+      const before = reads();
+      disk.put('/d/a.md', c.disk);
+      await handleExternalChange();
+      expect(reads(), c.label).toBe(before + 1);
+      expect(tabOf(id), c.label).toMatchObject(c.expected);
+    }
+  });
+
+  it('keeps a dirty tab’s edits without a conflict and clears a stale status', async () => {
+    const id = await open('/d/a.md', 'base');
+    store().updateContent(id, 'mine');
+    store().setExternalStatus(id, 'unavailable');
+    const before = reads();
+    await handleExternalChange();
+    expect(reads()).toBe(before);
+    expect(tabOf(id)).toMatchObject({ content: 'mine', dirty: true });
+    expect(tabOf(id).externalStatus).toBeUndefined();
+  });
+
+  it('reads the file when it has no stamp, and again after a save or a rename', async () => {
+    const cases: { label: string; change: (id: string) => Promise<void> | void }[] = [
+      {
+        label: 'no stamp',
+        change: (id) => store().setDocumentOptions(id, { diskStamp: undefined }),
+      },
+      {
+        label: 'saved',
+        change: async (id) => {
+          store().updateContent(id, 'saved');
+          await saveTab(id);
+        },
+      },
+      { label: 'path changed', change: (id) => store().setPath(id, '/d/a.md') },
+    ];
+    for (const c of cases) {
+      await resetDocumentPage();
+      const id = await open('/d/a.md', 'base');
+      await c.change(id);
+      expect(tabOf(id).diskStamp, c.label).toBeUndefined();
+      const before = reads();
+      await handleExternalChange();
+      expect(reads(), c.label).toBe(before + 1);
+    }
+  });
+
+  it('falls back to reading when the stamp cannot be taken', async () => {
+    const id = await open('/d/a.md', 'base');
+    disk.failNext('file_stamp', 'Permission denied (os error 13)');
+    disk.put('/d/a.md', 'theirs');
+    await handleExternalChange();
+    expect(tabOf(id).content).toBe('theirs');
+  });
+});
+
 describe('the watch chain', () => {
   it('watches the sorted open paths, once per change of the set, and checks after each change', async () => {
     await open('/d/b.md', 'b');
@@ -286,7 +390,8 @@ describe('the watch chain', () => {
     await syncWatchedFiles(store().tabs);
     await syncWatchedFiles(store().tabs);
     expect(disk.calls('watch_file')).toEqual([{ paths: ['/d/a.md', '/d/b.md'] }]);
-    expect(disk.calls('read_text_file').length).toBeGreaterThanOrEqual(4);
+    // One stamp before each open's read, one for each check of each file.
+    expect(disk.calls('file_stamp').length).toBeGreaterThanOrEqual(4);
     for (const tab of store().tabs) store().closeTab(tab.id);
     await syncWatchedFiles(store().tabs);
     expect(disk.calls('unwatch_file')).toHaveLength(1);

@@ -2,10 +2,12 @@
 // have changed on disk: follows a renamed file by its identity, takes over
 // the disk text of a clean tab, marks a tab with unsaved edits "conflict"
 // (its text is never replaced without the person's choice) and a tab whose
-// file cannot be read "unavailable".
+// file cannot be read "unavailable". A file whose stamp is the one the tab
+// took before its last read is not read again: it still holds that text.
 import { useDocumentStore } from '../documentStore';
 import type { DocumentTab } from '../documentTab';
 import {
+  fileStamp,
   findRenamedFile,
   isCommandError,
   readTextFile,
@@ -55,7 +57,33 @@ async function followRename(
   return { path: renamed, file };
 }
 
-function applyFile(ticket: CheckTicket, path: string, file: TextFileContent): void {
+/**
+ * The file still holds what the tab last read (same stamp): the tab's own
+ * text decides, without reading the file.
+ */
+function applyUnchangedFile(ticket: CheckTicket, path: string, stamp: string): void {
+  const tab = stillFound(ticket, path);
+  // A save or reload meanwhile gave the tab another text; its own check follows.
+  if (!tab || tab.diskStamp !== stamp) return;
+  if (tab.content === tab.diskContent) {
+    // 'markSaved' with the text the tab already holds: only a stale status
+    // or dirty flag has anything to change.
+    if (tab.dirty || tab.externalStatus) {
+      store().markSaved(tab.id, path, tab.diskContent, undefined, undefined, tab.diskStamp);
+    }
+    return;
+  }
+  // 'clearStatus': the edits stand on a file nobody else changed.
+  store().setExternalStatus(tab.id, undefined);
+}
+
+/** `stamp`: the file's stamp taken before `file` was read (null: none). */
+function applyFile(
+  ticket: CheckTicket,
+  path: string,
+  file: TextFileContent,
+  stamp: string | null,
+): void {
   const tab = stillFound(ticket, path);
   if (!tab || isPendingWrite(path, file.content)) return;
   const diskText = diskTextForTab(file.content, tab.lineEnding);
@@ -67,17 +95,20 @@ function applyFile(ticket: CheckTicket, path: string, file: TextFileContent): vo
   });
   switch (action) {
     case 'markSaved':
-      store().markSaved(tab.id, path, diskText, file.encoding, file.fileIdentity);
+      store().markSaved(tab.id, path, diskText, file.encoding, file.fileIdentity, stamp);
       return;
     case 'clearStatus':
       store().setExternalStatus(tab.id, undefined);
+      if (stamp !== null && tab.diskStamp !== stamp) {
+        store().setDocumentOptions(tab.id, { diskStamp: stamp });
+      }
       return;
     case 'conflict':
       store().setExternalStatus(tab.id, 'conflict');
       if (isActive(tab.id) && tab.externalStatus !== 'conflict') openReloadDialog();
       return;
     case 'reload':
-      store().loadFromDisk(tab.id, path, file.content, file.encoding, file.fileIdentity);
+      store().loadFromDisk(tab.id, path, file.content, file.encoding, file.fileIdentity, stamp);
       if (isActive(tab.id)) notify('toast.externalReload');
   }
 }
@@ -87,6 +118,12 @@ async function checkTab(tabId: string, originalPath: string): Promise<void> {
   const ticket = takeCheckTicket(tabId);
   let path = originalPath;
   try {
+    const known = store().tabs.find((t) => t.id === tabId)?.diskStamp;
+    let stamp = await fileStamp(path).catch(() => null);
+    if (known !== undefined && stamp === known) {
+      applyUnchangedFile(ticket, path, stamp);
+      return;
+    }
     let file: TextFileContent;
     try {
       file = await readTextFile(path);
@@ -97,8 +134,9 @@ async function checkTab(tabId: string, originalPath: string): Promise<void> {
       if (!moved) throw failure;
       path = moved.path;
       file = moved.file;
+      stamp = null;
     }
-    applyFile(ticket, path, file);
+    applyFile(ticket, path, file, stamp);
   } catch {
     const tab = stillFound(ticket, path);
     if (!tab) return;

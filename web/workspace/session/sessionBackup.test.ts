@@ -272,6 +272,48 @@ describe('startSessionBackup', () => {
     });
   });
 
+  it("takes an opened document's text from its file while the file's stamp holds", async () => {
+    const stamp = () => fs.bridge.invoke('file_stamp', { path: '/d/a.md' }) as Promise<string>;
+    const cases = [
+      { label: 'clean', edit: undefined, fromFile: ['content'] },
+      { label: 'edited', edit: 'A typed', fromFile: ['diskContent'] },
+      { label: 'CRLF file', crlf: true, edit: undefined, fromFile: [] },
+    ];
+    for (const c of cases) {
+      fs.session = null;
+      fs.put('/d/a.md', c.crlf ? 'A\r\non disk\r\n' : 'A on disk');
+      const blank = createDefaultTab('preview');
+      useDocumentStore.setState({ tabs: [blank], activeId: blank.id });
+      const file = fs.text('/d/a.md')!;
+      const a = store().openTab('/d/a.md', file, undefined, null, true, await stamp());
+      if (c.edit) store().updateContent(a, c.edit);
+      backup = startSessionBackup(() => true);
+      await backup.flush();
+      backup.stop();
+      const named = (lastSent()?.reuse ?? []) as { field: string; fileStamp?: string }[];
+      expect(
+        named.filter((text) => text.fileStamp !== undefined).map((text) => text.field),
+        c.label,
+      ).toEqual(c.fromFile);
+      for (const field of c.fromFile) {
+        expect(lastSent()?.snapshot?.tabs[0], c.label).not.toHaveProperty(field);
+      }
+      expect(lastSaved(), c.label).toEqual(buildSessionSnapshot());
+    }
+  });
+
+  it('sends the text itself when the file changed since it was read', async () => {
+    fs.put('/d/a.md', 'A on disk');
+    const stamp = (await fs.bridge.invoke('file_stamp', { path: '/d/a.md' })) as string;
+    store().openTab('/d/a.md', 'A on disk', undefined, null, true, stamp);
+    fs.put('/d/a.md', 'changed by another program');
+    backup = startSessionBackup(() => true);
+    await backup.flush();
+    expect(lastSent()).not.toHaveProperty('reuse.0.fileStamp');
+    expect(lastSent()?.snapshot?.tabs[0]).toMatchObject({ content: 'A on disk' });
+    expect(lastSaved()).toEqual(buildSessionSnapshot());
+  });
+
   it('writes nothing on its own after stop', async () => {
     vi.useFakeTimers();
     backup = startSessionBackup(() => true);

@@ -2,7 +2,9 @@
 // open tabs or the active tab, writes chained one after another, and a
 // flush for the window's close flow. A text unchanged since the backup last
 // written is not sent again (the back end takes it from the stored file),
-// and a long one changed in one place travels as that change.
+// a long one changed in one place travels as that change, and a document's
+// text equal to its file's (known by the file's stamp) is read by the back
+// end from that file: opening a large document sends it nowhere.
 import {
   CommandError,
   reusedSessionTextMissing,
@@ -35,11 +37,15 @@ const reusableFields = ['content', 'diskContent'] as const;
  * the same index with the same path, else the first with the same path) is
  * left out and named in `reuse` instead, a long one changed in one place
  * travels as that change, and a disk text equal to the entry's own text (a
- * document without unsaved changes) is named too.
+ * document without unsaved changes) is named too. `fileStamps[i]`, when
+ * given, is the stamp of entry i's file while it holds the entry's disk text
+ * (a tab with line feeds as on disk): a text still to send that equals the
+ * disk text is named as the file's instead.
  */
 export function withoutUnchangedTexts(
   snapshot: SessionSnapshot | null,
   written: readonly SessionEntry[] | null,
+  fileStamps: readonly (string | undefined)[] = [],
 ): { sent: SessionSnapshot | null; reuse: ReusedSessionText[] } {
   const reuse: ReusedSessionText[] = [];
   if (!snapshot) return { sent: snapshot, reuse };
@@ -69,9 +75,31 @@ export function withoutUnchangedTexts(
       delete sent.diskContent;
       reuse.push({ tab, field: 'diskContent', sameAs: 'content' });
     }
+    const fileStamp = fileStamps[tab];
+    if (fileStamp !== undefined) {
+      for (const field of reusableFields) {
+        if (!(field in sent) || entry[field] !== entry.diskContent) continue;
+        delete sent[field];
+        reuse.push({ tab, field, fileStamp });
+      }
+    }
     return sent as SessionEntry;
   });
   return { sent: { ...snapshot, tabs }, reuse };
+}
+
+/**
+ * The stamps of the snapshot entries' files where the store's tab of that
+ * path still holds what it read from the file, with line feeds as on disk.
+ */
+function entryFileStamps(snapshot: SessionSnapshot | null): (string | undefined)[] {
+  if (!snapshot) return [];
+  const { tabs } = useDocumentStore.getState();
+  return snapshot.tabs.map((entry) => {
+    if (entry.path === null) return undefined;
+    const tab = tabs.find((t) => t.path === entry.path && t.diskContent === entry.diskContent);
+    return tab?.lineEnding === 'lf' ? tab.diskStamp : undefined;
+  });
 }
 
 /** True when the back end could not complete a snapshot from the stored file. */
@@ -101,13 +129,14 @@ export function startSessionBackup(
     const run = chain.then(async () => {
       const extra = extraEntries();
       const snapshot = isEnabled() ? buildSessionSnapshot(extra) : keptDraftsSnapshot(extra);
-      const { sent, reuse } = withoutUnchangedTexts(snapshot, written);
+      const { sent, reuse } = withoutUnchangedTexts(snapshot, written, entryFileStamps(snapshot));
       written = null;
       try {
         await saveSessionBackup(sent, reuse);
       } catch (error) {
         // Something else replaced or damaged the file: send everything.
-        if (!reuse.some((text) => 'storedTab' in text) || !storedFileCannotServe(error)) {
+        const fromFiles = reuse.some((text) => 'storedTab' in text || 'fileStamp' in text);
+        if (!fromFiles || !storedFileCannotServe(error)) {
           throw error;
         }
         await saveSessionBackup(snapshot);
