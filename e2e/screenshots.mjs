@@ -44,6 +44,7 @@ mkdirSync(folder, { recursive: true });
 let shots = 0;
 const failures = [];
 const pending = new Set();
+const pendingNames = new Set();
 
 async function shoot(driver, name) {
   writeFileSync(join(folder, `${name}.png`), await screenshot(driver));
@@ -66,12 +67,16 @@ async function shootAll(locale, colorTheme) {
     for (const [width, height] of viewportSizes) {
       await setViewport(driver, width, height);
       for (const target of lookTargets) {
+        // A dialog the program cannot open yet is tried once per run.
+        if (target.todo && pendingNames.has(target.name)) continue;
         try {
           await openTarget(driver, target);
           await shoot(driver, `${prefix}-${width}x${height}-${target.name}`);
         } catch (error) {
-          if (target.todo) pending.add(`${target.name}: ${target.todo}`);
-          else failures.push(`${prefix} ${width}x${height} ${target.name}: ${error.message}`);
+          if (target.todo) {
+            pending.add(`${target.name}: ${target.todo}`);
+            pendingNames.add(target.name);
+          } else failures.push(`${prefix} ${width}x${height} ${target.name}: ${error.message}`);
         }
         await closeTarget(driver, target).catch(() => undefined);
       }
