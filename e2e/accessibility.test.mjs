@@ -155,7 +155,7 @@ for (const colorTheme of ['light', 'dark']) {
     });
 
     for (const target of lookTargets) {
-      test(target.name, { todo: target.todo }, async (t) => {
+      test(target.name, { todo: target.todo }, async () => {
         if (!app.sampleOpen) {
           await openSample(app);
           app.sampleOpen = true;
