@@ -2,7 +2,7 @@
 # make test                install what is missing, build, run every suite
 # make build               build only
 # make check               types, lint, layers, formatting (run first by make test)
-.PHONY: run test build deps web native check test-native test-web test-e2e bench format
+.PHONY: run test build deps web native check test-native test-web test-e2e bench format screenshots
 
 JOBS ?= $(shell nproc)
 BUILD_DIR ?= build
@@ -33,6 +33,12 @@ test-web:
 
 test-e2e:
 	./scripts/run-e2e.sh
+
+# Every dialog and panel, light and dark, zh and en, at 800x600 and
+# 1920x1080, and a document per Markdown theme, as PNG files in
+# $$VORLANE_SCREENSHOTS_DIR (default build/screenshots/).
+screenshots: build
+	dbus-run-session -- node e2e/screenshots.mjs
 
 # Fails on a type error, a lint finding, an import across layers or a
 # formatting drift; compiler warnings fail the build itself (-Werror).

@@ -13,6 +13,13 @@
 //
 // (a private session bus, so the desktop services the program starts end
 // with the run).
+//
+//   dbus-run-session -- node bench/app_typing.mjs --themes [bursts] [size-in-bytes]
+//
+// types instead into one document (10 KB by default) in one window, first
+// with the base look (no Markdown theme on the root element), then with each
+// of the eleven Markdown themes, then with the base look again, all with
+// 300 ms pauses, and prints each theme's figures beside the base's.
 import { rmSync, writeFileSync } from 'node:fs';
 import { loadavg } from 'node:os';
 import { join } from 'node:path';
@@ -21,8 +28,23 @@ import { startEditor } from '../e2e/editorHelpers.mjs';
 import { gpuPresent, startXvfb } from './display.mjs';
 import { loadGenerator } from './launch.mjs';
 
-const bursts = Number(process.argv[2] ?? 6);
-const largeSize = Number(process.argv[3] ?? 5 * 1024 * 1024);
+const themeMode = process.argv.includes('--themes');
+const positional = process.argv.slice(2).filter((arg) => arg !== '--themes');
+const bursts = Number(positional[0] ?? 6);
+const largeSize = Number(positional[1] ?? (themeMode ? 10 * 1024 : 5 * 1024 * 1024));
+const themes = [
+  'pixyll',
+  'github',
+  'newsprint',
+  'whitey',
+  'night',
+  'lapis',
+  'sepia',
+  'nord',
+  'academic',
+  'vue',
+  'minimal',
+];
 const baselineSize = 10 * 1024;
 const keysPerBurst = 8;
 const keyPauseMs = 90;
@@ -104,8 +126,26 @@ async function typeWithPauses(driver, pauseMs) {
   };
 }
 
-/** Opens a generated document of `size` bytes and types into it at every pause length. */
-async function measureDocument(generateMarkdown, size) {
+/** Makes `theme` the Markdown theme of the window, or none (the base look) for null. */
+async function applyTheme(driver, theme) {
+  await driver.executeAsyncScript(
+    `const [theme, done] = arguments;
+     if (theme === null) document.documentElement.removeAttribute('data-md-theme');
+     else window.dispatchEvent(new CustomEvent('vorlane-native-menu', { detail: 'theme:' + theme }));
+     const ready = () => (document.documentElement.dataset.mdTheme ?? null) === theme;
+     const wait = () => (ready() ? requestAnimationFrame(() => requestAnimationFrame(() => done())) : setTimeout(wait, 20));
+     wait();`,
+    [theme],
+  );
+}
+
+/**
+ * Opens a generated document of `size` bytes and types into it at every
+ * pause length, once per look in `looks` (a theme id, or null for the base
+ * look, or undefined to leave the window as it starts); answers the figures
+ * per look and pause length.
+ */
+async function measureDocument(generateMarkdown, size, looks = [undefined], pauses = pausesMs) {
   const home = makeHome();
   const file = join(home.home, 'document.md');
   writeFileSync(file, generateMarkdown(size));
@@ -124,8 +164,13 @@ async function measureDocument(generateMarkdown, size) {
     );
     await new Promise((r) => setTimeout(r, 1500));
     await driver.executeScript(instrument, []);
-    const results = {};
-    for (const pauseMs of pausesMs) results[pauseMs] = await typeWithPauses(driver, pauseMs);
+    const results = [];
+    for (const look of looks) {
+      if (look !== undefined) await applyTheme(driver, look);
+      const figures = {};
+      for (const pauseMs of pauses) figures[pauseMs] = await typeWithPauses(driver, pauseMs);
+      results.push(figures);
+    }
     return results;
   } finally {
     // Desktop services started for the run may still hold a mount in its home;
@@ -145,10 +190,42 @@ if (!process.env.DISPLAY) {
   xvfb = started.xvfb;
   process.env.DISPLAY = started.display;
 }
-try {
-  const { generateMarkdown } = await loadGenerator();
-  const baseline = await measureDocument(generateMarkdown, baselineSize);
-  const large = await measureDocument(generateMarkdown, largeSize);
+/** The theme comparison: every theme's figures beside the base look's, from one window. */
+async function compareThemes(generateMarkdown) {
+  const looks = [null, ...themes, null];
+  const results = await measureDocument(generateMarkdown, largeSize, looks, [300]);
+  const figures = results.map((byPause) => byPause[300]);
+  const baseRuns = [figures[0], figures[figures.length - 1]];
+  const base = {
+    keyP95: (baseRuns[0].keyP95 + baseRuns[1].keyP95) / 2,
+    timerP95: (baseRuns[0].timerP95 + baseRuns[1].timerP95) / 2,
+    longestPauseFrame: (baseRuns[0].longestPauseFrame + baseRuns[1].longestPauseFrame) / 2,
+  };
+  console.log(
+    `App typing by Markdown theme: ${(largeSize / 1024).toFixed(0)} KB document, ${bursts} bursts of ${keysPerBurst} keys, 300 ms pauses${gpuPresent() ? '' : ', software rendering'}; load average ${loadavg()[0].toFixed(1)}`,
+  );
+  console.log(
+    '  look'.padEnd(14) +
+      'key→frame p95'.padStart(15) +
+      'ratio'.padStart(7) +
+      'timer p95'.padStart(12) +
+      'longest frame'.padStart(15) +
+      'ratio'.padStart(7),
+  );
+  const row = (name, f) =>
+    console.log(
+      `  ${name.padEnd(12)}${f.keyP95.toFixed(1).padStart(12)} ms${(f.keyP95 / Math.max(base.keyP95, 1)).toFixed(2).padStart(6)}×${f.timerP95.toFixed(1).padStart(9)} ms${f.longestPauseFrame.toFixed(1).padStart(12)} ms${(f.longestPauseFrame / Math.max(base.longestPauseFrame, 1)).toFixed(2).padStart(6)}×`,
+    );
+  row('base (first)', baseRuns[0]);
+  themes.forEach((theme, index) => row(theme, figures[index + 1]));
+  row('base (last)', baseRuns[1]);
+  console.log('  aim: every theme within 1.10× of the base (mean of the two base runs)');
+}
+
+/** The size comparison: the 10 KB baseline beside the large document, at every pause length. */
+async function compareSizes(generateMarkdown) {
+  const [baseline] = await measureDocument(generateMarkdown, baselineSize);
+  const [large] = await measureDocument(generateMarkdown, largeSize);
   const mb = (largeSize / 1048576).toFixed(1);
   console.log(
     `App typing benchmark: ${bursts} bursts of ${keysPerBurst} keys (one every ${keyPauseMs} ms) per pause length${gpuPresent() ? '' : ', software rendering'}; load average ${loadavg()[0].toFixed(1)}`,
@@ -173,6 +250,12 @@ try {
   console.log(
     `  aims: ${mb} MB within 1.3× of 10 KB on all three; no frame over 100 ms in a pause`,
   );
+}
+
+try {
+  const { generateMarkdown } = await loadGenerator();
+  if (themeMode) await compareThemes(generateMarkdown);
+  else await compareSizes(generateMarkdown);
 } finally {
   xvfb?.kill();
 }

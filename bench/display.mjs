@@ -6,12 +6,15 @@ import { existsSync, mkdtempSync, readdirSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-/** Starts Xvfb on a free display; answers the process and its display name. */
-export function startXvfb() {
+/**
+ * Starts Xvfb on a free display with a screen of `size` ("WIDTHxHEIGHT");
+ * answers the process and its display name.
+ */
+export function startXvfb(size = '1600x1000') {
   const file = join(mkdtempSync(join(tmpdir(), 'vorlane-bench-x-')), 'display');
   const xvfb = spawn(
     'sh',
-    ['-c', `exec Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>${file}`],
+    ['-c', `exec Xvfb -displayfd 3 -screen 0 ${size}x24 -nolisten tcp 3>${file}`],
     { stdio: 'ignore' },
   );
   for (let i = 0; i < 200; i++) {

@@ -72,7 +72,8 @@ describe('a start with English and a dark theme in settings.json', () => {
       mdTheme: 'github',
       fontSize: '18px',
       copy: 'dark',
-      shellBackground: 'rgb(30, 30, 30)',
+      // The Markdown theme recolours the window: github's dark editor background.
+      shellBackground: 'rgb(13, 17, 23)',
     });
   });
 
