@@ -140,6 +140,18 @@ describe('typing each construct in preview mode', () => {
       `[...c.querySelectorAll('.md-image-widget img')].some((i) => i.complete && i.naturalWidth === 1)`,
     ],
     [
+      'an image inside text',
+      [`a ![dot](${pixel}) b`],
+      `a ![dot](${pixel}) b`,
+      `[...c.querySelectorAll('.md-image-inline img')].some((i) => i.complete && i.naturalWidth === 1)`,
+    ],
+    [
+      'a link definition with a title in parentheses',
+      ['[ref]: https://example.org (the title)'],
+      '[ref]: https://example.org (the title)',
+      `!!c.querySelector('.md-metadata-reference')`,
+    ],
+    [
       'front matter',
       ['---\ntitle: x\n---\n\ntext'],
       '---\ntitle: x\n---\n\ntext',

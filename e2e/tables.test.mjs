@@ -355,7 +355,7 @@ describe('tables', () => {
     assert.deepEqual(outcome, { cancelled: [], focused: true });
     await waitForEditorText(driver, 'top\n\n| a | b |\n| --- | --- |\n| c中 | d |\n');
   });
-  test('Ctrl+Z in a cell leaves it and undoes the typing', async () => {
+  test('Ctrl+Z in a cell leaves it and undoes the word typed there', async () => {
     const { driver } = app;
     const path = join(docs, 'undo.md');
     const text = 'top\n\n| a | b |\n| --- | --- |\n| c | d |\n';
@@ -363,8 +363,8 @@ describe('tables', () => {
     await openFile(app, path);
     await clickCell(driver, 1, 1);
     await pressKeys(driver, '\uE010');
-    await typeKeys(driver, 'z');
-    await waitForEditorText(driver, 'top\n\n| a | b |\n| --- | --- |\n| c | dz |\n');
+    await typeKeys(driver, 'word');
+    await waitForEditorText(driver, 'top\n\n| a | b |\n| --- | --- |\n| c | dword |\n');
     await pressKeys(driver, '\uE009', 'z');
     await waitForEditorText(driver, text);
     assert.equal(await focusPlace(driver), 'editor');

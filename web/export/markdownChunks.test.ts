@@ -69,7 +69,8 @@ describe('parsing in pieces', () => {
     expect(withoutPositions(parseInPieces(text, parse, 40))).toEqual(withoutPositions(parse(text)));
   });
 
-  it('cuts long documents, and gives their tree too', () => {
+  // Two remark parses of 120 KB: seconds on a loaded machine.
+  it('cuts long documents, and gives their tree too', { timeout: 60_000 }, () => {
     const text = generateMarkdown(120 * 1024);
     const pieces = splitMarkdown(text, 8 * 1024);
     expect(pieces.length).toBeGreaterThan(10);

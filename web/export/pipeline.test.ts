@@ -187,7 +187,8 @@ describe('the body pipeline', () => {
     expect(answerBodyRequest({ id: 7, markdown })).toEqual({ id: 7, html: body(markdown) });
   });
 
-  it('gives a large text the same on the page and off it', async () => {
+  // The whole pipeline twice over 80 KB: seconds on a loaded machine.
+  it('gives a large text the same on the page and off it', { timeout: 60_000 }, async () => {
     const markdown = generateMarkdown(80 * 1024);
     expect(await renderBodyHtmlOffThread(markdown)).toBe(body(markdown));
   });

@@ -9,8 +9,8 @@ import type { Decoration, DecorationSet } from '@codemirror/view';
 /**
  * Fields a rendering decoration may carry in its options: its reveal range. Absent,
  * the decoration's own range is used; `revealFrom` greater than `revealTo`
- * (1 and 0 by convention) means it never reveals (block widgets, list and
- * quote markers, task boxes).
+ * (1 and 0 by convention) means it never reveals (blocks edited through
+ * their own source, list and quote markers, task boxes).
  */
 export interface RevealSpec {
   revealFrom?: number;

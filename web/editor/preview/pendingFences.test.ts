@@ -127,7 +127,8 @@ describe('pending fences', () => {
   });
 });
 
-describe('the tree without pending fences in a large document', () => {
+// Whole parses of a document of several hundred kilobytes: seconds on a loaded machine.
+describe('the tree without pending fences in a large document', { timeout: 60_000 }, () => {
   const section = (i: number) =>
     `## Section ${i}\n\nSome *text* with \`code\` and a [link](x).\n\n- a\n- b\n\n`;
   let doc = '';

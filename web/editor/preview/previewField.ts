@@ -86,6 +86,38 @@ function build(
   };
 }
 
+/** Whether a block decoration spanning exactly `from`-`to` is drawn. */
+function blockDrawn(visible: DecorationSet, from: number, to: number): boolean {
+  let drawn = false;
+  visible.between(from, to, (a, b, decoration) => {
+    if (a !== from || b !== to || !decoration.spec.block) return;
+    drawn = true;
+    return false;
+  });
+  return drawn;
+}
+
+/**
+ * The atomic ranges of `value` for the caret of `state`: those of the drawn
+ * blocks. A block the reveal rule opened around the caret (an image line
+ * being typed) is text again, so the caret moves through it by character.
+ */
+export function atomicRangesShown(value: PreviewState, state: EditorState): RangeSet<RangeValue> {
+  const caret = state.selection.main.head;
+  const opened = (from: number, to: number) =>
+    from < caret && caret < to && !blockDrawn(value.visible, from, to);
+  let any = false;
+  value.atomic.between(caret, caret, (from, to) => {
+    if (opened(from, to)) any = true;
+  });
+  if (!any) return value.atomic;
+  return value.atomic.update({
+    filterFrom: caret,
+    filterTo: caret,
+    filter: (from, to) => !opened(from, to),
+  });
+}
+
 /** Whether a tree holds the syntax of the whole window (parsed that far, no skipped text in it). */
 function treeCovers(tree: Tree, window: PreviewWindow): boolean {
   if (tree.length < window.to) return false;
@@ -169,7 +201,7 @@ export function previewDecorationsExtension(options: SharedEditorOptions): Exten
     provide: (f) => [
       EditorView.decorations.from(f, (value) => value.lines),
       EditorView.decorations.from(f, (value) => value.visible),
-      EditorView.atomicRanges.of((view) => view.state.field(f).atomic),
+      EditorView.atomicRanges.of((view) => atomicRangesShown(view.state.field(f), view.state)),
     ],
   });
 

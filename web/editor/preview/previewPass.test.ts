@@ -1,16 +1,18 @@
+import { insertBracket } from '@codemirror/autocomplete';
 import { ensureSyntaxTree } from '@codemirror/language';
 import { EditorSelection, EditorState, type Range } from '@codemirror/state';
 import type { Decoration } from '@codemirror/view';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { setLocale } from '../../base/messages';
 import { editorMarkdown } from '../core/markdownSupport';
+import { formattingTyping } from '../formatting/typing';
 import { visibleDecorations } from '../core/reveal';
 import { CodeBlockWidget } from './codeBlockWidget';
 import { readDocumentFacts } from './documentFacts';
 import { HtmlBlockWidget } from './htmlWidgets';
 import { InlineMathWidget, MathBlockWidget } from './mathWidgets';
 import { MermaidWidget } from './mermaidWidget';
-import { previewDecorationsExtension, previewStateOf } from './previewField';
+import { atomicRangesShown, previewDecorationsExtension, previewStateOf } from './previewField';
 import { buildPreviewDecorations } from './previewPass';
 import { FrontMatterWidget, MetadataWidget, TextWidget } from './simpleWidgets';
 import { findMath, footnoteNumbers } from './textScans';
@@ -84,6 +86,14 @@ describe('preview pass: inline syntax', () => {
     ['==a\nb==', 0, '==a\nb=='],
     ['<u>x</u> y', 10, 'x y'],
     ['<u>x\n</u> y', 0, '<u>x\n</u> y'],
+    ['![d]', 3, '![d]'],
+    ['![d]', 0, '[ImageWidget]'],
+    ['![d]', 4, '[ImageWidget]'],
+    ['a ![d](u) b', 5, 'a ![d](u) b'],
+    ['[r]: https://a.b ()', 18, '[r]: https://a.b ()'],
+    ['[r]: https://a.b', 16, '[MetadataWidget]'],
+    ['[^1]: see ()', 11, '[^1]: see ()'],
+    ['[^1]: see ()', 0, '[MetadataWidget]'],
   ])('%j with the caret at %i shows %j', (doc, caret, expected) => {
     expect(shown(doc, caret)).toBe(expected);
   });
@@ -310,6 +320,68 @@ describe('preview field', () => {
     expect(windowed).toEqual(all);
     expect(describeRange).toBeTypeOf('function');
     expect(to - from).toBeLessThan(state.doc.length);
+  });
+});
+
+describe('preview field: typing with bracket closing', () => {
+  /** Types `text` character by character as the editor does: brackets close, a closer steps over. */
+  function typeInto(text: string, check: (state: EditorState) => void): EditorState {
+    let state = EditorState.create({
+      extensions: [
+        editorMarkdown(),
+        formattingTyping(),
+        previewDecorationsExtension({ filePath: null, readOnly: false }),
+      ],
+    });
+    for (const character of text) {
+      const at = state.selection.main.head;
+      const tr =
+        insertBracket(state, character) ??
+        state.update({
+          changes: { from: at, insert: character },
+          selection: EditorSelection.cursor(at + character.length),
+          userEvent: 'input.type',
+        });
+      state = tr.state;
+      ensureSyntaxTree(state, state.doc.length, 5000);
+      state = state.update({}).state;
+      check(state);
+    }
+    return state;
+  }
+
+  /** No drawn widget or atomic range holds the caret strictly inside: the next key lands there. */
+  function caretIsFree(state: EditorState) {
+    const preview = previewStateOf(state)!;
+    const caret = state.selection.main.head;
+    const before = state.doc.sliceString(0, caret);
+    preview.visible.between(caret, caret, (from, to, decoration) => {
+      if (decoration.spec.widget && from < caret && caret < to)
+        expect.fail(`a widget covers the caret after "${before}"`);
+    });
+    atomicRangesShown(preview, state).between(caret, caret, (from, to) => {
+      if (from < caret && caret < to)
+        expect.fail(`an atomic range holds the caret after "${before}"`);
+    });
+  }
+
+  it.each([
+    ['an image', '![dot](data:image/png;base64,AAAA)', 'ImageWidget'],
+    ['an image in text', 'a ![dot](u.png) b', 'ImageWidget'],
+    ['a link', 'see [site](https://example.com) now', null],
+    ['a reference link', 'see [site][ref] now', null],
+    ['a link definition with a title', '[ref]: https://example.org (the title)', 'MetadataWidget'],
+    ['a footnote definition', '[^1]: a note (with words)', 'MetadataWidget'],
+    ['inline code with brackets', 'a `f(x[0]) {}` b', null],
+    ['an inline formula with braces', 'a $x^{2}$ b', 'InlineMathWidget'],
+  ])('keeps the caret in the text typing %s', (_name, text, drawn) => {
+    const state = typeInto(text, caretIsFree);
+    expect(state.doc.toString()).toBe(text);
+    const widgets: string[] = [];
+    previewStateOf(state)!.statics.between(0, state.doc.length, (_a, _b, decoration) => {
+      if (decoration.spec.widget) widgets.push(decoration.spec.widget.constructor.name);
+    });
+    if (drawn) expect(widgets).toContain(drawn);
   });
 });
 

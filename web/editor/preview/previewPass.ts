@@ -111,6 +111,20 @@ function paragraphEnd(doc: Text, pos: number): number {
   return Math.min(line.to, pos + maxWidenLength);
 }
 
+/**
+ * The reveal range of a one-line block that is written as text in its line
+ * (an image, a link or footnote definition): revealed while the caret is
+ * strictly inside it. Typing produces such a caret: bracket closing makes
+ * "![d]" (an image by the syntax) while the alt text is still being typed,
+ * "(" in a definition's title gets its ")". A drawn block has no place in
+ * the page for a caret inside it, so the next character would land after
+ * the block. Arrow keys never stop inside a drawn block (it is atomic), so
+ * a caret at either end keeps the block drawn.
+ */
+function revealInside(from: number, to: number): RevealSpec {
+  return to - from >= 2 ? { revealFrom: from + 1, revealTo: to - 1 } : neverReveal;
+}
+
 function isWholeLine(doc: Text, from: number, to: number): boolean {
   return doc.lineAt(from).from === from && doc.lineAt(to).to === to;
 }
@@ -190,8 +204,12 @@ export function buildPreviewDecorations(
     statics.push(widget.range(a, b));
     atomic.push({ from: a, to: b });
   };
-  const blockWidget = (a: number, b: number, widget: import('@codemirror/view').WidgetType) =>
-    block(a, b, Decoration.replace({ widget, block: true, ...neverReveal }));
+  const blockWidget = (
+    a: number,
+    b: number,
+    widget: import('@codemirror/view').WidgetType,
+    reveal: RevealSpec = neverReveal,
+  ) => block(a, b, Decoration.replace({ widget, block: true, ...reveal }));
   const followingSpace = (pos: number) => {
     const c = doc.sliceString(pos, pos + 1);
     return c === ' ' || c === '\t' ? pos + 1 : pos;
@@ -401,7 +419,7 @@ export function buildPreviewDecorations(
             image.title,
             image.pending,
           );
-          if (whole) blockWidget(nodeFrom, nodeTo, widget);
+          if (whole) blockWidget(nodeFrom, nodeTo, widget, revealInside(nodeFrom, nodeTo));
           else statics.push(Decoration.replace({ widget }).range(nodeFrom, nodeTo));
           return false;
         }
@@ -439,6 +457,7 @@ export function buildPreviewDecorations(
             nodeFrom,
             nodeTo,
             new MetadataWidget(nodeFrom, nodeTo, text, preview, 'reference'),
+            revealInside(nodeFrom, nodeTo),
           );
           return false;
         }
@@ -631,6 +650,7 @@ export function buildPreviewDecorations(
             line.from,
             line.to,
             new MetadataWidget(line.from, line.to, line.text, preview, 'footnote'),
+            revealInside(line.from, line.to),
           );
         }
         continue;

@@ -27,6 +27,7 @@ import { deleteTable } from './deleteTable';
 import { applyTableAction } from './tableActions';
 import { padTable, type TableAlign } from './tableData';
 import {
+  flushScheduledSync,
   isEditingCell,
   isWritingBack,
   readTableData,
@@ -115,6 +116,7 @@ async function runToolbarAction(
   }
   closeToolbarMenus();
   if (view.state.readOnly) return;
+  flushScheduledSync(root);
   if (action === 'delete') {
     const range = liveBlockRange(view, root);
     if (!range) return;
@@ -133,7 +135,7 @@ async function runToolbarAction(
         cell.dataset.cellAlign = align;
         cell.style.textAlign = align;
       }
-      syncTable(view, root);
+      syncTable(view, root, 'operation');
       return;
     }
     const data = readTableData(root);
@@ -143,7 +145,7 @@ async function runToolbarAction(
     for (const cell of allCells(root)) {
       if (!cell.dataset.cellAlign) cell.style.textAlign = align;
     }
-    writeTable(view, root, data);
+    writeTable(view, root, data, 'operation');
     return;
   }
   const range = liveBlockRange(view, root);
@@ -155,7 +157,7 @@ async function runToolbarAction(
   const data = padTable(result.data);
   storeAligns(root, data.aligns);
   rememberFocus(range.from, result.focus);
-  writeTable(view, root, data);
+  writeTable(view, root, data, 'operation');
 }
 
 /** The cell a drag selection started from (one drag at a time in the page). */

@@ -8,6 +8,7 @@ import type { EditorView } from '@codemirror/view';
 import { widgetStartingAt } from '../preview/blockMachinery';
 import { cellAt, focusCell } from './cellFocus';
 import { serializeTable } from './tableData';
+import { tableOperation } from './tableSync';
 
 /** The Markdown of an empty table: `rows` counts the header row; both raised to at least 1. */
 export function emptyTableMarkdown(rows: number, cols: number): string {
@@ -30,7 +31,7 @@ export function insertTable(view: EditorView, rows: number, cols: number): void 
   view.dispatch({
     changes: { from: line.to, insert: before + table + after },
     selection: EditorSelection.cursor(end),
-    userEvent: 'input.table',
+    ...tableOperation,
     scrollIntoView: true,
   });
   view.focus();

@@ -8,6 +8,7 @@ import { insertTable } from './insertTable';
 import { applyTableAction } from './tableActions';
 import { tableAt, tableCellAtCaret } from './tableAtCaret';
 import { parseTable, serializeTable } from './tableData';
+import { tableOperation } from './tableSync';
 
 /** Editor action names and the table operation each runs. */
 export const tableActionNames: Readonly<Record<string, string>> = {
@@ -51,7 +52,7 @@ export function runTableAction(view: EditorView, action: string): boolean {
   view.dispatch({
     changes: same ? undefined : { from: at.range.from, to: at.range.to, insert: markdown },
     selection: EditorSelection.cursor(at.range.from),
-    userEvent: 'input.table',
+    ...tableOperation,
     scrollIntoView: true,
   });
   view.focus();

@@ -3,6 +3,7 @@
 // differs. One write-back may wait for the next animation frame per widget
 // (held as a pending report so that saving or closing right after typing
 // loses nothing); an immediate one cancels it first.
+import { isolateHistory } from '@codemirror/commands';
 import type { EditorView } from '@codemirror/view';
 import { liveBlockRange } from '../core/blockRange';
 import { forgetPendingReport, holdPendingReport } from '../core/pendingReports';
@@ -64,10 +65,31 @@ function cancelScheduled(root: HTMLElement): void {
 }
 
 /**
+ * How a write-back enters the undo history. Cell text ("typing") carries no
+ * user event, so the history joins it with the write-backs before it within
+ * its group delay, as it joins typed characters: a cell is written back once
+ * per frame, and one undo should take back a word typed there, not its last
+ * frame. A toolbar operation ("operation": rows, columns, alignment) is an
+ * undo step of its own, joined with nothing before or after it.
+ */
+export type TableWriteKind = 'typing' | 'operation';
+
+/** The transaction fields of a table operation (toolbar, menu, insertion): its own undo step. */
+export const tableOperation = {
+  userEvent: 'input.table',
+  annotations: isolateHistory.of('full'),
+} as const;
+
+/**
  * Replaces the widget's range with `data` serialised, when it differs.
  * False when the widget no longer has a range.
  */
-export function writeTable(view: EditorView, root: HTMLElement, data: TableData): boolean {
+export function writeTable(
+  view: EditorView,
+  root: HTMLElement,
+  data: TableData,
+  kind: TableWriteKind = 'typing',
+): boolean {
   cancelScheduled(root);
   const range = liveBlockRange(view, root);
   if (!range) return false;
@@ -77,7 +99,7 @@ export function writeTable(view: EditorView, root: HTMLElement, data: TableData)
   try {
     view.dispatch({
       changes: { from: range.from, to: range.to, insert: markdown },
-      userEvent: 'input.table',
+      ...(kind === 'operation' ? tableOperation : {}),
     });
   } finally {
     writingBack = false;
@@ -87,8 +109,21 @@ export function writeTable(view: EditorView, root: HTMLElement, data: TableData)
 }
 
 /** Writes the widget back now, from its cells. */
-export function syncTable(view: EditorView, root: HTMLElement): boolean {
-  return writeTable(view, root, readTableData(root));
+export function syncTable(
+  view: EditorView,
+  root: HTMLElement,
+  kind: TableWriteKind = 'typing',
+): boolean {
+  return writeTable(view, root, readTableData(root), kind);
+}
+
+/**
+ * Runs the widget's waiting write-back now, if one waits: the cell text
+ * typed since the last frame goes into the undo history as typing before an
+ * operation is written, so undoing the operation keeps it.
+ */
+export function flushScheduledSync(root: HTMLElement): void {
+  pending.get(root)?.flush();
 }
 
 /** Writes the widget back on the next animation frame (replacing a pending write-back). */

@@ -1,5 +1,6 @@
 import { ensureSyntaxTree } from '@codemirror/language';
-import { EditorSelection, EditorState } from '@codemirror/state';
+import { history, undo } from '@codemirror/commands';
+import { EditorSelection, EditorState, StateEffect } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { setLocale } from '../../base/messages';
@@ -489,6 +490,65 @@ describe('table widget', () => {
     expect(v.state.doc.toString()).toBe(text);
     flushPendingEditorChanges();
     expect(v.state.doc.toString()).toBe('x\n\n| a | b |\n| --- | --- |\n| c\\|<br>e | d |\n\ny');
+  });
+
+  describe('undo', () => {
+    afterEach(() => vi.restoreAllMocks());
+    const text = 'x\n\n| a | b |\n| --- | --- |\n| c | d |\n\ny';
+
+    /** The widget with an undo history that joins within a minute, so a slow machine joins alike. */
+    const openWithHistory = async () => {
+      const opened = await open(text);
+      opened.view.dispatch({
+        effects: StateEffect.appendConfig.of(history({ newGroupDelay: 60_000 })),
+      });
+      return opened;
+    };
+
+    /** Types `word` into the first body cell one character per written-back frame. */
+    const typeInCell = (root: HTMLElement, word: string) => {
+      const cell = root.querySelector<HTMLElement>('tbody td')!;
+      // The page's focus in the cell (jsdom does not focus an editable cell).
+      vi.spyOn(document, 'activeElement', 'get').mockReturnValue(cell);
+      cell.dispatchEvent(new FocusEvent('focusin', { bubbles: true }));
+      for (let n = 1; n <= word.length; n++) {
+        cell.replaceChildren(document.createTextNode(`c${word.slice(0, n)}`));
+        cell.dispatchEvent(new Event('input', { bubbles: true }));
+        flushPendingEditorChanges();
+      }
+    };
+
+    /** Presses a toolbar button of the widget as drawn now (a new shape draws a new widget). */
+    const press = (v: EditorView, action: string) =>
+      v.contentDOM
+        .querySelector<HTMLElement>(`.md-table-toolbar [data-action="${action}"]`)!
+        .dispatchEvent(new MouseEvent('mousedown', { bubbles: true, cancelable: true }));
+
+    it('takes back a word typed in a cell in one step', async () => {
+      const { view: v, root } = await openWithHistory();
+      typeInCell(root, 'word');
+      expect(v.state.doc.toString()).toBe(text.replace('| c |', '| cword |'));
+      expect(undo(v)).toBe(true);
+      expect(v.state.doc.toString()).toBe(text);
+    });
+
+    it('keeps each toolbar operation an undo step of its own, apart from the typing', async () => {
+      const { view: v, root } = await openWithHistory();
+      const steps = [v.state.doc.toString()];
+      typeInCell(root, 'ab');
+      steps.push(v.state.doc.toString());
+      for (const action of ['row-below', 'col-right', 'align-right']) {
+        press(v, action);
+        await Promise.resolve();
+        const now = v.state.doc.toString();
+        expect(now).not.toBe(steps[steps.length - 1]);
+        steps.push(now);
+      }
+      for (let i = steps.length - 2; i >= 0; i--) {
+        expect(undo(v)).toBe(true);
+        expect(v.state.doc.toString()).toBe(steps[i]);
+      }
+    });
   });
 
   it('ignores cell keys and input during an IME composition', async () => {
