@@ -2,8 +2,8 @@
 // rendered frame (the "vorlane:first-frame" performance mark), median of
 // several runs, each with a fresh home, beside the minimal WebKitGTK
 // program (bench/minimal_webview) started the same way in the same run,
-// runs of the two alternating. Prints the median of each of the program's
-// start-up steps too. Starts its own Xvfb when no display is set.
+// runs of the two alternating. Prints the median of each start-up step too,
+// the minimal program's beside the program's where both have the step. Starts its own Xvfb when no display is set.
 //
 //   node bench/startup.mjs [runs]
 import { loadavg } from 'node:os';
@@ -44,9 +44,23 @@ try {
   const wall = median(results.map((r) => r.wall));
   const reported = median(results.map((r) => r.reported));
   const baseline = median(baselines.map((r) => r.wall));
+  // Each step's median, beside the minimal program's where it has the same
+  // step (its first frame stands beside the program's).
+  const stepMedian = (runsOf, name) => {
+    const times = runsOf.map((r) => r.steps.get(name)).filter((t) => t !== undefined);
+    return times.length ? median(times) : undefined;
+  };
+  const cell = (ms) => (ms === undefined ? '' : `${ms.toFixed(0)} ms`).padStart(8);
+  console.log(`  ${'step'.padEnd(34)} ${'program'.padStart(8)} ${'minimal'.padStart(8)}`);
   for (const name of results[0].steps.keys()) {
-    const times = results.map((r) => r.steps.get(name)).filter((t) => t !== undefined);
-    console.log(`  ${name.padEnd(26)} ${median(times).toFixed(0).padStart(5)} ms`);
+    const minimalName = name === 'vorlane:first-frame' ? 'first-frame' : name;
+    console.log(
+      `  ${name.padEnd(34)} ${cell(stepMedian(results, name))} ${cell(stepMedian(baselines, minimalName))}`,
+    );
+  }
+  for (const name of baselines[0].steps.keys()) {
+    if (!results[0].steps.has(name) && name !== 'first-frame')
+      console.log(`  ${name.padEnd(34)} ${cell(undefined)} ${cell(stepMedian(baselines, name))}`);
   }
   console.log(
     `start-up to first frame: median ${wall.toFixed(0)} ms wall (${reported.toFixed(0)} ms by the program's clock) over ${runs} runs; load average ${loadavg()[0].toFixed(1)}`,

@@ -3,15 +3,61 @@
  * decision as the program (none without a GPU render node). The program's
  * start-up, idle CPU and memory are printed beside this one's.
  *
- * With MINIMAL_WEBVIEW_PROBE=1 it prints "first-frame <ms since exec>" once
- * the page has drawn its first frame, and with MINIMAL_WEBVIEW_PROBE_EXIT=1
- * it then quits. */
+ * With MINIMAL_WEBVIEW_PROBE=1 it prints "<step> <ms since exec>" for each
+ * step of its start-up (GTK initialised, web view made, window shown, load
+ * committed and finished), the same steps the program's probe names, and
+ * "first-frame <ms since exec>" once the page has drawn its first frame;
+ * with MINIMAL_WEBVIEW_PROBE_EXIT=1 it then quits. */
 #include <dirent.h>
 #include <stdio.h>
 #include <string.h>
+#include <time.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 
-static gint64 started_us;
+static double started_s;
+static gboolean probing;
+
+/* When the process was created, in seconds of CLOCK_BOOTTIME, read from
+ * /proc/self/stat as the program reads it, so both count the same time
+ * (exec and dynamic linking included); 0 when it cannot be read. */
+static double process_start_seconds(void) {
+  char stat[1024];
+  FILE *in = fopen("/proc/self/stat", "r");
+  if (in == NULL) return 0;
+  size_t length = fread(stat, 1, sizeof stat - 1, in);
+  fclose(in);
+  stat[length] = '\0';
+  const char *field = strrchr(stat, ')');
+  if (field == NULL) return 0;
+  /* Field 22 is the start time. The first space after ")" precedes field 3;
+   * the 20th precedes field 22. */
+  for (int i = 3; i <= 22 && field != NULL; i++) field = strchr(field + 1, ' ');
+  unsigned long long ticks = 0;
+  long per_second = sysconf(_SC_CLK_TCK);
+  if (field == NULL || sscanf(field + 1, "%llu", &ticks) != 1 || per_second <= 0) return 0;
+  return (double)ticks / (double)per_second;
+}
+
+static double now_seconds(void) {
+  struct timespec now;
+  clock_gettime(CLOCK_BOOTTIME, &now);
+  return (double)now.tv_sec + (double)now.tv_nsec / 1e9;
+}
+
+/* Prints one start-up step with the milliseconds since the process began, when probing. */
+static void step(const char *name) {
+  if (!probing) return;
+  printf("%s %.1f\n", name, (now_seconds() - started_s) * 1000.0);
+  fflush(stdout);
+}
+
+static void on_load_changed(WebKitWebView *view, WebKitLoadEvent event, gpointer data) {
+  (void)view;
+  (void)data;
+  if (event == WEBKIT_LOAD_COMMITTED) step("shell:load-committed");
+  if (event == WEBKIT_LOAD_FINISHED) step("shell:load-finished");
+}
 
 /* True when the machine offers a GPU render node (/dev/dri/renderD*). */
 static gboolean gpu_present(void) {
@@ -29,18 +75,20 @@ static void on_first_frame(WebKitUserContentManager *manager, WebKitJavascriptRe
   (void)manager;
   (void)result;
   (void)data;
-  printf("first-frame %.1f\n", (double)(g_get_monotonic_time() - started_us) / 1000.0);
-  fflush(stdout);
+  step("first-frame");
   if (g_strcmp0(g_getenv("MINIMAL_WEBVIEW_PROBE_EXIT"), "1") == 0) gtk_main_quit();
 }
 
 int main(int argc, char **argv) {
-  started_us = g_get_monotonic_time();
+  started_s = process_start_seconds();
+  if (started_s == 0) started_s = now_seconds();
+  probing = g_strcmp0(g_getenv("MINIMAL_WEBVIEW_PROBE"), "1") == 0;
   gtk_init(&argc, &argv);
+  step("shell:gtk-init");
   GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 1100, 760);
   WebKitUserContentManager *content = webkit_user_content_manager_new();
-  if (g_strcmp0(g_getenv("MINIMAL_WEBVIEW_PROBE"), "1") == 0) {
+  if (probing) {
     webkit_user_content_manager_register_script_message_handler(content, "probe");
     g_signal_connect(content, "script-message-received::probe", G_CALLBACK(on_first_frame), NULL);
   }
@@ -52,6 +100,8 @@ int main(int argc, char **argv) {
                                             "settings", settings, NULL));
   g_object_unref(settings);
   g_object_unref(content);
+  step("shell:web-view-created");
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), NULL);
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
   webkit_web_view_load_html(
@@ -61,6 +111,7 @@ int main(int argc, char **argv) {
       "window.webkit.messageHandlers.probe; if (p) p.postMessage('first-frame'); });</script>",
       "about:blank");
   gtk_widget_show_all(window);
+  step("shell:main-window-shown");
   gtk_main();
   return 0;
 }

@@ -2,6 +2,10 @@
 
 #include <jsc/jsc.h>
 
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
 #include "config/app_config.h"
 #include "shell/bridge_script.h"
 #include "shell/compat.h"
@@ -327,8 +331,19 @@ gboolean AppWindow::on_script_message(WebKitUserContentManager*, JSCValue* value
 
 gboolean AppWindow::on_probe_message(WebKitUserContentManager*, JSCValue* value,
                                      WebKitScriptMessageReply*, gpointer data) {
-  GChars name(jsc_value_to_string(value));
-  static_cast<AppWindow*>(data)->shell_.on_startup_mark(name.get());
+  // "<mark> <wall-clock ms when the page set it>": dated by when it was set,
+  // since marks reach the shell only once the page's script lets them go.
+  GChars text(jsc_value_to_string(value));
+  std::string_view message(text.get());
+  const auto space = message.rfind(' ');
+  double late_ms = 0;
+  if (space != std::string_view::npos) {
+    const double set_ms = std::strtod(std::string(message.substr(space + 1)).c_str(), nullptr);
+    const double now_ms = static_cast<double>(g_get_real_time()) / 1000.0;
+    if (set_ms > 0 && now_ms > set_ms) late_ms = now_ms - set_ms;
+    message = message.substr(0, space);
+  }
+  static_cast<AppWindow*>(data)->shell_.on_startup_mark(message, late_ms);
   return FALSE;  // WebKit answers the page's (unused) promise itself
 }
 

@@ -314,10 +314,10 @@ void Shell::on_window_destroyed(AppWindow& window) {
   }
 }
 
-void Shell::on_startup_mark(std::string_view name) {
+void Shell::on_startup_mark(std::string_view name, double late_ms) {
   if (first_frame_reported_ || !options_.startup_probe) return;
   std::printf("%.*s %.0f\n", static_cast<int>(name.size()), name.data(),
-              milliseconds_since_process_start());
+              milliseconds_since_process_start() - late_ms);
   std::fflush(stdout);
   if (name != "vorlane:first-frame") return;
   first_frame_reported_ = true;

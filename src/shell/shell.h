@@ -103,9 +103,10 @@ class Shell {
   void on_page_listens(AppWindow& window, const std::string& event);
 
   // Start-up measurement only: prints a named step of the start-up with the
-  // time since the process began; the page's first frame ends the
-  // measurement (and the program, when asked to quit after it).
-  void on_startup_mark(std::string_view name);
+  // time since the process began, less `late_ms` for a step reported that
+  // long after it happened; the page's first frame ends the measurement (and
+  // the program, when asked to quit after it).
+  void on_startup_mark(std::string_view name, double late_ms = 0);
 
  private:
   static int on_command_line(GApplication*, GApplicationCommandLine* command_line, gpointer self);

@@ -39,6 +39,8 @@ import {
 } from './customCss';
 import { selectedTableCellsText } from './features';
 
+export { warmUpEditor } from './editorWarmUp';
+
 export interface EditorHandle {
   /** Shows (or with null clears) one document-search match. */
   previewSearchMatch(match: SearchMatch | null): void;

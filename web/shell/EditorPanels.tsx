@@ -3,6 +3,7 @@
 // re-created when its tab is reloaded from disk (a new revision).
 import { lazy, memo, Suspense, useCallback, useRef } from 'react';
 import type { Locale } from '../base/messages';
+import { scheduleIdle } from '../base/scheduleIdle';
 import type { AiSelection } from '../editor/core/aiSelection';
 import type { EditorHandle } from '../editor/Editor';
 import type { DocumentTab, EditorMode } from '../workspace/documentTab';
@@ -13,13 +14,17 @@ const loadEditorModule = () => import('../editor/Editor');
 const Editor = lazy(() => loadEditorModule().then((module) => ({ default: module.Editor })));
 
 /**
- * Loads the editor's code ahead of its first use, so the first document
- * opened does not wait for it. A failure is left for that first use to
- * meet (and report) again.
+ * Loads the editor's code ahead of its first use, then, at the next idle
+ * time, warms the editor up (one hidden editor built and laid out), so the
+ * first document opened neither waits for the code nor pays the engine's
+ * first-editor costs in its opening frame. A failure to load is left for
+ * that first use to meet (and report) again.
  */
 export function preloadEditor(): Promise<void> {
   return loadEditorModule().then(
-    () => undefined,
+    (module) => {
+      scheduleIdle(module.warmUpEditor);
+    },
     () => undefined,
   );
 }

@@ -353,11 +353,16 @@ export function createEditorCore(
     EditorView.updateListener.of(onUpdate),
   ];
 
+  // The document is split into lines first and its string recorded before
+  // the extensions start: the preview's whole-document facts read that
+  // string at creation, and joining a multi-megabyte document's lines again
+  // there would cost tens of milliseconds in the opening frame.
+  const doc = EditorState.create({ doc: text }).doc;
+  seedDocText(doc, text);
   const view = new EditorView({
-    state: EditorState.create({ doc: text, extensions }),
+    state: EditorState.create({ doc, extensions }),
     parent: host,
   });
-  seedDocText(view.state.doc, text);
 
   const reconfigure = (effect: StateEffect<unknown>) => {
     if (!destroyed) view.dispatch({ effects: effect });

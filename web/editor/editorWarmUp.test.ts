@@ -1,0 +1,67 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { stubLayoutForEditorTests } from './testSupport';
+
+stubLayoutForEditorTests();
+
+/** A fresh copy of the warm-up module (its once-per-page flag unset), with editor creation counted. */
+async function freshWarmUp() {
+  vi.resetModules();
+  const created: HTMLElement[] = [];
+  vi.doMock('./core/editorCore', async (importOriginal) => {
+    const real = await importOriginal<typeof import('./core/editorCore')>();
+    return {
+      ...real,
+      createEditorCore: (...args: Parameters<typeof real.createEditorCore>) => {
+        const core = real.createEditorCore(...args);
+        created.push(core.view.dom);
+        return core;
+      },
+    };
+  });
+  const { warmUpEditor } = await import('./editorWarmUp');
+  return { warmUpEditor, created };
+}
+
+afterEach(() => {
+  vi.doUnmock('./core/editorCore');
+  document.body.replaceChildren();
+});
+
+describe('editor warm-up', () => {
+  it('builds one editor out of sight and leaves the page as it was', async () => {
+    const { warmUpEditor, created } = await freshWarmUp();
+    const input = document.body.appendChild(document.createElement('input'));
+    input.focus();
+    const before = document.body.innerHTML;
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+
+    warmUpEditor();
+
+    expect(created).toHaveLength(1);
+    // Destroyed again: its element left the page with the hidden panel.
+    expect(created[0].isConnected).toBe(false);
+    expect(document.body.innerHTML).toBe(before);
+    expect(document.activeElement).toBe(input);
+    expect(errors).not.toHaveBeenCalled();
+    errors.mockRestore();
+  });
+
+  it.each([
+    ['a second time', () => undefined, 1],
+    [
+      'while an editor is already on the page',
+      () => {
+        const editor = document.body.appendChild(document.createElement('div'));
+        editor.className = 'cm-editor';
+      },
+      0,
+    ],
+  ])('does nothing %s', async (_name, arrange, expectedFirst) => {
+    const { warmUpEditor, created } = await freshWarmUp();
+    arrange();
+    warmUpEditor();
+    expect(created).toHaveLength(expectedFirst);
+    warmUpEditor();
+    expect(created).toHaveLength(expectedFirst);
+  });
+});
