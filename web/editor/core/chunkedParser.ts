@@ -494,10 +494,11 @@ class ChunkedParse implements PartialParse {
   private endsBeforeCut(tree: Tree, text: string, end: number): boolean {
     const count = tree.children.length;
     if (count === 0) return true;
-    const last = tree.children[count - 1];
-    const lastEnd = tree.positions[count - 1] + last.length;
-    if (insideLine(this.input, end))
-      return last instanceof Tree && last.type.name === 'Paragraph' && lastEnd >= text.trimEnd().length;
+    if (insideLine(this.input, end)) {
+      const last = tree.topNode.lastChild;
+      return last !== null && last.name === 'Paragraph' && last.to >= text.trimEnd().length;
+    }
+    const lastEnd = tree.positions[count - 1] + tree.children[count - 1].length;
     return lastEnd <= lastLineStart(text);
   }
 
