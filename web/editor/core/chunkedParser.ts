@@ -24,8 +24,8 @@
 // A paragraph of one over-long line (a whole document on one line) would
 // still be one chunk, parsed in one go however long it is, with the window
 // frozen meanwhile. Such a line is cut inside as well when it stands alone
-// at the top level (a blank line or the chunk's start above it, a blank
-// line or the end below, a letter first): after a space and before a
+// at the top level (a blank line or the chunk's start above it, a letter
+// first, no setext underline or table delimiter row below): after a space and before a
 // letter, every `chunkTargetLength` characters or so. Each piece parses as a
 // paragraph of its own, which is what the line is, so only its node is cut
 // in pieces; the text stays as it is. A chunk ending inside such a line must
@@ -187,25 +187,32 @@ function lineBoundsAt(input: Input, pos: number): LineBounds {
   return bounds;
 }
 
-/** Whether the line starting after the break at `lineEnd` holds only blanks (or there is none). */
-function blankLineAfter(input: Input, lineEnd: number): boolean {
+/**
+ * Whether the line after the break at `lineEnd` (if any) leaves the
+ * paragraph above it a paragraph: anything but a line of only "=", "-",
+ * "|", ":" and blanks, which could make it a setext heading or a table's
+ * header. A blank line or one of text goes; so does a block that
+ * interrupts the paragraph, which ends it the same way after any piece.
+ */
+function paragraphStaysAbove(input: Input, lineEnd: number): boolean {
   if (lineEnd >= input.length) return true;
   const head = input.read(lineEnd + 1, Math.min(input.length, lineEnd + 1 + 256));
   const lineBreak = head.indexOf('\n');
-  if (lineBreak === -1 && lineEnd + 1 + head.length < input.length) return false;
-  return /^[ \t\r]*$/.test(lineBreak === -1 ? head : head.slice(0, lineBreak));
+  const line = lineBreak === -1 ? head : head.slice(0, lineBreak);
+  return /^[ \t\r]*$/.test(line) || !/^[ \t]*[=|:-][=|: \t\r-]*$/.test(line);
 }
 
 /**
- * Whether `line` is long enough to be cut inside and is a paragraph on its
- * own as far as its surroundings show: a letter first, a blank line (or
- * the end) below. What is above is the caller's to judge.
+ * Whether `line` is long enough to be cut inside and is a paragraph's
+ * first line as far as its surroundings show: a letter first, and nothing
+ * below that could make the paragraph something else. What is above is the
+ * caller's to judge.
  */
 function isLoneLongLine(input: Input, line: LineBounds): boolean {
   return (
     line.to - line.from > longLineCutLength &&
     isLetter(input.read(line.from, line.from + 1).charCodeAt(0)) &&
-    blankLineAfter(input, line.to)
+    paragraphStaysAbove(input, line.to)
   );
 }
 
