@@ -21,6 +21,17 @@
 // line after it still allows the cut; that check sees only the line, so it
 // asks for more: a line that starts in the first column.
 //
+// A paragraph of one over-long line (a whole document on one line) would
+// still be one chunk, parsed in one go however long it is, with the window
+// frozen meanwhile. Such a line is cut inside as well when it stands alone
+// at the top level (a blank line or the chunk's start above it, a letter
+// first, no setext underline or table delimiter row below): after a space and before a
+// letter, every `chunkTargetLength` characters or so. Each piece parses as a
+// paragraph of its own, which is what the line is, so only its node is cut
+// in pieces; the text stays as it is. A chunk ending inside such a line must
+// end with its paragraph, and a reused one only while the line still stands
+// alone.
+//
 // In an editor the parse need not cover text far above what is on screen:
 // when the next unparsed text starts well before the viewport, the parse
 // scans (without parsing) to the last cut before the viewport, leaves an
@@ -29,6 +40,7 @@
 // document in the middle, or typing there before the background parse has
 // come by, then costs a scan instead of a parse of everything above.
 import { ParseContext } from '@codemirror/language';
+import { Text } from '@codemirror/state';
 import { NodeType, Parser, Tree, TreeFragment, type Input, type PartialParse } from '@lezer/common';
 import { BlockScanner, frontMatterEndIn } from '../../base/markdown';
 
@@ -38,6 +50,8 @@ export const chunkedParseMinLength = 64 * 1024;
 export const chunkTargetLength = 4096;
 /** Chunks are grouped under anonymous nodes of at most this many children. */
 const groupSize = 32;
+/** A lone paragraph line longer than this is cut inside (see above). */
+export const longLineCutLength = 64 * 1024;
 /** Unparsed text at least this far above the viewport is skipped until it comes into view. */
 export const skipBeforeViewportLength = 64 * 1024;
 
@@ -85,36 +99,212 @@ class LineReader {
     this.textStart = start;
   }
 
-  /** The line starting at `pos` (without its break) and the start of the next line, or null at the end. */
+  /**
+   * The line starting at `pos` (without its break) and the start of the
+   * next line, or null at the end. A line longer than the window is read
+   * window by window and searched for its break only in the new text, so a
+   * line of many megabytes costs time in proportion to its length.
+   */
   lineAt(pos: number): { line: string; next: number } | null {
     if (pos >= this.input.length) return null;
+    const offset = pos - this.textStart;
+    const lineBreak = this.text.indexOf('\n', offset);
+    if (lineBreak !== -1)
+      return { line: this.text.slice(offset, lineBreak), next: this.textStart + lineBreak + 1 };
+    const pieces = [this.text.slice(offset)];
+    let end = this.textStart + this.text.length;
     for (;;) {
-      const offset = pos - this.textStart;
-      const lineBreak = this.text.indexOf('\n', offset);
-      if (lineBreak !== -1)
-        return { line: this.text.slice(offset, lineBreak), next: this.textStart + lineBreak + 1 };
-      const end = this.textStart + this.text.length;
-      if (end >= this.input.length)
-        return { line: this.text.slice(offset), next: this.input.length };
+      if (end >= this.input.length) {
+        const line = pieces.join('');
+        this.text = line;
+        this.textStart = pos;
+        return { line, next: this.input.length };
+      }
       const more = this.input.read(end, Math.min(this.input.length, end + 16384));
-      this.text = this.text.slice(offset) + more;
-      this.textStart = pos;
+      const breakInMore = more.indexOf('\n');
+      if (breakInMore !== -1) {
+        pieces.push(more);
+        this.text = pieces.join('');
+        this.textStart = pos;
+        const lineEnd = end + breakInMore;
+        return { line: this.text.slice(0, lineEnd - pos), next: lineEnd + 1 };
+      }
+      pieces.push(more);
+      end += more.length;
     }
+  }
+}
+
+/** Whether the UTF-16 code is an ASCII letter: text starting with one starts a paragraph. */
+function isLetter(code: number): boolean {
+  return (code >= 65 && code <= 90) || (code >= 97 && code <= 122);
+}
+
+/** The line around `pos`: its start and its end (before the break). */
+interface LineBounds {
+  from: number;
+  to: number;
+}
+
+/** The last line found per input, so the pieces of one long line find it once. */
+const lastLineFound = new WeakMap<Input, LineBounds>();
+
+/**
+ * The line holding `pos`. An editor's input answers from its document's
+ * line index; any other input is read in windows from `pos` (and the
+ * answer kept for the next call on the same line).
+ */
+function lineBoundsAt(input: Input, pos: number): LineBounds {
+  const doc = (input as { doc?: unknown }).doc;
+  if (doc instanceof Text) {
+    const line = doc.lineAt(pos);
+    return { from: line.from, to: line.to };
+  }
+  const known = lastLineFound.get(input);
+  if (known && known.from <= pos && pos <= known.to) return known;
+  let from = pos;
+  while (from > 0) {
+    const start = Math.max(0, from - 16384);
+    const lineBreak = input.read(start, from).lastIndexOf('\n');
+    if (lineBreak !== -1) {
+      from = start + lineBreak + 1;
+      break;
+    }
+    from = start;
+  }
+  let to = pos;
+  while (to < input.length) {
+    const window = input.read(to, Math.min(input.length, to + 16384));
+    const lineBreak = window.indexOf('\n');
+    if (lineBreak !== -1) {
+      to += lineBreak;
+      break;
+    }
+    to += window.length;
+  }
+  const bounds = { from, to };
+  lastLineFound.set(input, bounds);
+  return bounds;
+}
+
+/**
+ * Whether the line after the break at `lineEnd` (if any) leaves the
+ * paragraph above it a paragraph: anything but a line of only "=", "-",
+ * "|", ":" and blanks, which could make it a setext heading or a table's
+ * header. A blank line or one of text goes; so does a block that
+ * interrupts the paragraph, which ends it the same way after any piece.
+ */
+function paragraphStaysAbove(input: Input, lineEnd: number): boolean {
+  if (lineEnd >= input.length) return true;
+  const head = input.read(lineEnd + 1, Math.min(input.length, lineEnd + 1 + 256));
+  const lineBreak = head.indexOf('\n');
+  const line = lineBreak === -1 ? head : head.slice(0, lineBreak);
+  return /^[ \t\r]*$/.test(line) || !/^[ \t]*[=|:-][=|: \t\r-]*$/.test(line);
+}
+
+/**
+ * Whether `line` is long enough to be cut inside and is a paragraph's
+ * first line as far as its surroundings show: a letter first, and nothing
+ * below that could make the paragraph something else. What is above is the
+ * caller's to judge.
+ */
+function isLoneLongLine(input: Input, line: LineBounds): boolean {
+  return (
+    line.to - line.from > longLineCutLength &&
+    isLetter(input.read(line.from, line.from + 1).charCodeAt(0)) &&
+    paragraphStaysAbove(input, line.to)
+  );
+}
+
+/**
+ * Whether a cut inside a line at `pos` still holds: the character before
+ * it is a space and the one at it a letter, and the line still stands alone
+ * (a blank line or the document's start above it).
+ */
+function midLineCutHolds(input: Input, pos: number): boolean {
+  const around = input.read(pos - 1, pos + 1);
+  if (around.charCodeAt(0) !== 32 || !isLetter(around.charCodeAt(1))) return false;
+  const line = lineBoundsAt(input, pos);
+  if (line.from === pos || !isLoneLongLine(input, line)) return false;
+  if (line.from === 0) return true;
+  const above = lineBoundsAt(input, line.from - 1);
+  return /^[ \t\r]*$/.test(input.read(above.from, Math.min(above.to, above.from + 256))) &&
+    above.to - above.from <= 256;
+}
+
+/** Whether `pos` lies inside a line rather than at its start. */
+function insideLine(input: Input, pos: number): boolean {
+  return pos > 0 && pos < input.length && input.read(pos - 1, pos) !== '\n';
+}
+
+/**
+ * The cuts inside the line part `from`–`lineEnd`: every
+ * `chunkTargetLength` characters or more, at the first letter after a
+ * space; none in a stretch without one.
+ */
+function* cutsInsideLine(input: Input, from: number, lineEnd: number): Generator<number> {
+  const searchLength = 2048;
+  for (let pos = from + chunkTargetLength; pos < lineEnd - 1; ) {
+    const window = input.read(pos - 1, Math.min(lineEnd, pos + searchLength));
+    let found = -1;
+    for (let i = 1; i < window.length; i += 1) {
+      if (window.charCodeAt(i - 1) === 32 && isLetter(window.charCodeAt(i))) {
+        found = i;
+        break;
+      }
+    }
+    if (found === -1) {
+      pos += searchLength;
+      continue;
+    }
+    const cut = pos - 1 + found;
+    yield cut;
+    pos = cut + chunkTargetLength;
   }
 }
 
 /**
  * The positions after `start` (itself a cut) where a chunk may start, in
  * order: starts of lines that follow a blank line and begin a top-level
- * block, other than list items and "---" lines.
+ * block, other than list items and "---" lines, and places inside a lone
+ * over-long paragraph line (see above). `start` may itself lie inside such
+ * a line.
  */
 function* possibleCuts(input: Input, start: number): Generator<number> {
   // Front matter is one block: the scan starts after it.
-  const first = start === 0 ? frontMatterEndOf(input) : start;
-  const reader = new LineReader(input, first);
+  let first = start === 0 ? frontMatterEndOf(input) : start;
   const scanner = new BlockScanner();
   let previousBlank = false;
+  if (insideLine(input, first)) {
+    const line = lineBoundsAt(input, first);
+    if (isLoneLongLine(input, line)) yield* cutsInsideLine(input, first, line.to);
+    if (line.to >= input.length) return;
+    // The line is a paragraph's; the scanner needs no more than its start.
+    scanner.feed(input.read(first, Math.min(line.to, first + 64)));
+    first = line.to + 1;
+  }
+  let reader = new LineReader(input, first);
   for (let pos = first; ;) {
+    if (
+      (previousBlank || pos === first) &&
+      pos < input.length &&
+      isLetter(input.read(pos, pos + 1).charCodeAt(0))
+    ) {
+      const line = lineBoundsAt(input, pos);
+      if (isLoneLongLine(input, line)) {
+        // Read the line's start only: the whole line could be megabytes.
+        scanner.feed(input.read(pos, pos + 64));
+        if (scanner.topLevelStart && !scanner.opensListItem) {
+          if (previousBlank) yield pos;
+          yield* cutsInsideLine(input, pos, line.to);
+        }
+        previousBlank = false;
+        if (line.to >= input.length) return;
+        pos = line.to + 1;
+        reader = new LineReader(input, pos);
+        continue;
+      }
+    }
     const read = reader.lineAt(pos);
     if (!read) return;
     scanner.feed(read.line);
@@ -224,7 +414,7 @@ class ChunkedParse implements PartialParse {
       const done = this.current.parse.advance();
       if (!done) return null;
       this.current = null;
-      if (end < this.input.length && !this.endsBeforeCut(done, text)) {
+      if (end < this.input.length && !this.endsBeforeCut(done, text, end)) {
         this.startChunk(start, end + 1);
         return null;
       }
@@ -298,13 +488,23 @@ class ChunkedParse implements PartialParse {
 
   /** Whether a reused chunk ending at `end` may still end there: the line after it allows a cut. */
   private cutStillHolds(end: number): boolean {
-    return end >= this.input.length || stillCutBefore(lineHead(this.input, end));
+    if (end >= this.input.length) return true;
+    if (insideLine(this.input, end)) return midLineCutHolds(this.input, end);
+    return stillCutBefore(lineHead(this.input, end));
   }
 
-  /** Whether every block of a chunk ends before the blank line in front of the cut. */
-  private endsBeforeCut(tree: Tree, text: string): boolean {
+  /**
+   * Whether every block of a chunk ends before the blank line in front of
+   * the cut at `end`; for a cut inside a line, whether the chunk's last
+   * block is the paragraph the line begins.
+   */
+  private endsBeforeCut(tree: Tree, text: string, end: number): boolean {
     const count = tree.children.length;
     if (count === 0) return true;
+    if (insideLine(this.input, end)) {
+      const last = tree.topNode.lastChild;
+      return last !== null && last.name === 'Paragraph' && last.to >= text.trimEnd().length;
+    }
     const lastEnd = tree.positions[count - 1] + tree.children[count - 1].length;
     return lastEnd <= lastLineStart(text);
   }

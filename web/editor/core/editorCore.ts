@@ -17,7 +17,6 @@ import {
   isolateHistory,
 } from '@codemirror/commands';
 import { markdownKeymap } from '@codemirror/lang-markdown';
-import { syntaxHighlighting } from '@codemirror/language';
 import { highlightSelectionMatches } from '@codemirror/search';
 import {
   Compartment,
@@ -51,6 +50,7 @@ import {
 import { blockRangeElements, liveBlockRange } from './blockRange';
 import { docText, noteDocChange, seedDocText } from './docText';
 import { editorHighlightStyle } from './highlightStyle';
+import { chunkedSyntaxHighlighting } from './chunkedHighlighting';
 import { editorMarkdown } from './markdownSupport';
 import {
   clampLine,
@@ -317,7 +317,7 @@ export function createEditorCore(
     readOnlySlot.of(readOnlyExtension(readOnly)),
     readOnlyFilter,
     editorMarkdown(),
-    syntaxHighlighting(editorHighlightStyle),
+    chunkedSyntaxHighlighting(editorHighlightStyle),
     typingExtensions(),
     // The key that switches preview and source is the window's (a shortcut a
     // person may change, handled before the editor sees it); a fixed binding

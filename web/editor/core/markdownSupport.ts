@@ -8,6 +8,7 @@ import { markdown, markdownLanguage } from '@codemirror/lang-markdown';
 import { Language, LanguageSupport } from '@codemirror/language';
 import { MarkdownParser } from '@lezer/markdown';
 import { ChunkedMarkdownParser } from './chunkedParser';
+import { parseLongInlineInWindows } from './longInline';
 import { frontMatterSyntax } from './frontMatterSyntax';
 import { tableRuleSyntax } from './tableRuleSyntax';
 
@@ -20,6 +21,7 @@ export function editorMarkdown(): LanguageSupport {
   const documentType =
     inner instanceof MarkdownParser ? inner.nodeSet.types.find((type) => type.isTop) : undefined;
   if (!documentType) return library;
+  if (inner instanceof MarkdownParser) parseLongInlineInWindows(inner);
   const language = new Language(
     library.language.data,
     new ChunkedMarkdownParser(inner, documentType),
