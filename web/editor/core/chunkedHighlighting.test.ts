@@ -22,9 +22,17 @@ describe('highlighting a chunked tree by position', () => {
     [text.length - 5000, text.length],
   ])('styles %i–%i exactly as the whole tree does', (from, to) => {
     const expected: string[] = [];
-    highlightTree(whole, editorHighlightStyle, (a, b, c) => expected.push(`${a}-${b} ${c}`), from, to);
+    highlightTree(
+      whole,
+      editorHighlightStyle,
+      (a, b, c) => expected.push(`${a}-${b} ${c}`),
+      from,
+      to,
+    );
     const actual: string[] = [];
-    highlightRange(pieces, editorHighlightStyle, from, to, (a, b, c) => actual.push(`${a}-${b} ${c}`));
+    highlightRange(pieces, editorHighlightStyle, from, to, (a, b, c) =>
+      actual.push(`${a}-${b} ${c}`),
+    );
     expect(actual.length).toBeGreaterThan(0);
     expect(actual).toEqual(expected);
   });

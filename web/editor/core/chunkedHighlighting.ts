@@ -63,57 +63,61 @@ export function highlightRange(
 }
 
 /** The editor's highlighting with `style` (its classes and its style module). */
-export function chunkedSyntaxHighlighting(
-  style: Highlighter & { module?: unknown },
-): Extension {
+export function chunkedSyntaxHighlighting(style: Highlighter & { module?: unknown }): Extension {
   // High precedence, as the library's highlighter: its marks wrap the others'.
-  const plugin = Prec.high(ViewPlugin.fromClass(
-    class {
-      decorations: DecorationSet;
-      private tree: Tree;
-      private decoratedTo: number;
-      private readonly marks = new Map<string, Decoration>();
+  const plugin = Prec.high(
+    ViewPlugin.fromClass(
+      class {
+        decorations: DecorationSet;
+        private tree: Tree;
+        private decoratedTo: number;
+        private readonly marks = new Map<string, Decoration>();
 
-      constructor(view: EditorView) {
-        this.tree = syntaxTree(view.state);
-        this.decorations = this.build(view);
-        this.decoratedTo = view.viewport.to;
-      }
-
-      // As the library's highlighter: while the tree has not reached the
-      // viewport's end, the decorations made so far are kept and mapped.
-      update(update: ViewUpdate) {
-        const tree = syntaxTree(update.state);
-        const { viewport } = update.view;
-        const decoratedTo = update.changes.mapPos(this.decoratedTo, 1);
-        if (tree.length < viewport.to && tree.type === this.tree.type && decoratedTo >= viewport.to) {
-          this.decorations = this.decorations.map(update.changes);
-          this.decoratedTo = decoratedTo;
-        } else if (tree !== this.tree || update.viewportChanged) {
-          this.tree = tree;
-          this.decorations = this.build(update.view);
-          this.decoratedTo = viewport.to;
+        constructor(view: EditorView) {
+          this.tree = syntaxTree(view.state);
+          this.decorations = this.build(view);
+          this.decoratedTo = view.viewport.to;
         }
-      }
 
-      private build(view: EditorView): DecorationSet {
-        if (!this.tree.length) return Decoration.none;
-        const builder = new RangeSetBuilder<Decoration>();
-        for (const { from, to } of view.visibleRanges) {
-          highlightRange(this.tree, style, from, to, (a, b, classes) => {
-            let mark = this.marks.get(classes);
-            if (!mark) {
-              mark = Decoration.mark({ class: classes });
-              this.marks.set(classes, mark);
-            }
-            builder.add(a, b, mark);
-          });
+        // As the library's highlighter: while the tree has not reached the
+        // viewport's end, the decorations made so far are kept and mapped.
+        update(update: ViewUpdate) {
+          const tree = syntaxTree(update.state);
+          const { viewport } = update.view;
+          const decoratedTo = update.changes.mapPos(this.decoratedTo, 1);
+          if (
+            tree.length < viewport.to &&
+            tree.type === this.tree.type &&
+            decoratedTo >= viewport.to
+          ) {
+            this.decorations = this.decorations.map(update.changes);
+            this.decoratedTo = decoratedTo;
+          } else if (tree !== this.tree || update.viewportChanged) {
+            this.tree = tree;
+            this.decorations = this.build(update.view);
+            this.decoratedTo = viewport.to;
+          }
         }
-        return builder.finish();
-      }
-    },
-    { decorations: (value) => value.decorations },
-  ));
+
+        private build(view: EditorView): DecorationSet {
+          if (!this.tree.length) return Decoration.none;
+          const builder = new RangeSetBuilder<Decoration>();
+          for (const { from, to } of view.visibleRanges) {
+            highlightRange(this.tree, style, from, to, (a, b, classes) => {
+              let mark = this.marks.get(classes);
+              if (!mark) {
+                mark = Decoration.mark({ class: classes });
+                this.marks.set(classes, mark);
+              }
+              builder.add(a, b, mark);
+            });
+          }
+          return builder.finish();
+        }
+      },
+      { decorations: (value) => value.decorations },
+    ),
+  );
   const module = (style as { module?: Parameters<typeof EditorView.styleModule.of>[0] | null })
     .module;
   return module ? [plugin, EditorView.styleModule.of(module)] : [plugin];

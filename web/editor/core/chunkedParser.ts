@@ -228,8 +228,10 @@ function midLineCutHolds(input: Input, pos: number): boolean {
   if (line.from === pos || !isLoneLongLine(input, line)) return false;
   if (line.from === 0) return true;
   const above = lineBoundsAt(input, line.from - 1);
-  return /^[ \t\r]*$/.test(input.read(above.from, Math.min(above.to, above.from + 256))) &&
-    above.to - above.from <= 256;
+  return (
+    /^[ \t\r]*$/.test(input.read(above.from, Math.min(above.to, above.from + 256))) &&
+    above.to - above.from <= 256
+  );
 }
 
 /** Whether `pos` lies inside a line rather than at its start. */
@@ -244,7 +246,7 @@ function insideLine(input: Input, pos: number): boolean {
  */
 function* cutsInsideLine(input: Input, from: number, lineEnd: number): Generator<number> {
   const searchLength = 2048;
-  for (let pos = from + chunkTargetLength; pos < lineEnd - 1; ) {
+  for (let pos = from + chunkTargetLength; pos < lineEnd - 1;) {
     const window = input.read(pos - 1, Math.min(lineEnd, pos + searchLength));
     let found = -1;
     for (let i = 1; i < window.length; i += 1) {

@@ -48,7 +48,7 @@ export function parseLongInlineInWindows(parser: MarkdownParser): void {
   parser.parseInline = (text, offset) => {
     if (text.length <= longInlineLength) return parseWhole(text, offset);
     const elements = [];
-    for (let start = 0; start < text.length; ) {
+    for (let start = 0; start < text.length;) {
       const end = inlineWindowEnd(text, start);
       for (const element of parseWhole(text.slice(start, end), offset + start))
         elements.push(element);

@@ -97,16 +97,34 @@ describe('parsing a document with an over-long line', { timeout: 60_000 }, () =>
   // setext heading or of the paragraph above) or where it may be cut.
   const edits: [string, (text: string) => { from: number; to?: number; insert?: string }][] = [
     ['a heading mark at its start', (t) => ({ from: t.indexOf(long), insert: '# ' })],
-    ['a setext underline below it', (t) => ({ from: t.indexOf(long) + long.length, insert: '\n===' })],
+    [
+      'a setext underline below it',
+      (t) => ({ from: t.indexOf(long) + long.length, insert: '\n===' }),
+    ],
     ['a lazy line below it', (t) => ({ from: t.indexOf(long) + long.length, insert: '\nlazy' })],
-    ['a line break typed at its end', (t) => ({ from: t.indexOf(long) + long.length, insert: '\n' })],
-    ['a dash underline below it', (t) => ({ from: t.indexOf(long) + long.length + 1, insert: '---\n' })],
-    ['the blank line above it removed', (t) => ({ from: t.indexOf(long) - 1, to: t.indexOf(long) })],
+    [
+      'a line break typed at its end',
+      (t) => ({ from: t.indexOf(long) + long.length, insert: '\n' }),
+    ],
+    [
+      'a dash underline below it',
+      (t) => ({ from: t.indexOf(long) + long.length + 1, insert: '---\n' }),
+    ],
+    [
+      'the blank line above it removed',
+      (t) => ({ from: t.indexOf(long) - 1, to: t.indexOf(long) }),
+    ],
     ['a fence opened above it', (t) => ({ from: t.indexOf(long) - 1, insert: '\n```\n' })],
     ['a word typed in its middle', (t) => ({ from: t.indexOf(long) + 100_001, insert: 'word ' })],
-    ['spaces removed in its middle', (t) => ({ from: t.indexOf(long) + 90_000, to: t.indexOf(long) + 110_000 })],
+    [
+      'spaces removed in its middle',
+      (t) => ({ from: t.indexOf(long) + 90_000, to: t.indexOf(long) + 110_000 }),
+    ],
     ['a line break in its middle', (t) => ({ from: t.indexOf(long) + 100_000, insert: '\n\n' })],
-    ['its end deleted', (t) => ({ from: t.indexOf(long) + 150_000, to: t.indexOf(long) + long.length })],
+    [
+      'its end deleted',
+      (t) => ({ from: t.indexOf(long) + 150_000, to: t.indexOf(long) + long.length }),
+    ],
   ];
 
   it.each(edits)('after %s, the editor tree equals a whole parse', (_label, edit) => {
@@ -126,7 +144,12 @@ describe('inline parsing of over-long text in windows', () => {
     ['short text ends at its end', 'short', 0, 5],
     ['cut after the first space past the window', `${base}bb cc dd`, 0, inlineWindowLength + 3],
     ['a line break wins over an earlier space', `${base}b c\nd e`, 0, inlineWindowLength + 4],
-    ['text without spaces is cut at the search limit', 'x'.repeat(inlineWindowLength * 2), 0, inlineWindowLength + 2048],
+    [
+      'text without spaces is cut at the search limit',
+      'x'.repeat(inlineWindowLength * 2),
+      0,
+      inlineWindowLength + 2048,
+    ],
     ['a window from the middle', `xx${base}b c`, 2, inlineWindowLength + 4],
   ])('%s', (_label, text, start, end) => {
     expect(inlineWindowEnd(text, start)).toBe(end);
