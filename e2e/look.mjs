@@ -263,6 +263,23 @@ async function focusDocument(driver) {
   );
 }
 
+/**
+ * Scrolls the active document so the line holding `text` is in view (the
+ * editor draws only what is near the view), then waits for `selector`.
+ */
+async function scrollDocumentTo(driver, text, selector) {
+  await driver.executeScript(
+    `const view = document.querySelector('.document-editor-panel:not(.is-inactive) .cm-content').cmTile.root.view;
+     const at = view.state.doc.toString().indexOf(arguments[0]);
+     view.dispatch({ selection: { anchor: at }, scrollIntoView: true });`,
+    [text],
+  );
+  await waitInPage(
+    driver,
+    `() => document.querySelector('.document-editor-panel:not(.is-inactive) ${selector}')`,
+  );
+}
+
 /** Anything floating over the window: dialogs, menus, overlays. */
 const overlaySelector =
   '.modal-backdrop, .settings-overlay, .context-menu, .menubar-dropdown, .cm-panel.cm-search';
@@ -400,6 +417,7 @@ export const lookTargets = [
   {
     name: 'table-menu',
     open: async (d) => {
+      await scrollDocumentTo(d, '| alpha', '.md-table-body td');
       await d.elementClick(
         await element(
           d,
@@ -426,6 +444,7 @@ export const lookTargets = [
   {
     name: 'visual-actions',
     open: async (d) => {
+      await scrollDocumentTo(d, 'E = mc^2', '.md-visual-actions-host');
       const host = await d.executeScript(
         `const host = document.querySelector('.document-editor-panel:not(.is-inactive) .md-visual-actions-host');
          host.scrollIntoView({ block: 'center' });
@@ -463,6 +482,7 @@ export const lookTargets = [
       const main = await d.getWindowHandle();
       const size = await d.executeScript(`return [window.innerWidth, window.innerHeight];`, []);
       const before = new Set(await d.getWindowHandles());
+      await scrollDocumentTo(d, 'E = mc^2', '.md-visual-actions-host');
       await d.executeScript(
         `document.querySelector('.document-editor-panel:not(.is-inactive) .md-visual-actions-host .md-visual-actions button').click();`,
         [],
@@ -580,7 +600,8 @@ export async function closeTarget(driver, target) {
  * viewport; and no element's own text may run past its box unless the box
  * ends it with an ellipsis or scrolls. Left out: the document's text in the
  * editor (the user's), decoration hidden from assistive technology, and
- * what is only there for screen readers (placed off screen on purpose).
+ * what is placed off screen on purpose: text only for screen readers and
+ * the viewer's drawing, measured there before its copy is shown.
  * Answers one line per problem.
  */
 export async function layoutProblems(driver) {
@@ -613,7 +634,7 @@ export async function layoutProblems(driver) {
        return clip;
      };
      for (const el of document.body.querySelectorAll('*')) {
-       if (el.closest('[aria-hidden="true"], [hidden], .cm-announced')) continue;
+       if (el.closest('[aria-hidden="true"], [hidden], .cm-announced, .visual-preview-source')) continue;
        const style = getComputedStyle(el);
        if (style.display === 'none' || style.visibility === 'hidden') continue;
        const r = el.getBoundingClientRect();
