@@ -265,9 +265,10 @@ async function focusDocument(driver) {
 
 /**
  * Scrolls the active document so the line holding `text` is in view (the
- * editor draws only what is near the view), then waits for `selector`.
+ * editor draws only what is near the view), waits for `selector` and
+ * brings it to the middle, so what it opens below it has room.
  */
-async function scrollDocumentTo(driver, text, selector) {
+export async function scrollDocumentTo(driver, text, selector) {
   await driver.executeScript(
     `const view = document.querySelector('.document-editor-panel:not(.is-inactive) .cm-content').cmTile.root.view;
      const at = view.state.doc.toString().indexOf(arguments[0]);
@@ -277,6 +278,10 @@ async function scrollDocumentTo(driver, text, selector) {
   await waitInPage(
     driver,
     `() => document.querySelector('.document-editor-panel:not(.is-inactive) ${selector}')`,
+  );
+  await driver.executeScript(
+    `document.querySelector('.document-editor-panel:not(.is-inactive) ' + arguments[0]).scrollIntoView({ block: 'center' });`,
+    [selector],
   );
 }
 
