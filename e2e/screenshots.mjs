@@ -84,6 +84,17 @@ async function shootAll(locale, colorTheme) {
       }
     }
     await setViewport(driver, 1920, 1080);
+    // The document alone: no pointer over a drawing, no notice left from the rows.
+    await driver.performActions([
+      {
+        type: 'pointer',
+        id: 'mouse',
+        parameters: { pointerType: 'mouse' },
+        actions: [{ type: 'pointerMove', origin: 'viewport', x: 1, y: 1 }],
+      },
+    ]);
+    await driver.releaseActions();
+    await waitInPage(driver, `() => !document.querySelector('.toast')`, 30_000);
     for (const theme of themes) {
       await menuItem(driver, `theme:${theme}`);
       await waitInPage(driver, `() => document.documentElement.dataset.mdTheme === '${theme}'`);
