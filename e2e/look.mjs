@@ -3,12 +3,17 @@
 // the program started in a language and colour theme with that folder open,
 // and the table of every dialog and panel with how to open it and what shows
 // it is open. The screenshots, the layout check and the accessibility check
-// all walk this one table.
-import { mkdirSync, writeFileSync } from 'node:fs';
+// all walk this one table. The program talks to a fake AI provider (so the
+// AI dialog and settings page have models to show) and to a loopback update
+// server that offers a new version once the update row asks for it.
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { startXvfb } from '../bench/display.mjs';
 import { answerDialogs, startEditor } from './editorHelpers.mjs';
+import { startFakeProvider } from './fakeProvider.mjs';
 import { makeHome, waitInPage } from './harness.mjs';
+import { makeCertificates, startUpdateServer } from './updateServer.mjs';
 
 /** The window sizes every dialog and panel is looked at in. */
 export const viewportSizes = [
@@ -106,24 +111,96 @@ export async function menuItem(driver, id) {
   );
 }
 
+/** For each running look session (by its driver): puts a new version on offer. */
+const updateOffers = new WeakMap();
+
+/**
+ * The loopback update server of one session, answering nothing until
+ * `offer()`: the program's own check a few seconds after start-up then
+ * finds no update, so the title bar looks the same in every row before
+ * the update row.
+ */
+async function startLookUpdates() {
+  const work = mkdtempSync(join(tmpdir(), 'vorlane-look-updates-'));
+  makeCertificates(work);
+  const server = await startUpdateServer(work);
+  const manifestPath = '/downloads/latest/latest.json';
+  return {
+    env: {
+      VORLANE_UPDATE_ENDPOINT: server.url(manifestPath),
+      VORLANE_UPDATE_CA_FILE: join(work, 'ca.pem'),
+    },
+    offer: () =>
+      server.serve(manifestPath, {
+        body: Buffer.from(
+          JSON.stringify({
+            version: '99.0.0',
+            notes: 'Look release',
+            pub_date: '2026-12-01T00:00:00Z',
+            platforms: {
+              'linux-x86_64': { url: server.url('/vorlane'), signature: 'dW50cnVzdGVk' },
+            },
+          }),
+        ),
+      }),
+    close: () => {
+      server.server.closeAllConnections();
+      server.server.close();
+      rmSync(work, { recursive: true, force: true });
+    },
+  };
+}
+
 /**
  * Starts the program in `locale` and `colorTheme` with the sidebar on the
- * files, shows the welcome page first when `welcome` is set (the caller
- * looks at it), then opens the sample folder and its document.
+ * files and the AI assistant on (against a fake provider), showing the
+ * welcome page; `close()` also stops the provider and the update server.
  */
 export async function startLook({ locale, colorTheme, markdownTheme = 'github' }) {
   const home = makeHome();
   const sample = writeSampleFolder(home);
-  const app = await startEditor({
-    home,
-    settings: {
-      locale,
-      appearance: { colorTheme, markdownTheme },
-      preferences: { sidebarVisible: true, defaultSidebarTab: 'files' },
+  const provider = await startFakeProvider();
+  const updates = await startLookUpdates();
+  let app;
+  try {
+    app = await startEditor({
+      home,
+      extraEnv: updates.env,
+      settings: {
+        locale,
+        appearance: { colorTheme, markdownTheme },
+        preferences: {
+          sidebarVisible: true,
+          defaultSidebarTab: 'files',
+          aiOutputLimitVersion: '2',
+          aiEnabled: 'on',
+          aiProvider: 'ollama',
+          aiProtocol: 'openai',
+          aiBaseUrl: `${provider.url}/v1`,
+          aiModel: 'fake-chat',
+        },
+      },
+    });
+    updateOffers.set(app.driver, updates.offer);
+    await setViewport(app.driver, 1920, 1080);
+  } catch (error) {
+    await app?.close();
+    await provider.close();
+    updates.close();
+    throw error;
+  }
+  return {
+    ...app,
+    sample,
+    close: async () => {
+      try {
+        await app.close();
+      } finally {
+        await provider.close();
+        updates.close();
+      }
     },
-  });
-  await setViewport(app.driver, 1920, 1080);
-  return { ...app, sample };
+  };
 }
 
 /** Opens the sample folder and its document; waits until the document shows. */
@@ -183,6 +260,28 @@ async function focusDocument(driver) {
       driver,
       `return document.querySelector('.document-editor-panel:not(.is-inactive) .cm-line:not(.md-heading)');`,
     ),
+  );
+}
+
+/**
+ * Scrolls the active document so the line holding `text` is in view (the
+ * editor draws only what is near the view), waits for `selector` and
+ * brings it to the middle, so what it opens below it has room.
+ */
+export async function scrollDocumentTo(driver, text, selector) {
+  await driver.executeScript(
+    `const view = document.querySelector('.document-editor-panel:not(.is-inactive) .cm-content').cmTile.root.view;
+     const at = view.state.doc.toString().indexOf(arguments[0]);
+     view.dispatch({ selection: { anchor: at }, scrollIntoView: true });`,
+    [text],
+  );
+  await waitInPage(
+    driver,
+    `() => document.querySelector('.document-editor-panel:not(.is-inactive) ${selector}')`,
+  );
+  await driver.executeScript(
+    `document.querySelector('.document-editor-panel:not(.is-inactive) ' + arguments[0]).scrollIntoView({ block: 'center' });`,
+    [selector],
   );
 }
 
@@ -298,9 +397,6 @@ export const lookTargets = [
   { name: 'quick-open', open: (d) => menuItem(d, 'quick-open'), shown: '.quick-open-modal' },
   {
     name: 'insert-link',
-    // Opened by the editor's formatting actions, which the editor does not
-    // offer yet: looked at once they are there.
-    todo: 'opened by the formatting actions, not offered yet',
     open: async (d) => {
       await focusDocument(d);
       await chord(d, Control, 'k');
@@ -309,9 +405,6 @@ export const lookTargets = [
   },
   {
     name: 'insert-image',
-    // Opened by the editor's formatting actions, which the editor does not
-    // offer yet: looked at once they are there.
-    todo: 'opened by the formatting actions, not offered yet',
     open: async (d) => {
       await focusDocument(d);
       await chord(d, Control, Shift, 'I');
@@ -320,16 +413,173 @@ export const lookTargets = [
   },
   {
     name: 'table-size',
-    // Opened by the editor's formatting actions, which the editor does not
-    // offer yet: looked at once they are there.
-    todo: 'opened by the formatting actions, not offered yet',
     open: async (d) => {
       await focusDocument(d);
       await chord(d, Control, 't');
     },
     shown: '.table-size-picker',
   },
+  {
+    name: 'table-menu',
+    open: async (d) => {
+      await scrollDocumentTo(d, '| alpha', '.md-table-body td');
+      await d.elementClick(
+        await element(
+          d,
+          `return document.querySelector('.document-editor-panel:not(.is-inactive) .md-table-body td');`,
+        ),
+      );
+      await waitInPage(
+        d,
+        `() => document.querySelector('.md-table-widget--focused .md-table-toolbar')?.getBoundingClientRect().width > 0`,
+      );
+      await d.elementClick(
+        await element(
+          d,
+          `return document.querySelector('.md-table-widget--focused [data-action="menu-toggle"]');`,
+        ),
+      );
+    },
+    shown: '.md-table-toolbar-menu.is-open',
+    leave: async (d) => {
+      await focusDocument(d);
+      await waitInPage(d, `() => !document.querySelector('.md-table-widget--focused')`);
+    },
+  },
+  {
+    name: 'visual-actions',
+    open: async (d) => {
+      await scrollDocumentTo(d, 'E = mc^2', '.md-visual-actions-host');
+      const host = await d.executeScript(
+        `const host = document.querySelector('.document-editor-panel:not(.is-inactive) .md-visual-actions-host');
+         host.scrollIntoView({ block: 'center' });
+         return host;`,
+        [],
+      );
+      await d.performActions([
+        {
+          type: 'pointer',
+          id: 'mouse',
+          parameters: { pointerType: 'mouse' },
+          actions: [{ type: 'pointerMove', origin: host, x: 0, y: 0 }],
+        },
+      ]);
+      await d.releaseActions();
+    },
+    shown: '.md-visual-actions-host:hover > .md-visual-actions',
+    leave: async (d) => {
+      await d.performActions([
+        {
+          type: 'pointer',
+          id: 'mouse',
+          parameters: { pointerType: 'mouse' },
+          actions: [{ type: 'pointerMove', origin: 'viewport', x: 1, y: 1 }],
+        },
+      ]);
+      await d.releaseActions();
+    },
+  },
+  {
+    // The viewer is a window of its own: the session follows it there,
+    // sized like the main window, and comes back when it is closed.
+    name: 'viewer-window',
+    open: async (d) => {
+      const main = await d.getWindowHandle();
+      const size = await d.executeScript(`return [window.innerWidth, window.innerHeight];`, []);
+      const before = new Set(await d.getWindowHandles());
+      await scrollDocumentTo(d, 'E = mc^2', '.md-visual-actions-host');
+      await d.executeScript(
+        `document.querySelector('.document-editor-panel:not(.is-inactive) .md-visual-actions-host .md-visual-actions button').click();`,
+        [],
+      );
+      const deadline = Date.now() + 30_000;
+      let viewer;
+      while (!viewer) {
+        viewer = (await d.getWindowHandles()).find((h) => !before.has(h));
+        if (viewer) break;
+        if (Date.now() > deadline) throw new Error('no viewer window opened');
+        await new Promise((r) => setTimeout(r, 100));
+      }
+      viewerSessions.set(d, { main, viewer });
+      await d.switchToWindow(viewer);
+      await waitInPage(d, `() => document.querySelector('dialog.visual-viewer[open]')`, 30_000);
+      await setViewport(d, size[0], size[1]);
+    },
+    shown: 'dialog.visual-viewer[open] .visual-viewer-plane *',
+    leave: async (d) => {
+      const session = viewerSessions.get(d);
+      if (!session) return;
+      viewerSessions.delete(d);
+      try {
+        if ((await d.getWindowHandles()).includes(session.viewer)) {
+          await d.switchToWindow(session.viewer);
+          await d.closeWindow();
+        }
+      } finally {
+        await d.switchToWindow(session.main);
+      }
+    },
+  },
+  {
+    name: 'ai-dialog',
+    open: async (d) => {
+      await focusDocument(d);
+      await d.executeScript(
+        `const line = document.querySelector('.document-editor-panel:not(.is-inactive) .cm-line:not(.md-heading)');
+         const box = line.getBoundingClientRect();
+         line.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true,
+           clientX: box.left + 10, clientY: box.top + 5 }));`,
+        [],
+      );
+      await d.elementClick(
+        await waitForElement(
+          d,
+          `return [...document.querySelectorAll('.context-menu [role=menuitem]')]
+             .find((i) => i.textContent.includes('AI'));`,
+        ),
+      );
+    },
+    shown: '.ai-dialog .ai-actions',
+  },
+  {
+    name: 'settings-ai',
+    open: async (d) => {
+      await menuItem(d, 'settings');
+      await d.elementClick(
+        await waitForElement(
+          d,
+          `return [...document.querySelectorAll('.settings-nav-item')]
+             .find((i) => i.textContent.startsWith('AI'));`,
+        ),
+      );
+    },
+    // The model listing has come back from the provider.
+    shown: '.ai-model-picker option[value="fake-reasoner"]',
+  },
+  {
+    // Last: once a version is on offer the control stays in the title bar.
+    name: 'update-available',
+    open: async (d) => {
+      updateOffers.get(d)?.();
+      await menuItem(d, 'check-updates');
+    },
+    shown: '.update-control.available',
+  },
 ];
+
+/** Where each session came from when it followed a viewer window. */
+const viewerSessions = new WeakMap();
+
+/** Waits for an element found by `script`; answers it for the driver's calls. */
+async function waitForElement(driver, script, args = []) {
+  const deadline = Date.now() + 10_000;
+  for (;;) {
+    const found = await driver.executeScript(script, args);
+    if (found) return Object.values(found)[0];
+    if (Date.now() > deadline) throw new Error(`no element for ${script}`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
 
 /** Opens a target and waits until it shows; throws with its name when it does not. */
 export async function openTarget(driver, target) {
@@ -355,7 +605,8 @@ export async function closeTarget(driver, target) {
  * viewport; and no element's own text may run past its box unless the box
  * ends it with an ellipsis or scrolls. Left out: the document's text in the
  * editor (the user's), decoration hidden from assistive technology, and
- * what is only there for screen readers (placed off screen on purpose).
+ * what is placed off screen on purpose: text only for screen readers and
+ * the viewer's drawing, measured there before its copy is shown.
  * Answers one line per problem.
  */
 export async function layoutProblems(driver) {
@@ -388,7 +639,7 @@ export async function layoutProblems(driver) {
        return clip;
      };
      for (const el of document.body.querySelectorAll('*')) {
-       if (el.closest('[aria-hidden="true"], [hidden], .cm-announced')) continue;
+       if (el.closest('[aria-hidden="true"], [hidden], .cm-announced, .visual-preview-source')) continue;
        const style = getComputedStyle(el);
        if (style.display === 'none' || style.visibility === 'hidden') continue;
        const r = el.getBoundingClientRect();

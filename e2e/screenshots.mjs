@@ -1,6 +1,7 @@
 // Shoots every dialog and panel of the program, light and dark, in Chinese
 // and English, at 800×600 and 1920×1080, and the sample document in each
-// Markdown theme, into a folder for a person to look through:
+// Markdown theme (its top, and its table and formula), into a folder for a
+// person to look through:
 //
 //   make screenshots          (VORLANE_SCREENSHOTS_DIR=DIR to choose the folder;
 //                              the default is build/screenshots/)
@@ -17,6 +18,7 @@ import {
   openSample,
   openTarget,
   screenshot,
+  scrollDocumentTo,
   settle,
   setViewport,
   startLook,
@@ -82,11 +84,26 @@ async function shootAll(locale, colorTheme) {
       }
     }
     await setViewport(driver, 1920, 1080);
+    // The document alone: no pointer over a drawing, no notice left from the rows.
+    await driver.performActions([
+      {
+        type: 'pointer',
+        id: 'mouse',
+        parameters: { pointerType: 'mouse' },
+        actions: [{ type: 'pointerMove', origin: 'viewport', x: 1, y: 1 }],
+      },
+    ]);
+    await driver.releaseActions();
+    await waitInPage(driver, `() => !document.querySelector('.toast')`, 30_000);
     for (const theme of themes) {
       await menuItem(driver, `theme:${theme}`);
       await waitInPage(driver, `() => document.documentElement.dataset.mdTheme === '${theme}'`);
       await settle(driver);
       await shoot(driver, `${prefix}-theme-${theme}`);
+      await scrollDocumentTo(driver, '| alpha', '.md-table-body td');
+      await settle(driver);
+      await shoot(driver, `${prefix}-theme-${theme}-table`);
+      await scrollDocumentTo(driver, '# Field notes', '.md-heading-1');
     }
   } finally {
     await app.close();

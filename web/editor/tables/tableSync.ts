@@ -8,7 +8,13 @@ import type { EditorView } from '@codemirror/view';
 import { liveBlockRange } from '../core/blockRange';
 import { forgetPendingReport, holdPendingReport } from '../core/pendingReports';
 import { cellText } from './cellDisplay';
-import { serializeTable, withCellAlign, type TableAlign, type TableData } from './tableData';
+import {
+  parseTable,
+  serializeTable,
+  withCellAlign,
+  type TableAlign,
+  type TableData,
+} from './tableData';
 
 let writingBack = false;
 
@@ -95,6 +101,10 @@ export function writeTable(
   if (!range) return false;
   const markdown = serializeTable(data.header, data.rows, data.aligns);
   if (view.state.sliceDoc(range.from, range.to) === markdown) return true;
+  // Cells that say what the source says leave its own spacing and delimiter
+  // widths alone: visiting a table is not an edit.
+  const source = parseTable(range, view.state.doc);
+  if (serializeTable(source.header, source.rows, source.aligns) === markdown) return true;
   writingBack = true;
   try {
     view.dispatch({

@@ -551,6 +551,19 @@ describe('table widget', () => {
     });
   });
 
+  it.each([
+    ['wide delimiters', 'x\n\n| Name | Value |\n| ---- | ----- |\n| alpha | 1 |\n\ny'],
+    ['padded columns', 'x\n\n| a     | b  |\n|:------|---:|\n| long  | 2  |\n\ny'],
+    ['no spaces', 'x\n\n|a|b|\n|---|---|\n|c|d|\n\ny'],
+  ])('leaves a table visited without a change as it was written (%s)', async (_, text) => {
+    const { view: v, root } = await open(text);
+    const cell = root.querySelector<HTMLElement>('tbody td')!;
+    cell.dispatchEvent(new FocusEvent('focusin', { bubbles: true }));
+    cell.dispatchEvent(new FocusEvent('focusout', { bubbles: true }));
+    flushPendingEditorChanges();
+    expect(v.state.doc.toString()).toBe(text);
+  });
+
   it('ignores cell keys and input during an IME composition', async () => {
     const text = 'x\n\n| a | b |\n| --- | --- |\n| c | d |\n\ny';
     const { view: v, root } = await open(text);
