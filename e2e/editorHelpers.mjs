@@ -59,12 +59,24 @@ export async function clickWhere(driver, script, args = []) {
   await driver.elementClick(await elementOf(driver, script, args));
 }
 
-/** Waits for the element the predicate finds, then clicks it. */
+/**
+ * Waits for the element the predicate finds, then clicks it. An element
+ * found while it is still being laid out (or drawn anew) is "not
+ * interactable" for a moment: the click is tried again, on the element
+ * found afresh, until the deadline.
+ */
 export async function clickWhenShown(driver, script, args = [], timeoutMs = 10_000) {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
     const element = await driver.executeScript(script, args);
-    if (element) return driver.elementClick(Object.values(element)[0]);
+    if (element) {
+      try {
+        return await driver.elementClick(Object.values(element)[0]);
+      } catch (error) {
+        const retry = /not interactable|stale element/i.test(String(error?.message ?? error));
+        if (!retry || Date.now() > deadline) throw error;
+      }
+    }
     if (Date.now() > deadline) throw new Error(`timed out waiting for ${script}`);
     await new Promise((r) => setTimeout(r, 100));
   }

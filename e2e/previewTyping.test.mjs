@@ -10,6 +10,7 @@ import { join } from 'node:path';
 import { makeHome, waitInPage } from './harness.mjs';
 import {
   answerDialogs,
+  clickWhenShown,
   editorText,
   englishSettings,
   eventually,
@@ -299,11 +300,7 @@ describe('keys after a press on a widget in preview mode', () => {
       const path = join(docs, `${name.replace(/\W+/g, '-')}.md`);
       writeFileSync(path, text);
       await openFile(app, path, inContent(`!!c.querySelector('${selector}')`));
-      const element = await driver.executeScript(
-        `return document.querySelector('${content} ${selector}');`,
-        [],
-      );
-      await driver.elementClick(Object.values(element)[0]);
+      await clickWhenShown(driver, `return document.querySelector('${content} ${selector}');`);
       await waitInPage(
         driver,
         `() => document.activeElement !== document.querySelector('${content}')`,
@@ -319,11 +316,7 @@ describe('keys after a press on a widget in preview mode', () => {
     const path = join(docs, 'rule-last.md');
     writeFileSync(path, 'intro\n\n---');
     await openFile(app, path, inContent(`!!c.querySelector('.md-hr-widget')`));
-    const rule = await driver.executeScript(
-      `return document.querySelector('${content} .md-hr-widget');`,
-      [],
-    );
-    await driver.elementClick(Object.values(rule)[0]);
+    await clickWhenShown(driver, `return document.querySelector('${content} .md-hr-widget');`);
     await waitInPage(driver, `() => document.activeElement.matches('.md-hr-widget')`);
     await typeKeys(driver, 'ok');
     await waitForEditorText(driver, 'intro\n\n---\nok');
@@ -344,11 +337,7 @@ describe('keys after a press on a widget in preview mode', () => {
     const path = join(docs, 'formula-last.md');
     writeFileSync(path, 'intro\n\n$$\nx\n$$');
     await openFile(app, path, inContent(`!!c.querySelector('.md-math-render .katex')`));
-    const render = await driver.executeScript(
-      `return document.querySelector('${content} .md-math-render');`,
-      [],
-    );
-    await driver.elementClick(Object.values(render)[0]);
+    await clickWhenShown(driver, `return document.querySelector('${content} .md-math-render');`);
     await waitInPage(driver, `() => document.activeElement.matches('[data-block-source]')`);
     await pressKeys(driver, Control, End);
     await typeKeys(driver, '+y');
