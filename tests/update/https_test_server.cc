@@ -5,6 +5,7 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -49,6 +50,10 @@ bool write_all_tls(SSL* ssl, std::string_view bytes) {
 }  // namespace
 
 HttpsTestServer::HttpsTestServer() {
+  // The client under test hangs up mid-answer on purpose (cut-off and
+  // oversized downloads); the server's next write must then fail with
+  // EPIPE, not end the whole test process with SIGPIPE.
+  signal(SIGPIPE, SIG_IGN);
   make_certificates(dir_);
   SSL_CTX* context = SSL_CTX_new(TLS_server_method());
   if (context == nullptr ||
