@@ -129,7 +129,7 @@ export function TabBar({
                 ) : null}
               </button>
               {/* A tab list holds only tabs: the close button is for the pointer
-                  (the keyboard closes with Ctrl+W and the tab's context menu). */}
+                  (the keyboard closes with the Close File shortcut and the tab's menu). */}
               <button
                 type="button"
                 className="document-tab-close"
