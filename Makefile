@@ -62,7 +62,6 @@ bench: build
 	node bench/startup.mjs
 	dbus-run-session -- node bench/idle_cpu.mjs
 	node bench/editor_typing.mjs
-	node bench/editor_table_actions.mjs
 	node bench/editor_actions.mjs
 	dbus-run-session -- node bench/app_typing.mjs
 	dbus-run-session -- node bench/settings_apply.mjs

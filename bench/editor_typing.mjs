@@ -4,9 +4,9 @@
 // (store + mount + first frame) and keystroke-to-next-frame latency while
 // typing at a human pace. Prints median and 95th percentile.
 //
-// The page is built from bench/editor with Vite and shown in WebKitGTK's
-// MiniBrowser under WebKitWebDriver (keys are real, trusted key events).
-// Starts its own Xvfb when no display is set.
+// The page is bench/editor, built and driven by bench/editor/pageDriver.mjs
+// (WebKitGTK's MiniBrowser under WebKitWebDriver: keys are real, trusted
+// key events; its own Xvfb when no display is set).
 //
 // Variants for hostile sizes sit beside the usual document: a 10 MB
 // single paragraph line, and a document of thousands of diagrams (typed in
@@ -16,18 +16,11 @@
 //   BENCH_LINE_MB=n     the single line's size (10 MB)
 //   BENCH_MATCH=regex   only the scenarios whose name matches (the 10 KB
 //                       baselines always run, so figures print beside them)
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import react from '@vitejs/plugin-react';
-import { build } from 'vite';
-import WebDriver from 'webdriver';
-import { miniBrowser, serve, startBrowserDriver } from './miniBrowser.mjs';
+import { quantile, withEditorPage } from './editor/pageDriver.mjs';
 
 const keysPerScenario = Number(process.argv[2] ?? 120);
 const documentSize = Number(process.argv[3] ?? 5 * 1024 * 1024);
 const keyPauseMs = 90;
-const benchDir = new URL('./editor/', import.meta.url).pathname;
 const diagramCount = Number(process.env.BENCH_DIAGRAMS ?? 3000);
 const lineMegabytes = Number(process.env.BENCH_LINE_MB ?? 10);
 
@@ -86,66 +79,23 @@ const chosen = scenarios.filter(
   (scenario) => !match || match.test(scenario.name) || scenario.name.startsWith('baseline'),
 );
 
-const quantile = (values, q) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
-};
 const ms = (value) => `${value.toFixed(1)} ms`;
 
-/** Key actions for `count` characters of typing: words, spaces and an Enter now and then. */
-function typingActions(count) {
+/** The keys of `count` characters of typing: words, spaces and an Enter now and then. */
+function typingKeys(count) {
   const text = 'the quick brown fox jumps over the lazy dog ';
-  const actions = [];
-  for (let i = 0; i < count; i++) {
-    const key = i % 40 === 39 ? '\uE007' : text[i % text.length];
-    actions.push(
-      { type: 'keyDown', value: key },
-      { type: 'keyUp', value: key },
-      { type: 'pause', duration: keyPauseMs },
-    );
-  }
-  return [{ type: 'key', id: 'keyboard', actions }];
+  return Array.from({ length: count }, (_, i) =>
+    i % 40 === 39 ? '\uE007' : text[i % text.length],
+  );
 }
 
-const outDir = mkdtempSync(join(tmpdir(), 'vorlane-editor-bench-'));
-await build({
-  configFile: false,
-  root: benchDir,
-  base: './',
-  logLevel: 'warn',
-  plugins: [react()],
-  build: { outDir, emptyOutDir: true, target: 'safari16', chunkSizeWarningLimit: 8192 },
-});
-const server = await serve(outDir);
-const browserDriver = await startBrowserDriver();
-const { port } = browserDriver;
-let driver;
-try {
-  driver = await WebDriver.newSession({
-    hostname: '127.0.0.1',
-    port,
-    logLevel: 'warn',
-    capabilities: {
-      browserName: 'MiniBrowser',
-      'wdio:enforceWebDriverClassic': true,
-      'webkitgtk:browserOptions': { binary: miniBrowser, args: ['--automation'] },
-    },
-  });
-  await driver.setWindowRect(null, null, 1280, 900).catch(() => undefined);
-  const pageUrl = `http://127.0.0.1:${server.address().port}/index.html`;
-  const call = (expression, ...args) =>
-    driver.executeAsyncScript(
-      `const done = arguments[arguments.length - 1];
-       Promise.resolve((${expression})(...Array.from(arguments).slice(0, -1))).then(done, (e) => done({ error: String(e) }));`,
-      args,
-    );
-
+await withEditorPage(async ({ load, call, recordKeys }) => {
   console.log(
     `Editor benchmark: ${(documentSize / 1048576).toFixed(1)} MB document, ${keysPerScenario} keys per scenario, one key every ${keyPauseMs} ms`,
   );
   const opens = [];
   for (const scenario of process.env.BENCH_ONLY_SCROLL ? [] : chosen) {
-    await driver.navigateTo(pageUrl);
+    await load();
     const opened = await call(
       '(size, mode, outline, variant) => window.__bench.open(size, mode, outline, variant)',
       scenario.size ?? documentSize,
@@ -153,7 +103,6 @@ try {
       scenario.outline,
       scenario.variant ?? false,
     );
-    if (opened.error) throw new Error(opened.error);
     opens.push(opened.ms);
     await call('(at) => window.__bench.placeCaret(at)', scenario.at);
     if (process.env.BENCH_DIAGNOSE) {
@@ -165,10 +114,7 @@ try {
       }
     }
     const cpu = await call('() => window.__bench.cpu()');
-    await call('() => window.__bench.startRecording()');
-    await driver.performActions(typingActions(keysPerScenario));
-    await driver.releaseActions();
-    const samples = await call('() => window.__bench.stopRecording()');
+    const samples = await recordKeys(typingKeys(keysPerScenario), keyPauseMs);
     const state = await call('() => window.__bench.state()');
     console.log(
       `  ${scenario.name}: open ${ms(opened.ms)} (${opened.lines} lines); keystroke→frame median ${ms(quantile(samples, 0.5))}, p95 ${ms(quantile(samples, 0.95))}, max ${ms(Math.max(...samples))} over ${samples.length} keys; script per edit ${ms(cpu.dispatchOnly)} (${ms(cpu.dispatchAndReport)} with its report), reference loop ${ms(cpu.referenceLoop)}; store dirty=${state.dirty}`,
@@ -176,13 +122,12 @@ try {
   }
   /** Opens a document in preview mode and scrolls it top to bottom, half a viewport per frame. */
   const scrollRun = async (label, size, variant) => {
-    await driver.navigateTo(pageUrl);
+    await load();
     const opened = await call(
       '(size, variant) => window.__bench.open(size, "preview", false, variant)',
       size,
       variant,
     );
-    if (opened.error) throw new Error(opened.error);
     const maxFrames = Number(process.env.BENCH_SCROLL_FRAMES ?? 20000);
     await call('(n) => window.__bench.startScroll(n)', maxFrames);
     let scrolled = null;
@@ -207,9 +152,4 @@ try {
     console.log(
       `  open (all runs): median ${ms(quantile(opens, 0.5))}, p95 ${ms(quantile(opens, 0.95))}`,
     );
-} finally {
-  await driver?.deleteSession().catch(() => undefined);
-  browserDriver.stop();
-  server.close();
-  rmSync(outDir, { recursive: true, force: true });
-}
+});

@@ -6,8 +6,10 @@
 // the document link colour of the github, whitey, nord and vue themes (in
 // the document and in the theme cards' samples), vue's code comment colour,
 // and the text focus mode dims on purpose.
-// Those are printed with their figures, and so are the findings of the
-// other rules (markup, not looks), for whoever owns that markup.
+// Those are printed with their figures. The markup rules below (names,
+// roles and their required parts, scrollable regions a keyboard reaches)
+// may not fail either; the findings of any other rule are printed, for
+// whoever owns that markup.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -42,12 +44,23 @@ const themesWithFaintLinks = ['github', 'whitey', 'nord', 'vue'];
 
 /** The axe rules whose outcome the stylesheet decides. */
 const stylesheetRules = ['color-contrast', 'link-in-text-block'];
+/** The axe rules on markup that may not fail. */
+const markupRules = [
+  'aria-input-field-name',
+  'aria-required-attr',
+  'aria-required-children',
+  'aria-valid-attr-value',
+  'list',
+  'scrollable-region-focusable',
+  'select-name',
+];
 
 /**
  * Runs axe over the page (loading it first when needed) and answers
- * { violations, allowed, markup }: each violation of a stylesheet rule as
- * "rule: target (details)", the contrast findings the design accepts with
- * their colours and ratio, and the findings of the other rules.
+ * { violations, allowed, markup }: each violation of a stylesheet rule or a
+ * markup rule that may not fail as "rule: target (details)", the contrast
+ * findings the design accepts with their colours and ratio, and the
+ * findings of the other rules.
  */
 async function audit(driver) {
   // The page's content-security policy refuses inline scripts; a script
@@ -55,7 +68,7 @@ async function audit(driver) {
   const loaded = await driver.executeScript(`return !!window.axe;`, []);
   if (!loaded) await driver.executeScript(`${axeSource}\n;window.axe = axe; return true;`, []);
   return driver.executeAsyncScript(
-    `const [faintLinkThemes, stylesheetRules, done] = arguments;
+    `const [faintLinkThemes, failingRules, done] = arguments;
      const probe = document.createElement('span');
      probe.style.color = 'var(--fg-faint)';
      document.body.appendChild(probe);
@@ -108,11 +121,11 @@ async function audit(driver) {
              if (reason)
                allowed.push(reason + ', ' + theme + ' ' + document.documentElement.dataset.theme + ': ' +
                  data.fgColor + ' on ' + data.bgColor + ' = ' + data.contrastRatio + ':1');
-             else (stylesheetRules.includes(rule.id) ? violations : markup).push(rule.id + ': ' + target + (data?.contrastRatio ? ' (' + data.fgColor + ' on ' + data.bgColor + ' = ' + data.contrastRatio + ':1)' : ' (' + node.failureSummary.replace(/\\s+/g, ' ').slice(0, 160) + ')'));
+             else (failingRules.includes(rule.id) ? violations : markup).push(rule.id + ': ' + target + (data?.contrastRatio ? ' (' + data.fgColor + ' on ' + data.bgColor + ' = ' + data.contrastRatio + ':1)' : ' (' + node.failureSummary.replace(/\\s+/g, ' ').slice(0, 160) + ')'));
            }
          done({ violations, allowed, markup });
        }, (error) => done({ violations: ['axe failed: ' + error], allowed: [], markup: [] }));`,
-    [themesWithFaintLinks, stylesheetRules],
+    [themesWithFaintLinks, [...stylesheetRules, ...markupRules]],
   );
 }
 

@@ -1,16 +1,10 @@
 // The formatting benchmark's side of the editor page: `window.__benchActions`
 // times named editor actions on the open document, as the menus run them.
 import { EditorSelection } from '@codemirror/state';
-import { EditorView } from '@codemirror/view';
+import type { EditorView } from '@codemirror/view';
 import { runEditorAction } from '../../web/editor/actions';
 import { htmlToMarkdown } from '../../web/editor/formatting';
-
-function editorView(): EditorView {
-  const element = document.querySelector<HTMLElement>('.cm-editor');
-  const view = element && EditorView.findFromDOM(element);
-  if (!view) throw new Error('no editor');
-  return view;
-}
+import { editorView } from './page';
 
 /** Runs the action `rounds` times and answers the script time of each run in ms. */
 function timeAction(view: EditorView, name: string, rounds: number, select: () => void): number[] {
@@ -30,42 +24,65 @@ declare global {
   }
 }
 
+/**
+ * The timed formatting actions and where each runs: given the view, the
+ * middle line and the word chosen there, the selection to make before
+ * every run.
+ */
+const formattingActions: Record<
+  string,
+  (view: EditorView, middle: { number: number }, word: { from: number; to: number }) => () => void
+> = {
+  // Bold leaves the word selected, with or without its stars, so it is set
+  // and removed in turn; the word is selected again only when lost.
+  bold: (view, _middle, word) => () => {
+    if (view.state.selection.main.empty)
+      view.dispatch({ selection: EditorSelection.range(word.from, word.to) });
+  },
+  // 200 lines from the middle, or the last 200 of a shorter document.
+  orderedList: (view, middle) => {
+    const first = Math.max(1, Math.min(middle.number, view.state.doc.lines - 199));
+    const last = Math.min(first + 199, view.state.doc.lines);
+    return () => {
+      const current = view.state.doc;
+      view.dispatch({
+        selection: EditorSelection.range(current.line(first).from, current.line(last).to),
+      });
+    };
+  },
+};
+
 window.__benchActions = {
   /**
-   * "bold" on a word in the middle of the document, run `rounds` times (so
-   * it is set and removed in turn), and "orderedList" on 200 lines there,
-   * likewise, after `settleMs` of quiet; answers the script time of each run.
+   * Runs each of the named formatting actions (keys of `formattingActions`)
+   * `rounds` times on a word or lines in the middle of the document, after
+   * `settleMs` of quiet; answers the script time of each run per action,
+   * and the document's length after them.
    */
-  async measure(rounds: number, settleMs: number) {
+  async measure(names: string[], rounds: number, settleMs: number) {
     const view = editorView();
     const { doc } = view.state;
     const middle = doc.lineAt(Math.floor(doc.length / 2));
     let wordLine = middle;
     while (!/\w{3,}/.test(wordLine.text)) wordLine = doc.line(wordLine.number + 1);
-    const word = /\w{3,}/.exec(wordLine.text)!;
-    const wordFrom = wordLine.from + word.index;
+    const match = /\w{3,}/.exec(wordLine.text)!;
+    const word = {
+      from: wordLine.from + match.index,
+      to: wordLine.from + match.index + match[0].length,
+    };
     // A person formats what is on screen: show the middle of the document
     // and let the work that follows (parsing near the view, drawing
     // widgets) settle, so the figures are the actions' own.
-    view.dispatch({ selection: EditorSelection.cursor(wordFrom), scrollIntoView: true });
+    view.dispatch({ selection: EditorSelection.cursor(word.from), scrollIntoView: true });
     view.focus();
     await new Promise((resolve) => setTimeout(resolve, settleMs));
-    const bold = timeAction(view, 'bold', rounds, () => {
-      // Bold leaves the word selected, with or without its stars.
-      if (view.state.selection.main.empty) {
-        view.dispatch({ selection: EditorSelection.range(wordFrom, wordFrom + word[0].length) });
-      }
-    });
-    // 200 lines from the middle, or the last 200 of a shorter document.
-    const first = Math.max(1, Math.min(middle.number, view.state.doc.lines - 199));
-    const last = Math.min(first + 199, view.state.doc.lines);
-    const orderedList = timeAction(view, 'orderedList', rounds, () => {
-      const current = view.state.doc;
-      view.dispatch({
-        selection: EditorSelection.range(current.line(first).from, current.line(last).to),
-      });
-    });
-    return { bold, orderedList, length: view.state.doc.length };
+    const times: Record<string, number[]> = {};
+    for (const name of names) {
+      const place = formattingActions[name];
+      if (!place) throw new Error(`no formatting action ${name} in the benchmark`);
+      times[name] = timeAction(view, name, rounds, place(view, middle, word));
+    }
+    return { times, length: view.state.doc.length };
   },
   /** The conversion of `sizeBytes` of pasted HTML (a web page's mix) to Markdown, in ms. */
   pasteHtml(sizeBytes: number) {

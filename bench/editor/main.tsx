@@ -1,17 +1,19 @@
 // The editor benchmark page: a minimal owner wired like the application
 // (document store → Editor → updateContent, headings for the outline), plus
 // `window.__bench` for the driver: open a generated document, put the caret
-// somewhere, and record keystroke-to-next-frame latencies.
+// somewhere, and record keystroke-to-next-frame latencies. The action
+// benchmarks register beside it (actionsBench.ts: named editor actions on
+// the open document; tablesBench.tsx: a document with a table in its middle).
 import { EditorSelection } from '@codemirror/state';
-import { EditorView } from '@codemirror/view';
 import { useRef } from 'react';
-import { createRoot } from 'react-dom/client';
 import { flushSync } from 'react-dom';
 import { Editor, flushPendingEditorChanges, type EditorHandle } from '../../web/editor';
 import { OutlinePanel, useDocumentStore, useHeadings } from '../../web/workspace';
 import { diagramsDrawn } from '../../web/editor/preview/mermaidWidget';
 import { generateDiagrams, generateMarkdown, generateSingleLine } from './generate';
+import { afterNextFrame, editorView, frame, root, startRecording, stopRecording } from './page';
 import './actionsBench';
+import './tablesBench';
 
 function Owner({ showOutline }: { showOutline: boolean }) {
   const tab = useDocumentStore((s) => s.tabs.find((t) => t.id === s.activeId) ?? s.tabs[0]);
@@ -48,46 +50,13 @@ function Owner({ showOutline }: { showOutline: boolean }) {
   );
 }
 
-const frame = () => new Promise<void>((resolve) => requestAnimationFrame(() => resolve()));
-/** Resolves after the next frame has been produced (rAF, then a task after it). */
-const afterNextFrame = () =>
-  new Promise<void>((resolve) =>
-    requestAnimationFrame(() => {
-      const channel = new MessageChannel();
-      channel.port1.onmessage = () => resolve();
-      channel.port2.postMessage(0);
-    }),
-  );
-
-const root = createRoot(document.getElementById('root')!);
-let samples: number[] = [];
-let recording = false;
-
-document.addEventListener(
-  'keydown',
-  (event) => {
-    if (!recording) return;
-    const now = performance.now();
-    const start = event.timeStamp > 0 && event.timeStamp <= now ? event.timeStamp : now;
-    void afterNextFrame().then(() => samples.push(performance.now() - start));
-  },
-  true,
-);
-
-function editorView(): EditorView {
-  const element = document.querySelector<HTMLElement>('.cm-editor');
-  const view = element && EditorView.findFromDOM(element);
-  if (!view) throw new Error('no editor');
-  return view;
-}
+let scrollResult: unknown = null;
 
 declare global {
   interface Window {
     __bench: unknown;
   }
 }
-
-let scrollResult: unknown = null;
 
 window.__bench = {
   /**
@@ -129,16 +98,8 @@ window.__bench = {
     await frame();
     await afterNextFrame();
   },
-  startRecording() {
-    samples = [];
-    recording = true;
-  },
-  async stopRecording() {
-    await afterNextFrame();
-    await afterNextFrame();
-    recording = false;
-    return samples;
-  },
+  startRecording,
+  stopRecording,
   /** Scripting cost per edit without frames: 50 insertions, then 50 insertions each reported at once. */
   async cpu() {
     const view = editorView();

@@ -168,6 +168,7 @@ export function AiDialog({ locale, config, selection, readOnly, onApply, onClose
     </>
   );
 
+  const scopeKey = selection.wholeDocument ? 'ai.wholeDocument' : 'ai.selection';
   return (
     <ModalFrame
       title={t('ai.title')}
@@ -195,7 +196,7 @@ export function AiDialog({ locale, config, selection, readOnly, onApply, onClose
       actions={actions}
     >
       <div className="ai-scope-note">
-        <span>{t(selection.wholeDocument ? 'ai.wholeDocument' : 'ai.selection')}</span>
+        <span>{t(scopeKey)}</span>
         <span>{t('ai.charCount', { n: numberFormat.format(selection.text.length) })}</span>
       </div>
       <label className="ai-field">
@@ -225,7 +226,7 @@ export function AiDialog({ locale, config, selection, readOnly, onApply, onClose
           />
         </label>
       ) : null}
-      {hasResult ? null : <SourcePreview text={selection.text} />}
+      {hasResult ? null : <SourcePreview text={selection.text} label={t(scopeKey)} />}
       {reasoning !== '' ? (
         <details className="ai-reasoning" open={running && !hasResult}>
           <summary>{t('ai.reasoning')}</summary>

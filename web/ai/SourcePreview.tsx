@@ -32,9 +32,25 @@ export function previewBlocks(text: string): string[] {
   return blocks;
 }
 
-export const SourcePreview = memo(function SourcePreview({ text }: { text: string }) {
+/**
+ * The preview scrolls text without controls: it takes the focus itself,
+ * named `label`, so the keyboard can scroll it.
+ */
+export const SourcePreview = memo(function SourcePreview({
+  text,
+  label,
+}: {
+  text: string;
+  label: string;
+}) {
   return (
-    <div className="ai-source-preview" title={previewTooltip(text)}>
+    <div
+      className="ai-source-preview"
+      title={previewTooltip(text)}
+      tabIndex={0}
+      role="region"
+      aria-label={label}
+    >
       {previewBlocks(text).map((block, index) => (
         <span key={index} className="ai-source-block">
           {block}

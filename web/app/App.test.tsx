@@ -197,7 +197,7 @@ describe('App', () => {
 
   it('opens the menubar and the about dialog from Help', async () => {
     await startApp();
-    fireEvent.mouseDown(screen.getByRole('button', { name: 'Help' }));
+    fireEvent.mouseDown(screen.getByRole('menuitem', { name: 'Help' }));
     fireEvent.mouseDown(screen.getByRole('menuitem', { name: /About Vorlane/ }));
     expect(await screen.findByRole('dialog', { name: 'About Vorlane' })).toBeTruthy();
   });

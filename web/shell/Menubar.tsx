@@ -168,9 +168,10 @@ export function Menubar({ model }: MenubarProps) {
       {model.map((group, index) => {
         const open = openIndex === index;
         return (
-          <div className="menubar-group" key={group.id}>
+          <div className="menubar-group" key={group.id} role="none">
             <button
               type="button"
+              role="menuitem"
               className={open ? 'menubar-trigger active' : 'menubar-trigger'}
               aria-haspopup="menu"
               aria-expanded={open}

@@ -136,6 +136,7 @@ export function ShortcutsDialog({ locale, shortcutMap, onClose }: ShortcutsDialo
       title={t('shortcuts.title')}
       onClose={onClose}
       className="shortcuts-modal"
+      focusableBody
       headerExtra={
         <button
           type="button"

@@ -15,6 +15,7 @@ import { translate, type Locale } from '../base/messages';
 import type { DocumentTab } from '../workspace/documentTab';
 import { ContextMenu } from '../base/ui/ContextMenu';
 import { tabContextMenuItems, tabKeyTarget, tabLabel } from './tabBarRules';
+import { hasEditorPanel } from './welcome';
 
 export interface TabBarProps {
   tabs: readonly DocumentTab[];
@@ -109,7 +110,7 @@ export function TabBar({
                 id={`tab-${tab.id}`}
                 className="document-tab-button"
                 aria-selected={active}
-                aria-controls={`panel-${tab.id}`}
+                aria-controls={hasEditorPanel(tab) ? `panel-${tab.id}` : undefined}
                 tabIndex={active ? 0 : -1}
                 title={tab.path ?? label}
                 onClick={() => onSelect(tab.id)}
@@ -127,9 +128,13 @@ export function TabBar({
                   </span>
                 ) : null}
               </button>
+              {/* A tab list holds only tabs: the close button is for the pointer
+                  (the keyboard closes with the Close File shortcut and the tab's menu). */}
               <button
                 type="button"
                 className="document-tab-close"
+                tabIndex={-1}
+                aria-hidden
                 aria-label={t('tabs.close', { name: label })}
                 title={t('tabs.close', { name: label })}
                 onClick={(event) => {

@@ -46,7 +46,7 @@ describe('Menubar', () => {
       items: [{ label: 'Sidebar', checked: true, action: () => run('sidebar') }],
     },
   ];
-  const trigger = (label: string) => screen.getByRole('button', { name: label });
+  const trigger = (label: string) => screen.getByRole('menuitem', { name: label });
 
   it('opens on press, switches on hover while open, closes on Escape', () => {
     render(<Menubar model={model} />);
@@ -198,6 +198,16 @@ describe('TabBar', () => {
     expect(screen.getByLabelText(/Both the disk file and editor have changed/)).toBeTruthy();
   });
 
+  it('names a tab panel only for tabs that have one', () => {
+    const welcome = tab(null, { welcomeDismissed: false });
+    const typed = tab(null, { content: 'x', welcomeDismissed: false });
+    render(<TabBar {...props()} tabs={[welcome, typed]} activeId={welcome.id} />);
+    expect(screen.getAllByRole('tab').map((b) => b.getAttribute('aria-controls'))).toEqual([
+      null,
+      `panel-${typed.id}`,
+    ]);
+  });
+
   it('moves the selection with arrow keys, wrapping, and focuses the new tab next frame', () => {
     const p = props();
     render(<TabBar {...p} />);
@@ -212,7 +222,8 @@ describe('TabBar', () => {
   it('closes through the close button without selecting', () => {
     const p = props();
     render(<TabBar {...p} />);
-    fireEvent.click(screen.getByRole('button', { name: 'Close one.md' }));
+    // The close button is the pointer's: hidden from the tab list's roles.
+    fireEvent.click(screen.getByTitle('Close one.md'));
     expect(p.onClose).toHaveBeenCalledWith(tabs[0].id);
     expect(p.onSelect).not.toHaveBeenCalled();
     fireEvent.click(screen.getByRole('button', { name: 'New document' }));

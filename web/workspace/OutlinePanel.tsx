@@ -103,8 +103,9 @@ function AllRows({ headings, activeIndex, onJump }: RowsProps) {
     row?.scrollIntoView?.({ block: 'nearest' });
   }, [activeIndex]);
 
+  // The rows are buttons, not list items: the list itself has no role.
   return (
-    <ul className="outline-list" ref={listRef}>
+    <ul className="outline-list" role="none" ref={listRef}>
       {headings.map((heading, index) => (
         <OutlineRow
           key={heading.anchor}
@@ -190,6 +191,7 @@ function VirtualRows({ headings, activeIndex, onJump }: RowsProps) {
   return (
     <ul
       className="outline-list"
+      role="none"
       ref={listRef}
       style={{ paddingTop: first * rowHeight, paddingBottom: (headings.length - last) * rowHeight }}
     >

@@ -596,6 +596,8 @@ export const en: MessageTable = {
   'editor.code.plainText': 'Plain Text',
   'editor.code.copy': 'Copy',
   'editor.code.copied': 'Copied',
+  'editor.code.language': 'Code language',
+  'editor.content': 'Document text',
   'editor.math.empty': 'Empty formula',
   'editor.mermaid.empty': 'Empty diagram',
   'editor.mermaid.error': 'Mermaid rendering failed: {message}',

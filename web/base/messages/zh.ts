@@ -572,6 +572,8 @@ export const zh: MessageTable = {
   'editor.code.plainText': '纯文本',
   'editor.code.copy': '复制',
   'editor.code.copied': '已复制',
+  'editor.code.language': '代码语言',
+  'editor.content': '文档正文',
   'editor.math.empty': '空公式',
   'editor.mermaid.empty': '空图表',
   'editor.mermaid.error': 'Mermaid 渲染失败：{message}',

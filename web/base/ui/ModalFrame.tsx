@@ -21,6 +21,11 @@ export interface ModalFrameProps {
   headerClassName?: string;
   bodyClassName?: string;
   actionsClassName?: string;
+  /**
+   * The body scrolls content without controls (a list to read): it takes
+   * the focus itself, named like the dialog, so the keyboard can scroll it.
+   */
+  focusableBody?: boolean;
   /** How Escape counts the dialog (a dialog that leaves window shortcuts working). */
   escapeOptions?: ModalEscapeOptions;
   children?: ReactNode;
@@ -45,23 +50,25 @@ export function ModalFrame({
   headerClassName,
   bodyClassName,
   actionsClassName,
+  focusableBody = false,
   escapeOptions,
   children,
 }: ModalFrameProps) {
   useModalEscape(true, onClose, escapeOptions);
+  const label = ariaLabel ?? (typeof title === 'string' ? title : undefined);
   return (
     <div className="modal-backdrop" onMouseDown={closeOnBackdropPress(onClose)}>
-      <div
-        className={modalClassName(className)}
-        role="dialog"
-        aria-modal="true"
-        aria-label={ariaLabel ?? (typeof title === 'string' ? title : undefined)}
-      >
+      <div className={modalClassName(className)} role="dialog" aria-modal="true" aria-label={label}>
         <div className={withClass('modal-header', headerClassName)}>
           <h2>{title}</h2>
           {headerExtra}
         </div>
-        <div className={withClass('modal-body', bodyClassName)}>{children}</div>
+        <div
+          className={withClass('modal-body', bodyClassName)}
+          {...(focusableBody ? { tabIndex: 0, role: 'region', 'aria-label': label } : {})}
+        >
+          {children}
+        </div>
         {actions ? (
           <div className={withClass('modal-actions', actionsClassName)}>{actions}</div>
         ) : null}

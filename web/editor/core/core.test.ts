@@ -2,6 +2,7 @@ import { history, undo } from '@codemirror/commands';
 import { EditorSelection, EditorState } from '@codemirror/state';
 import { Decoration, type DecorationSet } from '@codemirror/view';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { setLocale } from '../../base/messages';
 import { stubLayoutForEditorTests } from '../testSupport';
 import { aiResultSpec, captureAiSelectionIn, nearestOccurrence } from './aiSelection';
 import { createEditorCore, type EditorCore, type EditorCoreOptions } from './editorCore';
@@ -260,6 +261,22 @@ describe('editor core', () => {
     expect(core.view.state.readOnly).toBe(true);
     core.view.dispatch({ changes: { from: 0, insert: 'typed' }, userEvent: 'input.type' });
     expect(core.view.state.doc.toString()).toBe('xyz');
+  });
+
+  it.each([
+    ['editable', false, 'true'],
+    ['read-only', true, 'false'],
+  ])('gives the %s text a name and a tab stop', (_name, readOnly, editable) => {
+    setLocale('en');
+    make('abc', { readOnly, mode: 'preview' });
+    const content = core.view.contentDOM;
+    expect(content.getAttribute('contenteditable')).toBe(editable);
+    expect(content.getAttribute('aria-label')).toBe('Document text');
+    expect(content.tabIndex).toBe(0);
+    // The name follows the interface's language at the next update.
+    setLocale('zh');
+    core.view.dispatch({});
+    expect(content.getAttribute('aria-label')).toBe('文档正文');
   });
 
   it('toggles the mode and reports it, except to source while read-only', () => {

@@ -35,6 +35,7 @@ import {
   type ViewUpdate,
 } from '@codemirror/view';
 import { normalizeLineBreaks } from '../../base/lineEndings';
+import { getLocale, translate } from '../../base/messages';
 import type { EditorMode } from '../../base/settings';
 import { runEditorAction } from '../actions';
 import {
@@ -154,6 +155,17 @@ const markdownFileName = /\.(md|markdown|txt)$/i;
 function readOnlyExtension(on: boolean): Extension {
   return [EditorState.readOnly.of(on), EditorView.editable.of(!on)];
 }
+
+/**
+ * The text area's accessible name, in the interface's language at each
+ * update, and a tab stop: an editable text is one already, a read-only one
+ * (not editable) would otherwise be out of the keyboard's reach, its text
+ * not to be scrolled without a pointer.
+ */
+const contentAccess = EditorView.contentAttributes.of(() => ({
+  'aria-label': translate(getLocale(), 'editor.content'),
+  tabindex: '0',
+}));
 
 function spellCheckExtension(on: boolean): Extension {
   return EditorView.contentAttributes.of({ spellcheck: on ? 'true' : 'false' });
@@ -314,6 +326,7 @@ export function createEditorCore(
     wrapSlot.of(options.wordWrap ? EditorView.lineWrapping : []),
     tabSizeSlot.of(EditorState.tabSize.of(options.tabSize)),
     spellCheckSlot.of(spellCheckExtension(options.spellCheck)),
+    contentAccess,
     readOnlySlot.of(readOnlyExtension(readOnly)),
     readOnlyFilter,
     editorMarkdown(),

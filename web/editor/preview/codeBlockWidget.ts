@@ -154,6 +154,7 @@ export class CodeBlockWidget extends WidgetType {
     control.contentEditable = 'false';
     const select = doc.createElement('select');
     select.className = 'md-codeblock-lang';
+    select.setAttribute('aria-label', translate(getLocale(), 'editor.code.language'));
     const label = doc.createElement('span');
     label.className = 'md-codeblock-language-label';
     control.append(select, label);

@@ -26,10 +26,11 @@ export class HorizontalRuleWidget extends WidgetType {
   toDOM(view: EditorView): HTMLElement {
     const root = document.createElement('div');
     root.className = 'md-hr-widget';
-    root.setAttribute('role', 'separator');
+    // The block takes the focus to be selected; a focusable separator would
+    // be a splitter with a value, so the drawn line is the separator.
     const line = document.createElement('span');
     line.className = 'md-hr-line';
-    line.setAttribute('aria-hidden', 'true');
+    line.setAttribute('role', 'separator');
     root.appendChild(line);
     setBlockRange(root, this.from, this.to);
     bindMarginClicks(view, root, line);

@@ -1,16 +1,17 @@
-// The table benchmark page: the editor mounted on a generated document with
-// a 30-row table in its middle, plus `window.__tables` for the driver: the
-// script time of the editor's table actions in source mode, caret moves
-// around the table in preview mode, and keystroke-to-next-frame latencies
-// (moving through the table's cells, typing in a cell).
+// The table benchmark's side of the editor page: `window.__benchTables`
+// mounts the editor alone (no document store) on a generated document with
+// a 30-row table in its middle, and times the editor's table actions in
+// source mode and caret moves around the table in preview mode; the
+// driver records key latencies through `window.__bench` (moving through
+// the table's cells, typing in a cell).
 import { EditorSelection } from '@codemirror/state';
 import { syntaxTreeAvailable } from '@codemirror/language';
 import { EditorView } from '@codemirror/view';
-import { createRoot } from 'react-dom/client';
 import { flushSync } from 'react-dom';
 import { Editor } from '../../web/editor';
 import { runEditorAction } from '../../web/editor/actions';
-import { generateMarkdown } from '../editor/generate';
+import { generateMarkdown } from './generate';
+import { afterNextFrame, editorView, root } from './page';
 
 const tableRows = 30;
 const tableMarkdown = [
@@ -28,38 +29,8 @@ function documentWithTable(size: number): { text: string; tableStart: number } {
   return { text: `${before}${tableMarkdown}\n\n${text.slice(at)}`, tableStart: before.length };
 }
 
-const afterNextFrame = () =>
-  new Promise<void>((resolve) =>
-    requestAnimationFrame(() => {
-      const channel = new MessageChannel();
-      channel.port1.onmessage = () => resolve();
-      channel.port2.postMessage(0);
-    }),
-  );
-
-const root = createRoot(document.getElementById('root')!);
-let samples: number[] = [];
-let recording = false;
 let tableStart = 0;
 let opened = 0;
-
-document.addEventListener(
-  'keydown',
-  (event) => {
-    if (!recording) return;
-    const now = performance.now();
-    const start = event.timeStamp > 0 && event.timeStamp <= now ? event.timeStamp : now;
-    void afterNextFrame().then(() => samples.push(performance.now() - start));
-  },
-  true,
-);
-
-function editorView(): EditorView {
-  const element = document.querySelector<HTMLElement>('.cm-editor');
-  const view = element && EditorView.findFromDOM(element);
-  if (!view) throw new Error('no editor');
-  return view;
-}
 
 /** The position `column` characters into the table's line `row` (0 the header, 2 the first body row). */
 function tablePos(view: EditorView, row: number, column: number): number {
@@ -71,11 +42,11 @@ const mean = (values: number[]) => values.reduce((a, b) => a + b, 0) / Math.max(
 
 declare global {
   interface Window {
-    __tables: unknown;
+    __benchTables: unknown;
   }
 }
 
-window.__tables = {
+window.__benchTables = {
   /** Mounts the editor on a document of about `size` bytes in `mode`; answers its length. */
   async open(size: number, mode: 'source' | 'preview') {
     const made = documentWithTable(size);
@@ -180,16 +151,6 @@ window.__tables = {
   focusPlace() {
     const active = document.activeElement;
     return active?.closest('.md-table-widget') ? 'cell' : 'text';
-  },
-  startRecording() {
-    samples = [];
-    recording = true;
-  },
-  async stopRecording() {
-    await afterNextFrame();
-    await afterNextFrame();
-    recording = false;
-    return samples;
   },
   /** The table's text now (to check that typing reached the document). */
   tableText() {
