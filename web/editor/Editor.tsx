@@ -354,7 +354,19 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
       return capture(core);
     };
     viewStateGetter.current = getter;
-    getter();
+    if (!pendingViewState.current) {
+      // A new view shows the top of its text with the initial selection;
+      // reading that from the view would lay the page out inside this task
+      // and again in the frame after it.
+      const main = core.view.state.selection.main;
+      lastCaptured.current = {
+        anchor: main.anchor,
+        head: main.head,
+        scrollAnchor: 0,
+        scrollOffset: 0,
+        scrollLeft: 0,
+      };
+    }
 
     const onScroll = () => {
       if (activeRef.current && !pendingViewState.current) capture(core);
