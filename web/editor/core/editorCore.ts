@@ -181,7 +181,6 @@ export function editorDocument(text: string): Text {
 
 /** An editor whose state is built but whose view is not: `mount` puts it on the page. */
 export interface PreparedEditor {
-  readonly state: EditorState;
   /** Builds the view inside `host`; call once. */
   mount(host: HTMLElement): EditorCore;
 }
@@ -559,5 +558,5 @@ export function prepareEditorCore(text: string | Text, options: EditorCoreOption
       view.destroy();
     },
   };
-  return { state, mount };
+  return { mount };
 }
