@@ -4,9 +4,11 @@
 // between; a 10 KB document (the baseline) and a large one (5 MB by
 // default) in the same run, each in a freshly started window that has been
 // idle for a few seconds. A requestAnimationFrame loop in the page measures
-// the frames. Starts its own Xvfb when no display is set.
+// the frames. Starts its own Xvfb when no display is set. With a number of
+// runs, each figure is the median of the runs, with their range beside it
+// (the machine may be shared).
 //
-//   dbus-run-session -- node bench/app_open.mjs [size-in-bytes]
+//   dbus-run-session -- node bench/app_open.mjs [size-in-bytes] [runs]
 import { rmSync, writeFileSync } from 'node:fs';
 import { loadavg } from 'node:os';
 import { join } from 'node:path';
@@ -16,6 +18,7 @@ import { gpuPresent, startXvfb } from './display.mjs';
 import { loadGenerator } from './launch.mjs';
 
 const largeSize = Number(process.argv[2] ?? 5 * 1024 * 1024);
+const runs = Math.max(1, Number(process.argv[3] ?? 1));
 const baselineSize = 10 * 1024;
 const longFrameMs = 50;
 const quietMs = 1000;
@@ -93,21 +96,36 @@ if (!process.env.DISPLAY) {
 }
 try {
   const { generateMarkdown } = await loadGenerator();
-  const baseline = await measureOpen(generateMarkdown, baselineSize);
-  const large = await measureOpen(generateMarkdown, largeSize);
+  const baseline = [];
+  const large = [];
+  for (let run = 0; run < runs; run += 1) {
+    baseline.push(await measureOpen(generateMarkdown, baselineSize));
+    large.push(await measureOpen(generateMarkdown, largeSize));
+  }
   const mb = (largeSize / 1048576).toFixed(1);
   console.log(
-    `Opening through File › Open…${gpuPresent() ? '' : ', software rendering'}; load average ${loadavg()[0].toFixed(1)}`,
+    `Opening through File › Open…${gpuPresent() ? '' : ', software rendering'}; ` +
+      `${runs === 1 ? 'one run' : `median of ${runs} runs [range]`}; load average ${loadavg()[0].toFixed(1)}`,
   );
-  console.log(`  ${''.padEnd(36)}    10 KB   ${mb} MB`);
-  const row = (name, key) =>
-    console.log(
-      `  ${name.padEnd(36)} ${baseline[key].toFixed(0).padStart(6)} ms ${large[key].toFixed(0).padStart(6)} ms`,
-    );
+  const median = (values) => {
+    const sorted = [...values].sort((a, b) => a - b);
+    const middle = sorted.length >> 1;
+    return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+  };
+  const figure = (results, key) => {
+    const values = results.map((result) => result[key]);
+    const text = `${median(values).toFixed(0)} ms`;
+    if (runs === 1) return text.padStart(9);
+    const range = `[${Math.min(...values).toFixed(0)}–${Math.max(...values).toFixed(0)}]`;
+    return `${text.padStart(9)} ${range.padEnd(11)}`;
+  };
+  const width = runs === 1 ? 9 : 21;
+  console.log(`  ${''.padEnd(36)} ${'10 KB'.padStart(width)} ${`${mb} MB`.padStart(width)}`);
+  const row = (name, key, aim = '') =>
+    console.log(`  ${name.padEnd(36)} ${figure(baseline, key)} ${figure(large, key)}   ${aim}`);
   row('text visible', 'visible');
-  row(`usable (no frame > ${longFrameMs} ms for 1 s)`, 'usable');
-  row('longest frame while opening', 'longest');
-  console.log(`  aims: ${mb} MB usable < 1000 ms; no frame over 100 ms`);
+  row(`usable (no frame > ${longFrameMs} ms for 1 s)`, 'usable', `aim: ${mb} MB < 1000 ms`);
+  row('longest frame while opening', 'longest', 'aim: ≤ 100 ms for both');
 } finally {
   xvfb?.kill();
 }

@@ -1,10 +1,12 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { undoDepth } from '@codemirror/commands';
 import { EditorView } from '@codemirror/view';
 import { createRef } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { resetSettingsForTests } from '../base/settings';
 import { editorContextMenuItems, shortcutLabel } from './contextMenu';
-import { Editor, type EditorHandle, type EditorProps } from './Editor';
+import { countText } from '../base/textCounts';
+import { Editor, stagedMountLength, type EditorHandle, type EditorProps } from './Editor';
 import { stubLayoutForEditorTests } from './testSupport';
 
 stubLayoutForEditorTests();
@@ -29,6 +31,17 @@ function mount(overrides: Partial<EditorProps> = {}) {
   const rerender = (next: Partial<EditorProps>) =>
     view.rerender(<Editor ref={handle} {...props} {...next} />);
   return { handle, onChange, onModeChange, host, text, rerender, view };
+}
+
+/** Waits until a staged mount has put the view on the page and the handle in `ref`. */
+async function waitForHandle(handle: { current: EditorHandle | null }): Promise<EditorHandle> {
+  await vi.waitFor(() => expect(handle.current).not.toBeNull(), { timeout: 5000 });
+  return handle.current!;
+}
+
+/** The view inside the editor's host. */
+function viewIn(host: HTMLElement): EditorView {
+  return EditorView.findFromDOM(host.querySelector('.cm-editor') as HTMLElement)!;
 }
 
 describe('Editor', () => {
@@ -108,9 +121,10 @@ describe('Editor', () => {
     expect(handle.current!.getViewState()).toMatchObject({ anchor: 2, head: 3 });
   });
 
-  it('keeps an unreported edit of a large document when reset to the last reported text', () => {
+  it('keeps an unreported edit of a large document when reset to the last reported text', async () => {
     const big = 'y'.repeat(300_000);
     const { handle, onChange, host } = mount({ value: big });
+    await waitForHandle(handle);
     const view = EditorView.findFromDOM(host().querySelector('.cm-editor') as HTMLElement)!;
     act(() => view.dispatch({ changes: { from: 0, insert: 'new ' } }));
     expect(onChange).not.toHaveBeenCalled();
@@ -204,5 +218,47 @@ describe('editor context menu items', () => {
     expect(list.slice(-2).map((i) => i.separator ?? false)).toEqual([true, false]);
     list[list.length - 1].onClick!();
     expect(calls).toEqual(['ai:picked']);
+  });
+
+  describe('a large document', () => {
+    const big = `# Title\n\n${'a paragraph of words\n\n'.repeat(14_000)}`;
+    it('is built over several frames and reaches its ref only once the view exists', async () => {
+      expect(big.length).toBeGreaterThan(stagedMountLength);
+      const { handle, host, onChange } = mount({ value: big });
+      expect(handle.current).toBeNull();
+      expect(host().querySelector('.cm-editor')).toBeNull();
+      const editor = await waitForHandle(handle);
+      const view = viewIn(host());
+      expect(view.state.doc.toString()).toBe(big);
+      expect(editor.textCounts(big)).toEqual(countText(big));
+      // Opening is not an edit: nothing to undo, nothing reported.
+      expect(undoDepth(view.state)).toBe(0);
+      expect(onChange).not.toHaveBeenCalled();
+    });
+
+    it('mounts with the text and properties that hold when the view is built', async () => {
+      const { handle, host, rerender, onChange } = mount({ value: big, mode: 'source' });
+      const changed = `${big}\nmore`;
+      rerender({ value: changed, mode: 'preview', readOnly: true, tabSize: 4 });
+      await waitForHandle(handle);
+      const view = viewIn(host());
+      expect(view.state.doc.toString()).toBe(changed);
+      expect(view.state.readOnly).toBe(true);
+      expect(view.state.tabSize).toBe(4);
+      expect(host().querySelector('.cm-editor')!.closest('.editor-host--preview')).not.toBeNull();
+      expect(undoDepth(view.state)).toBe(0);
+      expect(onChange).not.toHaveBeenCalled();
+    });
+
+    it('builds nothing once unmounted while its stages were pending', async () => {
+      const handle = createRef<EditorHandle>();
+      const view = render(
+        <Editor ref={handle} value={big} mode="source" onChange={vi.fn()} onModeChange={vi.fn()} />,
+      );
+      view.unmount();
+      await new Promise((resolve) => setTimeout(resolve, 200));
+      expect(handle.current).toBeNull();
+      expect(document.querySelector('.cm-editor')).toBeNull();
+    });
   });
 });

@@ -4,12 +4,13 @@
 // goes back through `onChange`, and the tab keeps mode and view state.
 import {
   forwardRef,
-  useImperativeHandle,
   useLayoutEffect,
   useRef,
   useState,
+  type ForwardedRef,
   type MouseEvent,
 } from 'react';
+import { afterNextPaint } from '../base/afterNextPaint';
 import { getLocale, type Locale } from '../base/messages';
 import { isMac } from '../base/platformDetection';
 import { headingsFromSites, type Heading } from '../base/markdown';
@@ -21,9 +22,16 @@ import type { TextCounts } from '../base/textCounts';
 import { pageSelectionTextIn } from './actions';
 import { editorContextMenuItems } from './contextMenu';
 import { aiResultSpec, captureAiSelectionIn, type AiSelection } from './core/aiSelection';
-import { docCounts } from './core/docCounts';
+import { countDocAtIdle, docCounts } from './core/docCounts';
 import { docText } from './core/docText';
-import { createEditorCore, type EditorCallbacks, type EditorCore } from './core/editorCore';
+import {
+  editorDocument,
+  prepareEditorCore,
+  type EditorCallbacks,
+  type EditorCore,
+  type EditorCoreOptions,
+  type PreparedEditor,
+} from './core/editorCore';
 import { editorHeadingSites } from './core/outlineHeadings';
 import type { SearchMatch } from './core/searchMatch';
 import {
@@ -105,6 +113,34 @@ interface MenuState {
   capturedText: string | null;
 }
 
+/**
+ * Documents longer than this (in UTF-16 units) are built over three frames
+ * when their editor mounts: the line split, the state and the view each take
+ * tens of milliseconds on a multi-megabyte text, too much for one frame.
+ */
+export const stagedMountLength = 256 * 1024;
+
+/** True when both option sets build the same editor (the callbacks aside). */
+function sameCoreOptions(a: EditorCoreOptions, b: EditorCoreOptions): boolean {
+  return (
+    a.mode === b.mode &&
+    a.filePath === b.filePath &&
+    a.documentId === b.documentId &&
+    a.typewriter === b.typewriter &&
+    a.lineNumbers === b.lineNumbers &&
+    a.wordWrap === b.wordWrap &&
+    a.tabSize === b.tabSize &&
+    a.spellCheck === b.spellCheck &&
+    a.readOnly === b.readOnly
+  );
+}
+
+/** Sets a forwarded ref, whichever form it has. */
+function assignRef<T>(ref: ForwardedRef<T>, value: T | null): void {
+  if (typeof ref === 'function') ref(value);
+  else if (ref) ref.current = value;
+}
+
 /** Runs `effect` when `value` changes after the first render (the core was created with the first value). */
 function useOnChange<T>(value: T, effect: (value: T) => void): void {
   const previous = useRef(value);
@@ -159,9 +195,76 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
     core.reportPosition();
   };
 
+  // One handle per mount; it reaches `ref` once the view exists.
+  const [handle] = useState((): EditorHandle => ({
+    previewSearchMatch: (match) => coreRef.current?.previewSearchMatch(match),
+    scrollToLine: (line) => coreRef.current?.scrollToLine(line),
+    runAction: (name) => {
+      coreRef.current?.runAction(name);
+    },
+    insertTable: (rows, cols) => coreRef.current?.insertTable(rows, cols),
+    refreshPreview: () => coreRef.current?.refreshPreview(),
+    headings: (text) => {
+      const state = coreRef.current?.view.state;
+      if (!state || docText(state.doc) !== text) return null;
+      return headingsFromSites(editorHeadingSites(state));
+    },
+    textCounts: (text) => {
+      const state = coreRef.current?.view.state;
+      if (!state || docText(state.doc) !== text) return null;
+      return docCounts(state.doc);
+    },
+    resetContent: (text) => {
+      const core = coreRef.current;
+      if (!core) return;
+      if (core.changePending) {
+        // The caller holds the last reported text; an edit not yet
+        // reported is newer than it and must not be thrown away.
+        const lastReported = knownText.current;
+        core.flushChanges();
+        if (text === lastReported) return;
+      }
+      knownText.current = text;
+      core.replaceDocument(text);
+    },
+    getSelectedText: () => {
+      const core = coreRef.current;
+      const host = hostRef.current;
+      if (!core || !host) return '';
+      const shown = pageSelectionTextIn(host);
+      if (shown !== '') return shown;
+      const main = core.view.state.selection.main;
+      return core.view.state.sliceDoc(main.from, main.to);
+    },
+    captureAiSelection: (text) => {
+      const core = coreRef.current;
+      const host = hostRef.current;
+      if (!core || !host) return null;
+      return captureAiSelectionIn(core.view.state, text, () => pageSelectionTextIn(host));
+    },
+    applyAiResult: (selection, text, append) => {
+      const core = coreRef.current;
+      if (!core || core.readOnly) return false;
+      const change = aiResultSpec(core.view.state, selection, text, append);
+      if (!change) return false;
+      core.view.dispatch(change);
+      // The caret waits after the new text, so typing (or undo) goes on there.
+      core.view.focus();
+      return true;
+    },
+    getViewState: () => viewStateGetter.current(),
+  }));
+
   // Creation, once the host element exists; everything is undone on unmount.
+  // A large document is built over three frames (its lines, the editor's
+  // state, the view), none of which alone holds up the window for long; the
+  // handle reaches `ref` only once the view exists.
   useLayoutEffect(() => {
     const host = hostRef.current!;
+    let cancelStage: (() => void) | null = null;
+    let teardown: (() => void) | null = null;
+    let stopCounting: (() => void) | null = null;
+
     const callbacks: EditorCallbacks = {
       onChange: (text) => {
         knownText.current = text;
@@ -174,20 +277,73 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
         return latest.current.onOpenMarkdown;
       },
     };
-    const core = createEditorCore(host, knownText.current, {
-      mode,
-      filePath,
-      documentId: props.documentId,
-      typewriter,
-      lineNumbers: showLineNumbers,
-      wordWrap,
-      tabSize,
-      spellCheck,
-      readOnly,
-      callbacks,
-    });
-    coreRef.current = core;
+    const currentOptions = (): EditorCoreOptions => {
+      const current = latest.current;
+      const currentMode = current.mode;
+      return {
+        mode: currentMode,
+        filePath: current.filePath ?? null,
+        documentId: current.documentId,
+        typewriter: current.typewriter ?? false,
+        lineNumbers: (current.lineNumbers ?? false) && currentMode === 'source',
+        wordWrap: current.wordWrap ?? true,
+        tabSize: current.tabSize ?? 2,
+        spellCheck: current.spellCheck ?? false,
+        readOnly: current.readOnly ?? false,
+        callbacks,
+      };
+    };
 
+    const mount = (text: string, prepared: PreparedEditor, builtWith: EditorCoreOptions) => {
+      // Properties or text changed while a large document was being built:
+      // the state is built again from what holds now (rare, and only costs time).
+      const options = currentOptions();
+      const wanted = latest.current.value;
+      if (wanted !== text || !sameCoreOptions(options, builtWith)) {
+        prepared = prepareEditorCore(wanted, options);
+      }
+      knownText.current = wanted;
+      const core = prepared.mount(host);
+      coreRef.current = core;
+      teardown = setUpMountedCore(core, host);
+      assignRef(ref, handle);
+    };
+
+    const text = knownText.current;
+    if (text.length <= stagedMountLength) {
+      const options = currentOptions();
+      mount(text, prepareEditorCore(text, options), options);
+    } else {
+      cancelStage = afterNextPaint(() => {
+        const doc = editorDocument(text);
+        // The status bar's first figures come from these kept counts.
+        stopCounting = countDocAtIdle(doc);
+        cancelStage = afterNextPaint(() => {
+          const options = currentOptions();
+          const prepared = prepareEditorCore(doc, options);
+          cancelStage = afterNextPaint(() => {
+            cancelStage = null;
+            mount(text, prepared, options);
+          });
+        });
+      });
+    }
+
+    return () => {
+      cancelStage?.();
+      stopCounting?.();
+      if (teardown) {
+        assignRef(ref, null);
+        teardown();
+      }
+    };
+    // The view is built once per mount with the props of that moment; later
+    // changes reach it through the effects below, never by rebuilding it.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+
+  /** Wires a new view to the page and the component; returns what undoes it. */
+  const setUpMountedCore = (core: EditorCore, host: HTMLElement): (() => void) => {
     const getter = (): DocumentViewState | undefined => {
       if (pendingViewState.current) return pendingViewState.current;
       if (core.destroyed) return lastCaptured.current ?? undefined;
@@ -198,7 +354,19 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
       return capture(core);
     };
     viewStateGetter.current = getter;
-    getter();
+    if (!pendingViewState.current) {
+      // A new view shows the top of its text with the initial selection;
+      // reading that from the view would lay the page out inside this task
+      // and again in the frame after it.
+      const main = core.view.state.selection.main;
+      lastCaptured.current = {
+        anchor: main.anchor,
+        head: main.head,
+        scrollAnchor: 0,
+        scrollOffset: 0,
+        scrollLeft: 0,
+      };
+    }
 
     const onScroll = () => {
       if (activeRef.current && !pendingViewState.current) capture(core);
@@ -235,10 +403,7 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
       coreRef.current = null;
       removeEditorStylesheet(host);
     };
-    // The view is built once per mount with the props of that moment; later
-    // changes reach it through the effects below, never by rebuilding it.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, []);
+  };
 
   // Property changes map one to one onto core operations.
   useOnChange(typewriter, (on) => coreRef.current?.setTypewriter(on));
@@ -267,69 +432,6 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
     knownText.current = value;
     core.replaceDocument(value);
   }, [value, readOnly]);
-
-  useImperativeHandle(
-    ref,
-    (): EditorHandle => ({
-      previewSearchMatch: (match) => coreRef.current?.previewSearchMatch(match),
-      scrollToLine: (line) => coreRef.current?.scrollToLine(line),
-      runAction: (name) => {
-        coreRef.current?.runAction(name);
-      },
-      insertTable: (rows, cols) => coreRef.current?.insertTable(rows, cols),
-      refreshPreview: () => coreRef.current?.refreshPreview(),
-      headings: (text) => {
-        const state = coreRef.current?.view.state;
-        if (!state || docText(state.doc) !== text) return null;
-        return headingsFromSites(editorHeadingSites(state));
-      },
-      textCounts: (text) => {
-        const state = coreRef.current?.view.state;
-        if (!state || docText(state.doc) !== text) return null;
-        return docCounts(state.doc);
-      },
-      resetContent: (text) => {
-        const core = coreRef.current;
-        if (!core) return;
-        if (core.changePending) {
-          // The caller holds the last reported text; an edit not yet
-          // reported is newer than it and must not be thrown away.
-          const lastReported = knownText.current;
-          core.flushChanges();
-          if (text === lastReported) return;
-        }
-        knownText.current = text;
-        core.replaceDocument(text);
-      },
-      getSelectedText: () => {
-        const core = coreRef.current;
-        const host = hostRef.current;
-        if (!core || !host) return '';
-        const shown = pageSelectionTextIn(host);
-        if (shown !== '') return shown;
-        const main = core.view.state.selection.main;
-        return core.view.state.sliceDoc(main.from, main.to);
-      },
-      captureAiSelection: (text) => {
-        const core = coreRef.current;
-        const host = hostRef.current;
-        if (!core || !host) return null;
-        return captureAiSelectionIn(core.view.state, text, () => pageSelectionTextIn(host));
-      },
-      applyAiResult: (selection, text, append) => {
-        const core = coreRef.current;
-        if (!core || core.readOnly) return false;
-        const change = aiResultSpec(core.view.state, selection, text, append);
-        if (!change) return false;
-        core.view.dispatch(change);
-        // The caret waits after the new text, so typing (or undo) goes on there.
-        core.view.focus();
-        return true;
-      },
-      getViewState: () => viewStateGetter.current(),
-    }),
-    [],
-  );
 
   const openMenu = (event: MouseEvent<HTMLDivElement>) => {
     event.preventDefault();

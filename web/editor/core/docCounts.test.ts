@@ -1,7 +1,7 @@
 import { Text } from '@codemirror/state';
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { countText } from '../../base/textCounts';
-import { docCounts } from './docCounts';
+import { countDocAtIdle, countDocPieces, docCounts } from './docCounts';
 
 /** A document of `lines` lines with words, CJK runs and blank lines, deep enough to have branches. */
 function makeDoc(lines: number): Text {
@@ -35,5 +35,43 @@ describe('docCounts', () => {
 
   it('counts an empty document as an empty text', () => {
     expect(docCounts(Text.empty)).toEqual(countText(''));
+  });
+
+  it('counts piece by piece within the time given, and each call resumes where the last stopped', () => {
+    const doc = makeDoc(20_000);
+    const whole = countText(doc.toString());
+    // No time at all: nothing is counted and the call says so.
+    expect(countDocPieces(doc, () => false)).toBe(false);
+    let calls = 0;
+    let piecesPerCall = 0;
+    for (;;) {
+      calls += 1;
+      let pieces = 0;
+      const done = countDocPieces(doc, () => pieces++ < 5);
+      piecesPerCall = Math.max(piecesPerCall, pieces);
+      if (done) break;
+      expect(calls).toBeLessThan(10_000);
+    }
+    expect(calls).toBeGreaterThan(10);
+    expect(piecesPerCall).toBeLessThanOrEqual(6);
+    expect(docCounts(doc)).toEqual(whole);
+    // Kept: a further call has nothing left to do.
+    expect(countDocPieces(doc, () => false)).toBe(true);
+  });
+
+  it('counts a document at idle times to the same figures as the whole text', async () => {
+    const doc = makeDoc(30_000);
+    countDocAtIdle(doc);
+    await vi.waitFor(() => expect(countDocPieces(doc, () => false)).toBe(true), {
+      timeout: 5000,
+    });
+    expect(docCounts(doc)).toEqual(countText(doc.toString()));
+  });
+
+  it('stops counting at idle when told to', async () => {
+    const doc = makeDoc(30_000);
+    countDocAtIdle(doc)();
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    expect(countDocPieces(doc, () => false)).toBe(false);
   });
 });

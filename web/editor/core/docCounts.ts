@@ -2,8 +2,10 @@
 // its text tree. CodeMirror's `Text` is a tree whose unchanged subtrees are
 // shared between versions, so after an edit only the pieces on the path to
 // the change are counted again; a keystroke in a multi-megabyte document
-// costs a few small counts instead of a pass over all of it.
+// costs a few small counts instead of a pass over all of it. A document
+// just opened is counted piece by piece at idle times (`countDocAtIdle`).
 import type { Text } from '@codemirror/state';
+import { scheduleIdle } from '../../base/scheduleIdle';
 import {
   countText,
   emptyCounts,
@@ -35,4 +37,42 @@ export function docCounts(doc: Text): TextCounts {
   }
   countsByNode.set(doc, counts);
   return counts;
+}
+
+/**
+ * Counts the pieces of `doc` not counted yet, in document order, while
+ * `timeLeft()` allows (it is asked before each piece, so at least one piece
+ * is counted per call that has time). True once the counts of the whole
+ * document are kept; `docCounts(doc)` then only reads them.
+ */
+export function countDocPieces(doc: Text, timeLeft: () => boolean): boolean {
+  if (countsByNode.has(doc)) return true;
+  const children = doc.children;
+  if (children !== null) {
+    for (const child of children) {
+      if (!countDocPieces(child, timeLeft)) return false;
+    }
+  } else if (!timeLeft()) {
+    return false;
+  }
+  docCounts(doc);
+  return true;
+}
+
+/** Time given to one slice of counting at idle, in ms. */
+const idleSliceMs = 8;
+
+/**
+ * Counts `doc` in short slices at idle times, so the first figures of a
+ * large document opened need no long pass of their own. The returned
+ * function stops it (the slices counted so far stay kept).
+ */
+export function countDocAtIdle(doc: Text): () => void {
+  let cancel: (() => void) | null = null;
+  const slice = () => {
+    const end = performance.now() + idleSliceMs;
+    cancel = countDocPieces(doc, () => performance.now() < end) ? null : scheduleIdle(slice);
+  };
+  cancel = scheduleIdle(slice);
+  return () => cancel?.();
 }

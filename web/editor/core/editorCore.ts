@@ -24,6 +24,7 @@ import {
   EditorState,
   type Extension,
   type StateEffect,
+  type Text,
 } from '@codemirror/state';
 import {
   drawSelection,
@@ -34,6 +35,7 @@ import {
   lineNumbers,
   type ViewUpdate,
 } from '@codemirror/view';
+import { afterNextPaint } from '../../base/afterNextPaint';
 import { normalizeLineBreaks } from '../../base/lineEndings';
 import { getLocale, translate } from '../../base/messages';
 import type { EditorMode } from '../../base/settings';
@@ -102,22 +104,6 @@ export interface EditorCoreOptions {
  * pending change at once, so commands that read the store see every edit.
  */
 export const deferredChangeReportLength = 256 * 1024;
-
-/** Runs `callback` once the next frame has been drawn. */
-function afterNextPaint(callback: () => void): void {
-  requestAnimationFrame(() => {
-    if (typeof MessageChannel === 'undefined') {
-      setTimeout(callback, 0);
-      return;
-    }
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => {
-      channel.port1.close();
-      callback();
-    };
-    channel.port2.postMessage(null);
-  });
-}
 
 export interface EditorCore {
   readonly view: EditorView;
@@ -192,11 +178,41 @@ function minimalChange(
   return { from: start, to: endBefore, insert: after.slice(start, endAfter) };
 }
 
+/**
+ * The document of `text` as the editor holds it, split into lines, with its
+ * string recorded (the preview's whole-document facts read that string at
+ * creation; joining a multi-megabyte document's lines again there would
+ * cost tens of milliseconds). A pass over the whole text: opening a large
+ * document runs it in a task of its own.
+ */
+export function editorDocument(text: string): Text {
+  const doc = EditorState.create({ doc: text }).doc;
+  seedDocText(doc, text);
+  return doc;
+}
+
+/** An editor whose state is built but whose view is not: `mount` puts it on the page. */
+export interface PreparedEditor {
+  /** Builds the view inside `host`; call once. */
+  mount(host: HTMLElement): EditorCore;
+}
+
+/** Builds and shows an editor in one step. */
 export function createEditorCore(
   host: HTMLElement,
-  text: string,
+  text: string | Text,
   options: EditorCoreOptions,
 ): EditorCore {
+  return prepareEditorCore(text, options).mount(host);
+}
+
+/**
+ * Builds an editor's state (extensions, the first parse, the preview's
+ * decorations) without touching the page, so a large document's opening can
+ * build the state and the view in frames of their own. `text` may be a
+ * document from `editorDocument`.
+ */
+export function prepareEditorCore(text: string | Text, options: EditorCoreOptions): PreparedEditor {
   const { callbacks } = options;
   const shared: SharedEditorOptions = {
     filePath: options.filePath,
@@ -213,6 +229,8 @@ export function createEditorCore(
   let searchMarked = false;
   let changePending = false;
   let reportScheduled = false;
+  // Assigned by `mount`; nothing below reads it before the view exists.
+  let view!: EditorView;
 
   const reportChange = () => {
     forgetPendingReport(reportChange);
@@ -366,23 +384,23 @@ export function createEditorCore(
     EditorView.updateListener.of(onUpdate),
   ];
 
-  // The document is split into lines first and its string recorded before
-  // the extensions start: the preview's whole-document facts read that
-  // string at creation, and joining a multi-megabyte document's lines again
-  // there would cost tens of milliseconds in the opening frame.
-  const doc = EditorState.create({ doc: text }).doc;
-  seedDocText(doc, text);
-  const view = new EditorView({
-    state: EditorState.create({ doc, extensions }),
-    parent: host,
-  });
+  const doc = typeof text === 'string' ? editorDocument(text) : text;
+  const state = EditorState.create({ doc, extensions });
+
+  const mount = (host: HTMLElement): EditorCore => {
+    if (view) throw new Error('the editor is already mounted');
+    view = new EditorView({ state, parent: host });
+    return core;
+  };
 
   const reconfigure = (effect: StateEffect<unknown>) => {
     if (!destroyed) view.dispatch({ effects: effect });
   };
 
   const core: EditorCore = {
-    view,
+    get view() {
+      return view;
+    },
     get mode() {
       return mode;
     },
@@ -553,5 +571,5 @@ export function createEditorCore(
       view.destroy();
     },
   };
-  return core;
+  return { mount };
 }

@@ -44,6 +44,26 @@ afterEach(() => {
 });
 
 describe('loadFile', () => {
+  it('opens a large file clean and active, and a navigation started meanwhile leaves it behind', async () => {
+    const big = '# Big\r\n\r\n' + 'words in a line\r\n'.repeat(30_000);
+    disk.put('/d/big.md', big);
+    disk.put('/d/small.md', '# Small\n');
+    await expect(loadFile('/d/big.md')).resolves.toBe(true);
+    expect(store().getActive()).toMatchObject({
+      path: '/d/big.md',
+      content: big.replaceAll('\r\n', '\n'),
+      lineEnding: 'crlf',
+      dirty: false,
+    });
+
+    disk.put('/d/other-big.md', big);
+    const overtaken = loadFile('/d/other-big.md');
+    await expect(loadFile('/d/small.md')).resolves.toBe(true);
+    await expect(overtaken).resolves.toBe(true);
+    expect(store().getActive().path).toBe('/d/small.md');
+    expect(store().tabs.filter((t) => t.path === '/d/other-big.md')).toHaveLength(1);
+  });
+
   it('opens a file into the active tab, titles the window and remembers it', async () => {
     const identity = disk.put('/d/a.md', '# A\n');
     const before = currentNavigationSeq();

@@ -1,5 +1,6 @@
 // Opening a file into a tab, from a dialog, a link, the workspace, the
 // command line or a second launch.
+import { nextPaint } from '../../base/afterNextPaint';
 import { getExternalOpenReadOnly } from '../../base/settings';
 import { fileStamp, findRenamedFile, isCommandError, readTextFile } from '../../platform';
 import { useDocumentStore } from '../documentStore';
@@ -15,6 +16,9 @@ import { isCurrentNavigation, raiseNavigationSeq } from './navigationSeq';
 import { notifyError, text } from './notify';
 import { renameOpenDocument } from './renameOpenDocument';
 import { findTab, findTabByPath, isActiveTab } from './tabLookup';
+
+/** Texts longer than this (in UTF-16 units) reach the store a frame after the read. */
+const separateFrameLength = 256 * 1024;
 
 export interface LoadFileOptions {
   /** Opened from outside: the start-up file, a second launch, a file dropped on the window. */
@@ -60,6 +64,8 @@ export async function loadFile(path: string, options: LoadFileOptions = {}): Pro
     // the checks that follow the open need not read the file again.
     const stamp = await fileStamp(path).catch(() => null);
     const file = await readTextFile(path);
+    // Taking a multi-megabyte reply and showing its tab are each a frame's work.
+    if (file.content.length > separateFrameLength) await nextPaint();
     const identity = file.fileIdentity;
     if (identity !== null) {
       const renamedTab = store().tabs.find(
