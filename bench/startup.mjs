@@ -13,9 +13,9 @@
 //
 //   node bench/startup.mjs [runs]
 //   node bench/startup.mjs --screenshots DIR
-//     PNGs of the whole screen while the program holds its first frame,
-//     with the remembered theme light and dark, and after the App rendered:
-//     what the first frame really shows.
+//     PNGs of the whole screen while the program holds its first frame
+//     (at once, after 1 s and after 2 s), with the remembered theme light
+//     and dark, and after the App rendered: what the first frame really shows.
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
@@ -91,6 +91,9 @@ async function measure(env) {
   figure('start-up to the App rendered', 'vorlane:app-rendered', '');
 }
 
+/** Blocks this script for `ms` (while the program holds its first frame). */
+const pause = (ms) => Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, ms);
+
 /** The whole screen as a PNG at `file`. */
 function screenshot(env, file) {
   execFileSync('import', ['-window', 'root', file], { env });
@@ -123,9 +126,14 @@ async function screenshotsOf(env, theme, folder) {
       holdFirstFrame: true,
       onStep: (name) => {
         if (name !== 'vorlane:first-frame') return;
-        const file = join(folder, `first-frame-${theme}.png`);
-        screenshot(env, file);
-        shots.push(file);
+        // The frame may reach the screen a moment after its mark; the
+        // hold keeps anything else from being drawn meanwhile.
+        for (const after of [0, 1000, 2000]) {
+          if (after) pause(1000);
+          const file = join(folder, `first-frame-${theme}-${after}ms.png`);
+          screenshot(env, file);
+          shots.push(file);
+        }
       },
     });
     await new Promise((resolve) => setTimeout(resolve, 1000));

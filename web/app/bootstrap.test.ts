@@ -178,6 +178,10 @@ describe('bootstrap', () => {
         bootstrapMarks.settingsReady,
         bootstrapMarks.firstFrame,
       ]);
+      // The App's frame is asked for once its render is in the page.
+      expect(frames).toHaveLength(0);
+      await vi.waitFor(() => expect(frames).toHaveLength(1));
+      expect(document.querySelector('.startup-shell')).toBeNull();
       runFrames();
       expect(marked()).toEqual(Object.values(bootstrapMarks));
       expect(performance.getEntriesByName(bootstrapMarks.firstFrame)).toHaveLength(1);

@@ -32,8 +32,11 @@ export interface ApplicationModule {
   App: ComponentType;
   /** Applies everything the loaded settings decide, in start-up order. */
   applyLoadedSettings: () => void;
-  /** Renders `App` into `container` in strict mode; the root lives as long as the page. */
-  renderApp: (container: HTMLElement, App: ComponentType) => Root;
+  /**
+   * Renders `App` into `container` in strict mode and calls `onCommitted`
+   * once the first render is in the page; the root lives as long as the page.
+   */
+  renderApp: (container: HTMLElement, App: ComponentType, onCommitted: () => void) => Root;
 }
 
 /** How the bootstrap reaches the two page kinds; swapped in tests. */
@@ -115,13 +118,18 @@ export async function bootstrap(modules: EntryModules): Promise<Root | null> {
 
   const container = document.getElementById('root');
   if (!container) throw new Error('the page has no #root element');
-  const root = application.renderApp(container, application.App);
-
-  afterNextFrame(() => {
-    mark(bootstrapMarks.appRendered);
-    if (typeof performance !== 'undefined' && typeof performance.measure === 'function') {
-      performance.measure(bootstrapMarks.measure, bootstrapMarks.start, bootstrapMarks.appRendered);
-    }
-  });
-  return root;
+  // React renders when it gets to it, not in this call: the App's frame is
+  // the one after its first render is in the page.
+  return application.renderApp(container, application.App, () =>
+    afterNextFrame(() => {
+      mark(bootstrapMarks.appRendered);
+      if (typeof performance !== 'undefined' && typeof performance.measure === 'function') {
+        performance.measure(
+          bootstrapMarks.measure,
+          bootstrapMarks.start,
+          bootstrapMarks.appRendered,
+        );
+      }
+    }),
+  );
 }
