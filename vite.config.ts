@@ -47,6 +47,16 @@ function workerCondition(): Plugin {
   };
 }
 
+/**
+ * The UI library (React and its renderer) as one chunk, shared by the
+ * application's chunks and preloaded beside the first of them. It is not
+ * preloaded from index.html: the page's first paint waits for its load to
+ * finish, and such a preload is part of it.
+ */
+function uiLibraryChunk(id: string): string | undefined {
+  return /\/node_modules\/(react|react-dom|scheduler)\//.test(id) ? 'react' : undefined;
+}
+
 // The page is built into dist/ and compiled into the program; files under
 // web/public/ (pdf-export.html among them) are copied byte for byte. Module
 // workers (the export's conversion of large documents) are built as ES
@@ -69,6 +79,11 @@ export default defineConfig({
     emptyOutDir: true,
     target: 'safari16',
     chunkSizeWarningLimit: 4096,
+    rollupOptions: {
+      output: {
+        manualChunks: uiLibraryChunk,
+      },
+    },
   },
   test: {
     root: '.',

@@ -1,6 +1,7 @@
 // Starting the program, or the minimal WebKitGTK baseline, the way the
 // benchmarks measure them: a fresh home each, the start-up probe on, and a
-// promise that settles at the page's first frame.
+// promise that settles once the page shows what it starts with (the
+// program's App rendered, the minimal program's page drawn).
 import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -13,29 +14,46 @@ export const vorlaneProgram =
   process.env.VORLANE_BENCH_PROGRAM ?? new URL('../build/vorlane', import.meta.url).pathname;
 export const minimalProgram = new URL('../build/minimal_webview', import.meta.url).pathname;
 
-/** How each program says its first frame is drawn. */
+/**
+ * How each program says its page is ready. The program's first frame is its
+ * start-up shell; its probe goes on to the App's first rendered frame.
+ */
 const firstFrame = {
   vorlane: {
     env: { VORLANE_STARTUP_PROBE: '1' },
     exitEnv: { VORLANE_STARTUP_PROBE_EXIT: '1' },
-    pattern: /vorlane:first-frame ([\d.]+)/,
+    holdEnv: { VORLANE_STARTUP_PROBE_HOLD: '1' },
+    pattern: /^vorlane:app-rendered ([\d.]+)\n/m,
   },
   minimal: {
     env: { MINIMAL_WEBVIEW_PROBE: '1' },
     exitEnv: { MINIMAL_WEBVIEW_PROBE_EXIT: '1' },
-    pattern: /^first-frame ([\d.]+)/m,
+    pattern: /^first-frame ([\d.]+)\n/m,
   },
 };
 
 /**
- * Starts `kind` ("vorlane" or "minimal") with `args` and a fresh home;
- * resolves at its first frame with { child, home, wall (ms from spawn),
- * reported (ms by its own clock), output, stop() }. With `exitAfterFrame`
- * the program quits by itself after the first frame.
+ * Starts `kind` ("vorlane" or "minimal") with `args` and a fresh home (or
+ * `home`, kept afterwards); resolves once the page is ready with { child,
+ * home, wall (ms from spawn), reported (ms by its own clock), output,
+ * arrivals (each step's name to the ms from spawn when its line arrived),
+ * stop() }. With `exitAfterFrame` the program quits by itself then. With
+ * `holdFirstFrame` the program keeps its first frame on screen for a few
+ * seconds, and `onStep(name, wallMs)` sees each step as it arrives.
  */
-export function launchProgram(kind, { args = [], env = process.env, exitAfterFrame = false } = {}) {
+export function launchProgram(
+  kind,
+  {
+    args = [],
+    env = process.env,
+    exitAfterFrame = false,
+    holdFirstFrame = false,
+    home: givenHome,
+    onStep = () => {},
+  } = {},
+) {
   const probe = firstFrame[kind];
-  const home = mkdtempSync(join(tmpdir(), 'vorlane-bench-'));
+  const home = givenHome ?? mkdtempSync(join(tmpdir(), 'vorlane-bench-'));
   const started = process.hrtime.bigint();
   const child = spawn(kind === 'vorlane' ? vorlaneProgram : minimalProgram, args, {
     env: {
@@ -51,10 +69,12 @@ export function launchProgram(kind, { args = [], env = process.env, exitAfterFra
       VORLANE_UPDATE_ENDPOINT: closedUpdateEndpoint,
       ...probe.env,
       ...(exitAfterFrame ? probe.exitEnv : {}),
+      ...(holdFirstFrame ? probe.holdEnv : {}),
     },
     stdio: ['ignore', 'pipe', 'ignore'],
   });
   const removeHome = () => {
+    if (givenHome) return;
     // The web processes may still hold files in the home for a moment;
     // a leftover temporary folder is no reason to lose the figures.
     try {
@@ -72,15 +92,32 @@ export function launchProgram(kind, { args = [], env = process.env, exitAfterFra
   return new Promise((resolve, reject) => {
     let output = '';
     let settled = false;
+    const arrivals = new Map();
     const timer = setTimeout(() => child.kill(), 30_000);
     child.stdout.on('data', (chunk) => {
+      const now = Number(process.hrtime.bigint() - started) / 1e6;
+      // Lines are read once they are whole; a chunk may end inside one.
+      const from = output.lastIndexOf('\n') + 1;
       output += chunk;
+      const whole = output.slice(from, output.lastIndexOf('\n') + 1);
+      for (const [, name] of whole.matchAll(/^(\S+) [\d.]+$/gm)) {
+        if (arrivals.has(name)) continue;
+        arrivals.set(name, now);
+        onStep(name, now);
+      }
       const match = probe.pattern.exec(output);
       if (!match || settled) return;
       settled = true;
       clearTimeout(timer);
-      const wall = Number(process.hrtime.bigint() - started) / 1e6;
-      resolve({ child, home, wall, reported: Number(match[1]), output: () => output, stop });
+      resolve({
+        child,
+        home,
+        wall: now,
+        reported: Number(match[1]),
+        output: () => output,
+        arrivals,
+        stop,
+      });
     });
     child.once('exit', () => {
       clearTimeout(timer);

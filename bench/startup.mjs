@@ -1,37 +1,52 @@
 // Start-up benchmark: time from exec of build/vorlane to the page's first
-// rendered frame (the "vorlane:first-frame" performance mark), median of
-// several runs, each with a fresh home, beside the minimal WebKitGTK
-// program (bench/minimal_webview) started the same way in the same run,
-// runs of the two alternating. Prints the median of each start-up step too,
-// the minimal program's beside the program's where both have the step. Starts its own Xvfb when no display is set.
+// frame (the start-up shell, "vorlane:first-frame") and to the App's first
+// rendered frame ("vorlane:app-rendered"), median of several runs, each with
+// a fresh home, beside the minimal WebKitGTK program (bench/minimal_webview)
+// started the same way in the same run, runs of the two alternating. Prints
+// the median of each start-up step too, the minimal program's beside the
+// program's where both have the step. Starts its own Xvfb when no display is
+// set.
+//
+// Figures by wall clock run from spawn to the line reaching this script; by
+// the program's clock, from the process's creation to the moment the step
+// happened (the page's marks are dated by when the page set them).
 //
 //   node bench/startup.mjs [runs]
-import { loadavg } from 'node:os';
+//   node bench/startup.mjs --screenshots DIR
+//     PNGs of the whole screen while the program holds its first frame
+//     (at once, after 1 s and after 2 s), with the remembered theme light
+//     and dark, and after the App rendered: what the first frame really shows.
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { loadavg, tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { startXvfb } from './display.mjs';
 import { launchProgram } from './launch.mjs';
 
-const runs = Number(process.argv[2] ?? 7);
+const screenshotsAt = process.argv[2] === '--screenshots' ? process.argv[3] : undefined;
+const runs = screenshotsAt ? 0 : Number(process.argv[2] ?? 7);
 
-/** One start to the first frame; the program quits by itself after it. */
+/** One start to the App's first frame; the program quits by itself after it. */
 async function oneRun(kind, env) {
   const running = await launchProgram(kind, { env, exitAfterFrame: true });
   await running.stop();
   const steps = new Map(
     [...running.output().matchAll(/^(\S+) ([\d.]+)$/gm)].map(([, name, ms]) => [name, Number(ms)]),
   );
-  return { wall: running.wall, reported: running.reported, steps };
+  return { arrivals: running.arrivals, steps };
 }
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-const env = { ...process.env };
-let xvfb;
-if (!env.DISPLAY) {
-  const started = startXvfb();
-  xvfb = started.xvfb;
-  env.DISPLAY = started.display;
+/** The median of `pick(run)` over the runs that have it. */
+function medianOf(runsOf, pick) {
+  const values = runsOf.map(pick).filter((value) => value !== undefined);
+  return values.length ? median(values) : undefined;
 }
-try {
+
+const cell = (ms) => (ms === undefined ? '' : `${ms.toFixed(0)} ms`).padStart(8);
+
+async function measure(env) {
   // Warm the file cache; not counted.
   await oneRun('vorlane', env);
   await oneRun('minimal', env);
@@ -41,33 +56,112 @@ try {
     results.push(await oneRun('vorlane', env));
     baselines.push(await oneRun('minimal', env));
   }
-  const wall = median(results.map((r) => r.wall));
-  const reported = median(results.map((r) => r.reported));
-  const baseline = median(baselines.map((r) => r.wall));
-  // Each step's median, beside the minimal program's where it has the same
-  // step (its first frame stands beside the program's).
-  const stepMedian = (runsOf, name) => {
-    const times = runsOf.map((r) => r.steps.get(name)).filter((t) => t !== undefined);
-    return times.length ? median(times) : undefined;
-  };
-  const cell = (ms) => (ms === undefined ? '' : `${ms.toFixed(0)} ms`).padStart(8);
+
+  // Each step's median by the program's clock, beside the minimal program's
+  // where it has the same step; its first frame stands beside the program's.
+  const minimalName = (name) => (name === 'vorlane:first-frame' ? 'first-frame' : name);
+  const names = new Set([...results.flatMap((r) => [...r.steps.keys()])]);
+  for (const r of baselines)
+    for (const name of r.steps.keys()) if (name !== 'first-frame') names.add(name);
+  const at = (name) =>
+    medianOf(results, (r) => r.steps.get(name)) ??
+    medianOf(baselines, (r) => r.steps.get(minimalName(name)));
   console.log(`  ${'step'.padEnd(34)} ${'program'.padStart(8)} ${'minimal'.padStart(8)}`);
-  for (const name of results[0].steps.keys()) {
-    const minimalName = name === 'vorlane:first-frame' ? 'first-frame' : name;
+  for (const name of [...names].sort((a, b) => at(a) - at(b))) {
+    const own = medianOf(results, (r) => r.steps.get(name));
+    const minimal = medianOf(baselines, (r) => r.steps.get(minimalName(name)));
+    console.log(`  ${name.padEnd(34)} ${cell(own)} ${cell(minimal)}`);
+  }
+
+  const minimalWall = medianOf(baselines, (r) => r.arrivals.get('first-frame'));
+  const minimalClock = medianOf(baselines, (r) => r.steps.get('first-frame'));
+  const figure = (label, name, aim) => {
+    const wall = medianOf(results, (r) => r.arrivals.get(name));
+    const clock = medianOf(results, (r) => r.steps.get(name));
     console.log(
-      `  ${name.padEnd(34)} ${cell(stepMedian(results, name))} ${cell(stepMedian(baselines, minimalName))}`,
+      `${label}: ${wall.toFixed(0)} ms wall, ${clock.toFixed(0)} ms by the program's clock; ` +
+        `${(wall / minimalWall).toFixed(2)}× / ${(clock / minimalClock).toFixed(2)}× the minimal program${aim}`,
     );
-  }
-  for (const name of baselines[0].steps.keys()) {
-    if (!results[0].steps.has(name) && name !== 'first-frame')
-      console.log(`  ${name.padEnd(34)} ${cell(undefined)} ${cell(stepMedian(baselines, name))}`);
-  }
+  };
   console.log(
-    `start-up to first frame: median ${wall.toFixed(0)} ms wall (${reported.toFixed(0)} ms by the program's clock) over ${runs} runs; load average ${loadavg()[0].toFixed(1)}`,
+    `over ${runs} runs, load average ${loadavg()[0].toFixed(1)}; minimal WebKitGTK program's first frame: ` +
+      `${minimalWall.toFixed(0)} ms wall, ${minimalClock.toFixed(0)} ms by its clock`,
   );
-  console.log(
-    `  minimal WebKitGTK program: ${baseline.toFixed(0)} ms wall; the program takes ${(wall / baseline).toFixed(2)}× (aim ≤ 1.15×)`,
-  );
+  figure('start-up to first frame (start-up shell)', 'vorlane:first-frame', ' (aim ≤ 1.15×)');
+  figure('start-up to the App rendered', 'vorlane:app-rendered', '');
+}
+
+/** Blocks this script for `ms` (while the program holds its first frame). */
+const pause = (ms) => Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, ms);
+
+/** The whole screen as a PNG at `file`. */
+function screenshot(env, file) {
+  execFileSync('import', ['-window', 'root', file], { env });
+}
+
+/**
+ * Screenshots of the first frame with the remembered theme `theme`: a first
+ * start with that colour theme in the settings leaves its copy in local
+ * storage, the second start holds its first frame for the screenshot.
+ */
+async function screenshotsOf(env, theme, folder) {
+  const home = mkdtempSync(join(tmpdir(), 'vorlane-bench-'));
+  try {
+    const config = join(home, 'config', 'com.vorlane.desktop');
+    mkdirSync(config, { recursive: true });
+    writeFileSync(
+      join(config, 'settings.json'),
+      JSON.stringify({ appearance: { colorTheme: theme } }),
+    );
+    // The first start writes the remembered copy; give local storage time
+    // to reach the disk before the program is stopped.
+    const first = await launchProgram('vorlane', { env, home });
+    await new Promise((resolve) => setTimeout(resolve, 3000));
+    await first.stop();
+
+    const shots = [];
+    const second = await launchProgram('vorlane', {
+      env,
+      home,
+      holdFirstFrame: true,
+      onStep: (name) => {
+        if (name !== 'vorlane:first-frame') return;
+        // The frame may reach the screen a moment after its mark; the
+        // hold keeps anything else from being drawn meanwhile.
+        for (const after of [0, 1000, 2000]) {
+          if (after) pause(1000);
+          const file = join(folder, `first-frame-${theme}-${after}ms.png`);
+          screenshot(env, file);
+          shots.push(file);
+        }
+      },
+    });
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    const rendered = join(folder, `app-rendered-${theme}.png`);
+    screenshot(env, rendered);
+    shots.push(rendered);
+    await second.stop();
+    return shots;
+  } finally {
+    rmSync(home, { recursive: true, force: true });
+  }
+}
+
+const env = { ...process.env };
+let xvfb;
+if (!env.DISPLAY) {
+  const started = startXvfb();
+  xvfb = started.xvfb;
+  env.DISPLAY = started.display;
+}
+try {
+  if (screenshotsAt) {
+    mkdirSync(screenshotsAt, { recursive: true });
+    for (const theme of ['light', 'dark'])
+      for (const file of await screenshotsOf(env, theme, screenshotsAt)) console.log(file);
+  } else {
+    await measure(env);
+  }
 } finally {
   xvfb?.kill();
 }

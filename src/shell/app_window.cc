@@ -114,7 +114,7 @@ void AppWindow::build_content_manager() {
     connections_.push_back(connect_signal(
         content, (std::string(compat::kReplyMessageSignal) + "::vorlaneProbe").c_str(),
         &AppWindow::on_probe_message, this));
-    add_script(content, startup_probe_script());
+    add_script(content, startup_probe_script(shell_.options().startup_probe_hold_ms));
   }
 }
 

@@ -20,12 +20,15 @@ constexpr std::string_view kTokenPlaceholder = "__VORLANE_PAGE_TOKEN__";
 // Where bridge.js says whether pages are composited, inside a string literal.
 constexpr std::string_view kCompositingPlaceholder = "__VORLANE_COMPOSITING__";
 
+// Where startup_probe.js holds how long to hold the first frame, in a string literal.
+constexpr std::string_view kProbeHoldPlaceholder = "__VORLANE_PROBE_HOLD_MS__";
+
 // Replaces the one `placeholder` in `script` with `value`; a build that lost
 // it must not start (the bridge would not say what the shell decided).
 void fill_placeholder(std::string& script, std::string_view placeholder, std::string_view value) {
   const auto at = script.find(placeholder);
   if (at == std::string::npos)
-    g_error("the bridge script has no %.*s placeholder", static_cast<int>(placeholder.size()),
+    g_error("the page script has no %.*s placeholder", static_cast<int>(placeholder.size()),
             placeholder.data());
   script.replace(at, placeholder.size(), value);
 }
@@ -44,6 +47,10 @@ std::string_view drag_region_script() { return page_scripts::drag_region_js; }
 
 std::string_view opener_link_script() { return page_scripts::opener_links_js; }
 
-std::string_view startup_probe_script() { return page_scripts::startup_probe_js; }
+std::string startup_probe_script(unsigned hold_ms) {
+  std::string script(page_scripts::startup_probe_js);
+  fill_placeholder(script, kProbeHoldPlaceholder, std::to_string(hold_ms));
+  return script;
+}
 
 }  // namespace vorlane::shell

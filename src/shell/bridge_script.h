@@ -28,7 +28,8 @@ std::string_view drag_region_script();
 std::string_view opener_link_script();
 
 // Reports the page's "vorlane:" performance marks to the "vorlaneProbe"
-// handler (start-up measurement only; startup_probe.js).
-std::string_view startup_probe_script();
+// handler (start-up measurement only; startup_probe.js); with `hold_ms`
+// above 0 the page then keeps its first frame on screen that long.
+std::string startup_probe_script(unsigned hold_ms);
 
 }  // namespace vorlane::shell

@@ -19,10 +19,14 @@ struct LaunchOptions {
   // VORLANE_OPENER_LOG (automation only): the file that records, instead of
   // opening them, the addresses handed to the desktop's opener.
   std::optional<std::string> opener_log;
-  // VORLANE_STARTUP_PROBE=1: print the time of the page's first frame.
+  // VORLANE_STARTUP_PROBE=1: print the time of each start-up step, up to
+  // the App's first rendered frame.
   bool startup_probe = false;
-  // VORLANE_STARTUP_PROBE_EXIT=1 (with the probe): quit after printing it.
+  // VORLANE_STARTUP_PROBE_EXIT=1 (with the probe): quit after the App's first frame.
   bool startup_probe_exit = false;
+  // VORLANE_STARTUP_PROBE_HOLD=1 (with the probe): the page holds its first
+  // frame (the start-up shell) on screen this long, for a screenshot.
+  unsigned startup_probe_hold_ms = 0;
   // The largest bridge message and reply, in characters: normally
   // kMaxBridgeMessageLength; VORLANE_BRIDGE_MESSAGE_LIMIT (automation only,
   // a smaller positive whole number) lowers it, so tests reach the limit

@@ -315,12 +315,14 @@ void Shell::on_window_destroyed(AppWindow& window) {
 }
 
 void Shell::on_startup_mark(std::string_view name, double late_ms) {
-  if (first_frame_reported_ || !options_.startup_probe) return;
+  if (app_rendered_reported_ || !options_.startup_probe) return;
   std::printf("%.*s %.0f\n", static_cast<int>(name.size()), name.data(),
               milliseconds_since_process_start() - late_ms);
   std::fflush(stdout);
-  if (name != "vorlane:first-frame") return;
-  first_frame_reported_ = true;
+  // The start-up shell's frame comes first; the measurement ends with the
+  // App's first rendered frame.
+  if (name != "vorlane:app-rendered") return;
+  app_rendered_reported_ = true;
   if (options_.startup_probe_exit) g_application_quit(G_APPLICATION(application_.get()));
 }
 

@@ -104,8 +104,8 @@ class Shell {
 
   // Start-up measurement only: prints a named step of the start-up with the
   // time since the process began, less `late_ms` for a step reported that
-  // long after it happened; the page's first frame ends the measurement (and
-  // the program, when asked to quit after it).
+  // long after it happened; the App's first rendered frame ends the
+  // measurement (and the program, when asked to quit after it).
   void on_startup_mark(std::string_view name, double late_ms = 0);
 
  private:
@@ -132,7 +132,7 @@ class Shell {
   std::unique_ptr<DialogQueue> dialog_queue_;
   std::unique_ptr<ColorSchemeFollower> color_scheme_;
   bool main_window_opened_ = false;
-  bool first_frame_reported_ = false;
+  bool app_rendered_reported_ = false;
   bool main_view_handed_to_automation_ = false;
   // Events for the main page that wait until it listens for them.
   std::vector<std::pair<std::string, Json>> held_events_;

@@ -1,7 +1,13 @@
 import { act } from '@testing-library/react';
 import type { Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { bootstrap as runBootstrap, isVisualPreviewPage, type EntryModules } from './bootstrap';
+import {
+  bootstrap as runBootstrap,
+  bootstrapMarks,
+  isVisualPreviewPage,
+  type EntryModules,
+} from './bootstrap';
+import { applyLoadedSettings, renderApp } from './application';
 import { resetSettingsForTests, settingsSnapshot } from '../base/settings';
 import { installFakeBridge, type FakeBridge } from '../platform/testing/fakeBridge';
 
@@ -19,6 +25,8 @@ function fakeModules(seen: string[]): EntryModules {
     loadApp: vi.fn(async () => {
       seen.push('app-loaded');
       return {
+        applyLoadedSettings,
+        renderApp,
         App: () => {
           const root = document.documentElement;
           seen.push(
@@ -139,6 +147,47 @@ describe('bootstrap', () => {
     const event = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });
     document.getElementById('root')!.dispatchEvent(event);
     expect(event.defaultPrevented).toBe(true);
+  });
+
+  it("marks the start-up shell's frame before the application arrives, then the App's", async () => {
+    bridge = installFakeBridge(() => ({}));
+    performance.clearMarks();
+    performance.clearMeasures();
+    const frames: FrameRequestCallback[] = [];
+    vi.stubGlobal('requestAnimationFrame', (callback: FrameRequestCallback) =>
+      frames.push(callback),
+    );
+    const runFrames = () => frames.splice(0).forEach((callback) => callback(performance.now()));
+    const marked = () =>
+      Object.values(bootstrapMarks).filter((name) => performance.getEntriesByName(name).length);
+    document.getElementById('root')!.innerHTML = '<div class="startup-shell"></div>';
+    let arrive: () => void = () => {};
+    const modules = fakeModules([]);
+    const load = modules.loadApp;
+    modules.loadApp = () => new Promise((resolve) => (arrive = () => resolve(load())));
+    try {
+      const started = bootstrap(modules);
+      runFrames();
+      expect(marked()).toEqual([bootstrapMarks.start, bootstrapMarks.firstFrame]);
+      expect(document.querySelector('.startup-shell')).not.toBeNull();
+
+      arrive();
+      await started;
+      expect(marked()).toEqual([
+        bootstrapMarks.start,
+        bootstrapMarks.settingsReady,
+        bootstrapMarks.firstFrame,
+      ]);
+      // The App's frame is asked for once its render is in the page.
+      expect(frames).toHaveLength(0);
+      await vi.waitFor(() => expect(frames).toHaveLength(1));
+      expect(document.querySelector('.startup-shell')).toBeNull();
+      runFrames();
+      expect(marked()).toEqual(Object.values(bootstrapMarks));
+      expect(performance.getEntriesByName(bootstrapMarks.firstFrame)).toHaveLength(1);
+    } finally {
+      vi.unstubAllGlobals();
+    }
   });
 
   it('leaves a failed application load to the caller and keeps the start-up shell', async () => {

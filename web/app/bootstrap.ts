@@ -2,26 +2,46 @@
 // then either the diagram/formula viewer or the main application, whose code
 // and settings are loaded side by side so the first render already has the
 // user's language, themes and editor variables.
-import { createElement, StrictMode, type ComponentType } from 'react';
-import { createRoot, type Root } from 'react-dom/client';
-import { applyBootstrapTheme, applyColorTheme, applyMarkdownTheme } from '../settings/index';
-import { getLocale, setLocale } from '../base/messages';
+//
+// This module is the page's entry chunk, evaluated before the start-up shell
+// can be painted, so it imports only what the first four steps and the
+// settings load need. The UI library, the App and everything that applies
+// the loaded settings arrive with the application module (application.ts).
+import type { ComponentType } from 'react';
+import type { Root } from 'react-dom/client';
 import { installIdleCallbackShim } from '../base/idleCallbackShim';
 import { applyPlatformClass } from '../base/platformDetection';
-import { applyEditorCssVars, loadSettings } from '../base/settings';
+import { loadSettings } from '../base/settings';
+import { applyBootstrapTheme } from '../settings/colorTheme';
 
 export const bootstrapMarks = {
   start: 'vorlane:bootstrap-start',
   settingsReady: 'vorlane:settings-ready',
   appRendered: 'vorlane:app-rendered',
   measure: 'vorlane:bootstrap-to-render',
-  /** Watched by the shell's start-up probe and the start-up benchmark. */
+  /**
+   * The first frame of the page: in the main window the start-up shell's,
+   * in a viewer window the viewer's first drawing. Watched by the shell's
+   * start-up probe and the benchmarks.
+   */
   firstFrame: 'vorlane:first-frame',
 } as const;
 
+/** The main window's application, as the lazily loaded module offers it. */
+export interface ApplicationModule {
+  App: ComponentType;
+  /** Applies everything the loaded settings decide, in start-up order. */
+  applyLoadedSettings: () => void;
+  /**
+   * Renders `App` into `container` in strict mode and calls `onCommitted`
+   * once the first render is in the page; the root lives as long as the page.
+   */
+  renderApp: (container: HTMLElement, App: ComponentType, onCommitted: () => void) => Root;
+}
+
 /** How the bootstrap reaches the two page kinds; swapped in tests. */
 export interface EntryModules {
-  loadApp: () => Promise<{ App: ComponentType }>;
+  loadApp: () => Promise<ApplicationModule>;
   loadVisualPreview: () => Promise<{ bootstrapVisualPreview: () => void | Promise<void> }>;
 }
 
@@ -63,15 +83,6 @@ function afterNextFrame(callback: () => void): void {
   else setTimeout(callback, 0);
 }
 
-/** Applies everything the loaded settings decide, in start-up order. */
-export function applyLoadedSettings(): void {
-  applyPlatformClass();
-  setLocale(getLocale());
-  applyColorTheme();
-  applyEditorCssVars();
-  applyMarkdownTheme();
-}
-
 /**
  * Runs the start-up once per page load and resolves with the application's
  * React root (null on a viewer page), which lives as long as the page.
@@ -88,21 +99,37 @@ export async function bootstrap(modules: EntryModules): Promise<Root | null> {
     return null;
   }
 
-  const [{ App }] = await Promise.all([modules.loadApp(), loadSettings()]);
+  // The start-up shell (plain markup, the remembered theme's colours) is
+  // what the first frame shows. The settings are asked for at once (a
+  // message to the shell, not a fetch); the application's chunks are fetched
+  // only once that frame is on its way: WebKit holds the first paint of a
+  // page this empty until its load has finished, and fetches started now
+  // would count as part of the load (measured: 20-30 ms later).
+  const settings = loadSettings();
+  const loadingApp = new Promise<ApplicationModule>((resolve, reject) =>
+    afterNextFrame(() => {
+      mark(bootstrapMarks.firstFrame);
+      modules.loadApp().then(resolve, reject);
+    }),
+  );
+  const [application] = await Promise.all([loadingApp, settings]);
   mark(bootstrapMarks.settingsReady);
-  applyLoadedSettings();
+  application.applyLoadedSettings();
 
   const container = document.getElementById('root');
   if (!container) throw new Error('the page has no #root element');
-  const root = createRoot(container);
-  root.render(createElement(StrictMode, null, createElement(App)));
-
-  afterNextFrame(() => {
-    mark(bootstrapMarks.appRendered);
-    if (typeof performance !== 'undefined' && typeof performance.measure === 'function') {
-      performance.measure(bootstrapMarks.measure, bootstrapMarks.start, bootstrapMarks.appRendered);
-    }
-    mark(bootstrapMarks.firstFrame);
-  });
-  return root;
+  // React renders when it gets to it, not in this call: the App's frame is
+  // the one after its first render is in the page.
+  return application.renderApp(container, application.App, () =>
+    afterNextFrame(() => {
+      mark(bootstrapMarks.appRendered);
+      if (typeof performance !== 'undefined' && typeof performance.measure === 'function') {
+        performance.measure(
+          bootstrapMarks.measure,
+          bootstrapMarks.start,
+          bootstrapMarks.appRendered,
+        );
+      }
+    }),
+  );
 }

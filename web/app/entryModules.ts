@@ -1,8 +1,9 @@
 // Where the bootstrap finds the two kinds of page. Each is a separate chunk,
-// so a viewer window never loads the application.
+// so a viewer window never loads the application, and neither is part of
+// the entry chunk that runs before the start-up shell is painted.
 import type { EntryModules } from './bootstrap';
 
 export const entryModules: EntryModules = {
-  loadApp: () => import('./App'),
+  loadApp: () => import('./application'),
   loadVisualPreview: () => import('../editor/visualPreview'),
 };

@@ -49,11 +49,20 @@ export function TabBar({
   const [menu, setMenu] = useState<TabMenu | null>(null);
   const idsKey = tabs.map((tab) => tab.id).join('\n');
 
-  // Keep the selected tab in view whenever the selection or the set of tabs changes.
+  // Keep the selected tab in view whenever the selection or the set of tabs
+  // changes. A list that has just mounted starts scrolled to its first tab,
+  // so with that one selected there is nothing to scroll, and asking would
+  // lay out the whole window before its first frame (most of the App's first
+  // frame, measured).
+  const mounted = useRef(false);
+  const firstId = tabs[0]?.id;
   useLayoutEffect(() => {
+    const justMounted = !mounted.current;
+    mounted.current = true;
+    if (justMounted && firstId === activeId) return;
     const selected = listRef.current?.querySelector<HTMLElement>('.document-tab.is-active');
     selected?.scrollIntoView?.({ block: 'nearest', inline: 'nearest' });
-  }, [activeId, idsKey]);
+  }, [activeId, idsKey, firstId]);
 
   // The menu belongs to its tab: gone with it.
   const menuTabExists = menu !== null && tabs.some((tab) => tab.id === menu.tabId);

@@ -243,6 +243,29 @@ describe('TabBar', () => {
     expect(p.onCloseMany).toHaveBeenCalledWith([tabs[0].id, tabs[2].id]);
   });
 
+  it('scrolls the selected tab into view, but not the first one of a list just mounted', () => {
+    const scrolled = vi.fn();
+    const original = HTMLElement.prototype.scrollIntoView;
+    HTMLElement.prototype.scrollIntoView = function (this: HTMLElement) {
+      scrolled(this.textContent);
+    };
+    try {
+      const p = props();
+      const { rerender, unmount } = render(<TabBar {...p} />);
+      expect(scrolled).not.toHaveBeenCalled();
+      rerender(<TabBar {...p} activeId={tabs[2].id} />);
+      rerender(<TabBar {...p} activeId={tabs[0].id} />);
+      expect(scrolled.mock.calls).toEqual([['three.md●'], ['one.md']]);
+      unmount();
+
+      scrolled.mockClear();
+      render(<TabBar {...p} activeId={tabs[1].id} />);
+      expect(scrolled.mock.calls).toEqual([['Untitled●']]);
+    } finally {
+      HTMLElement.prototype.scrollIntoView = original;
+    }
+  });
+
   it('drops the menu when its tab goes away', () => {
     const p = props();
     const { rerender } = render(<TabBar {...p} />);
