@@ -61,7 +61,8 @@ LaunchOptions read_launch_options() {
   }
   options.startup_probe = flag("VORLANE_STARTUP_PROBE");
   options.startup_probe_exit = options.startup_probe && flag("VORLANE_STARTUP_PROBE_EXIT");
-  if (options.startup_probe && flag("VORLANE_STARTUP_PROBE_HOLD")) options.startup_probe_hold_ms = 3000;
+  if (options.startup_probe && flag("VORLANE_STARTUP_PROBE_HOLD"))
+    options.startup_probe_hold_ms = 3000;
   return options;
 }
 
