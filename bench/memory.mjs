@@ -17,9 +17,10 @@ import { launchProgram, loadGenerator } from './launch.mjs';
 import { memoryByKind } from './processes.mjs';
 
 const rounds = Number(process.argv[2] ?? 3);
-// Long enough for WebKit's allocator to give back what the open freed
-// (it does so on a timer, about ten seconds after).
-const settleMs = Number(process.argv[3] ?? 20) * 1000;
+// Past WebKit's first memory check in the web process (30 s after it
+// starts), where it gives back its cheap caches and free pages; the UI
+// process's allocator gives back what the open freed about ten seconds after.
+const settleMs = Number(process.argv[3] ?? 35) * 1000;
 const kinds = ['ui', 'web', 'network'];
 
 const env = { ...process.env };
