@@ -30,10 +30,14 @@ const firstFrame = {
 /**
  * Starts `kind` ("vorlane" or "minimal") with `args` and a fresh home;
  * resolves at its first frame with { child, home, wall (ms from spawn),
- * reported (ms by its own clock), output, stop() }. With `exitAfterFrame`
- * the program quits by itself after the first frame.
+ * reported (ms by its own clock), output, errors, stop() }. With `exitAfterFrame`
+ * the program quits by itself after the first frame; with `keepErrors` what
+ * it and its web processes print on stderr is kept for `errors()`.
  */
-export function launchProgram(kind, { args = [], env = process.env, exitAfterFrame = false } = {}) {
+export function launchProgram(
+  kind,
+  { args = [], env = process.env, exitAfterFrame = false, keepErrors = false } = {},
+) {
   const probe = firstFrame[kind];
   const home = mkdtempSync(join(tmpdir(), 'vorlane-bench-'));
   const started = process.hrtime.bigint();
@@ -52,7 +56,7 @@ export function launchProgram(kind, { args = [], env = process.env, exitAfterFra
       ...probe.env,
       ...(exitAfterFrame ? probe.exitEnv : {}),
     },
-    stdio: ['ignore', 'pipe', 'ignore'],
+    stdio: ['ignore', 'pipe', keepErrors ? 'pipe' : 'ignore'],
   });
   const removeHome = () => {
     // The web processes may still hold files in the home for a moment;
@@ -69,6 +73,8 @@ export function launchProgram(kind, { args = [], env = process.env, exitAfterFra
     await exited;
     removeHome();
   };
+  let errors = '';
+  child.stderr?.on('data', (chunk) => (errors += chunk));
   return new Promise((resolve, reject) => {
     let output = '';
     let settled = false;
@@ -80,7 +86,15 @@ export function launchProgram(kind, { args = [], env = process.env, exitAfterFra
       settled = true;
       clearTimeout(timer);
       const wall = Number(process.hrtime.bigint() - started) / 1e6;
-      resolve({ child, home, wall, reported: Number(match[1]), output: () => output, stop });
+      resolve({
+        child,
+        home,
+        wall,
+        reported: Number(match[1]),
+        output: () => output,
+        errors: () => errors,
+        stop,
+      });
     });
     child.once('exit', () => {
       clearTimeout(timer);

@@ -5,8 +5,9 @@
 // figure printed as its median with the range over the rounds. The anonymous
 // part ("own") is what the program itself holds; the rest is shared
 // libraries and fonts, whose share moves with whatever else runs on the
-// machine, so the total is the noisier figure. Starts its own Xvfb when no
-// display is set.
+// machine, so the total is the noisier figure. The page's script heap is
+// the size the script engine logged after its last collection in the
+// page's process (JSC_logGC). Starts its own Xvfb when no display is set.
 //
 //   node bench/memory.mjs [rounds] [settle-seconds]
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
@@ -31,12 +32,29 @@ if (!env.DISPLAY) {
   env.DISPLAY = started.display;
 }
 
-/** Memory by process kind of `kind` started with `args`, after `settleMs` of idling. */
+/**
+ * The script heap in MB after the last collection of the largest heap in
+ * `log` (the page's; workers have their own, smaller ones); 0 without one.
+ */
+function scriptHeapMegabytes(log) {
+  const lastByHeap = new Map();
+  for (const [, heap, kilobytes] of log.matchAll(/\[GC<(0x[0-9a-f]+)>: .*=> (\d+)kb, p=/g))
+    lastByHeap.set(heap, Number(kilobytes) / 1024);
+  return Math.max(0, ...lastByHeap.values());
+}
+
+/** Memory by process kind and the script heap of `kind` started with `args`, after `settleMs` of idling. */
 async function measure(kind, args = []) {
-  const running = await launchProgram(kind, { args, env });
+  const running = await launchProgram(kind, {
+    args,
+    env: { ...env, JSC_logGC: '1' },
+    keepErrors: true,
+  });
   try {
     await new Promise((resolve) => setTimeout(resolve, settleMs));
-    return memoryByKind(running.child.pid);
+    const memory = memoryByKind(running.child.pid);
+    memory.scriptHeap = scriptHeapMegabytes(running.errors());
+    return memory;
   } finally {
     await running.stop();
   }
@@ -50,7 +68,7 @@ const median = (values) => {
 /** "median (min–max)" of `values`, with `digits` decimals. */
 const spread = (values, digits = 0) =>
   `${median(values).toFixed(digits)} (${Math.min(...values).toFixed(digits)}–${Math.max(...values).toFixed(digits)})`;
-const total = (memory, field) => Object.values(memory).reduce((sum, kind) => sum + kind[field], 0);
+const total = (memory, field) => kinds.reduce((sum, kind) => sum + (memory[kind]?.[field] ?? 0), 0);
 
 const folder = mkdtempSync(join(tmpdir(), 'vorlane-bench-memory-'));
 try {
@@ -76,7 +94,8 @@ try {
   );
   console.log(
     `  ${''.padEnd(26)} ${'all'.padEnd(14)} ${'× minimal'.padEnd(18)} ${'own (anon)'.padEnd(14)} ` +
-      kinds.map((kind) => `${kind} (own)`.padEnd(22)).join(' '),
+      kinds.map((kind) => `${kind} (own)`.padEnd(14)).join(' ') +
+      ' script heap',
   );
   const baseline = results[0];
   for (const [index, state] of states.entries()) {
@@ -87,15 +106,26 @@ try {
     const perKind = kinds.map((kind) => {
       const pss = runs.map((memory) => memory[kind]?.pss ?? 0);
       const anon = runs.map((memory) => memory[kind]?.anon ?? 0);
-      return `${median(pss).toFixed(0)} (${median(anon).toFixed(0)})`.padEnd(22);
+      return `${median(pss).toFixed(0)} (${median(anon).toFixed(0)})`.padEnd(14);
     });
     console.log(
       `  ${state.name.padEnd(26)} ${spread(runs.map((memory) => total(memory, 'pss'))).padEnd(14)} ` +
         `${spread(ratios, 2).padEnd(18)} ${spread(runs.map((memory) => total(memory, 'anon'))).padEnd(14)} ` +
-        perKind.join(' '),
+        perKind.join(' ') +
+        ` ${spread(
+          runs.map((memory) => memory.scriptHeap),
+          1,
+        )}`,
     );
   }
-  console.log('  aim: the 1 MB document ≤ 1.5× the minimal program');
+  const oneMegabyte = results[states.findIndex((state) => state.name === '1 MB document')];
+  const ratioOf = (field) =>
+    median(
+      oneMegabyte.map((memory, round) => total(memory, field) / total(baseline[round], field)),
+    );
+  console.log(
+    `  aim: the 1 MB document ≤ 1.5× the minimal program: all ${ratioOf('pss').toFixed(2)}×, own ${ratioOf('anon').toFixed(2)}×`,
+  );
 } finally {
   rmSync(folder, { recursive: true, force: true });
   xvfb?.kill();
