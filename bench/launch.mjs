@@ -39,7 +39,9 @@ const firstFrame = {
  * arrivals (each step's name to the ms from spawn when its line arrived),
  * stop() }. With `exitAfterFrame` the program quits by itself then. With
  * `holdFirstFrame` the program keeps its first frame on screen for a few
- * seconds, and `onStep(name, wallMs)` sees each step as it arrives.
+ * seconds, and `onStep(name, wallMs)` sees each step as it arrives. With
+ * `keepErrors` what it and its web processes print on stderr is kept for
+ * `errors()`.
  */
 export function launchProgram(
   kind,
@@ -50,6 +52,7 @@ export function launchProgram(
     holdFirstFrame = false,
     home: givenHome,
     onStep = () => {},
+    keepErrors = false,
   } = {},
 ) {
   const probe = firstFrame[kind];
@@ -71,7 +74,7 @@ export function launchProgram(
       ...(exitAfterFrame ? probe.exitEnv : {}),
       ...(holdFirstFrame ? probe.holdEnv : {}),
     },
-    stdio: ['ignore', 'pipe', 'ignore'],
+    stdio: ['ignore', 'pipe', keepErrors ? 'pipe' : 'ignore'],
   });
   const removeHome = () => {
     if (givenHome) return;
@@ -89,6 +92,8 @@ export function launchProgram(
     await exited;
     removeHome();
   };
+  let errors = '';
+  child.stderr?.on('data', (chunk) => (errors += chunk));
   return new Promise((resolve, reject) => {
     let output = '';
     let settled = false;
@@ -116,6 +121,7 @@ export function launchProgram(
         reported: Number(match[1]),
         output: () => output,
         arrivals,
+        errors: () => errors,
         stop,
       });
     });

@@ -68,16 +68,43 @@ export async function idleCpuPercent(pid, seconds) {
   return (100 * used) / wall;
 }
 
-/** The summed PSS of the tree of `pid`, in MB (smaps_rollup; 0 for unreadable ones). */
-export function pssMegabytes(pid) {
-  let kilobytes = 0;
+/**
+ * What each kind of process in the tree of `pid` costs: PSS and its
+ * anonymous part (the program's own memory: heaps, JIT code, buffers; the
+ * rest is shared libraries and fonts, whose share depends on what else runs
+ * on the machine), in MB, summed by kind: "ui" (`pid` itself), "web",
+ * "network" and "other" (helpers, e.g. a sandbox). Unreadable processes
+ * count as 0.
+ */
+export function memoryByKind(pid) {
+  const kinds = {};
   for (const member of processTree(pid)) {
+    let rollup;
+    let name;
     try {
-      const rollup = readFileSync(`/proc/${member}/smaps_rollup`, 'utf8');
-      kilobytes += Number(/^Pss:\s+(\d+) kB/m.exec(rollup)?.[1] ?? 0);
+      rollup = readFileSync(`/proc/${member}/smaps_rollup`, 'utf8');
+      name = readFileSync(`/proc/${member}/comm`, 'utf8').trim();
     } catch {
-      // ended meanwhile, or not ours to read
+      continue; // ended meanwhile, or not ours to read
     }
+    const kilobytes = (field) =>
+      Number(new RegExp(`^${field}:\\s+(\\d+) kB`, 'm').exec(rollup)?.[1] ?? 0);
+    const kind =
+      member === pid
+        ? 'ui'
+        : name.startsWith('WebKitWebProc')
+          ? 'web'
+          : name.startsWith('WebKitNetwork')
+            ? 'network'
+            : 'other';
+    kinds[kind] ??= { pss: 0, anon: 0 };
+    kinds[kind].pss += kilobytes('Pss') / 1024;
+    kinds[kind].anon += kilobytes('Pss_Anon') / 1024;
   }
-  return kilobytes / 1024;
+  return kinds;
+}
+
+/** The summed PSS of the tree of `pid`, in MB (0 for unreadable processes). */
+export function pssMegabytes(pid) {
+  return Object.values(memoryByKind(pid)).reduce((sum, kind) => sum + kind.pss, 0);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/startup_file.h"
+#include "core/process_heap.h"
 #include "core/process_signals.h"
 #include "shell/gobject_ptr.h"
 #include "shell/gtk_shell_host.h"
@@ -19,6 +20,8 @@ namespace vorlane::shell {
 
 int run(int argc, char** argv) {
   ignore_file_size_signal();
+  if (!return_large_blocks_to_system())
+    std::fprintf(stderr, "vorlane: the allocator refused to return large blocks when freed\n");
 
   // 1–2. The arguments as given and the file they ask to open.
   std::vector<std::string> arguments(argv, argv + argc);

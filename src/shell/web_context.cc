@@ -1,12 +1,28 @@
 #include "shell/web_context.h"
 
+#include <unistd.h>
+
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
+#include "shell/logic/memory_release.h"
 #include "shell/schemes.h"
 
 namespace vorlane::shell {
+
+namespace {
+
+// The machine's memory in MiB; 0 when the system does not say.
+std::uint64_t physical_megabytes() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long page_size = ::sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || page_size <= 0) return 0;
+  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size) >> 20;
+}
+
+}  // namespace
 
 GObjectPtr<WebKitWebContext> create_web_context(ShellConfig& config, bool allow_automation,
                                                 PagePostHandler post_handler) {
@@ -17,8 +33,19 @@ GObjectPtr<WebKitWebContext> create_web_context(ShellConfig& config, bool allow_
   GObjectPtr<WebKitWebsiteDataManager> data_manager =
       GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
           "base-data-directory", data_dir.get(), "base-cache-directory", cache_dir.get(), nullptr));
-  GObjectPtr<WebKitWebContext> context = GObjectPtr<WebKitWebContext>::adopt(
-      webkit_web_context_new_with_website_data_manager(data_manager.get()));
+  // WebKit's cheap release of caches and free pages runs in the web
+  // processes at every check once they hold more than a few dozen megabytes
+  // (shell/logic/memory_release.h).
+  const MemoryReleaseThresholds thresholds = web_process_release_thresholds(physical_megabytes());
+  WebKitMemoryPressureSettings* release = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(release, thresholds.limit_megabytes);
+  webkit_memory_pressure_settings_set_strict_threshold(release, thresholds.strict_fraction);
+  webkit_memory_pressure_settings_set_conservative_threshold(release,
+                                                             thresholds.conservative_fraction);
+  GObjectPtr<WebKitWebContext> context = GObjectPtr<WebKitWebContext>::adopt(WEBKIT_WEB_CONTEXT(
+      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager.get(),
+                   "memory-pressure-settings", release, nullptr)));
+  webkit_memory_pressure_settings_free(release);
 
   // Everything is served from memory or local files: no HTTP cache to fill.
   webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);

@@ -1,0 +1,40 @@
+// When the web processes give back memory they can do without.
+//
+// WebKit checks a web process's memory every 30 seconds against a limit
+// (the machine's memory, at most 3 GiB). Past a "conservative" fraction of
+// it the process drops what it can rebuild cheaply: font, glyph and style
+// caches, and the free pages its allocators still hold; past the "strict"
+// fraction it also drops compiled script code and collects garbage at once.
+// By default the first starts at a third of the limit, a gigabyte on most
+// machines, which the page never reaches: what it frees stays held for the
+// whole session. The window shows one long-lived page, so the cheap release
+// runs at every check once the process holds more than a few dozen
+// megabytes; the strict one keeps WebKit's own threshold, since dropping
+// compiled code would make typing slower after every check.
+#pragma once
+
+#include <cstdint>
+
+namespace vorlane::shell {
+
+// Above this the cheap release runs at every check (the welcome page alone
+// holds about twice as much).
+inline constexpr unsigned kReleaseCachesAboveMegabytes = 32;
+
+// WebKit's own values: the largest limit and the strict fraction.
+inline constexpr unsigned kMaxMemoryLimitMegabytes = 3072;
+inline constexpr double kStrictReleaseFraction = 0.5;
+
+struct MemoryReleaseThresholds {
+  unsigned limit_megabytes;
+  double conservative_fraction;  // of the limit: cheap release
+  double strict_fraction;        // of the limit: code and garbage too
+};
+
+// The thresholds for a machine with `ram_megabytes` of memory (0 when
+// unknown: the largest limit). The limit is WebKit's own; the conservative
+// fraction stands for kReleaseCachesAboveMegabytes, kept below the strict
+// fraction (on a machine with less than 64 MiB it is half of it).
+MemoryReleaseThresholds web_process_release_thresholds(std::uint64_t ram_megabytes);
+
+}  // namespace vorlane::shell
