@@ -133,19 +133,48 @@ function cleanedHeadingText(written: string): CleanedHeadingText {
   return cleaned;
 }
 
+/** What the written texts of a list of sites were named: cleaned text and anchor, or null where dropped. */
+interface SiteNames {
+  written: readonly string[];
+  names: readonly ({ text: string; anchor: string } | null)[];
+}
+
+// The names of the last list named. A heading's anchor depends on every
+// heading before it, so one list is named as a whole; but after most edits
+// the written texts are the same ones in the same order (only lines moved),
+// and their names are then the same too.
+let lastNames: SiteNames | null = null;
+
+function sameWrittenTexts(sites: readonly HeadingSite[], written: readonly string[]): boolean {
+  if (sites.length !== written.length) return false;
+  for (let i = 0; i < sites.length; i += 1) if (sites[i].text !== written[i]) return false;
+  return true;
+}
+
+function nameSites(sites: readonly HeadingSite[]): SiteNames {
+  if (lastNames && sameWrittenTexts(sites, lastNames.written)) return lastNames;
+  const allocate = createAnchorAllocator();
+  const names = sites.map((site) => {
+    const { text, slug } = cleanedHeadingText(site.text);
+    return text === '' ? null : { text, anchor: allocate(slug) };
+  });
+  lastNames = { written: sites.map((site) => site.text), names };
+  return lastNames;
+}
+
 /**
  * The outline's headings from found sites: texts cleaned
  * (`cleanHeadingText`), headings whose cleaned text is empty dropped, each
  * given its unique anchor in order.
  */
 export function headingsFromSites(sites: readonly HeadingSite[]): Heading[] {
-  const allocate = createAnchorAllocator();
+  const { names } = nameSites(sites);
   const headings: Heading[] = [];
-  for (const site of sites) {
-    const { text, slug } = cleanedHeadingText(site.text);
-    if (text === '') continue;
-    headings.push({ level: site.level, text, line: site.line, anchor: allocate(slug) });
-  }
+  sites.forEach((site, index) => {
+    const name = names[index];
+    if (name)
+      headings.push({ level: site.level, text: name.text, line: site.line, anchor: name.anchor });
+  });
   return headings;
 }
 
