@@ -6,6 +6,8 @@ import {
   extractHeadings,
   findHeadingLine,
   headingSlug,
+  headingsFromSites,
+  type HeadingSite,
 } from './headings';
 
 describe('parseFrontMatter', () => {
@@ -122,6 +124,45 @@ describe('extractHeadings', () => {
       'a-1-2',
     ]);
     expect(extractHeadings('# A 1\n# A\n# A\n').map((h) => h.anchor)).toEqual(['a-1', 'a', 'a-2']);
+  });
+});
+
+describe('headingsFromSites after earlier lists', () => {
+  const sites = (written: string[], lineShift = 0, level = 1): HeadingSite[] =>
+    written.map((text, index) => ({ level, text, line: index + 1 + lineShift }));
+  const summary = (list: HeadingSite[]) =>
+    headingsFromSites(list).map((h) => `${h.level} ${h.line} ${h.text} #${h.anchor}`);
+
+  // Each list is named right after the one before it in the table, and must
+  // name as a list named on its own does.
+  const sequence: [string, HeadingSite[], string[]][] = [
+    [
+      'a first list',
+      sites(['A', '`A`', '...', '']),
+      ['1 1 A #a', '1 2 A #a-1', '1 3 ... #section'],
+    ],
+    [
+      'the same texts moved and re-levelled',
+      sites(['A', '`A`', '...', ''], 5, 2),
+      ['2 6 A #a', '2 7 A #a-1', '2 8 ... #section'],
+    ],
+    ['a text changed', sites(['A', 'B', '...', '']), ['1 1 A #a', '1 2 B #b', '1 3 ... #section']],
+    [
+      'the order changed',
+      sites(['B', 'A', '...', '']),
+      ['1 1 B #b', '1 2 A #a', '1 3 ... #section'],
+    ],
+    ['one heading fewer', sites(['B', 'A', '...']), ['1 1 B #b', '1 2 A #a', '1 3 ... #section']],
+    [
+      'an empty text that was not empty',
+      sites(['B', '**', '...']),
+      ['1 1 B #b', '1 3 ... #section'],
+    ],
+    ['no headings', [], []],
+  ];
+
+  it('names each list as it stands', () => {
+    for (const [name, list, names] of sequence) expect(summary(list), name).toEqual(names);
   });
 });
 

@@ -5,6 +5,7 @@
 // is unique within the document.
 import { BlockScanner } from './blockScanner';
 import { frontMatterLineCount } from './frontMatter';
+import { HeadingNamer, type CleanedText } from './headingNames';
 
 export interface Heading {
   level: number;
@@ -43,24 +44,6 @@ export function headingSlug(text: string): string {
     .trim()
     .replace(/\s+/g, '-')
     .replace(/-+/g, '-');
-}
-
-/** Hands out unique anchors: a taken "slug-n" raises n until the anchor is free. */
-function createAnchorAllocator(): (slug: string) => string {
-  const nextSuffix = new Map<string, number>();
-  const used = new Set<string>();
-  return (slug) => {
-    const base = slug === '' ? 'section' : slug;
-    let suffix = nextSuffix.get(base) ?? 0;
-    let anchor = suffix === 0 ? base : `${base}-${suffix}`;
-    while (used.has(anchor)) {
-      suffix += 1;
-      anchor = `${base}-${suffix}`;
-    }
-    used.add(anchor);
-    nextSuffix.set(base, suffix + 1);
-    return anchor;
-  };
 }
 
 /** A heading as a scan finds it, before its text is cleaned and its anchor given. */
@@ -108,21 +91,15 @@ export function scanHeadingSites(lines: Iterable<string>, firstLine = 1): Headin
   return sites;
 }
 
-/** A heading text as written, cleaned and made a slug. */
-interface CleanedHeadingText {
-  text: string;
-  slug: string;
-}
-
 // Cleaning a heading's text takes several regular-expression passes; a
 // large document has thousands of headings and the outline reads them all
 // after every pause in typing, while an edit changes one or two. So each
 // written text's cleaning is kept, up to a bound past which the memory is
 // simply started afresh.
-const cleanedTexts = new Map<string, CleanedHeadingText>();
+const cleanedTexts = new Map<string, CleanedText>();
 const cleanedTextLimit = 50_000;
 
-function cleanedHeadingText(written: string): CleanedHeadingText {
+function cleanedHeadingText(written: string): CleanedText {
   let cleaned = cleanedTexts.get(written);
   if (cleaned === undefined) {
     const text = cleanHeadingText(written);
@@ -133,19 +110,24 @@ function cleanedHeadingText(written: string): CleanedHeadingText {
   return cleaned;
 }
 
+// The names of the last list of headings named, kept so that the next list
+// (after an edit, mostly the same) is named only where it differs.
+const namer = new HeadingNamer(cleanedHeadingText);
+
 /**
  * The outline's headings from found sites: texts cleaned
  * (`cleanHeadingText`), headings whose cleaned text is empty dropped, each
- * given its unique anchor in order.
+ * given its unique anchor in order ("slug", then "slug-1", ... past the
+ * ones taken; "section" for an empty slug).
  */
 export function headingsFromSites(sites: readonly HeadingSite[]): Heading[] {
-  const allocate = createAnchorAllocator();
+  const names = namer.name(sites.map((site) => site.text));
   const headings: Heading[] = [];
-  for (const site of sites) {
-    const { text, slug } = cleanedHeadingText(site.text);
-    if (text === '') continue;
-    headings.push({ level: site.level, text, line: site.line, anchor: allocate(slug) });
-  }
+  sites.forEach((site, index) => {
+    const name = names[index];
+    if (name)
+      headings.push({ level: site.level, text: name.text, line: site.line, anchor: name.anchor });
+  });
   return headings;
 }
 

@@ -21,6 +21,7 @@ import {
   type HeadingSite,
 } from '../../base/markdown';
 import { chunkedPieceKind, isChunkedTree, unparsedRanges } from './chunkedParser';
+import { sameTextRange } from './sameTextRange';
 
 const atxHeading = /^ATXHeading([1-6])$/;
 const setextHeading = /^SetextHeading([12])$/;
@@ -119,9 +120,11 @@ function chunkedTreeSites(doc: Text, tree: Tree): HeadingSite[] {
   return sites;
 }
 
-/** Lines the scanner read, and the headings it found there. */
+/** Lines the scanner read (in which document version, where), and the headings it found there. */
 interface ScannedLines {
-  lines: Text;
+  doc: Text;
+  from: number;
+  to: number;
   firstLine: number;
   sites: HeadingSite[];
 }
@@ -129,8 +132,9 @@ interface ScannedLines {
 // The last few scans. In a large document most of the text lies outside
 // the parsed part and is scanned on every outline update; an edit elsewhere
 // only moves it, so the same lines give the same headings, moved by the
-// difference in line numbers. Comparing two versions of the text is cheap:
-// they share the tree nodes of everything the edit did not touch.
+// difference in line numbers. Comparing the lines of two versions is cheap
+// (`sameTextRange`): they share the tree nodes of everything the edit did
+// not touch.
 const recentScans: ScannedLines[] = [];
 const recentScanLimit = 4;
 
@@ -139,18 +143,23 @@ const recentScanLimit = 4;
  * included), from a recent scan of the same lines where there is one.
  */
 export function scanLines(doc: Text, firstLine: number, lastLine: number): HeadingSite[] {
-  const lines = doc.slice(doc.line(firstLine).from, doc.line(lastLine).to);
-  const index = recentScans.findIndex((scan) => scan.lines.eq(lines));
+  const from = doc.line(firstLine).from;
+  const to = doc.line(lastLine).to;
+  const index = recentScans.findIndex(
+    (scan) =>
+      scan.to - scan.from === to - from && sameTextRange(scan.doc, scan.from, doc, from, to - from),
+  );
   if (index !== -1) {
     const [scan] = recentScans.splice(index, 1);
-    recentScans.unshift(scan);
     const shift = firstLine - scan.firstLine;
-    return shift === 0
-      ? scan.sites
-      : scan.sites.map((site) => ({ ...site, line: site.line + shift }));
+    const sites =
+      shift === 0 ? scan.sites : scan.sites.map((site) => ({ ...site, line: site.line + shift }));
+    // Kept against this version, so the next comparison starts from the nodes it shares.
+    recentScans.unshift({ doc, from, to, firstLine, sites });
+    return sites;
   }
   const sites = scanHeadingSites(doc.iterLines(firstLine, lastLine + 1), firstLine);
-  recentScans.unshift({ lines, firstLine, sites });
+  recentScans.unshift({ doc, from, to, firstLine, sites });
   recentScans.length = Math.min(recentScans.length, recentScanLimit);
   return sites;
 }

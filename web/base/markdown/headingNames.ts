@@ -1,0 +1,151 @@
+// The names of a document's headings: each written heading text's cleaned
+// text and its anchor, unique within the document. Anchors are handed out
+// in document order ("slug", then "slug-1", "slug-2", ... past the ones
+// taken), so one heading's anchor depends on every heading before it, and a
+// large document has thousands. After an edit the list is mostly the same,
+// so the namer keeps the last list it named: the same written texts give
+// the same names, and a list that differs from it in one text is named again
+// only there when no other heading's anchor can depend on that one (no
+// other heading shares its slug or ever tried its anchor). Everything else
+// is named from scratch, which gives the same names by construction.
+
+/** A heading text as written, cleaned, and the slug its anchor starts from (see `headingSlug`). */
+export interface CleanedText {
+  text: string;
+  slug: string;
+}
+
+/** What a heading is named: its cleaned text and its anchor; null for one whose cleaned text is empty. */
+export type HeadingName = { text: string; anchor: string } | null;
+
+/** One named heading of the last list, with the anchors it tried before the free one. */
+interface Entry {
+  written: string;
+  name: HeadingName;
+  /** The slug its anchor came from ("section" for an empty slug); null when dropped. */
+  base: string | null;
+  /** Every anchor it tried, in order; the last is its own. */
+  tried: string[];
+}
+
+function suffixed(base: string, suffix: number): string {
+  return suffix === 0 ? base : `${base}-${suffix}`;
+}
+
+function addCount(counts: Map<string, number>, key: string, delta: number): void {
+  const next = (counts.get(key) ?? 0) + delta;
+  if (next === 0) counts.delete(key);
+  else counts.set(key, next);
+}
+
+/** The entry of a heading named from `base`, holding the last anchor it tried. */
+function named(written: string, text: string, base: string, tried: string[]): Entry {
+  return { written, name: { text, anchor: tried[tried.length - 1] }, base, tried };
+}
+
+export class HeadingNamer {
+  private entries: Entry[] = [];
+  /** Which heading holds each anchor. */
+  private holders = new Map<string, number>();
+  /** How many headings start from each base. */
+  private bases = new Map<string, number>();
+  /** How many headings tried each anchor (its holder included). */
+  private tries = new Map<string, number>();
+
+  constructor(private readonly clean: (written: string) => CleanedText) {}
+
+  /** The names of the headings written as `written`, in order (see the file's comment). */
+  name(written: readonly string[]): HeadingName[] {
+    const changed = this.changedIndex(written);
+    if (changed === -1) return this.entries.map((entry) => entry.name);
+    if (changed === null || !this.renameOne(changed, written[changed])) this.nameAll(written);
+    return this.entries.map((entry) => entry.name);
+  }
+
+  /** -1 when `written` is the last list, the one index where it differs, else null. */
+  private changedIndex(written: readonly string[]): number | null {
+    if (written.length !== this.entries.length) return null;
+    let changed = -1;
+    for (let i = 0; i < written.length; i += 1) {
+      if (written[i] === this.entries[i].written) continue;
+      if (changed !== -1) return null;
+      changed = i;
+    }
+    return changed;
+  }
+
+  private nameAll(written: readonly string[]): void {
+    this.entries = [];
+    this.holders = new Map();
+    this.bases = new Map();
+    this.tries = new Map();
+    const nextSuffix = new Map<string, number>();
+    for (const text of written) {
+      const cleaned = this.clean(text);
+      if (cleaned.text === '') {
+        this.entries.push({ written: text, name: null, base: null, tried: [] });
+        continue;
+      }
+      const base = cleaned.slug === '' ? 'section' : cleaned.slug;
+      let suffix = nextSuffix.get(base) ?? 0;
+      const tried = [suffixed(base, suffix)];
+      while (this.holders.has(tried[tried.length - 1])) {
+        suffix += 1;
+        tried.push(suffixed(base, suffix));
+      }
+      nextSuffix.set(base, suffix + 1);
+      const entry = named(text, cleaned.text, base, tried);
+      this.record(entry, 1);
+      this.holders.set(tried[tried.length - 1], this.entries.length);
+      this.entries.push(entry);
+    }
+  }
+
+  /**
+   * Names heading `index` anew from `text` when no other heading depends on
+   * it, as naming the whole list would; answers false (nothing changed)
+   * when another one may.
+   */
+  private renameOne(index: number, text: string): boolean {
+    const old = this.entries[index];
+    const oldAnchor = old.name?.anchor;
+    // Others depend on the old name when they share its base (their suffixes
+    // count from it) or tried its anchor (they would take it now).
+    if (old.base !== null && this.bases.get(old.base) !== 1) return false;
+    if (oldAnchor !== undefined && this.tries.get(oldAnchor) !== 1) return false;
+    const cleaned = this.clean(text);
+    if (cleaned.text === '') {
+      this.replace(index, { written: text, name: null, base: null, tried: [] });
+      return true;
+    }
+    const base = cleaned.slug === '' ? 'section' : cleaned.slug;
+    // Another heading starting from the same base would count on this one.
+    if ((this.bases.get(base) ?? 0) - (old.base === base ? 1 : 0) !== 0) return false;
+    const tried: string[] = [];
+    for (let suffix = 0; ; suffix += 1) {
+      const anchor = suffixed(base, suffix);
+      tried.push(anchor);
+      const holder = anchor === oldAnchor ? undefined : this.holders.get(anchor);
+      if (holder === undefined) break;
+      // A later heading holds it: taking it would move that one on.
+      if (holder > index) return false;
+    }
+    this.replace(index, named(text, cleaned.text, base, tried));
+    return true;
+  }
+
+  private replace(index: number, entry: Entry): void {
+    const old = this.entries[index];
+    this.record(old, -1);
+    if (old.name) this.holders.delete(old.name.anchor);
+    this.record(entry, 1);
+    if (entry.name) this.holders.set(entry.name.anchor, index);
+    this.entries[index] = entry;
+  }
+
+  /** Counts (delta 1) or uncounts (-1) an entry's base and tried anchors. */
+  private record(entry: Entry, delta: number): void {
+    if (entry.base !== null) addCount(this.bases, entry.base, delta);
+    for (const anchor of entry.tried) addCount(this.tries, anchor, delta);
+  }
+}
