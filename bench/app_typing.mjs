@@ -152,7 +152,16 @@ async function measureDocument(generateMarkdown, size, looks = [undefined], paus
   const app = await startEditor({ home, args: [file] });
   try {
     const driver = app.driver;
-    const element = async (script) => Object.values(await driver.executeScript(script, []))[0];
+    // The element once the page shows it (a large document's editor is
+    // built over a few frames after its tab appears).
+    const element = async (script) => {
+      for (let tries = 0; ; tries++) {
+        const found = await driver.executeScript(script, []);
+        if (found) return Object.values(found)[0];
+        if (tries >= 200) throw new Error(`not shown: ${script}`);
+        await new Promise((r) => setTimeout(r, 50));
+      }
+    };
     // A file opened from the command line starts read-only; make it editable.
     await driver.elementClick(
       await element(`return document.querySelector('.document-access-control');`),
