@@ -51,6 +51,7 @@ import {
   type SharedEditorOptions,
 } from '../features';
 import { blockRangeElements, liveBlockRange } from './blockRange';
+import { caretRest } from './caretRest';
 import { docText, noteDocChange, seedDocText } from './docText';
 import { editorHighlightStyle } from './highlightStyle';
 import { chunkedSyntaxHighlighting } from './chunkedHighlighting';
@@ -338,6 +339,7 @@ export function prepareEditorCore(text: string | Text, options: EditorCoreOption
     jumpHighlightField,
     history(),
     drawSelection(),
+    caretRest,
     dropCursor(),
     highlightActiveLine(),
     lineNumbersSlot.of(options.lineNumbers ? lineNumbers() : []),
