@@ -21,14 +21,9 @@ import { join } from 'node:path';
 import { makeHome, waitInPage } from '../e2e/harness.mjs';
 import { settingsPath, startEditor, writeSettings } from '../e2e/editorHelpers.mjs';
 import { startFakeProvider } from '../e2e/fakeProvider.mjs';
-import { gpuPresent, startXvfb } from './display.mjs';
+import { gpuPresent, ensureDisplay } from './display.mjs';
 
-let xvfb;
-if (!process.env.DISPLAY) {
-  const started = startXvfb();
-  xvfb = started.xvfb;
-  process.env.DISPLAY = started.display;
-}
+const stopDisplay = ensureDisplay();
 
 const deltaCount = 20_000;
 const deltaLength = 100;
@@ -300,5 +295,5 @@ try {
   await saveBench(provider);
 } finally {
   await provider.close();
-  xvfb?.kill();
+  stopDisplay();
 }

@@ -14,7 +14,7 @@ import { loadavg } from 'node:os';
 import { join } from 'node:path';
 import { makeHome } from '../e2e/harness.mjs';
 import { answerDialogs, englishSettings, menu, startEditor } from '../e2e/editorHelpers.mjs';
-import { gpuPresent, startXvfb } from './display.mjs';
+import { gpuPresent, ensureDisplay } from './display.mjs';
 import { loadGenerator } from './launch.mjs';
 
 const largeSize = Number(process.argv[2] ?? 5 * 1024 * 1024);
@@ -88,12 +88,7 @@ async function measureOpen(generateMarkdown, size) {
   }
 }
 
-let xvfb;
-if (!process.env.DISPLAY) {
-  const started = startXvfb();
-  xvfb = started.xvfb;
-  process.env.DISPLAY = started.display;
-}
+const stopDisplay = ensureDisplay();
 try {
   const { generateMarkdown } = await loadGenerator();
   const baseline = [];
@@ -127,5 +122,5 @@ try {
   row(`usable (no frame > ${longFrameMs} ms for 1 s)`, 'usable', `aim: ${mb} MB < 1000 ms`);
   row('longest frame while opening', 'longest', 'aim: ≤ 100 ms for both');
 } finally {
-  xvfb?.kill();
+  stopDisplay();
 }

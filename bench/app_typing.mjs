@@ -25,7 +25,7 @@ import { loadavg } from 'node:os';
 import { join } from 'node:path';
 import { makeHome } from '../e2e/harness.mjs';
 import { startEditor } from '../e2e/editorHelpers.mjs';
-import { gpuPresent, startXvfb } from './display.mjs';
+import { gpuPresent, ensureDisplay } from './display.mjs';
 import { loadGenerator } from './launch.mjs';
 
 const themeMode = process.argv.includes('--themes');
@@ -193,12 +193,7 @@ async function measureDocument(generateMarkdown, size, looks = [undefined], paus
   }
 }
 
-let xvfb;
-if (!process.env.DISPLAY) {
-  const started = startXvfb();
-  xvfb = started.xvfb;
-  process.env.DISPLAY = started.display;
-}
+const stopDisplay = ensureDisplay();
 /** The theme comparison: every theme's figures beside the base look's, from one window. */
 async function compareThemes(generateMarkdown) {
   const looks = [null, ...themes, null];
@@ -266,5 +261,5 @@ try {
   if (themeMode) await compareThemes(generateMarkdown);
   else await compareSizes(generateMarkdown);
 } finally {
-  xvfb?.kill();
+  stopDisplay();
 }

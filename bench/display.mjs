@@ -25,6 +25,31 @@ export function startXvfb(size = '1600x1000') {
   throw new Error('Xvfb did not start');
 }
 
+/**
+ * `base` (the process's environment by default) with a display: the one set,
+ * or a private Xvfb started here. Answers { env, stop }, where `stop` ends
+ * the private server (and does nothing when the display was set).
+ */
+export function withDisplay(base = process.env) {
+  const env = { ...base };
+  if (env.DISPLAY) return { env, stop: () => {} };
+  const { xvfb, display } = startXvfb();
+  env.DISPLAY = display;
+  return { env, stop: () => xvfb.kill() };
+}
+
+/**
+ * Gives this process a display: leaves a set DISPLAY alone, else starts a
+ * private Xvfb and sets DISPLAY to it (programs started later inherit it).
+ * Answers a function that ends the private server (a no-op otherwise).
+ */
+export function ensureDisplay() {
+  if (process.env.DISPLAY) return () => {};
+  const { xvfb, display } = startXvfb();
+  process.env.DISPLAY = display;
+  return () => xvfb.kill();
+}
+
 /** True when the machine offers a GPU render node (/dev/dri/renderD*). */
 export function gpuPresent() {
   return (

@@ -12,7 +12,7 @@
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { gpuPresent, startXvfb } from './display.mjs';
+import { gpuPresent, withDisplay } from './display.mjs';
 import { launchProgram, loadGenerator } from './launch.mjs';
 import { idleCpuPercent, memoryByKind } from './processes.mjs';
 
@@ -20,13 +20,7 @@ const seconds = Number(process.argv[2] ?? 30);
 const documentSize = Number(process.argv[3] ?? 1024 * 1024);
 const settleMs = 5000;
 
-const env = { ...process.env };
-let xvfb;
-if (!env.DISPLAY) {
-  const started = startXvfb();
-  xvfb = started.xvfb;
-  env.DISPLAY = started.display;
-}
+const { env, stop: stopDisplay } = withDisplay();
 
 /** CPU share over the idle time and memory by process kind after it, of `kind` started with `args`. */
 async function measure(kind, args = []) {
@@ -77,5 +71,5 @@ try {
   );
 } finally {
   rmSync(folder, { recursive: true, force: true });
-  xvfb?.kill();
+  stopDisplay();
 }

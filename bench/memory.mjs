@@ -13,7 +13,7 @@
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { gpuPresent, startXvfb } from './display.mjs';
+import { gpuPresent, withDisplay } from './display.mjs';
 import { launchProgram, loadGenerator } from './launch.mjs';
 import { memoryByKind } from './processes.mjs';
 
@@ -24,13 +24,7 @@ const rounds = Number(process.argv[2] ?? 3);
 const settleMs = Number(process.argv[3] ?? 35) * 1000;
 const kinds = ['ui', 'web', 'network'];
 
-const env = { ...process.env };
-let xvfb;
-if (!env.DISPLAY) {
-  const started = startXvfb();
-  xvfb = started.xvfb;
-  env.DISPLAY = started.display;
-}
+const { env, stop: stopDisplay } = withDisplay();
 
 /**
  * The script heap in MB after the last collection of the largest heap in
@@ -128,5 +122,5 @@ try {
   );
 } finally {
   rmSync(folder, { recursive: true, force: true });
-  xvfb?.kill();
+  stopDisplay();
 }

@@ -6,7 +6,7 @@ import { spawn } from 'node:child_process';
 import { createReadStream, existsSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { extname, join, normalize } from 'node:path';
-import { gpuPresent, startXvfb } from './display.mjs';
+import { gpuPresent, withDisplay } from './display.mjs';
 
 /** The MiniBrowser executable of WebKitGTK. */
 export const miniBrowser = [
@@ -69,21 +69,19 @@ async function waitForDriver(port) {
  * not start is stopped before the error is thrown.
  */
 export async function startBrowserDriver() {
-  const env = { ...process.env, GTK_A11Y: 'none', NO_AT_BRIDGE: '1' };
+  const { env, stop: stopDisplay } = withDisplay({
+    ...process.env,
+    GTK_A11Y: 'none',
+    NO_AT_BRIDGE: '1',
+  });
   // The program draws without accelerated compositing where there is no GPU;
   // the browser under test does the same, so the figures match the program's.
   if (!gpuPresent()) env.WEBKIT_DISABLE_COMPOSITING_MODE = '1';
-  let xvfb;
-  if (!env.DISPLAY) {
-    const started = startXvfb();
-    xvfb = started.xvfb;
-    env.DISPLAY = started.display;
-  }
   const port = await freePort();
   const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: 'ignore' });
   const stop = () => {
     driverProcess.kill();
-    xvfb?.kill();
+    stopDisplay();
   };
   try {
     await waitForDriver(port);

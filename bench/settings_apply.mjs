@@ -14,7 +14,7 @@ import { join } from 'node:path';
 import { build } from 'esbuild';
 import { makeHome, waitInPage } from '../e2e/harness.mjs';
 import { englishSettings, startEditor } from '../e2e/editorHelpers.mjs';
-import { gpuPresent, startXvfb } from './display.mjs';
+import { gpuPresent, ensureDisplay } from './display.mjs';
 
 const rounds = Number(process.argv[2] ?? 12);
 const sizeArgs = process.argv.slice(3).map(Number);
@@ -31,12 +31,7 @@ async function loadGenerator() {
   return import(out);
 }
 
-let xvfb;
-if (!process.env.DISPLAY) {
-  const started = startXvfb();
-  xvfb = started.xvfb;
-  process.env.DISPLAY = started.display;
-}
+const stopDisplay = ensureDisplay();
 
 // In-page helpers: the time from a start mark to the first frame after it,
 // and the settings key pressed as the keyboard would.
@@ -182,5 +177,5 @@ try {
     }
   }
 } finally {
-  xvfb?.kill();
+  stopDisplay();
 }

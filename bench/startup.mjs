@@ -20,7 +20,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { startXvfb } from './display.mjs';
+import { withDisplay } from './display.mjs';
 import { launchProgram } from './launch.mjs';
 
 const screenshotsAt = process.argv[2] === '--screenshots' ? process.argv[3] : undefined;
@@ -147,13 +147,7 @@ async function screenshotsOf(env, theme, folder) {
   }
 }
 
-const env = { ...process.env };
-let xvfb;
-if (!env.DISPLAY) {
-  const started = startXvfb();
-  xvfb = started.xvfb;
-  env.DISPLAY = started.display;
-}
+const { env, stop: stopDisplay } = withDisplay();
 try {
   if (screenshotsAt) {
     mkdirSync(screenshotsAt, { recursive: true });
@@ -163,5 +157,5 @@ try {
     await measure(env);
   }
 } finally {
-  xvfb?.kill();
+  stopDisplay();
 }

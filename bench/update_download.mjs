@@ -14,7 +14,7 @@ import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launch, makeHome, program, root, waitInPage } from '../e2e/harness.mjs';
 import { makeCertificates, startUpdateServer } from '../e2e/updateServer.mjs';
-import { startXvfb } from './display.mjs';
+import { ensureDisplay } from './display.mjs';
 
 const runs = Number(process.argv[2] ?? 5);
 const sizeMb = Number(process.argv[3] ?? 50);
@@ -24,12 +24,7 @@ const median = (values) => {
   return sorted[Math.floor(sorted.length / 2)];
 };
 
-let xvfb;
-if (!process.env.DISPLAY) {
-  const started = startXvfb();
-  xvfb = started.xvfb;
-  process.env.DISPLAY = started.display;
-}
+const stopDisplay = ensureDisplay();
 
 const work = mkdtempSync(join(tmpdir(), 'vorlane-update-bench-'));
 makeCertificates(work);
@@ -151,7 +146,7 @@ try {
 } finally {
   await app.close();
   server.server.close();
-  xvfb?.kill();
+  stopDisplay();
   rmSync(work, { recursive: true, force: true });
 }
 

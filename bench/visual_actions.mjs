@@ -19,7 +19,7 @@ import { loadavg } from 'node:os';
 import { join } from 'node:path';
 import { invoke, makeHome, waitInPage } from '../e2e/harness.mjs';
 import { answerDialogs, englishSettings, menu, startEditor } from '../e2e/editorHelpers.mjs';
-import { gpuPresent, startXvfb } from './display.mjs';
+import { gpuPresent, ensureDisplay } from './display.mjs';
 import { launchProgram } from './launch.mjs';
 
 const copies = 5;
@@ -213,12 +213,7 @@ async function measureViewer(driver, kind, source) {
   };
 }
 
-let xvfb;
-if (!process.env.DISPLAY) {
-  const started = startXvfb();
-  xvfb = started.xvfb;
-  process.env.DISPLAY = started.display;
-}
+const stopDisplay = ensureDisplay();
 try {
   const startup = await mainStartup();
   const home = makeHome();
@@ -295,5 +290,5 @@ try {
     await app.close();
   }
 } finally {
-  xvfb?.kill();
+  stopDisplay();
 }

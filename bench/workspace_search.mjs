@@ -21,7 +21,7 @@ import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { makeHome, waitInPage } from '../e2e/harness.mjs';
 import { answerDialogs, englishSettings, menu, startEditor } from '../e2e/editorHelpers.mjs';
-import { gpuPresent, startXvfb } from './display.mjs';
+import { gpuPresent, ensureDisplay } from './display.mjs';
 
 const quantile = (sorted, q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
 const ms = (value) => `${value.toFixed(1)} ms`;
@@ -66,12 +66,7 @@ function timeGrep(args, query, dir) {
   return Number(process.hrtime.bigint() - start) / 1e6;
 }
 
-let xvfb;
-if (!process.env.DISPLAY) {
-  const started = startXvfb();
-  xvfb = started.xvfb;
-  process.env.DISPLAY = started.display;
-}
+const stopDisplay = ensureDisplay();
 
 const frameProbe = `
   window.__gaps = { max: 0, running: true, last: performance.now() };
@@ -365,5 +360,5 @@ try {
       // left for the system's temporary-folder clean-up
     }
   }
-  xvfb?.kill();
+  stopDisplay();
 }
