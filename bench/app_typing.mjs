@@ -24,7 +24,7 @@ import { rmSync, writeFileSync } from 'node:fs';
 import { loadavg } from 'node:os';
 import { join } from 'node:path';
 import { makeHome } from '../e2e/harness.mjs';
-import { startEditor } from '../e2e/editorHelpers.mjs';
+import { markdownThemeIds, startEditor } from '../e2e/editorHelpers.mjs';
 import { gpuPresent, ensureDisplay } from './display.mjs';
 import { loadGenerator } from './launch.mjs';
 
@@ -32,19 +32,7 @@ const themeMode = process.argv.includes('--themes');
 const positional = process.argv.slice(2).filter((arg) => arg !== '--themes');
 const bursts = Number(positional[0] ?? 6);
 const largeSize = Number(positional[1] ?? (themeMode ? 10 * 1024 : 5 * 1024 * 1024));
-const themes = [
-  'pixyll',
-  'github',
-  'newsprint',
-  'whitey',
-  'night',
-  'lapis',
-  'sepia',
-  'nord',
-  'academic',
-  'vue',
-  'minimal',
-];
+const themes = markdownThemeIds;
 const baselineSize = 10 * 1024;
 const keysPerBurst = 8;
 const keyPauseMs = 90;

@@ -25,21 +25,10 @@ import {
   startLook,
   useLargeDisplay,
 } from './look.mjs';
+import { markdownThemeIds } from './editorHelpers.mjs';
 
 const axeSource = readFileSync(join(root, 'node_modules', 'axe-core', 'axe.min.js'), 'utf8');
-const themes = [
-  'pixyll',
-  'github',
-  'newsprint',
-  'whitey',
-  'night',
-  'lapis',
-  'sepia',
-  'nord',
-  'academic',
-  'vue',
-  'minimal',
-];
+const themes = markdownThemeIds;
 const themesWithFaintLinks = ['github', 'whitey', 'nord', 'vue'];
 
 /** The axe rules whose outcome the stylesheet decides. */

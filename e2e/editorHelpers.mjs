@@ -18,6 +18,20 @@ export function writeSettings(home, settings) {
   writeFileSync(file, JSON.stringify(settings));
 }
 
+/** The Markdown themes' ids, in the order the settings list them (web/settings/markdownThemes.ts). */
+export const markdownThemeIds = [
+  'pixyll',
+  'github',
+  'newsprint',
+  'whitey',
+  'night',
+  'lapis',
+  'sepia',
+  'nord',
+  'academic',
+  'vue',
+  'minimal',
+];
 /** Settings for an English interface; `preferences` are merged in. */
 export function englishSettings(preferences = {}) {
   return { locale: 'en', preferences };

@@ -26,20 +26,9 @@ import {
   viewportSizes,
 } from './look.mjs';
 import { waitInPage } from './harness.mjs';
+import { markdownThemeIds } from './editorHelpers.mjs';
 
-const themes = [
-  'pixyll',
-  'github',
-  'newsprint',
-  'whitey',
-  'night',
-  'lapis',
-  'sepia',
-  'nord',
-  'academic',
-  'vue',
-  'minimal',
-];
+const themes = markdownThemeIds;
 const folder = resolve(process.env.VORLANE_SCREENSHOTS_DIR ?? join(root, 'build', 'screenshots'));
 mkdirSync(folder, { recursive: true });
 

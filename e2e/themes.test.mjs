@@ -5,22 +5,10 @@
 // and has a dark variant of its own; with no theme the base palette holds.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { startEditor } from './editorHelpers.mjs';
+import { markdownThemeIds, startEditor } from './editorHelpers.mjs';
 import { waitInPage } from './harness.mjs';
 
-const themes = [
-  'pixyll',
-  'github',
-  'newsprint',
-  'whitey',
-  'night',
-  'lapis',
-  'sepia',
-  'nord',
-  'academic',
-  'vue',
-  'minimal',
-];
+const themes = markdownThemeIds;
 
 /** Computed colours of the window and the document with `theme` (null: none) in `mode`. */
 async function looks(driver, theme, mode) {

@@ -217,8 +217,8 @@ void Shell::handle_message(AppWindow& window, std::string_view text, ReplySinkPt
   // may carry megabytes (a session backup's unsaved text, an export's
   // page), and the main thread also delivers the window's input.
   const auto leading = leading_command_name(text);
-  const CommandSpec* spec = leading ? find_command(*leading) : nullptr;
-  if (spec != nullptr && spec->mode == CommandMode::kAsync) {
+  const CommandSpec* command = leading ? find_command(*leading) : nullptr;
+  if (command != nullptr && command->mode == CommandMode::kAsync) {
     runtime_->spawn([this, text = std::string(text), label = window.label(), reply]() {
       auto message = parse_bridge_message(text);
       if (!message.ok()) {

@@ -145,7 +145,7 @@ export async function followLink(
   const line = host?.findHeadingLine(docText(view.state.doc), anchor);
   if (line === undefined || line > view.state.doc.lines) return;
   const position = view.state.doc.line(line).from;
-  // A plain selection spec: the application's chunk imports this module, and
+  // A plain selection object: the application's chunk imports this module, and
   // CodeMirror's own values would bring its state library along.
   view.dispatch({ selection: { anchor: position }, scrollIntoView: true });
   view.focus();

@@ -70,9 +70,9 @@ describe('toggleLinePrefix', () => {
 
   it('rewrites only lines that change', () => {
     const state = markedState('«- a\nb\n- c»');
-    const spec = linePrefixChange(state, '- ', bullet)!;
+    const change = linePrefixChange(state, '- ', bullet)!;
     let touched = 0;
-    state.update(spec).changes.iterChangedRanges(() => (touched += 1));
+    state.update(change).changes.iterChangedRanges(() => (touched += 1));
     expect(touched).toBe(1);
   });
 });

@@ -27,7 +27,7 @@ export function markedText(state: EditorState): string {
   return `${text.slice(0, from)}«${text.slice(from, to)}»${text.slice(to)}`;
 }
 
-/** The marked text after applying `spec` (unchanged text for null). */
-export function applied(state: EditorState, spec: TransactionSpec | null): string {
-  return markedText(spec ? state.update(spec).state : state);
+/** The marked text after applying `change` (unchanged text for null). */
+export function applied(state: EditorState, change: TransactionSpec | null): string {
+  return markedText(change ? state.update(change).state : state);
 }
