@@ -65,6 +65,9 @@ int run(int argc, char** argv) {
     return 101;
   }
 
+  // Registering ran the application's start-up, which initialises GTK.
+  shell->on_startup_mark("shell:gtk-init");
+
   // 8b. Saves a crash interrupted are settled before the page can open a
   // document, by the first instance only: a second launch only hands over.
   if (!g_application_get_is_remote(G_APPLICATION(shell->application()))) {

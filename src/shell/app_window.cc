@@ -84,6 +84,7 @@ AppWindow::AppWindow(Shell& shell, WindowOptions options)
 
   build_content_manager();
   build_web_view();
+  if (options_.label == config::kMainWindow.label) shell_.on_startup_mark("shell:web-view-created");
   for (const Plugin& plugin : shell_.plugins())
     if (plugin.attach != nullptr) plugin.attach(shell_, *this, content_manager_.get());
   connect_signals();
@@ -133,12 +134,14 @@ std::optional<std::string_view> AppWindow::message_from_page(std::string_view te
 }
 
 void AppWindow::build_web_view() {
+  WebKitWebContext* context = shell_.web_context();
+  if (options_.label == config::kMainWindow.label)
+    shell_.on_startup_mark("shell:web-context-created");
   // In automation runs every view is created controllable, so a WebDriver
   // client can drive it; the property cannot be set later.
   GtkWidget* view = GTK_WIDGET(g_object_new(
-      WEBKIT_TYPE_WEB_VIEW, "web-context", shell_.web_context(), "user-content-manager",
-      content_manager_.get(), "settings",
-      options_.web_settings != nullptr ? options_.web_settings : shell_.web_settings(),
+      WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content_manager_.get(),
+      "settings", options_.web_settings != nullptr ? options_.web_settings : shell_.web_settings(),
       "is-controlled-by-automation", shell_.options().automation ? TRUE : FALSE, nullptr));
   web_view_ = GObjectPtr<WebKitWebView>::ref_sink(WEBKIT_WEB_VIEW(view));
   if (options_.dark) {

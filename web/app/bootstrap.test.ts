@@ -118,17 +118,21 @@ describe('bootstrap', () => {
     expect(document.documentElement.lang).toBe('zh-CN');
   });
 
-  it('paints the remembered theme before any setting is loaded', async () => {
+  it('paints the remembered colour and Markdown themes before any setting is loaded', async () => {
     localStorage.setItem('vorlane.bootstrapTheme', 'dark');
-    let themeWhileLoading: string | undefined;
+    localStorage.setItem('vorlane.bootstrapMarkdownTheme', 'nord');
+    let themesWhileLoading: (string | undefined)[] = [];
     bridge = installFakeBridge((command) => {
+      const root = document.documentElement;
       if (command === 'load_app_settings')
-        themeWhileLoading = document.documentElement.dataset.theme;
-      return { appearance: { colorTheme: 'light' } };
+        themesWhileLoading = [root.dataset.theme, root.dataset.mdTheme];
+      return { appearance: { colorTheme: 'light', markdownTheme: 'sepia' } };
     });
     await bootstrap(fakeModules([]));
-    expect(themeWhileLoading).toBe('dark');
+    expect(themesWhileLoading).toEqual(['dark', 'nord']);
     expect(document.documentElement.dataset.theme).toBe('light');
+    expect(document.documentElement.dataset.mdTheme).toBe('sepia');
+    expect(localStorage.getItem('vorlane.bootstrapMarkdownTheme')).toBe('sepia');
   });
 
   it('starts only the viewer on a viewer page, without settings or the application', async () => {

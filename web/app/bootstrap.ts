@@ -1,7 +1,7 @@
-// The page's start-up: platform class and remembered colour theme at once,
-// then either the diagram/formula viewer or the main application, whose code
-// and settings are loaded side by side so the first render already has the
-// user's language, themes and editor variables.
+// The page's start-up: platform class and remembered colour and Markdown
+// themes at once, then either the diagram/formula viewer or the main
+// application, whose code and settings are loaded side by side so the first
+// render already has the user's language, themes and editor variables.
 //
 // This module is the page's entry chunk, evaluated before the start-up shell
 // can be painted, so it imports only what the first four steps and the
@@ -13,6 +13,7 @@ import { installIdleCallbackShim } from '../base/idleCallbackShim';
 import { applyPlatformClass } from '../base/platformDetection';
 import { loadSettings } from '../base/settings';
 import { applyBootstrapTheme } from '../settings/colorTheme';
+import { applyBootstrapMarkdownTheme } from '../settings/markdownThemes';
 
 export const bootstrapMarks = {
   start: 'vorlane:bootstrap-start',
@@ -65,13 +66,15 @@ let contextMenuBlocked = false;
 /**
  * The synchronous first steps: mark, idle callbacks where the web view has
  * none (before the editor's modules load), platform class, remembered colour
- * theme, and no web-view context menu anywhere in the window.
+ * and Markdown themes (the window's palette), and no web-view context menu
+ * anywhere in the window.
  */
 export function startEarly(): void {
   mark(bootstrapMarks.start);
   installIdleCallbackShim();
   applyPlatformClass();
   applyBootstrapTheme();
+  applyBootstrapMarkdownTheme();
   if (!contextMenuBlocked) {
     document.addEventListener('contextmenu', blockContextMenu, { capture: true });
     contextMenuBlocked = true;

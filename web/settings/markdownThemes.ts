@@ -85,12 +85,42 @@ export function getMarkdownTheme(): MarkdownThemeId {
   return toMarkdownTheme(getSetting(markdownThemeKey));
 }
 
-/** Puts the theme id (by default the current one) into `data-md-theme`; no event. */
+/**
+ * Where the page keeps a copy of the theme id for its first paint: the theme
+ * sets the window's palette too, and the start-up shell is drawn before the
+ * settings have loaded.
+ */
+export const bootstrapMarkdownThemeKey = 'vorlane.bootstrapMarkdownTheme';
+
+/**
+ * Puts the theme id (by default the current one) into `data-md-theme` and
+ * refreshes the copy the next start paints with; no event.
+ */
 export function applyMarkdownTheme(
   id: MarkdownThemeId = getMarkdownTheme(),
   root: HTMLElement = document.documentElement,
 ): void {
   root.dataset.mdTheme = id;
+  try {
+    window.localStorage.setItem(bootstrapMarkdownThemeKey, id);
+  } catch {
+    // Without local storage the next start paints the base palette first.
+  }
+}
+
+/**
+ * Paints the remembered theme before any setting is loaded; no event. A copy
+ * that is not a theme id (or a retired one) reads as `toMarkdownTheme` reads
+ * a stored setting; without a copy the attribute is left alone.
+ */
+export function applyBootstrapMarkdownTheme(root: HTMLElement = document.documentElement): void {
+  let copy: string | null = null;
+  try {
+    copy = window.localStorage.getItem(bootstrapMarkdownThemeKey);
+  } catch {
+    return;
+  }
+  if (copy !== null) root.dataset.mdTheme = toMarkdownTheme(copy);
 }
 
 /** Stores and applies the id; callers pass only ids that `isMarkdownThemeId` accepts. */

@@ -9,6 +9,7 @@ import {
   visualThemeChangedEvent,
 } from './colorTheme';
 import {
+  applyBootstrapMarkdownTheme,
   applyMarkdownTheme,
   getMarkdownTheme,
   isMarkdownThemeId,
@@ -151,6 +152,25 @@ describe('Markdown themes', () => {
     setMarkdownTheme('academic');
     expect(root.dataset.mdTheme).toBe('academic');
     expect(getSetting('parvex.markdownTheme')).toBe('academic');
+  });
+
+  it.each([
+    [null, undefined],
+    ['nord', 'nord'],
+    ['ink', 'github'],
+    ['Nord', 'github'],
+  ])('the remembered copy %j paints %j before the settings load', (copy, expected) => {
+    if (copy !== null) localStorage.setItem('vorlane.bootstrapMarkdownTheme', copy);
+    applyBootstrapMarkdownTheme();
+    expect(root.dataset.mdTheme).toBe(expected);
+  });
+
+  it('applying refreshes the remembered copy, a retired id as its replacement', () => {
+    resetSettingsForTests({ appearance: { markdownTheme: 'paper' } });
+    applyMarkdownTheme();
+    expect(localStorage.getItem('vorlane.bootstrapMarkdownTheme')).toBe('vue');
+    setMarkdownTheme('night');
+    expect(localStorage.getItem('vorlane.bootstrapMarkdownTheme')).toBe('night');
   });
 
   it.each([
