@@ -11,7 +11,10 @@
 // the program's clock, from the process's creation to the moment the step
 // happened (the page's marks are dated by when the page set them).
 //
-//   node bench/startup.mjs [runs]
+//   node bench/startup.mjs [runs] [--before PROGRAM]
+//     --before: another build of the program (an earlier one, say) started
+//     in turn with the two in the same runs; its figures are printed after
+//     the program's, each against the same minimal program's.
 //   node bench/startup.mjs --screenshots DIR
 //     PNGs of the whole screen while the program holds its first frame
 //     (at once, after 1 s and after 2 s), with the remembered theme light
@@ -23,12 +26,26 @@ import { join } from 'node:path';
 import { withDisplay } from './display.mjs';
 import { launchProgram } from './launch.mjs';
 
-const screenshotsAt = process.argv[2] === '--screenshots' ? process.argv[3] : undefined;
-const runs = screenshotsAt ? 0 : Number(process.argv[2] ?? 7);
+const args = process.argv.slice(2);
+/** The value after `flag` among the arguments, taking both out of them. */
+function option(flag) {
+  const at = args.indexOf(flag);
+  return at === -1 ? undefined : args.splice(at, 2)[1];
+}
+const screenshotsAt = option('--screenshots');
+const beforeProgram = option('--before');
+const runs = screenshotsAt ? 0 : Number(args[0] ?? 7);
 
-/** One start to the App's first frame; the program quits by itself after it. */
-async function oneRun(kind, env) {
-  const running = await launchProgram(kind, { env, exitAfterFrame: true });
+/**
+ * One start to the App's first frame (`program`: another build than
+ * build/vorlane); the program quits by itself after it.
+ */
+async function oneRun(kind, env, program) {
+  const running = await launchProgram(kind, {
+    env,
+    exitAfterFrame: true,
+    ...(program ? { program } : {}),
+  });
   await running.stop();
   const steps = new Map(
     [...running.output().matchAll(/^(\S+) ([\d.]+)$/gm)].map(([, name, ms]) => [name, Number(ms)]),
@@ -50,11 +67,14 @@ async function measure(env) {
   // Warm the file cache; not counted.
   await oneRun('vorlane', env);
   await oneRun('minimal', env);
+  if (beforeProgram) await oneRun('vorlane', env, beforeProgram);
   const results = [];
   const baselines = [];
+  const before = [];
   for (let i = 0; i < runs; i++) {
     results.push(await oneRun('vorlane', env));
     baselines.push(await oneRun('minimal', env));
+    if (beforeProgram) before.push(await oneRun('vorlane', env, beforeProgram));
   }
 
   // Each step's median by the program's clock, beside the minimal program's
@@ -75,9 +95,9 @@ async function measure(env) {
 
   const minimalWall = medianOf(baselines, (r) => r.arrivals.get('first-frame'));
   const minimalClock = medianOf(baselines, (r) => r.steps.get('first-frame'));
-  const figure = (label, name, aim) => {
-    const wall = medianOf(results, (r) => r.arrivals.get(name));
-    const clock = medianOf(results, (r) => r.steps.get(name));
+  const figure = (label, name, aim, of = results) => {
+    const wall = medianOf(of, (r) => r.arrivals.get(name));
+    const clock = medianOf(of, (r) => r.steps.get(name));
     console.log(
       `${label}: ${wall.toFixed(0)} ms wall, ${clock.toFixed(0)} ms by the program's clock; ` +
         `${(wall / minimalWall).toFixed(2)}× / ${(clock / minimalClock).toFixed(2)}× the minimal program${aim}`,
@@ -89,6 +109,10 @@ async function measure(env) {
   );
   figure('start-up to first frame (start-up shell)', 'vorlane:first-frame', ' (aim ≤ 1.15×)');
   figure('start-up to the App rendered', 'vorlane:app-rendered', '');
+  if (!beforeProgram) return;
+  console.log(`the build before (${beforeProgram}), in the same runs:`);
+  figure('  start-up to first frame (start-up shell)', 'vorlane:first-frame', '', before);
+  figure('  start-up to the App rendered', 'vorlane:app-rendered', '', before);
 }
 
 /** Blocks this script for `ms` (while the program holds its first frame). */
