@@ -61,6 +61,7 @@ describe('a start with English and a dark theme in settings.json', () => {
          mdTheme: root.dataset.mdTheme,
          fontSize: root.style.getPropertyValue('--editor-font-size'),
          copy: localStorage.getItem('vorlane.bootstrapTheme'),
+         mdCopy: localStorage.getItem('vorlane.bootstrapMarkdownTheme'),
          shellBackground: getComputedStyle(document.querySelector('.main')).backgroundColor,
        };`,
       [],
@@ -72,6 +73,9 @@ describe('a start with English and a dark theme in settings.json', () => {
       mdTheme: 'github',
       fontSize: '18px',
       copy: 'dark',
+      // The next start's first frame is painted in it as well (a retired id
+      // as its replacement).
+      mdCopy: 'github',
       // The Markdown theme recolours the window: github's dark editor background.
       shellBackground: 'rgb(13, 17, 23)',
     });
