@@ -13,8 +13,8 @@ export { App } from './App';
 
 /**
  * Platform class again, language (stored, so every start saves it once),
- * colour theme (refreshing the remembered copy), editor variables and
- * Markdown theme, in this order.
+ * colour theme, editor variables and Markdown theme (both themes refreshing
+ * their remembered copies), in this order.
  */
 export function applyLoadedSettings(): void {
   applyPlatformClass();
