@@ -8,6 +8,9 @@ import { getLocale, setLocale } from '../base/messages';
 import { applyEditorCssVars } from '../base/settings';
 import { applyPlatformClass } from '../base/platformDetection';
 import { applyColorTheme, applyMarkdownTheme } from '../settings/index';
+// The whole stylesheet: the chunk's import resolves only once it has loaded,
+// so the App's first render is styled.
+import '../settings/styles/app.css';
 
 export { App } from './App';
 

@@ -5,5 +5,5 @@ import type { EntryModules } from './bootstrap';
 
 export const entryModules: EntryModules = {
   loadApp: () => import('./application'),
-  loadVisualPreview: () => import('../editor/visualPreview'),
+  loadVisualPreview: () => import('./viewerPage'),
 };

@@ -1,0 +1,6 @@
+// The viewer window's page as the bootstrap loads it: the diagram/formula
+// viewer with the application stylesheet, which index.html does not link
+// (it links only what the start-up shell's first paint needs).
+import '../settings/styles/app.css';
+
+export { bootstrapVisualPreview } from '../editor/visualPreview';
