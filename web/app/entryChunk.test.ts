@@ -87,3 +87,29 @@ describe('chunks of the start-up', () => {
     expect([...packages].filter((name) => heavyPackages.test(name))).toEqual([]);
   });
 });
+
+describe('stylesheets of the start-up', () => {
+  const stylesDir = join(webRoot, 'settings', 'styles');
+  const importsOf = (file: string) =>
+    [...readFileSync(join(stylesDir, file), 'utf8').matchAll(/@import '([^']+)';/g)].map(
+      ([, target]) => target,
+    );
+
+  it("index.html links only the first paint's stylesheet; the chunks bring the whole one", () => {
+    const page = readFileSync(join(webRoot, 'index.html'), 'utf8');
+    expect([...page.matchAll(/rel="stylesheet" href="([^"]+)"/g)].map(([, href]) => href)).toEqual([
+      './settings/styles/first-paint.css',
+    ]);
+    for (const chunk of ['app/application.ts', 'app/viewerPage.ts'])
+      expect(staticGraph(chunk).files).toContain(join(stylesDir, 'app.css'));
+  });
+
+  it("the whole stylesheet repeats the first paint's parts in their order, so it decides every style", () => {
+    const whole = importsOf('app.css');
+    const firstPaint = importsOf('first-paint.css');
+    expect(firstPaint.length).toBeGreaterThan(0);
+    const positions = firstPaint.map((part) => whole.indexOf(part));
+    expect(positions).not.toContain(-1);
+    expect([...positions].sort((a, b) => a - b)).toEqual(positions);
+  });
+});
