@@ -137,11 +137,14 @@ describe('bootstrap', () => {
 
   it('starts only the viewer on a viewer page, without settings or the application', async () => {
     setSearch('?visual-preview=1');
+    // The viewer keeps the base palette: the Markdown theme's copy is the main window's.
+    localStorage.setItem('vorlane.bootstrapMarkdownTheme', 'nord');
     bridge = installFakeBridge(() => ({}));
     const seen: string[] = [];
     const modules = fakeModules(seen);
     await bootstrap(modules);
     expect(seen).toEqual(['viewer']);
+    expect(document.documentElement.dataset.mdTheme).toBeUndefined();
     expect(modules.loadApp).not.toHaveBeenCalled();
     expect(bridge.invoke).not.toHaveBeenCalled();
   });

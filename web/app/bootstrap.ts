@@ -1,7 +1,8 @@
-// The page's start-up: platform class and remembered colour and Markdown
-// themes at once, then either the diagram/formula viewer or the main
-// application, whose code and settings are loaded side by side so the first
-// render already has the user's language, themes and editor variables.
+// The page's start-up: platform class and remembered colour theme at once,
+// then either the diagram/formula viewer or the main application (with the
+// remembered Markdown theme), whose code and settings are loaded side by side
+// so the first render already has the user's language, themes and editor
+// variables.
 //
 // This module is the page's entry chunk, evaluated before the start-up shell
 // can be painted, so it imports only what the first four steps and the
@@ -66,15 +67,13 @@ let contextMenuBlocked = false;
 /**
  * The synchronous first steps: mark, idle callbacks where the web view has
  * none (before the editor's modules load), platform class, remembered colour
- * and Markdown themes (the window's palette), and no web-view context menu
- * anywhere in the window.
+ * theme, and no web-view context menu anywhere in the window.
  */
 export function startEarly(): void {
   mark(bootstrapMarks.start);
   installIdleCallbackShim();
   applyPlatformClass();
   applyBootstrapTheme();
-  applyBootstrapMarkdownTheme();
   if (!contextMenuBlocked) {
     document.addEventListener('contextmenu', blockContextMenu, { capture: true });
     contextMenuBlocked = true;
@@ -102,7 +101,11 @@ export async function bootstrap(modules: EntryModules): Promise<Root | null> {
     return null;
   }
 
-  // The start-up shell (plain markup, the remembered theme's colours) is
+  // The main window's palette is the Markdown theme's (the viewer keeps the
+  // base palette), so the start-up shell takes the remembered one too.
+  applyBootstrapMarkdownTheme();
+
+  // The start-up shell (plain markup, the remembered themes' colours) is
   // what the first frame shows. The settings are asked for at once (a
   // message to the shell, not a fetch); the application's chunks are fetched
   // only once that frame is on its way: WebKit holds the first paint of a
