@@ -64,7 +64,7 @@ bench: build
 	node bench/memory.mjs
 	node bench/editor_typing.mjs
 	node bench/editor_actions.mjs
-	dbus-run-session -- node bench/app_typing.mjs
+	dbus-run-session -- node bench/app_typing.mjs 6 5242880 3
 	dbus-run-session -- node bench/settings_apply.mjs
 	dbus-run-session -- node bench/app_open.mjs
 	dbus-run-session -- node bench/workspace_search.mjs

@@ -9,10 +9,13 @@
 // requestAnimationFrame loop runs throughout; a long frame is a window that
 // does not answer). Starts its own Xvfb when no display is set.
 //
-//   dbus-run-session -- node bench/app_typing.mjs [bursts] [size-in-bytes]
+//   dbus-run-session -- node bench/app_typing.mjs [bursts] [size-in-bytes] [runs]
 //
 // (a private session bus, so the desktop services the program starts end
-// with the run).
+// with the run). With several runs (each a fresh window per document, the
+// two documents taking turns), each figure is the median of the runs with
+// their range beside it, and the ratio is that of the medians: a p95 of
+// 48 keys moves by several milliseconds between runs on a shared machine.
 //
 //   dbus-run-session -- node bench/app_typing.mjs --themes [bursts] [size-in-bytes]
 //
@@ -32,6 +35,7 @@ const themeMode = process.argv.includes('--themes');
 const positional = process.argv.slice(2).filter((arg) => arg !== '--themes');
 const bursts = Number(positional[0] ?? 6);
 const largeSize = Number(positional[1] ?? (themeMode ? 10 * 1024 : 5 * 1024 * 1024));
+const runs = Math.max(1, Number(positional[2] ?? 1));
 const themes = markdownThemeIds;
 const baselineSize = 10 * 1024;
 const keysPerBurst = 8;
@@ -216,28 +220,44 @@ async function compareThemes(generateMarkdown) {
 
 /** The size comparison: the 10 KB baseline beside the large document, at every pause length. */
 async function compareSizes(generateMarkdown) {
-  const [baseline] = await measureDocument(generateMarkdown, baselineSize);
-  const [large] = await measureDocument(generateMarkdown, largeSize);
+  const baselineRuns = [];
+  const largeRuns = [];
+  for (let run = 0; run < runs; run++) {
+    baselineRuns.push((await measureDocument(generateMarkdown, baselineSize))[0]);
+    largeRuns.push((await measureDocument(generateMarkdown, largeSize))[0]);
+  }
   const mb = (largeSize / 1048576).toFixed(1);
   console.log(
-    `App typing benchmark: ${bursts} bursts of ${keysPerBurst} keys (one every ${keyPauseMs} ms) per pause length${gpuPresent() ? '' : ', software rendering'}; load average ${loadavg()[0].toFixed(1)}`,
+    `App typing benchmark: ${bursts} bursts of ${keysPerBurst} keys (one every ${keyPauseMs} ms) per pause length${runs > 1 ? `, median [range] of ${runs} runs` : ''}${gpuPresent() ? '' : ', software rendering'}; load average ${loadavg()[0].toFixed(1)}`,
   );
-  const row = (name, a, b) =>
+  const figure = (values) => {
+    const median = quantile(values, 0.5);
+    const range =
+      values.length > 1
+        ? ` [${Math.min(...values).toFixed(0)}–${Math.max(...values).toFixed(0)}]`
+        : '';
+    return { median, text: `${median.toFixed(1)} ms${range}` };
+  };
+  const row = (name, a, b) => {
+    const x = figure(a);
+    const y = figure(b);
     console.log(
-      `    ${name.padEnd(30)} ${a.toFixed(1).padStart(8)} ms ${b.toFixed(1).padStart(8)} ms ${(b / Math.max(a, 1)).toFixed(2).padStart(6)}×`,
+      `    ${name.padEnd(30)} ${x.text.padStart(runs > 1 ? 17 : 11)} ${y.text.padStart(runs > 1 ? 17 : 11)} ${(y.median / Math.max(x.median, 1)).toFixed(2).padStart(6)}×`,
     );
+  };
   for (const pauseMs of pausesMs) {
-    const a = baseline[pauseMs];
-    const b = large[pauseMs];
+    const a = baselineRuns.map((figures) => figures[pauseMs]);
+    const b = largeRuns.map((figures) => figures[pauseMs]);
     console.log(
       `  pauses of ${pauseMs} ms`.padEnd(34) +
-        '10 KB'.padStart(11) +
-        `${mb} MB`.padStart(12) +
+        '10 KB'.padStart(runs > 1 ? 17 : 11) +
+        `${mb} MB`.padStart(runs > 1 ? 18 : 12) +
         'ratio'.padStart(7),
     );
-    row('keystroke→frame p95', a.keyP95, b.keyP95);
-    row(`${timerMs} ms timer lateness p95`, a.timerP95, b.timerP95);
-    row('longest frame in a pause', a.longestPauseFrame, b.longestPauseFrame);
+    const pick = (runsOf, key) => runsOf.map((figures) => figures[key]);
+    row('keystroke→frame p95', pick(a, 'keyP95'), pick(b, 'keyP95'));
+    row(`${timerMs} ms timer lateness p95`, pick(a, 'timerP95'), pick(b, 'timerP95'));
+    row('longest frame in a pause', pick(a, 'longestPauseFrame'), pick(b, 'longestPauseFrame'));
   }
   console.log(
     `  aims: ${mb} MB within 1.3× of 10 KB on all three; no frame over 100 ms in a pause`,

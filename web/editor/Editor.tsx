@@ -33,7 +33,9 @@ import {
   type PreparedEditor,
 } from './core/editorCore';
 import { editorHeadingSites } from './core/outlineHeadings';
+import { textDifference } from './core/textDifference';
 import type { SearchMatch } from './core/searchMatch';
+import type { Text } from '@codemirror/state';
 import {
   captureViewState,
   restoreViewState,
@@ -48,6 +50,18 @@ import {
 import { selectedTableCellsText } from './features';
 
 export { warmUpEditor } from './editorWarmUp';
+
+/** A version of an editor's text, kept to ask later what changed since (`EditorHandle.changeSince`). */
+export interface TextVersion {
+  readonly doc: Text;
+}
+
+/** Units [from, to) of an earlier text replaced by `insert`. */
+export interface TextChange {
+  from: number;
+  to: number;
+  insert: string;
+}
 
 export interface EditorHandle {
   /** Shows (or with null clears) one document-search match. */
@@ -81,6 +95,16 @@ export interface EditorHandle {
    * text or before the editor is built.
    */
   textCounts(text: string): TextCounts | null;
+  /** The version of the editor's text when `text` is its current text; null otherwise. */
+  textVersion(text: string): TextVersion | null;
+  /**
+   * How `text`, the editor's current text, differs from the text of
+   * `version` (of this editor or an earlier one): the narrowest change, the
+   * bounds never splitting a surrogate pair, empty when they are equal;
+   * found without joining either text, so cheap on a large document.
+   * Undefined when `text` is not the editor's current text.
+   */
+  changeSince(version: TextVersion, text: string): TextChange | undefined;
 }
 
 export interface EditorProps {
@@ -213,6 +237,16 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
       const state = coreRef.current?.view.state;
       if (!state || docText(state.doc) !== text) return null;
       return docCounts(state.doc);
+    },
+    textVersion: (text) => {
+      const state = coreRef.current?.view.state;
+      return state && docText(state.doc) === text ? { doc: state.doc } : null;
+    },
+    changeSince: (version, text) => {
+      const state = coreRef.current?.view.state;
+      if (!state || docText(state.doc) !== text) return undefined;
+      const { from, to, insertTo } = textDifference(version.doc, state.doc);
+      return { from, to, insert: state.doc.sliceString(from, insertTo) };
     },
     resetContent: (text) => {
       const core = coreRef.current;

@@ -2,6 +2,7 @@ import { act, cleanup, renderHook } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { countWords, documentStats, readingMinutes } from './documentStats';
 import { countText } from '../base/textCounts';
+import { forgetPendingReport, holdPendingReport } from '../editor/core/pendingReports';
 import { registerTabEditor } from '../workspace/tabEditors';
 import { stubEditor } from '../workspace/testEditor';
 import {
@@ -135,10 +136,33 @@ describe('tabDocumentStats', () => {
     );
     try {
       expect(tabDocumentStats('tab-1', held, 'en')).toMatchObject({ words: 99, chars: 13 });
-      expect(tabDocumentStats('tab-1', 'another text', 'en').words).toBe(2);
-      expect(tabDocumentStats('tab-2', held, 'en').words).toBe(3);
+      expect(tabDocumentStats('tab-1', 'another text', 'en')?.words).toBe(2);
+      expect(tabDocumentStats('tab-2', held, 'en')?.words).toBe(3);
     } finally {
       unregister();
     }
+  });
+
+  it('counts nothing while an editor holds an edit not yet reported, and the hook keeps its figures', () => {
+    vi.useFakeTimers();
+    const large = 'word '.repeat(deferredStatsLength / 5 + 10);
+    const { result, rerender } = renderHook(({ text }) => useDocumentStats(text, 'en'), {
+      initialProps: { text: large },
+    });
+    const words = result.current.words;
+    const report = () => undefined;
+    holdPendingReport(report);
+    try {
+      expect(tabDocumentStats('tab-1', 'one two', 'en')).toBeNull();
+      rerender({ text: large + 'more ' });
+      act(() => vi.advanceTimersByTime(deferredStatsDelayMs));
+      expect(result.current.words).toBe(words);
+    } finally {
+      forgetPendingReport(report);
+    }
+    rerender({ text: large + 'more more ' });
+    act(() => vi.advanceTimersByTime(deferredStatsDelayMs));
+    expect(result.current.words).toBe(words + 2);
+    vi.useRealTimers();
   });
 });

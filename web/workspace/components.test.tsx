@@ -14,6 +14,7 @@ import { registerTabEditor } from './tabEditors';
 import { stubEditor } from './testEditor';
 import { useDocumentStore } from './documentStore';
 import { OutlinePanel, virtualOutlineMinRows } from './OutlinePanel';
+import { forgetPendingReport, holdPendingReport } from '../editor/core/pendingReports';
 import { deferredHeadingScanDelayMs, deferredHeadingScanLength, useHeadings } from './useHeadings';
 
 afterEach(cleanup);
@@ -305,5 +306,25 @@ describe('useHeadings', () => {
     expect(result.current.map((h) => h.text)).toEqual(['A']);
     act(() => vi.advanceTimersByTime(deferredHeadingScanDelayMs));
     expect(result.current.map((h) => h.text)).toEqual(['B']);
+  });
+
+  it('keeps the list while an editor holds an edit not yet reported, and reads the reported text', () => {
+    vi.useFakeTimers();
+    const body = 'x'.repeat(deferredHeadingScanLength);
+    const { result, rerender } = renderHook(({ text }) => useHeadings(text), {
+      initialProps: { text: `# A\n${body}` },
+    });
+    const report = () => undefined;
+    holdPendingReport(report);
+    try {
+      rerender({ text: `# B\n${body}` });
+      act(() => vi.advanceTimersByTime(deferredHeadingScanDelayMs));
+      expect(result.current.map((h) => h.text)).toEqual(['A']);
+    } finally {
+      forgetPendingReport(report);
+    }
+    rerender({ text: `# C\n${body}` });
+    act(() => vi.advanceTimersByTime(deferredHeadingScanDelayMs));
+    expect(result.current.map((h) => h.text)).toEqual(['C']);
   });
 });

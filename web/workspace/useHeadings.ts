@@ -6,6 +6,7 @@
 // Nothing is read while no outline shows them.
 import { useRef } from 'react';
 import { extractHeadings, type Heading } from '../base/markdown';
+import { hasPendingEditorChanges } from '../editor/core/pendingReports';
 import { useDocumentStore } from './documentStore';
 import { tabEditor } from './tabEditors';
 import { deferredTextDelayMs, deferredTextLength, useTextValue } from './useTextValue';
@@ -29,9 +30,18 @@ export function sameHeadings(a: readonly Heading[], b: readonly Heading[]): bool
   return true;
 }
 
-/** The outline of a tab's text: its mounted editor's reading when the editor holds that text, else the scanner's. */
-export function outlineHeadings(tabId: string, text: string): Heading[] {
-  return tabEditor(tabId)?.headings(text) ?? extractHeadings(text);
+/**
+ * The outline of a tab's text: its mounted editor's reading when the editor
+ * holds that text, else the scanner's; null while an editor holds an edit
+ * it has not reported yet (a large document's is reported after its frame
+ * is drawn): its text is then a keystroke ahead of `text`, and scanning the
+ * whole of an older text would be wasted, so the text the report brings is
+ * read after the next pause instead.
+ */
+export function outlineHeadings(tabId: string, text: string): Heading[] | null {
+  const fromEditor = tabEditor(tabId)?.headings(text);
+  if (fromEditor) return fromEditor;
+  return hasPendingEditorChanges() ? null : extractHeadings(text);
 }
 
 /**
@@ -45,7 +55,7 @@ export function useHeadings(text: string, shown = true): Heading[] {
   const previous = useRef<Heading[]>([]);
   return useTextValue(shown ? text : '', shown ? activeId : null, (current) => {
     const next = outlineHeadings(activeId, current);
-    if (!sameHeadings(previous.current, next)) previous.current = next;
+    if (next && !sameHeadings(previous.current, next)) previous.current = next;
     return previous.current;
   });
 }

@@ -8,15 +8,15 @@
 import type { Text } from '@codemirror/state';
 
 /** A piece still to compare: a tree node, or text taken out of a leaf. */
-type Piece = Text | string;
+export type Piece = Text | string;
 
-const pieceLength = (piece: Piece): number => piece.length;
+export const pieceLength = (piece: Piece): number => piece.length;
 
 /**
  * The text of a document up to a position, as pieces taken from its end:
  * the last piece on the stack is the one that ends at the current end.
  */
-class ReverseCursor {
+export class ReverseCursor {
   private readonly stack: Piece[];
 
   /** Starts at `to` in `doc`: everything after it is dropped. */

@@ -3,6 +3,7 @@ import { pendingImagesOf } from '../assets';
 import { useDocumentStore } from '../documentStore';
 import { isBlankTab, type DocumentTab } from '../documentTab';
 import { tabViewState } from '../tabEditors';
+import { noteContentVersion } from './contentVersions';
 import type { SessionEntry, SessionSnapshot } from './types';
 
 /** Tabs worth keeping: everything but the sample document and blank tabs. */
@@ -33,6 +34,7 @@ export function sessionEntryOf(tab: DocumentTab): SessionEntry {
   if (typeof tab.fileIdentity === 'string') entry.fileIdentity = tab.fileIdentity;
   const viewState = tabViewState(tab.id) ?? tab.viewState;
   if (viewState) entry.viewState = { ...viewState };
+  noteContentVersion(entry, tab.id);
   return entry;
 }
 

@@ -4,6 +4,9 @@ import { addPendingImage, discardPendingImages } from '../assets';
 import { installFakeBackend, type FakeBackend } from '../../platform/testing/fakeBackend';
 import { useDocumentStore } from '../documentStore';
 import { createDefaultTab } from '../documentTab';
+import { Text } from '@codemirror/state';
+import { textDifference } from '../../editor/core/textDifference';
+import type { TextVersion } from '../../editor/Editor';
 import { registerTabEditor } from '../tabEditors';
 import { stubEditor } from '../testEditor';
 import { buildSessionSnapshot } from './buildSnapshot';
@@ -257,6 +260,65 @@ describe('startSessionBackup', () => {
     store().updateContent(a, 'typed more ' + long);
     await backup.flush();
     expect(lastSent()).not.toHaveProperty('reuse');
+    expect(lastSaved()).toEqual(buildSessionSnapshot());
+  });
+
+  it("takes a long draft's change from the tab's editor, and compares the texts only when it cannot tell", async () => {
+    const long = 'a line of a long draft\n'.repeat(10_000);
+    const a = store().openTab('/d/a.md', long);
+    // An editor holding the tab's text as a text tree, as the real one does.
+    let doc = Text.of(long.split('\n'));
+    let docString = long;
+    let knows = true;
+    const changeSince = vi.fn((version: TextVersion, text: string) => {
+      if (!knows || text !== docString) return undefined;
+      const { from, to, insertTo } = textDifference(version.doc, doc);
+      return { from, to, insert: doc.sliceString(from, insertTo) };
+    });
+    registerTabEditor(
+      a,
+      stubEditor({
+        textVersion: (text) => (text === docString ? { doc } : null),
+        changeSince,
+      }),
+    );
+    const edit = (from: number, to: number, insert: string) => {
+      doc = doc.replace(from, to, Text.of(insert.split('\n')));
+      docString = doc.toString();
+      store().updateContent(a, docString);
+    };
+    backup = startSessionBackup(() => true);
+    await backup.flush();
+
+    edit(23 * 5000, 23 * 5000, 'typed\nlines ');
+    await backup.flush();
+    expect(changeSince).toHaveBeenCalledTimes(1);
+    expect(lastSent()?.reuse).toContainEqual({
+      tab: 0,
+      field: 'content',
+      storedTab: 0,
+      from: 23 * 5000,
+      to: 23 * 5000,
+      insert: 'typed\nlines ',
+    });
+    expect(lastSaved()).toEqual(buildSessionSnapshot());
+
+    // Typed and taken back: the same text again, reused as it is.
+    edit(0, 0, 'x');
+    edit(0, 1, '');
+    await backup.flush();
+    expect(lastSent()?.reuse).toContainEqual({ tab: 0, field: 'content', storedTab: 0 });
+    expect(lastSaved()).toEqual(buildSessionSnapshot());
+
+    // Most of the text replaced: sent whole.
+    edit(10, doc.length - 10, 'short middle');
+    await backup.flush();
+    expect(lastSent()?.snapshot?.tabs[0].content).toBe(docString);
+
+    // The editor cannot tell: the texts themselves are compared.
+    knows = false;
+    edit(docString.length, docString.length, ' end');
+    await backup.flush();
     expect(lastSaved()).toEqual(buildSessionSnapshot());
   });
 

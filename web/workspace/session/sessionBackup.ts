@@ -13,6 +13,7 @@ import {
 } from '../../platform';
 import { useDocumentStore } from '../documentStore';
 import { buildSessionSnapshot, keptDraftsSnapshot } from './buildSnapshot';
+import { contentChangeSince } from './contentVersions';
 import { textChange } from './textChange';
 import type { SessionEntry, SessionSnapshot } from './types';
 
@@ -61,6 +62,19 @@ export function withoutUnchangedTexts(
     const sent: Partial<SessionEntry> = { ...entry };
     for (const field of reusableFields) {
       if (!stored) continue;
+      // The editor tells a draft's change without reading its whole text.
+      const known = field === 'content' ? contentChangeSince(stored, entry) : undefined;
+      if (known === null) continue;
+      if (known && known.from === known.to && known.insert === '') {
+        delete sent[field];
+        reuse.push({ tab, field, storedTab });
+        continue;
+      }
+      if (known) {
+        delete sent[field];
+        reuse.push({ tab, field, storedTab, ...known });
+        continue;
+      }
       if (stored[field] === entry[field]) {
         delete sent[field];
         reuse.push({ tab, field, storedTab });
