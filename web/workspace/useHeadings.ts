@@ -4,16 +4,27 @@
 // downstream re-renders. The tab's editor reads them from its syntax tree
 // when it holds the text; otherwise the shared block scanner reads the text.
 // Nothing is read while no outline shows them.
-import { useRef } from 'react';
-import { extractHeadings, type Heading } from '../base/markdown';
+//
+// The first reading of a large text (a document just opened, a tab switched
+// to, an outline just shown) reads the whole of it: tens of milliseconds for
+// a multi-megabyte document, whoever reads it. It goes in slices at idle
+// times instead (`HeadingReading`), and the outline shows when it is done;
+// a change of the text or of the tab drops it, and the reading starts over
+// on the new text. Later readings of the same tab's text take the editor's,
+// which reads again only what an edit changed.
+import { useEffect, useMemo, useRef, useState } from 'react';
+import { extractHeadings, HeadingReading, type Heading } from '../base/markdown';
+import { scheduleIdle } from '../base/scheduleIdle';
 import { useDocumentStore } from './documentStore';
 import { tabEditor } from './tabEditors';
-import { deferredTextDelayMs, deferredTextLength, useTextValue } from './useTextValue';
+import { deferredTextDelayMs, deferredTextLength } from './useTextValue';
 
 /** Texts longer than this (in UTF-16 units) are scanned after a pause instead of per keystroke. */
 export const deferredHeadingScanLength = deferredTextLength;
 /** The pause after the last change before a large text is scanned again. */
 export const deferredHeadingScanDelayMs = deferredTextDelayMs;
+/** How long one slice of a reading in slices runs, in ms: well within a frame. */
+export const headingSliceBudgetMs = 8;
 
 /** True when both lists hold the same headings in the same order. */
 export function sameHeadings(a: readonly Heading[], b: readonly Heading[]): boolean {
@@ -35,17 +46,92 @@ export function outlineHeadings(tabId: string, text: string): Heading[] {
 }
 
 /**
+ * Reads the headings of `text` in slices at idle times and hands them to
+ * `done`; the returned function drops the reading (nothing is handed over
+ * after it).
+ */
+export function readHeadingsInSlices(text: string, done: (headings: Heading[]) => void): () => void {
+  const reading = new HeadingReading(text);
+  let cancel = scheduleIdle(function slice() {
+    if (reading.step(headingSliceBudgetMs)) done(reading.headings!);
+    else cancel = scheduleIdle(slice);
+  });
+  return () => cancel();
+}
+
+/** The headings last read for a tab (null: the outline was hidden). */
+interface Reading {
+  key: string | null;
+  headings: Heading[];
+}
+
+/**
  * The headings of `text`, the active tab's text, while `shown` (an outline
  * lists them); an empty list while not, so opening a large document with
- * the outline hidden costs no pass over it. Shown again, a large text's
- * headings follow after the usual pause.
+ * the outline hidden costs no pass over it. A large text's first headings
+ * follow once read in slices (the last ones read for the tab stand, or none);
+ * later ones after the usual pause.
  */
 export function useHeadings(text: string, shown = true): Heading[] {
   const activeId = useDocumentStore((state) => state.activeId);
+  const key = shown ? activeId : null;
+  const source = shown ? text : '';
+  const large = source.length > deferredHeadingScanLength;
   const previous = useRef<Heading[]>([]);
-  return useTextValue(shown ? text : '', shown ? activeId : null, (current) => {
-    const next = outlineHeadings(activeId, current);
+  const keep = (next: Heading[]) => {
     if (!sameHeadings(previous.current, next)) previous.current = next;
     return previous.current;
-  });
+  };
+
+  const immediate = useMemo(
+    () => (large ? null : keep(outlineHeadings(activeId, source))),
+    // `key` names whose text this is: another document with equal text is read anew.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [source, key, large],
+  );
+
+  const [read, setRead] = useState<Reading | null>(null);
+  // The tab whose text the last published reading read, while it stays the
+  // active one with the outline shown: its next reading may be the editor's.
+  const readTab = useRef<string | null>(null);
+  const lastKey = useRef(key);
+  useEffect(() => {
+    if (lastKey.current !== key) {
+      lastKey.current = key;
+      readTab.current = null;
+    }
+    if (!large) {
+      // A reading of an earlier large text must not outlive the smaller text.
+      if (read !== null) setRead(null);
+      return;
+    }
+    const publish = (headings: Heading[]) => {
+      readTab.current = key;
+      setRead({ key, headings: keep(headings) });
+    };
+    let cancelSlices = () => {};
+    if (readTab.current !== key) {
+      cancelSlices = readHeadingsInSlices(source, publish);
+      return cancelSlices;
+    }
+    const timer = setTimeout(() => {
+      const fromEditor = key === null ? null : tabEditor(key)?.headings(source);
+      if (fromEditor) publish(fromEditor);
+      else cancelSlices = readHeadingsInSlices(source, publish);
+    }, deferredHeadingScanDelayMs);
+    return () => {
+      clearTimeout(timer);
+      cancelSlices();
+    };
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [source, key, large]);
+
+  // While a large text waits for its reading, what the tab showed stands.
+  const handedOut = useRef<Reading>({ key, headings: [] });
+  let value: Heading[];
+  if (immediate) value = immediate;
+  else if (read !== null && read.key === key) value = read.headings;
+  else value = handedOut.current.key === key ? handedOut.current.headings : [];
+  handedOut.current = { key, headings: value };
+  return value;
 }
