@@ -19,6 +19,7 @@ import { ContextMenu } from '../base/ui/ContextMenu';
 import type { EditorMode } from '../base/settings';
 import { normalizeLineBreaks } from '../base/lineEndings';
 import type { TextCounts } from '../base/textCounts';
+import type { Text } from '@codemirror/state';
 import { pageSelectionTextIn } from './actions';
 import { editorContextMenuItems } from './contextMenu';
 import { aiResultSpec, captureAiSelectionIn, type AiSelection } from './core/aiSelection';
@@ -34,6 +35,7 @@ import {
 } from './core/editorCore';
 import { editorHeadingSites } from './core/outlineHeadings';
 import type { SearchMatch } from './core/searchMatch';
+import { textVersionChange } from './textVersionChange';
 import {
   captureViewState,
   restoreViewState,
@@ -81,6 +83,29 @@ export interface EditorHandle {
    * text or before the editor is built.
    */
   textCounts(text: string): TextCounts | null;
+  /**
+   * The editor's document version (a value only `textChangeBetween` looks
+   * into) when `text` is the editor's current text; null for another text
+   * or before the editor is built.
+   */
+  textVersion(text: string): TextVersion | null;
+  /**
+   * How version `later` differs from `earlier` (both from `textVersion`, of
+   * any editor): units [from, to) of the earlier text replaced by
+   * `insert`, empty for equal texts. Found from what the versions share,
+   * without a pass over either text.
+   */
+  textChangeBetween(earlier: TextVersion, later: TextVersion): TextChange;
+}
+
+/** A document version as an editor knows it; opaque outside the editor. */
+export type TextVersion = { readonly __editorTextVersion: true };
+
+/** One replaced span of a text. */
+export interface TextChange {
+  from: number;
+  to: number;
+  insert: string;
 }
 
 export interface EditorProps {
@@ -214,6 +239,13 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
       if (!state || docText(state.doc) !== text) return null;
       return docCounts(state.doc);
     },
+    textVersion: (text) => {
+      const state = coreRef.current?.view.state;
+      if (!state || docText(state.doc) !== text) return null;
+      return state.doc as unknown as TextVersion;
+    },
+    textChangeBetween: (earlier, later) =>
+      textVersionChange(earlier as unknown as Text, later as unknown as Text),
     resetContent: (text) => {
       const core = coreRef.current;
       if (!core) return;

@@ -18,6 +18,8 @@ export function stubEditor(overrides: Partial<EditorHandle> = {}): EditorHandle 
     getViewState: vi.fn(() => undefined),
     headings: vi.fn(() => null),
     textCounts: vi.fn(() => null),
+    textVersion: vi.fn(() => null),
+    textChangeBetween: vi.fn(() => ({ from: 0, to: 0, insert: '' })),
     ...overrides,
   };
 }

@@ -36,13 +36,18 @@ export function sessionEntryOf(tab: DocumentTab): SessionEntry {
   return entry;
 }
 
+/** The tabs a snapshot keeps, in tab-bar order: its first entries are theirs. */
+export function sessionTabs(tabs: readonly DocumentTab[]): DocumentTab[] {
+  return tabs.filter(isSaved);
+}
+
 /**
  * The snapshot of the store's current tabs in tab-bar order, with the extra
  * entries (those deferred by the start-up restore) appended unchanged.
  */
 export function buildSessionSnapshot(extraEntries: readonly SessionEntry[] = []): SessionSnapshot {
   const { tabs, activeId } = useDocumentStore.getState();
-  const saved = tabs.filter(isSaved);
+  const saved = sessionTabs(tabs);
   const activeIndex = saved.findIndex((tab) => tab.id === activeId);
   return {
     version: 1,

@@ -9,6 +9,7 @@ import { stubEditor } from '../testEditor';
 import { buildSessionSnapshot } from './buildSnapshot';
 import { startSessionBackup, type SessionBackupController } from './sessionBackup';
 import type { SessionEntry, SessionSnapshot } from './types';
+import type { EditorHandle, TextVersion } from '../../editor/Editor';
 
 let fs: FakeBackend;
 let backup: SessionBackupController | null = null;
@@ -54,6 +55,45 @@ function deferred(path: string, dirty: boolean): SessionEntry {
     welcomeDismissed: true,
     pendingImages: [],
   };
+}
+
+/**
+ * A tab's registered editor holding its current text: its versions are
+ * `{ text }` objects, and `compare` answers the span `type` last gave (empty
+ * for the same version).
+ */
+function editorHolding(tabId: string) {
+  let held = { text: store().tabs.find((t) => t.id === tabId)!.content };
+  let span = { from: 0, to: 0, insert: '' };
+  const compare = vi.fn((earlier: unknown, later: unknown) =>
+    earlier === later ? { from: 0, to: 0, insert: '' } : span,
+  );
+  const editor = {
+    compare,
+    hold(text: string, change: { from: number; to: number; insert: string }) {
+      held = { text };
+      span = change;
+    },
+  };
+  registerTabEditor(
+    tabId,
+    stubEditor({
+      textVersion: (text) => (text === held.text ? (held as unknown as TextVersion) : null),
+      textChangeBetween: compare as unknown as EditorHandle['textChangeBetween'],
+    }),
+  );
+  return editor;
+}
+
+/** The editor of a tab takes `text` (changed from the version last written by `change`) and reports it. */
+function type(
+  tabId: string,
+  editor: ReturnType<typeof editorHolding>,
+  text: string,
+  change: { from: number; to: number; insert: string },
+) {
+  editor.hold(text, change);
+  store().updateContent(tabId, text);
 }
 
 describe('buildSessionSnapshot', () => {
@@ -311,6 +351,78 @@ describe('startSessionBackup', () => {
     await backup.flush();
     expect(lastSent()).not.toHaveProperty('reuse.0.fileStamp');
     expect(lastSent()?.snapshot?.tabs[0]).toMatchObject({ content: 'A on disk' });
+    expect(lastSaved()).toEqual(buildSessionSnapshot());
+  });
+
+  it("takes a draft's change from its editor's document versions instead of comparing texts", async () => {
+    const long = 'a line of a long draft\n'.repeat(10_000);
+    const a = store().openTab('/d/a.md', long);
+    const b = store().openTab('/d/b.md', long);
+    const editors = [editorHolding(a), editorHolding(b)];
+    backup = startSessionBackup(() => true);
+    await backup.flush();
+    for (const editor of editors) expect(editor.compare).not.toHaveBeenCalled();
+
+    // Typed: the editor's span is taken as it is (a wider one than a comparison would find).
+    type(a, editors[0], 'typed ' + long, { from: 0, to: 1, insert: 'typed a' });
+    await backup.flush();
+    expect(lastSent()?.reuse).toContainEqual({
+      tab: 0,
+      field: 'content',
+      storedTab: 0,
+      from: 0,
+      to: 1,
+      insert: 'typed a',
+    });
+    // Unchanged: reused from the stored file, nothing compared but the versions.
+    expect(lastSent()?.reuse).toContainEqual({ tab: 1, field: 'content', storedTab: 1 });
+    expect(lastSaved()).toEqual(buildSessionSnapshot());
+
+    // Changed and changed back: equal versions by the editor's account, reused.
+    type(a, editors[0], 'typed ' + long + 'x', { from: long.length + 6, to: long.length + 6, insert: 'x' });
+    type(a, editors[0], 'typed ' + long, { from: 0, to: 0, insert: '' });
+    await backup.flush();
+    expect(lastSent()?.reuse).toContainEqual({ tab: 0, field: 'content', storedTab: 0 });
+    expect(lastSaved()).toEqual(buildSessionSnapshot());
+
+    // The first tab closed: the second's change is read against its own stored entry.
+    store().closeTab(a);
+    type(b, editors[1], long + 'end', { from: long.length, to: long.length, insert: 'end' });
+    await backup.flush();
+    const [earlier] = editors[1].compare.mock.calls.at(-1)!;
+    expect(earlier).toEqual({ text: long });
+    expect(lastSent()?.reuse).toContainEqual({
+      tab: 0,
+      field: 'content',
+      storedTab: 1,
+      from: long.length,
+      to: long.length,
+      insert: 'end',
+    });
+    expect(lastSaved()).toEqual(buildSessionSnapshot());
+  });
+
+  it("sends a draft whole after a failed write, and when its editor's change is most of it", async () => {
+    const long = 'a line of a long draft\n'.repeat(10_000);
+    const a = store().openTab('/d/a.md', long);
+    const editor = editorHolding(a);
+    backup = startSessionBackup(() => true);
+    await backup.flush();
+
+    fs.failNext('save_session_backup', 'disk full');
+    type(a, editor, long + 'x', { from: long.length, to: long.length, insert: 'x' });
+    await expect(backup.flush()).rejects.toMatchObject({ error: 'disk full' });
+    editor.compare.mockClear();
+    type(a, editor, long + 'xy', { from: long.length + 1, to: long.length + 1, insert: 'y' });
+    await backup.flush();
+    expect(editor.compare).not.toHaveBeenCalled();
+    expect(lastSent()?.snapshot?.tabs[0]).toMatchObject({ content: long + 'xy' });
+    expect(lastSaved()).toEqual(buildSessionSnapshot());
+
+    const rewritten = 'b'.repeat(long.length);
+    type(a, editor, rewritten, { from: 0, to: long.length + 2, insert: rewritten });
+    await backup.flush();
+    expect(lastSent()?.snapshot?.tabs[0]).toMatchObject({ content: rewritten });
     expect(lastSaved()).toEqual(buildSessionSnapshot());
   });
 

@@ -5,6 +5,13 @@
 // a long one changed in one place travels as that change, and a document's
 // text equal to its file's (known by the file's stamp) is read by the back
 // end from that file: opening a large document sends it nowhere.
+//
+// A backup follows typing every 700 ms, so it must not look through a large
+// draft to learn whether or where it changed: a draft whose editor holds its
+// text is compared by the editor's document versions (the one written and
+// the current one), which share every unchanged part; only a text no
+// editor holds (a tab not shown, changed by a command) is compared as text.
+import type { TextChange, TextVersion } from '../../editor/Editor';
 import {
   CommandError,
   reusedSessionTextMissing,
@@ -12,8 +19,9 @@ import {
   type ReusedSessionText,
 } from '../../platform';
 import { useDocumentStore } from '../documentStore';
-import { buildSessionSnapshot, keptDraftsSnapshot } from './buildSnapshot';
-import { textChange } from './textChange';
+import { tabEditor } from '../tabEditors';
+import { buildSessionSnapshot, keptDraftsSnapshot, sessionTabs } from './buildSnapshot';
+import { sendsAsChange, textChange } from './textChange';
 import type { SessionEntry, SessionSnapshot } from './types';
 
 /** Quiet time after the last change before the backup is written. */
@@ -32,6 +40,13 @@ export interface SessionBackupController {
 const reusableFields = ['content', 'diskContent'] as const;
 
 /**
+ * What tells how snapshot entry `tab`'s content differs from the stored
+ * entry `storedTab`'s without comparing the texts; undefined when it is not
+ * known that way.
+ */
+export type KnownContentChange = (tab: number, storedTab: number) => TextChange | undefined;
+
+/**
  * The snapshot to send when `written` are the entries of the backup last
  * written: each text equal to the one at the same place there (the entry at
  * the same index with the same path, else the first with the same path) is
@@ -40,12 +55,14 @@ const reusableFields = ['content', 'diskContent'] as const;
  * document without unsaved changes) is named too. `fileStamps[i]`, when
  * given, is the stamp of entry i's file while it holds the entry's disk text
  * (a tab with line feeds as on disk): a text still to send that equals the
- * disk text is named as the file's instead.
+ * disk text is named as the file's instead. `knownChange`, where it answers,
+ * decides for an entry's content instead of a comparison of the texts.
  */
 export function withoutUnchangedTexts(
   snapshot: SessionSnapshot | null,
   written: readonly SessionEntry[] | null,
   fileStamps: readonly (string | undefined)[] = [],
+  knownChange: KnownContentChange = () => undefined,
 ): { sent: SessionSnapshot | null; reuse: ReusedSessionText[] } {
   const reuse: ReusedSessionText[] = [];
   if (!snapshot) return { sent: snapshot, reuse };
@@ -61,6 +78,17 @@ export function withoutUnchangedTexts(
     const sent: Partial<SessionEntry> = { ...entry };
     for (const field of reusableFields) {
       if (!stored) continue;
+      const known = field === 'content' ? knownChange(tab, storedTab) : undefined;
+      if (known) {
+        if (known.from === known.to && known.insert === '') {
+          delete sent[field];
+          reuse.push({ tab, field, storedTab });
+        } else if (sendsAsChange(stored[field].length, entry[field].length, known.insert.length)) {
+          delete sent[field];
+          reuse.push({ tab, field, storedTab, ...known });
+        }
+        continue;
+      }
       if (stored[field] === entry[field]) {
         delete sent[field];
         reuse.push({ tab, field, storedTab });
@@ -102,6 +130,27 @@ function entryFileStamps(snapshot: SessionSnapshot | null): (string | undefined)
   });
 }
 
+/** A snapshot entry's content as its tab's editor holds it: the version and an editor to compare versions. */
+interface HeldVersion {
+  version: TextVersion;
+  compare: (earlier: TextVersion, later: TextVersion) => TextChange;
+}
+
+/**
+ * For each entry of the snapshot of the store's tabs, the editor's version
+ * of its content where the tab's editor holds that text, else null.
+ */
+function heldVersions(snapshot: SessionSnapshot | null): (HeldVersion | null)[] {
+  if (!snapshot) return [];
+  const tabs = sessionTabs(useDocumentStore.getState().tabs);
+  return snapshot.tabs.map((entry, index) => {
+    const tab = tabs[index];
+    const editor = tab === undefined ? null : tabEditor(tab.id);
+    const version = editor?.textVersion(entry.content) ?? null;
+    return editor && version ? { version, compare: editor.textChangeBetween } : null;
+  });
+}
+
 /** True when the back end could not complete a snapshot from the stored file. */
 function storedFileCannotServe(error: unknown): boolean {
   if (!(error instanceof CommandError)) return false;
@@ -121,16 +170,31 @@ export function startSessionBackup(
 ): SessionBackupController {
   let chain: Promise<void> = Promise.resolve();
   let timer: ReturnType<typeof setTimeout> | null = null;
-  // The entries of the backup last written, as they are on disk; null
-  // while that is not known (before the first write, after a failed one).
+  // The entries of the backup last written, as they are on disk, and the
+  // editors' versions of their contents; null while that is not known
+  // (before the first write, after a failed one).
   let written: readonly SessionEntry[] | null = null;
+  let writtenVersions: readonly (HeldVersion | null)[] = [];
 
   const write = (): Promise<void> => {
     const run = chain.then(async () => {
       const extra = extraEntries();
-      const snapshot = isEnabled() ? buildSessionSnapshot(extra) : keptDraftsSnapshot(extra);
-      const { sent, reuse } = withoutUnchangedTexts(snapshot, written, entryFileStamps(snapshot));
+      const enabled = isEnabled();
+      const snapshot = enabled ? buildSessionSnapshot(extra) : keptDraftsSnapshot(extra);
+      const versions = enabled ? heldVersions(snapshot) : [];
+      const knownChange: KnownContentChange = (tab, storedTab) => {
+        const earlier = writtenVersions[storedTab];
+        const later = versions[tab];
+        return earlier && later ? later.compare(earlier.version, later.version) : undefined;
+      };
+      const { sent, reuse } = withoutUnchangedTexts(
+        snapshot,
+        written,
+        entryFileStamps(snapshot),
+        knownChange,
+      );
       written = null;
+      writtenVersions = [];
       try {
         await saveSessionBackup(sent, reuse);
       } catch (error) {
@@ -142,6 +206,7 @@ export function startSessionBackup(
         await saveSessionBackup(snapshot);
       }
       written = snapshot?.tabs ?? null;
+      writtenVersions = versions;
     });
     // A failed write must not stop the writes after it.
     chain = run.catch(() => undefined);

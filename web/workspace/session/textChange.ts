@@ -40,6 +40,19 @@ function commonEnd(a: string, b: string, limit: number): number {
 }
 
 /**
+ * Whether a text of `nextLength` units that differs from one of
+ * `previousLength` by `insertLength` inserted units is better sent as that
+ * change than whole: both texts long, the change under half of the text.
+ */
+export function sendsAsChange(previousLength: number, nextLength: number, insertLength: number): boolean {
+  return (
+    nextLength >= textChangeMinLength &&
+    previousLength >= textChangeMinLength &&
+    insertLength * 2 <= nextLength
+  );
+}
+
+/**
  * How `next` differs from `previous`: units [from, to) of `previous`
  * replaced by `insert`, the bounds never splitting a surrogate pair. Null
  * when sending the whole of `next` is as good: a short text, or a change
@@ -55,6 +68,6 @@ export function textChange(
   let end = commonEnd(previous, next, Math.min(previous.length, next.length) - from);
   if (end > 0 && isLowSurrogate(previous.charCodeAt(previous.length - end))) end -= 1;
   const insert = next.slice(from, next.length - end);
-  if (insert.length * 2 > next.length) return null;
+  if (!sendsAsChange(previous.length, next.length, insert.length)) return null;
   return { from, to: previous.length - end, insert };
 }
