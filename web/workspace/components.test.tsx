@@ -9,7 +9,7 @@ import {
   pickPdfSavePath,
   pickSavePath,
 } from './fileDialogs';
-import { extractHeadings, type Heading } from '../base/markdown';
+import { extractHeadings, HeadingReading, type Heading } from '../base/markdown';
 import { generateDocument, seededRandom } from '../base/markdown/testDocuments';
 import { registerTabEditor } from './tabEditors';
 import { stubEditor } from './testEditor';
@@ -225,9 +225,20 @@ describe('OutlinePanel callbacks', () => {
 });
 
 describe('useHeadings', () => {
+  beforeEach(() => {
+    // Frames on the (fake) clock, and the task after a frame a timer.
+    vi.stubGlobal('requestAnimationFrame', (draw: FrameRequestCallback) =>
+      setTimeout(() => draw(performance.now()), 16),
+    );
+    vi.stubGlobal('cancelAnimationFrame', (frame: ReturnType<typeof setTimeout>) =>
+      clearTimeout(frame),
+    );
+    vi.stubGlobal('MessageChannel', undefined);
+  });
   afterEach(() => {
     vi.useRealTimers();
     vi.restoreAllMocks();
+    vi.unstubAllGlobals();
   });
 
   it('scans small texts at once and keeps an unchanged list’s identity', () => {
@@ -292,13 +303,14 @@ describe('useHeadings', () => {
       });
       rerender({ shown: true });
       act(() => vi.advanceTimersByTime(deferredHeadingScanDelayMs));
+      act(() => vi.runAllTimers());
       expect(result.current.map((h) => h.text)).toEqual(['A']);
     } finally {
       unregister();
     }
   });
 
-  it('reads a large text first in slices at idle times, later through the editor after a pause', () => {
+  it('reads a large text first in slices between frames, later through the editor after a pause', () => {
     vi.useFakeTimers();
     const headings = vi.fn((text: string) =>
       text.startsWith('# C') ? [{ level: 1, text: 'C', line: 1, anchor: 'c' }] : null,
@@ -347,9 +359,13 @@ describe('useHeadings', () => {
       initialProps: { text },
     });
     const seen: Heading[][] = [];
+    const steps = vi.spyOn(HeadingReading.prototype, 'step');
     // Edits between slices: each drops the reading under way.
     for (const edit of ['# Inserted\n\n', 'Setext\n===\n\n', '```\n# not a heading\n']) {
-      act(() => vi.advanceTimersToNextTimer());
+      steps.mockClear();
+      act(() => vi.advanceTimersByTime(deferredHeadingScanDelayMs));
+      while (steps.mock.calls.length < 2) act(() => vi.advanceTimersToNextTimer());
+      expect(steps.mock.results.every((step) => step.value === false)).toBe(true);
       seen.push(result.current);
       const at = text.indexOf('\n\n', (text.length * seen.length) / 4) + 2;
       text = text.slice(0, at) + edit + text.slice(at);

@@ -7,14 +7,14 @@
 //
 // The first reading of a large text (a document just opened, a tab switched
 // to, an outline just shown) reads the whole of it: tens of milliseconds for
-// a multi-megabyte document, whoever reads it. It goes in slices at idle
-// times instead (`HeadingReading`), and the outline shows when it is done;
+// a multi-megabyte document, whoever reads it. It goes in slices between
+// frames instead (`HeadingReading`), and the outline shows when it is done;
 // a change of the text or of the tab drops it, and the reading starts over
-// on the new text. Later readings of the same tab's text take the editor's,
+// on the new text after the usual pause. Later readings of the same tab's text take the editor's,
 // which reads again only what an edit changed.
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { extractHeadings, HeadingReading, type Heading } from '../base/markdown';
-import { scheduleIdle } from '../base/scheduleIdle';
+import { afterNextPaint } from '../base/afterNextPaint';
 import { useDocumentStore } from './documentStore';
 import { tabEditor } from './tabEditors';
 import { deferredTextDelayMs, deferredTextLength } from './useTextValue';
@@ -46,15 +46,16 @@ export function outlineHeadings(tabId: string, text: string): Heading[] {
 }
 
 /**
- * Reads the headings of `text` in slices at idle times and hands them to
- * `done`; the returned function drops the reading (nothing is handed over
- * after it).
+ * Reads the headings of `text` in slices, each in a task of its own right
+ * after a frame is drawn (so one slice at most between two frames, never
+ * lengthening a frame that has other work), and hands them to `done`; the
+ * returned function drops the reading (nothing is handed over after it).
  */
 export function readHeadingsInSlices(text: string, done: (headings: Heading[]) => void): () => void {
   const reading = new HeadingReading(text);
-  let cancel = scheduleIdle(function slice() {
+  let cancel = afterNextPaint(function slice() {
     if (reading.step(headingSliceBudgetMs)) done(reading.headings!);
-    else cancel = scheduleIdle(slice);
+    else cancel = afterNextPaint(slice);
   });
   return () => cancel();
 }
@@ -110,12 +111,12 @@ export function useHeadings(text: string, shown = true): Heading[] {
       setRead({ key, headings: keep(headings) });
     };
     let cancelSlices = () => {};
-    if (readTab.current !== key) {
-      cancelSlices = readHeadingsInSlices(source, publish);
-      return cancelSlices;
-    }
+    // Even the first reading waits for the pause: a document just opened
+    // builds its editor meanwhile, and its frames come first.
+    const firstReading = readTab.current !== key;
     const timer = setTimeout(() => {
-      const fromEditor = key === null ? null : tabEditor(key)?.headings(source);
+      const fromEditor =
+        firstReading || key === null ? null : tabEditor(key)?.headings(source);
       if (fromEditor) publish(fromEditor);
       else cancelSlices = readHeadingsInSlices(source, publish);
     }, deferredHeadingScanDelayMs);

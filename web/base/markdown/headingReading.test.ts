@@ -36,8 +36,10 @@ describe('a heading reading in slices', () => {
     }
   });
 
-  it('reads a short text in one step and keeps its result', () => {
+  it('reads a short text in one step, names its headings in the next, and keeps them', () => {
     const reading = new HeadingReading('# A\n\n## B');
+    expect(reading.headings).toBeNull();
+    expect(reading.step(50)).toBe(false);
     expect(reading.headings).toBeNull();
     expect(reading.step(50)).toBe(true);
     const headings = reading.headings;

@@ -50,14 +50,19 @@ export class HeadingReading {
   }
 
   /**
-   * Reads on for about `budgetMs` milliseconds (at least a few lines), then
-   * names the headings once the text is read; true when done. Naming is
-   * cheap by then: every heading's text was cleaned as it was found.
+   * Reads on for about `budgetMs` milliseconds (at least a few lines); true
+   * when done. The step after the one that reads the last line names the
+   * headings, a step of its own: cheap by then (every heading's text was
+   * cleaned as it was found), but not nothing with thousands of headings.
    */
   step(budgetMs: number): boolean {
     if (this.result) return true;
-    const stop = performance.now() + budgetMs;
     const text = this.text;
+    if (this.position > text.length) {
+      this.result = headingsFromSites(this.scanner.sites);
+      return true;
+    }
+    const stop = performance.now() + budgetMs;
     let counted = 0;
     while (this.position <= text.length) {
       this.readLine();
@@ -67,8 +72,7 @@ export class HeadingReading {
         if (performance.now() >= stop) return false;
       }
     }
-    this.result = headingsFromSites(this.scanner.sites);
-    return true;
+    return false;
   }
 
   /** Reads the line at `position` and moves past its line break ("\n", "\r\n" or "\r"). */
