@@ -19,16 +19,26 @@ describe('the change between two document versions', () => {
     ['everything replaced', 'abc', 'xyz', { from: 0, to: 3, insert: 'xyz' }],
     ['a repeated letter doubled', 'aaa', 'aaaa', { from: 3, to: 3, insert: 'a' }],
     // A pair's halves are never parted: the change takes the whole pair.
-    ['an emoji after a shared high surrogate', 'x\u{1F600}y', 'x\u{1F601}y', {
-      from: 1,
-      to: 3,
-      insert: '\u{1F601}',
-    }],
-    ['an emoji before a shared low surrogate', 'x\u{1F600}', 'x\u{1E600}', {
-      from: 1,
-      to: 3,
-      insert: '\u{1E600}',
-    }],
+    [
+      'an emoji after a shared high surrogate',
+      'x\u{1F600}y',
+      'x\u{1F601}y',
+      {
+        from: 1,
+        to: 3,
+        insert: '\u{1F601}',
+      },
+    ],
+    [
+      'an emoji before a shared low surrogate',
+      'x\u{1F600}',
+      'x\u{1E600}',
+      {
+        from: 1,
+        to: 3,
+        insert: '\u{1E600}',
+      },
+    ],
   ])('%s', (_name, before, after, change) => {
     const earlier = docOf(before);
     expect(textVersionChange(earlier, docOf(after))).toEqual(change);
@@ -61,7 +71,10 @@ describe('the change between two document versions', () => {
 
   it('compares versions that share no nodes by their text', () => {
     const text = generateDocument(seededRandom(3), 2000);
-    const change = textVersionChange(docOf(text), docOf(`${text.slice(0, 500)}!${text.slice(500)}`));
+    const change = textVersionChange(
+      docOf(text),
+      docOf(`${text.slice(0, 500)}!${text.slice(500)}`),
+    );
     expect(change).toEqual({ from: 500, to: 500, insert: '!' });
   });
 });

@@ -51,7 +51,10 @@ export function outlineHeadings(tabId: string, text: string): Heading[] {
  * lengthening a frame that has other work), and hands them to `done`; the
  * returned function drops the reading (nothing is handed over after it).
  */
-export function readHeadingsInSlices(text: string, done: (headings: Heading[]) => void): () => void {
+export function readHeadingsInSlices(
+  text: string,
+  done: (headings: Heading[]) => void,
+): () => void {
   const reading = new HeadingReading(text);
   let cancel = afterNextPaint(function slice() {
     if (reading.step(headingSliceBudgetMs)) done(reading.headings!);
@@ -115,8 +118,7 @@ export function useHeadings(text: string, shown = true): Heading[] {
     // builds its editor meanwhile, and its frames come first.
     const firstReading = readTab.current !== key;
     const timer = setTimeout(() => {
-      const fromEditor =
-        firstReading || key === null ? null : tabEditor(key)?.headings(source);
+      const fromEditor = firstReading || key === null ? null : tabEditor(key)?.headings(source);
       if (fromEditor) publish(fromEditor);
       else cancelSlices = readHeadingsInSlices(source, publish);
     }, deferredHeadingScanDelayMs);

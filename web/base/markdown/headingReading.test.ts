@@ -4,7 +4,10 @@ import { extractHeadings } from './headings';
 import { generateDocument, seededRandom } from './testDocuments';
 
 /** Reads `text` in slices of a few hundred lines each; the headings and the number of slices. */
-function readInSlices(text: string): { headings: ReturnType<typeof extractHeadings>; slices: number } {
+function readInSlices(text: string): {
+  headings: ReturnType<typeof extractHeadings>;
+  slices: number;
+} {
   const reading = new HeadingReading(text);
   let slices = 1;
   while (!reading.step(0)) slices += 1;

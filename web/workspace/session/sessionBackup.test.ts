@@ -379,7 +379,11 @@ describe('startSessionBackup', () => {
     expect(lastSaved()).toEqual(buildSessionSnapshot());
 
     // Changed and changed back: equal versions by the editor's account, reused.
-    type(a, editors[0], 'typed ' + long + 'x', { from: long.length + 6, to: long.length + 6, insert: 'x' });
+    type(a, editors[0], 'typed ' + long + 'x', {
+      from: long.length + 6,
+      to: long.length + 6,
+      insert: 'x',
+    });
     type(a, editors[0], 'typed ' + long, { from: 0, to: 0, insert: '' });
     await backup.flush();
     expect(lastSent()?.reuse).toContainEqual({ tab: 0, field: 'content', storedTab: 0 });

@@ -44,7 +44,11 @@ function commonEnd(a: string, b: string, limit: number): number {
  * `previousLength` by `insertLength` inserted units is better sent as that
  * change than whole: both texts long, the change under half of the text.
  */
-export function sendsAsChange(previousLength: number, nextLength: number, insertLength: number): boolean {
+export function sendsAsChange(
+  previousLength: number,
+  nextLength: number,
+  insertLength: number,
+): boolean {
   return (
     nextLength >= textChangeMinLength &&
     previousLength >= textChangeMinLength &&
