@@ -2,13 +2,13 @@
 // hundreds of thousands of lines and thousands of headings, and reading
 // them in one go holds the page for tens of milliseconds. A reading goes
 // through the text a slice of lines at a time (cleaning each heading's text
-// as it is found, which is most of the naming's cost) and names the
-// headings at the end, so its result is exactly `extractHeadings(text)`.
+// as it is found, which is most of the naming's cost) and then names the
+// headings, in slices too, so its result is exactly `extractHeadings(text)`.
 import { frontMatterLineCount, frontMatterScanLimit } from './frontMatter';
 import {
   cleanedHeadingText,
   HeadingSiteScanner,
-  headingsFromSites,
+  headingsFromSitesInSteps,
   type Heading,
 } from './headings';
 
@@ -36,6 +36,7 @@ export class HeadingReading {
   private lineNumber = 1;
   private readonly skippedLines: number;
   private readonly scanner: HeadingSiteScanner;
+  private naming: ReturnType<typeof headingsFromSitesInSteps> | null = null;
   private result: Heading[] | null = null;
 
   constructor(private readonly text: string) {
@@ -50,17 +51,17 @@ export class HeadingReading {
   }
 
   /**
-   * Reads on for about `budgetMs` milliseconds (at least a few lines); true
-   * when done. The step after the one that reads the last line names the
-   * headings, a step of its own: cheap by then (every heading's text was
-   * cleaned as it was found), but not nothing with thousands of headings.
+   * Reads on for about `budgetMs` milliseconds (at least a few lines), then
+   * names the headings in steps as long; true when done. The naming starts
+   * in the step after the one that reads the last line.
    */
   step(budgetMs: number): boolean {
     if (this.result) return true;
     const text = this.text;
     if (this.position > text.length) {
-      this.result = headingsFromSites(this.scanner.sites);
-      return true;
+      this.naming ??= headingsFromSitesInSteps(this.scanner.sites);
+      this.result = this.naming.step(budgetMs);
+      return this.result !== null;
     }
     const stop = performance.now() + budgetMs;
     let counted = 0;

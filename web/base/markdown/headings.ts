@@ -5,7 +5,7 @@
 // is unique within the document.
 import { BlockScanner } from './blockScanner';
 import { frontMatterLineCount } from './frontMatter';
-import { HeadingNamer, type CleanedText } from './headingNames';
+import { HeadingNamer, type CleanedText, type HeadingName } from './headingNames';
 
 export interface Heading {
   level: number;
@@ -143,7 +143,27 @@ const namer = new HeadingNamer(cleanedHeadingText);
  * ones taken; "section" for an empty slug).
  */
 export function headingsFromSites(sites: readonly HeadingSite[]): Heading[] {
-  const names = namer.name(sites.map((site) => site.text));
+  return namedSites(sites, namer.name(sites.map((site) => site.text)));
+}
+
+/**
+ * `headingsFromSites` in steps: each `step(budgetMs)` names for about that
+ * long and answers null while headings are left, then the headings.
+ */
+export function headingsFromSitesInSteps(sites: readonly HeadingSite[]): {
+  step(budgetMs: number): Heading[] | null;
+} {
+  const naming = namer.nameInSteps(sites.map((site) => site.text));
+  return {
+    step(budgetMs) {
+      const names = naming.step(budgetMs);
+      return names && namedSites(sites, names);
+    },
+  };
+}
+
+/** The headings of `sites` given their names (null names dropped). */
+function namedSites(sites: readonly HeadingSite[], names: readonly HeadingName[]): Heading[] {
   const headings: Heading[] = [];
   sites.forEach((site, index) => {
     const name = names[index];
