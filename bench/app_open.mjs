@@ -9,6 +9,10 @@
 // (the machine may be shared).
 //
 //   dbus-run-session -- node bench/app_open.mjs [size-in-bytes] [runs]
+//
+// With BENCH_OUTLINE=1 the outline is opened (View › Outline) in each window
+// before the document, so the opening includes the outline's first reading
+// of the whole text.
 import { rmSync, writeFileSync } from 'node:fs';
 import { loadavg } from 'node:os';
 import { join } from 'node:path';
@@ -23,6 +27,7 @@ const baselineSize = 10 * 1024;
 const longFrameMs = 50;
 const quietMs = 1000;
 const settleMs = 3000;
+const withOutline = process.env.BENCH_OUTLINE === '1';
 
 const instrument = `
   const bench = (window.__open = { clickedAt: null, visibleAt: null, lastLongEnd: null, longest: 0 });
@@ -56,6 +61,15 @@ async function measureOpen(generateMarkdown, size) {
   const app = await startEditor({ home, settings: englishSettings() });
   try {
     const driver = app.driver;
+    if (withOutline) {
+      await menu(driver, 'View', 'Outline');
+      await driver.executeAsyncScript(
+        `const done = arguments[0];
+         const wait = () => (document.querySelector('.outline-empty, .outline-list') ? done() : setTimeout(wait, 50));
+         wait();`,
+        [],
+      );
+    }
     await new Promise((r) => setTimeout(r, settleMs));
     await driver.executeScript(instrument, []);
     answerDialogs(home, file);
@@ -99,7 +113,8 @@ try {
   }
   const mb = (largeSize / 1048576).toFixed(1);
   console.log(
-    `Opening through File › Open…${gpuPresent() ? '' : ', software rendering'}; ` +
+    `Opening through File › Open…${withOutline ? ' with the outline shown' : ''}` +
+      `${gpuPresent() ? '' : ', software rendering'}; ` +
       `${runs === 1 ? 'one run' : `median of ${runs} runs [range]`}; load average ${loadavg()[0].toFixed(1)}`,
   );
   const median = (values) => {

@@ -369,6 +369,45 @@ describe('unsaved work after the program is killed', () => {
   });
 });
 
+describe('a long draft typed between backups after the program is killed', () => {
+  let home;
+  let app;
+  before(async () => {
+    home = makeHome();
+  });
+  after(async () => app?.close());
+
+  test('comes back with every change, each backup having carried only the typed part', async () => {
+    const docs = join(home.home, 'docs');
+    mkdirSync(docs, { recursive: true });
+    // Long enough that a backup sends a change instead of the whole text.
+    const long = 'a line of a long document\n'.repeat(4000);
+    writeFileSync(join(docs, 'long.md'), long);
+    app = await startEditor({ home, settings: englishSettings() });
+    answerDialogs(home, join(docs, 'long.md'));
+    await menu(app.driver, 'File', 'Open…');
+    await waitForEditorText(app.driver, long);
+    const session = join(home.env.XDG_CONFIG_HOME, 'com.vorlane.desktop', 'session-v1.json');
+    const stored = () => (existsSync(session) ? readFileSync(session, 'utf8') : '');
+    for (const typed of ['first words', ' and more']) {
+      await typeAtEnd(app.driver, typed);
+      await eventually(() => stored().includes(typed), 20_000);
+    }
+    const pid = programPid(home);
+    assert.ok(pid);
+    process.kill(pid, 'SIGKILL');
+    await app.close({ keepHome: true });
+
+    app = await startEditor({ home });
+    await eventually(async () => (await tabs(app.driver)).length === 1, 15_000);
+    await waitForEditorText(app.driver, `${long}first words and more`);
+    assert.deepEqual(
+      (await tabs(app.driver)).map(({ name, dirty }) => ({ name, dirty })),
+      [{ name: 'long.md', dirty: true }],
+    );
+  });
+});
+
 describe('the window chrome, tabs and welcome page', () => {
   let app;
   let docs;

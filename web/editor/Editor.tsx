@@ -105,6 +105,12 @@ export interface EditorHandle {
    * Undefined when `text` is not the editor's current text.
    */
   changeSince(version: TextVersion, text: string): TextChange | undefined;
+  /**
+   * Whether the editor holds an edit it has not reported yet (a large
+   * document's edit is reported once its frame is drawn): its text is then
+   * ahead of the one its tab holds.
+   */
+  hasUnreportedEdit(): boolean;
 }
 
 export interface EditorProps {
@@ -248,6 +254,7 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
       const { from, to, insertTo } = textDifference(version.doc, state.doc);
       return { from, to, insert: state.doc.sliceString(from, insertTo) };
     },
+    hasUnreportedEdit: () => coreRef.current?.changePending ?? false,
     resetContent: (text) => {
       const core = coreRef.current;
       if (!core) return;

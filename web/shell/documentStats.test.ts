@@ -2,7 +2,7 @@ import { act, cleanup, renderHook } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { countWords, documentStats, readingMinutes } from './documentStats';
 import { countText } from '../base/textCounts';
-import { forgetPendingReport, holdPendingReport } from '../editor/core/pendingReports';
+import { useDocumentStore } from '../workspace/documentStore';
 import { registerTabEditor } from '../workspace/tabEditors';
 import { stubEditor } from '../workspace/testEditor';
 import {
@@ -143,26 +143,32 @@ describe('tabDocumentStats', () => {
     }
   });
 
-  it('counts nothing while an editor holds an edit not yet reported, and the hook keeps its figures', () => {
+  it('counts nothing while the tab’s editor holds an edit not yet reported, and the hook keeps its figures', () => {
     vi.useFakeTimers();
-    const large = 'word '.repeat(deferredStatsLength / 5 + 10);
-    const { result, rerender } = renderHook(({ text }) => useDocumentStats(text, 'en'), {
-      initialProps: { text: large },
-    });
-    const words = result.current.words;
-    const report = () => undefined;
-    holdPendingReport(report);
+    let unreported = false;
+    const unregister = registerTabEditor(
+      useDocumentStore.getState().activeId,
+      stubEditor({ hasUnreportedEdit: () => unreported }),
+    );
     try {
-      expect(tabDocumentStats('tab-1', 'one two', 'en')).toBeNull();
+      const large = 'word '.repeat(deferredStatsLength / 5 + 10);
+      const { result, rerender } = renderHook(({ text }) => useDocumentStats(text, 'en'), {
+        initialProps: { text: large },
+      });
+      const words = result.current.words;
+      unreported = true;
+      expect(tabDocumentStats(useDocumentStore.getState().activeId, 'one two', 'en')).toBeNull();
+      expect(tabDocumentStats('another-tab', 'one two', 'en')?.words).toBe(2);
       rerender({ text: large + 'more ' });
       act(() => vi.advanceTimersByTime(deferredStatsDelayMs));
       expect(result.current.words).toBe(words);
+      unreported = false;
+      rerender({ text: large + 'more more ' });
+      act(() => vi.advanceTimersByTime(deferredStatsDelayMs));
+      expect(result.current.words).toBe(words + 2);
     } finally {
-      forgetPendingReport(report);
+      unregister();
+      vi.useRealTimers();
     }
-    rerender({ text: large + 'more more ' });
-    act(() => vi.advanceTimersByTime(deferredStatsDelayMs));
-    expect(result.current.words).toBe(words + 2);
-    vi.useRealTimers();
   });
 });

@@ -5,7 +5,6 @@
 import { useRef } from 'react';
 import type { Locale } from '../base/messages';
 import { countText } from '../base/textCounts';
-import { hasPendingEditorChanges } from '../editor/core/pendingReports';
 import { useDocumentStore } from '../workspace/documentStore';
 import { tabEditor } from '../workspace/tabEditors';
 import { deferredTextDelayMs, deferredTextLength, useTextValue } from '../workspace/useTextValue';
@@ -18,8 +17,8 @@ export const deferredStatsDelayMs = deferredTextDelayMs;
 
 /**
  * The figures of a tab's text: its mounted editor's counts when it holds
- * that text, else the text counted; null while an editor holds an edit it
- * has not reported yet (its text is a keystroke ahead of `text`, whose
+ * that text, else the text counted; null while that editor holds an edit
+ * it has not reported yet (its text is a keystroke ahead of `text`, whose
  * whole count would be wasted: the reported text is counted after the next
  * pause instead).
  */
@@ -28,9 +27,10 @@ export function tabDocumentStats(
   text: string,
   locale: Locale,
 ): DocumentStats | null {
-  const fromEditor = tabEditor(tabId)?.textCounts(text);
+  const editor = tabEditor(tabId);
+  const fromEditor = editor?.textCounts(text);
   if (fromEditor) return statsFromCounts(fromEditor, locale);
-  return hasPendingEditorChanges() ? null : statsFromCounts(countText(text), locale);
+  return editor?.hasUnreportedEdit() ? null : statsFromCounts(countText(text), locale);
 }
 
 /** The figures of `text`, the active tab's text; the last ones stand while an edit is still to be reported. */

@@ -9,12 +9,12 @@ import {
   pickPdfSavePath,
   pickSavePath,
 } from './fileDialogs';
-import { extractHeadings, type Heading } from '../base/markdown';
+import { extractHeadings, HeadingReading, type Heading } from '../base/markdown';
+import { generateDocument, seededRandom } from '../base/markdown/testDocuments';
 import { registerTabEditor } from './tabEditors';
 import { stubEditor } from './testEditor';
 import { useDocumentStore } from './documentStore';
 import { OutlinePanel, virtualOutlineMinRows } from './OutlinePanel';
-import { forgetPendingReport, holdPendingReport } from '../editor/core/pendingReports';
 import { deferredHeadingScanDelayMs, deferredHeadingScanLength, useHeadings } from './useHeadings';
 
 afterEach(cleanup);
@@ -225,7 +225,21 @@ describe('OutlinePanel callbacks', () => {
 });
 
 describe('useHeadings', () => {
-  afterEach(() => vi.useRealTimers());
+  beforeEach(() => {
+    // Frames on the (fake) clock, and the task after a frame a timer.
+    vi.stubGlobal('requestAnimationFrame', (draw: FrameRequestCallback) =>
+      setTimeout(() => draw(performance.now()), 16),
+    );
+    vi.stubGlobal('cancelAnimationFrame', (frame: ReturnType<typeof setTimeout>) =>
+      clearTimeout(frame),
+    );
+    vi.stubGlobal('MessageChannel', undefined);
+  });
+  afterEach(() => {
+    vi.useRealTimers();
+    vi.restoreAllMocks();
+    vi.unstubAllGlobals();
+  });
 
   it('scans small texts at once and keeps an unchanged list’s identity', () => {
     const { result, rerender } = renderHook(({ text }) => useHeadings(text), {
@@ -289,42 +303,110 @@ describe('useHeadings', () => {
       });
       rerender({ shown: true });
       act(() => vi.advanceTimersByTime(deferredHeadingScanDelayMs));
+      act(() => vi.runAllTimers());
       expect(result.current.map((h) => h.text)).toEqual(['A']);
     } finally {
       unregister();
     }
   });
 
-  it('scans large texts a moment after typing pauses', () => {
+  it('reads a large text first in slices between frames, later through the editor after a pause', () => {
     vi.useFakeTimers();
-    const body = 'x'.repeat(deferredHeadingScanLength);
-    const { result, rerender } = renderHook(({ text }) => useHeadings(text), {
-      initialProps: { text: `# A\n${body}` },
-    });
-    expect(result.current.map((h) => h.text)).toEqual(['A']);
-    rerender({ text: `# B\n${body}` });
-    expect(result.current.map((h) => h.text)).toEqual(['A']);
-    act(() => vi.advanceTimersByTime(deferredHeadingScanDelayMs));
-    expect(result.current.map((h) => h.text)).toEqual(['B']);
+    const headings = vi.fn((text: string) =>
+      text.startsWith('# C') ? [{ level: 1, text: 'C', line: 1, anchor: 'c' }] : null,
+    );
+    const unregister = registerTabEditor(
+      useDocumentStore.getState().activeId,
+      stubEditor({ headings }),
+    );
+    try {
+      const body = 'x'.repeat(deferredHeadingScanLength);
+      const { result, rerender } = renderHook(({ text }) => useHeadings(text), {
+        initialProps: { text: `# A\n${body}` },
+      });
+      expect(result.current).toEqual([]);
+      act(() => vi.runAllTimers());
+      expect(result.current.map((h) => h.text)).toEqual(['A']);
+      // The first reading never asks the editor: its reading of a new text reads all of it.
+      expect(headings).not.toHaveBeenCalled();
+      rerender({ text: `# B\n${body}` });
+      expect(result.current.map((h) => h.text)).toEqual(['A']);
+      // The editor does not hold this text: the scanner reads it, in slices again.
+      act(() => vi.advanceTimersByTime(deferredHeadingScanDelayMs));
+      act(() => vi.runAllTimers());
+      expect(result.current.map((h) => h.text)).toEqual(['B']);
+      rerender({ text: `# C\n${body}` });
+      act(() => vi.advanceTimersByTime(deferredHeadingScanDelayMs));
+      expect(result.current.map((h) => h.text)).toEqual(['C']);
+      expect(headings).toHaveBeenLastCalledWith(`# C\n${body}`);
+    } finally {
+      unregister();
+    }
   });
 
-  it('keeps the list while an editor holds an edit not yet reported, and reads the reported text', () => {
+  it('drops a reading in slices when the text or the tab changes, and gives what one reading gives', () => {
     vi.useFakeTimers();
-    const body = 'x'.repeat(deferredHeadingScanLength);
-    const { result, rerender } = renderHook(({ text }) => useHeadings(text), {
-      initialProps: { text: `# A\n${body}` },
+    // A clock that moves a millisecond per look: a slice reads a few thousand lines.
+    let clock = 0;
+    vi.spyOn(performance, 'now').mockImplementation(() => (clock += 1));
+    const random = seededRandom(7);
+    let text = generateDocument(random, 14_000);
+    expect(text.length).toBeGreaterThan(deferredHeadingScanLength);
+    const first = useDocumentStore.getState().newTab('first');
+    const other = useDocumentStore.getState().newTab('other');
+    useDocumentStore.getState().activateTab(first);
+    const { result, rerender } = renderHook(({ text: current }) => useHeadings(current), {
+      initialProps: { text },
     });
-    const report = () => undefined;
-    holdPendingReport(report);
-    try {
-      rerender({ text: `# B\n${body}` });
+    const seen: Heading[][] = [];
+    const steps = vi.spyOn(HeadingReading.prototype, 'step');
+    // Edits between slices: each drops the reading under way.
+    for (const edit of ['# Inserted\n\n', 'Setext\n===\n\n', '```\n# not a heading\n']) {
+      steps.mockClear();
       act(() => vi.advanceTimersByTime(deferredHeadingScanDelayMs));
-      expect(result.current.map((h) => h.text)).toEqual(['A']);
-    } finally {
-      forgetPendingReport(report);
+      while (steps.mock.calls.length < 2) act(() => vi.advanceTimersToNextTimer());
+      expect(steps.mock.results.every((step) => step.value === false)).toBe(true);
+      seen.push(result.current);
+      const at = text.indexOf('\n\n', (text.length * seen.length) / 4) + 2;
+      text = text.slice(0, at) + edit + text.slice(at);
+      rerender({ text });
     }
-    rerender({ text: `# C\n${body}` });
-    act(() => vi.advanceTimersByTime(deferredHeadingScanDelayMs));
-    expect(result.current.map((h) => h.text)).toEqual(['C']);
+    act(() => vi.runAllTimers());
+    expect(seen.every((headings) => headings.length === 0)).toBe(true);
+    expect(result.current).toEqual(extractHeadings(text));
+    // Another tab: its own first reading; the first tab's list is not shown meanwhile.
+    act(() => useDocumentStore.getState().activateTab(other));
+    const otherText = `# Other\n${'y'.repeat(deferredHeadingScanLength)}`;
+    rerender({ text: otherText });
+    expect(result.current).toEqual([]);
+    act(() => vi.runAllTimers());
+    expect(result.current.map((h) => h.text)).toEqual(['Other']);
+  });
+
+  it('keeps the list while the tab’s editor holds an edit not yet reported, and reads the reported text', () => {
+    vi.useFakeTimers();
+    let unreported = false;
+    const unregister = registerTabEditor(
+      useDocumentStore.getState().activeId,
+      stubEditor({ hasUnreportedEdit: () => unreported }),
+    );
+    try {
+      const body = 'x'.repeat(deferredHeadingScanLength);
+      const { result, rerender } = renderHook(({ text }) => useHeadings(text), {
+        initialProps: { text: `# A\n${body}` },
+      });
+      act(() => vi.runAllTimers());
+      expect(result.current.map((h) => h.text)).toEqual(['A']);
+      unreported = true;
+      rerender({ text: `# B\n${body}` });
+      act(() => vi.runAllTimers());
+      expect(result.current.map((h) => h.text)).toEqual(['A']);
+      unreported = false;
+      rerender({ text: `# C\n${body}` });
+      act(() => vi.runAllTimers());
+      expect(result.current.map((h) => h.text)).toEqual(['C']);
+    } finally {
+      unregister();
+    }
   });
 });

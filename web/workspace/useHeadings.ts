@@ -4,17 +4,27 @@
 // downstream re-renders. The tab's editor reads them from its syntax tree
 // when it holds the text; otherwise the shared block scanner reads the text.
 // Nothing is read while no outline shows them.
-import { useRef } from 'react';
-import { extractHeadings, type Heading } from '../base/markdown';
-import { hasPendingEditorChanges } from '../editor/core/pendingReports';
+//
+// The first reading of a large text (a document just opened, a tab switched
+// to, an outline just shown) reads the whole of it: tens of milliseconds for
+// a multi-megabyte document, whoever reads it. It goes in slices between
+// frames instead (`HeadingReading`), and the outline shows when it is done;
+// a change of the text or of the tab drops it, and the reading starts over
+// on the new text after the usual pause. Later readings of the same tab's text take the editor's,
+// which reads again only what an edit changed.
+import { useEffect, useMemo, useRef, useState } from 'react';
+import { extractHeadings, HeadingReading, type Heading } from '../base/markdown';
+import { afterNextPaint } from '../base/afterNextPaint';
 import { useDocumentStore } from './documentStore';
 import { tabEditor } from './tabEditors';
-import { deferredTextDelayMs, deferredTextLength, useTextValue } from './useTextValue';
+import { deferredTextDelayMs, deferredTextLength } from './useTextValue';
 
 /** Texts longer than this (in UTF-16 units) are scanned after a pause instead of per keystroke. */
 export const deferredHeadingScanLength = deferredTextLength;
 /** The pause after the last change before a large text is scanned again. */
 export const deferredHeadingScanDelayMs = deferredTextDelayMs;
+/** How long one slice of a reading in slices runs, in ms: well within a frame. */
+export const headingSliceBudgetMs = 8;
 
 /** True when both lists hold the same headings in the same order. */
 export function sameHeadings(a: readonly Heading[], b: readonly Heading[]): boolean {
@@ -32,30 +42,112 @@ export function sameHeadings(a: readonly Heading[], b: readonly Heading[]): bool
 
 /**
  * The outline of a tab's text: its mounted editor's reading when the editor
- * holds that text, else the scanner's; null while an editor holds an edit
- * it has not reported yet (a large document's is reported after its frame
- * is drawn): its text is then a keystroke ahead of `text`, and scanning the
- * whole of an older text would be wasted, so the text the report brings is
- * read after the next pause instead.
+ * holds that text, else the scanner's; null while that editor holds an edit
+ * it has not reported yet (a large document's edit is reported once its
+ * frame is drawn): its text is then a keystroke ahead of `text`, and reading
+ * the whole of the older text would be wasted, so the text the report
+ * brings is read instead.
  */
 export function outlineHeadings(tabId: string, text: string): Heading[] | null {
-  const fromEditor = tabEditor(tabId)?.headings(text);
+  const editor = tabEditor(tabId);
+  const fromEditor = editor?.headings(text);
   if (fromEditor) return fromEditor;
-  return hasPendingEditorChanges() ? null : extractHeadings(text);
+  return editor?.hasUnreportedEdit() ? null : extractHeadings(text);
+}
+
+/**
+ * Reads the headings of `text` in slices, each in a task of its own right
+ * after a frame is drawn (so one slice at most between two frames, never
+ * lengthening a frame that has other work), and hands them to `done`; the
+ * returned function drops the reading (nothing is handed over after it).
+ */
+export function readHeadingsInSlices(
+  text: string,
+  done: (headings: Heading[]) => void,
+): () => void {
+  const reading = new HeadingReading(text);
+  let cancel = afterNextPaint(function slice() {
+    if (reading.step(headingSliceBudgetMs)) done(reading.headings!);
+    else cancel = afterNextPaint(slice);
+  });
+  return () => cancel();
+}
+
+/** The headings last read for a tab (null: the outline was hidden). */
+interface Reading {
+  key: string | null;
+  headings: Heading[];
 }
 
 /**
  * The headings of `text`, the active tab's text, while `shown` (an outline
  * lists them); an empty list while not, so opening a large document with
- * the outline hidden costs no pass over it. Shown again, a large text's
- * headings follow after the usual pause.
+ * the outline hidden costs no pass over it. A large text's first headings
+ * follow once read in slices (the last ones read for the tab stand, or none);
+ * later ones after the usual pause.
  */
 export function useHeadings(text: string, shown = true): Heading[] {
   const activeId = useDocumentStore((state) => state.activeId);
+  const key = shown ? activeId : null;
+  const source = shown ? text : '';
+  const large = source.length > deferredHeadingScanLength;
   const previous = useRef<Heading[]>([]);
-  return useTextValue(shown ? text : '', shown ? activeId : null, (current) => {
-    const next = outlineHeadings(activeId, current);
-    if (next && !sameHeadings(previous.current, next)) previous.current = next;
+  const keep = (next: Heading[]) => {
+    if (!sameHeadings(previous.current, next)) previous.current = next;
     return previous.current;
-  });
+  };
+
+  const immediate = useMemo(
+    () => (large ? null : keep(outlineHeadings(activeId, source) ?? previous.current)),
+    // `key` names whose text this is: another document with equal text is read anew.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [source, key, large],
+  );
+
+  const [read, setRead] = useState<Reading | null>(null);
+  // The tab whose text the last published reading read, while it stays the
+  // active one with the outline shown: its next reading may be the editor's.
+  const readTab = useRef<string | null>(null);
+  const lastKey = useRef(key);
+  useEffect(() => {
+    if (lastKey.current !== key) {
+      lastKey.current = key;
+      readTab.current = null;
+    }
+    if (!large) {
+      // A reading of an earlier large text must not outlive the smaller text.
+      if (read !== null) setRead(null);
+      return;
+    }
+    const publish = (headings: Heading[]) => {
+      readTab.current = key;
+      setRead({ key, headings: keep(headings) });
+    };
+    let cancelSlices = () => {};
+    // Even the first reading waits for the pause: a document just opened
+    // builds its editor meanwhile, and its frames come first.
+    const firstReading = readTab.current !== key;
+    const timer = setTimeout(() => {
+      const editor = firstReading || key === null ? null : tabEditor(key);
+      const fromEditor = editor?.headings(source);
+      if (fromEditor) publish(fromEditor);
+      // The editor is a keystroke ahead: its report brings the text to read.
+      else if (editor?.hasUnreportedEdit()) return;
+      else cancelSlices = readHeadingsInSlices(source, publish);
+    }, deferredHeadingScanDelayMs);
+    return () => {
+      clearTimeout(timer);
+      cancelSlices();
+    };
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [source, key, large]);
+
+  // While a large text waits for its reading, what the tab showed stands.
+  const handedOut = useRef<Reading>({ key, headings: [] });
+  let value: Heading[];
+  if (immediate) value = immediate;
+  else if (read !== null && read.key === key) value = read.headings;
+  else value = handedOut.current.key === key ? handedOut.current.headings : [];
+  handedOut.current = { key, headings: value };
+  return value;
 }

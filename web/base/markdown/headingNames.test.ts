@@ -104,4 +104,33 @@ describe('HeadingNamer', () => {
     namer.name(written);
     expect(calls).toEqual([]);
   });
+
+  it('names in steps as in one go, and keeps the list it named only once done', () => {
+    const random = seededRandom(5);
+    const texts = ['a', 'A', 'a 1', 'a-1', 'b', '', '**', 'section', 'c'];
+    const written = Array.from({ length: 3000 }, () => texts[random(texts.length)]);
+    const calls: string[] = [];
+    const namer = new HeadingNamer((text) => {
+      calls.push(text);
+      return clean(text);
+    });
+    namer.name(['before']);
+    const naming = namer.nameInSteps(written);
+    let steps = 1;
+    let names = naming.step(0);
+    while (names === null) {
+      // Meanwhile the namer still answers from the list it named before.
+      calls.length = 0;
+      expect(namer.name(['before'])).toEqual([{ text: 'before', anchor: 'before' }]);
+      expect(calls).toEqual([]);
+      names = naming.step(0);
+      steps += 1;
+    }
+    expect(steps).toBeGreaterThan(5);
+    expect(names).toEqual(fresh(written));
+    // The list named in steps is now the one remembered: naming it again cleans nothing.
+    calls.length = 0;
+    expect(namer.name(written)).toEqual(names);
+    expect(calls).toEqual([]);
+  });
 });

@@ -28,6 +28,9 @@ interface Entry {
   tried: string[];
 }
 
+/** Headings named between two looks at the clock when naming in steps. */
+const namesPerClockCheck = 256;
+
 function suffixed(base: string, suffix: number): string {
   return suffix === 0 ? base : `${base}-${suffix}`;
 }
@@ -75,30 +78,59 @@ export class HeadingNamer {
   }
 
   private nameAll(written: readonly string[]): void {
-    this.entries = [];
-    this.holders = new Map();
-    this.bases = new Map();
-    this.tries = new Map();
+    const naming = this.nameInSteps(written);
+    while (naming.step(Infinity) === null);
+  }
+
+  /**
+   * Names `written` from scratch in steps (a long list takes milliseconds):
+   * each `step(budgetMs)` names for about that long and answers null while
+   * headings are left, then the names (see `name`), remembered as the last
+   * list. The namer's memory stays as it was until then.
+   */
+  nameInSteps(written: readonly string[]): { step(budgetMs: number): HeadingName[] | null } {
+    const entries: Entry[] = [];
+    const holders = new Map<string, number>();
+    const bases = new Map<string, number>();
+    const tries = new Map<string, number>();
     const nextSuffix = new Map<string, number>();
-    for (const text of written) {
+    const record = (entry: Entry) => {
+      if (entry.base !== null) addCount(bases, entry.base, 1);
+      for (const anchor of entry.tried) addCount(tries, anchor, 1);
+    };
+    const nameOne = (text: string) => {
       const cleaned = this.clean(text);
       if (cleaned.text === '') {
-        this.entries.push({ written: text, name: null, base: null, tried: [] });
-        continue;
+        entries.push({ written: text, name: null, base: null, tried: [] });
+        return;
       }
       const base = cleaned.slug === '' ? 'section' : cleaned.slug;
       let suffix = nextSuffix.get(base) ?? 0;
       const tried = [suffixed(base, suffix)];
-      while (this.holders.has(tried[tried.length - 1])) {
+      while (holders.has(tried[tried.length - 1])) {
         suffix += 1;
         tried.push(suffixed(base, suffix));
       }
       nextSuffix.set(base, suffix + 1);
       const entry = named(text, cleaned.text, base, tried);
-      this.record(entry, 1);
-      this.holders.set(tried[tried.length - 1], this.entries.length);
-      this.entries.push(entry);
-    }
+      record(entry);
+      holders.set(tried[tried.length - 1], entries.length);
+      entries.push(entry);
+    };
+    return {
+      step: (budgetMs) => {
+        const stop = budgetMs === Infinity ? Infinity : performance.now() + budgetMs;
+        while (entries.length < written.length) {
+          nameOne(written[entries.length]);
+          if (entries.length % namesPerClockCheck === 0 && performance.now() >= stop) return null;
+        }
+        this.entries = entries;
+        this.holders = holders;
+        this.bases = bases;
+        this.tries = tries;
+        return entries.map((entry) => entry.name);
+      },
+    };
   }
 
   /**

@@ -5,7 +5,7 @@
 // is unique within the document.
 import { BlockScanner } from './blockScanner';
 import { frontMatterLineCount } from './frontMatter';
-import { HeadingNamer, type CleanedText } from './headingNames';
+import { HeadingNamer, type CleanedText, type HeadingName } from './headingNames';
 
 export interface Heading {
   level: number;
@@ -56,39 +56,60 @@ export interface HeadingSite {
 }
 
 /**
- * The headings of the document's top level (not those inside block quotes
- * or list items) in the given lines, read with the shared block scanner
- * from a place where the block structure starts afresh; `firstLine` is the
- * 1-based number of the first line.
+ * Finds the headings of the document's top level (not those inside block
+ * quotes or list items) in lines fed to it one at a time, read with the
+ * shared block scanner from a place where the block structure starts
+ * afresh. Feeding can stop and resume at any line, so a long text can be
+ * read in slices.
  */
-export function scanHeadingSites(lines: Iterable<string>, firstLine = 1): HeadingSite[] {
-  const sites: HeadingSite[] = [];
-  const scanner = new BlockScanner();
+export class HeadingSiteScanner {
+  /** The headings found so far, in order. */
+  readonly sites: HeadingSite[] = [];
+  private readonly scanner = new BlockScanner();
   // The lines since the last blank one: a setext heading's text is among them.
-  let recent: string[] = [];
-  let recentStart = 0;
-  for (const line of lines) {
+  private recent: string[] = [];
+  private recentStart = 0;
+
+  /** `firstLine` is the 1-based number of the first line fed. */
+  constructor(private readonly firstLine = 1) {}
+
+  /** Reads the next line (without its line break). */
+  feed(line: string): void {
+    const scanner = this.scanner;
     scanner.feed(line);
     const index = scanner.lineIndex;
     if (scanner.blank) {
-      recent = [];
-      recentStart = index + 1;
-      continue;
+      this.recent = [];
+      this.recentStart = index + 1;
+      return;
     }
-    recent.push(line);
-    if (scanner.headingLevel === 0 || !scanner.headingTopLevel) continue;
+    this.recent.push(line);
+    if (scanner.headingLevel === 0 || !scanner.headingTopLevel) return;
     const text =
       scanner.headingLine === index
         ? scanner.atxText
-        : recent
-            .slice(scanner.headingLine - recentStart, index - recentStart)
+        : this.recent
+            .slice(scanner.headingLine - this.recentStart, index - this.recentStart)
             .map((part) => part.trim())
             .join(' ');
-    sites.push({ level: scanner.headingLevel, text, line: firstLine + scanner.headingLine });
-    recent = [];
-    recentStart = index + 1;
+    this.sites.push({
+      level: scanner.headingLevel,
+      text,
+      line: this.firstLine + scanner.headingLine,
+    });
+    this.recent = [];
+    this.recentStart = index + 1;
   }
-  return sites;
+}
+
+/**
+ * The headings of the document's top level in the given lines (see
+ * `HeadingSiteScanner`); `firstLine` is the 1-based number of the first line.
+ */
+export function scanHeadingSites(lines: Iterable<string>, firstLine = 1): HeadingSite[] {
+  const scanner = new HeadingSiteScanner(firstLine);
+  for (const line of lines) scanner.feed(line);
+  return scanner.sites;
 }
 
 // Cleaning a heading's text takes several regular-expression passes; a
@@ -99,7 +120,8 @@ export function scanHeadingSites(lines: Iterable<string>, firstLine = 1): Headin
 const cleanedTexts = new Map<string, CleanedText>();
 const cleanedTextLimit = 50_000;
 
-function cleanedHeadingText(written: string): CleanedText {
+/** The cleaned text and slug of a heading text as written, kept for the next reading. */
+export function cleanedHeadingText(written: string): CleanedText {
   let cleaned = cleanedTexts.get(written);
   if (cleaned === undefined) {
     const text = cleanHeadingText(written);
@@ -121,7 +143,27 @@ const namer = new HeadingNamer(cleanedHeadingText);
  * ones taken; "section" for an empty slug).
  */
 export function headingsFromSites(sites: readonly HeadingSite[]): Heading[] {
-  const names = namer.name(sites.map((site) => site.text));
+  return namedSites(sites, namer.name(sites.map((site) => site.text)));
+}
+
+/**
+ * `headingsFromSites` in steps: each `step(budgetMs)` names for about that
+ * long and answers null while headings are left, then the headings.
+ */
+export function headingsFromSitesInSteps(sites: readonly HeadingSite[]): {
+  step(budgetMs: number): Heading[] | null;
+} {
+  const naming = namer.nameInSteps(sites.map((site) => site.text));
+  return {
+    step(budgetMs) {
+      const names = naming.step(budgetMs);
+      return names && namedSites(sites, names);
+    },
+  };
+}
+
+/** The headings of `sites` given their names (null names dropped). */
+function namedSites(sites: readonly HeadingSite[], names: readonly HeadingName[]): Heading[] {
   const headings: Heading[] = [];
   sites.forEach((site, index) => {
     const name = names[index];

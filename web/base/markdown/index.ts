@@ -16,7 +16,9 @@ export {
   findHeadingLine,
   headingsFromSites,
   headingSlug,
+  HeadingSiteScanner,
   scanHeadingSites,
   type Heading,
   type HeadingSite,
 } from './headings';
+export { HeadingReading } from './headingReading';

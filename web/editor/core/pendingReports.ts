@@ -10,11 +10,6 @@ export function flushPendingEditorChanges(): void {
   for (const flush of [...pendingReports]) flush();
 }
 
-/** Whether an editor holds an edit not yet reported: its text is ahead of the store's. */
-export function hasPendingEditorChanges(): boolean {
-  return pendingReports.size > 0;
-}
-
 /** Keeps `report` until it runs or is forgotten; it must forget itself when it runs. */
 export function holdPendingReport(report: () => void): void {
   pendingReports.add(report);
