@@ -12,7 +12,11 @@
 // ratio is taken pair by pair (both also count each other's shares of the
 // libraries they have in common, which makes the ratio a little higher than
 // two programs measured alone on an idle machine would). The anonymous part
-// ("own") is what the program itself holds, whatever else runs. The page's
+// ("own") is what the program itself holds, whatever else runs; "pages" is
+// the memory its processes map with each page counted once (shared or not,
+// read from the page tables where the system shows them; root), what it
+// would take if nothing else used its libraries: the steadiest figure, and
+// with "own" the one to compare builds by. The page's
 // script heap is the size the script engine logged after its last
 // collection in the page's process (JSC_logGC). bench/idle_cpu.mjs prints a
 // single unpaired reading of the same figures beside its CPU shares.
@@ -22,13 +26,13 @@
 // change can be read as before and after from one run. Starts its own Xvfb
 // when no display is set.
 //
-//   node bench/memory.mjs [rounds] [settle-seconds] [--compare PATH]
+//   dbus-run-session -- node bench/memory.mjs [rounds] [settle-seconds] [--compare PATH]
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { gpuPresent, withDisplay } from './display.mjs';
 import { launchProgram, loadGenerator, vorlaneProgram } from './launch.mjs';
-import { memoryByKind } from './processes.mjs';
+import { memoryByKind, pagesHeldMegabytes } from './processes.mjs';
 
 const compareAt = process.argv.indexOf('--compare');
 const comparedProgram = compareAt > 0 ? resolve(process.argv[compareAt + 1]) : undefined;
@@ -74,6 +78,8 @@ async function measurePair(program, args) {
       ...memoryByKind(run.child.pid),
       scriptHeap: scriptHeapMegabytes(run.errors()),
     }));
+    for (const [index, run] of running.entries())
+      [measured, minimal][index].held = pagesHeldMegabytes(run.child.pid);
     return { program: measured, minimal };
   } finally {
     await Promise.all(running.map((run) => run.stop()));
@@ -118,31 +124,37 @@ try {
       pairs[index].push(await measurePair(state.program, state.args));
 
   console.log(
-    `Memory (PSS, MB) after ${settleMs / 1000} s idle, each state beside a minimal WebKitGTK program run at the same time, median (min–max) of ${rounds} rounds${gpuPresent() ? '' : ', software rendering'}; load average ${loadavg()[0].toFixed(1)}`,
+    `Memory (MB) after ${settleMs / 1000} s idle, each state beside a minimal WebKitGTK program run at the same time, median (min–max) of ${rounds} rounds${gpuPresent() ? '' : ', software rendering'}; load average ${loadavg()[0].toFixed(1)}`,
   );
   if (comparedProgram) console.log(`  compared build: ${comparedProgram}`);
+  // The three totals: PSS, its anonymous part, each page once.
+  const figures = [
+    ['all (PSS)', (memory) => total(memory, 'pss')],
+    ['own (anon)', (memory) => total(memory, 'anon')],
+    ['pages once', (memory) => memory.held],
+  ].filter(([, of]) => pairs.flat().every((pair) => of(pair.program) && of(pair.minimal)));
   console.log(
-    `  ${''.padEnd(30)} ${'all'.padEnd(14)} ${'× minimal'.padEnd(18)} ${'own (anon)'.padEnd(14)} ${'× minimal'.padEnd(18)} ` +
-      kinds.map((kind) => `${kind} (own)`.padEnd(14)).join(' ') +
+    `  ${''.padEnd(30)} ` +
+      figures.map(([name]) => `${name}, × minimal`.padEnd(32)).join(' ') +
+      kinds.map((kind) => `${kind} (own)`.padEnd(10)).join(' ') +
       ' script heap',
   );
   const row = (name, runs, baselines) => {
-    const ratios = (field) =>
-      runs.map((memory, round) => total(memory, field) / total(baselines[round], field));
+    const columns = figures.map(([, of]) => {
+      const values = runs.map(of);
+      const ratios = runs.map((memory, round) => of(memory) / of(baselines[round]));
+      return `${spread(values)} ${spread(ratios, 2)}`.padEnd(32);
+    });
     const perKind = kinds.map((kind) => {
       const pss = runs.map((memory) => memory[kind]?.pss ?? 0);
       const anon = runs.map((memory) => memory[kind]?.anon ?? 0);
-      return `${median(pss).toFixed(0)} (${median(anon).toFixed(0)})`.padEnd(14);
+      return `${median(pss).toFixed(0)} (${median(anon).toFixed(0)})`.padEnd(10);
     });
     console.log(
-      `  ${name.padEnd(30)} ${spread(runs.map((memory) => total(memory, 'pss'))).padEnd(14)} ` +
-        `${spread(ratios('pss'), 2).padEnd(18)} ${spread(runs.map((memory) => total(memory, 'anon'))).padEnd(14)} ` +
-        `${spread(ratios('anon'), 2).padEnd(18)} ` +
-        perKind.join(' ') +
-        ` ${spread(
-          runs.map((memory) => memory.scriptHeap),
-          1,
-        )}`,
+      `  ${name.padEnd(30)} ${columns.join(' ')}${perKind.join(' ')} ${spread(
+        runs.map((memory) => memory.scriptHeap),
+        1,
+      )}`,
     );
   };
   const minimalRuns = pairs.flat().map((pair) => pair.minimal);
@@ -160,8 +172,11 @@ try {
       median(
         oneMegabyte.map(({ program, minimal }) => total(program, field) / total(minimal, field)),
       );
+    const pages = oneMegabyte.every(({ program, minimal }) => program.held && minimal.held)
+      ? `, pages once ${median(oneMegabyte.map(({ program, minimal }) => program.held / minimal.held)).toFixed(2)}×`
+      : '';
     console.log(
-      `  aim: the 1 MB document${build.label} ≤ 1.5× the minimal program: all ${ratioOf('pss').toFixed(2)}× (${ratioOf('pss') <= 1.5 ? 'met' : 'not met'}), own ${ratioOf('anon').toFixed(2)}×`,
+      `  aim: the 1 MB document${build.label} ≤ 1.5× the minimal program: all (PSS) ${ratioOf('pss').toFixed(2)}× (${ratioOf('pss') <= 1.5 ? 'met' : 'not met'}), own ${ratioOf('anon').toFixed(2)}×${pages}`,
     );
   }
 } finally {
