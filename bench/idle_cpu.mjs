@@ -6,8 +6,8 @@
 // anonymous part). Each waits a few seconds after its first frame, then is
 // measured over the given time. Starts its own Xvfb when no display is set.
 //
-// The memory is read as bench/memory.mjs reads it, 35 s after the first
-// frame by default (past WebKit's first memory check in the web process),
+// The memory is read as bench/memory.mjs reads it, 35 s after the App's
+// first frame by default (past WebKit's first memory check in the web process),
 // and for the same reason beside a minimal program of its own: PSS divides
 // shared pages (libraries, fonts) among every process on the machine that
 // maps them, so a total read a minute apart from its baseline moved by

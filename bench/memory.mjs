@@ -6,20 +6,23 @@
 //
 // PSS divides each shared page (libraries, fonts) among all the processes
 // on the machine that map it, so a program's total moves with whatever else
-// runs: 30–60 MB between two runs here while other WebKit programs come and
-// go. So each state runs at the same time as a minimal program of its own
-// and both are read at the same moment: they see the same machine, and the
-// ratio is taken pair by pair (both also count each other's shares of the
-// libraries they have in common, which makes the ratio a little higher than
-// two programs measured alone on an idle machine would). The anonymous part
-// ("own") is what the program itself holds, whatever else runs; "pages" is
-// the memory its processes map with each page counted once (shared or not,
-// read from the page tables where the system shows them; root), what it
-// would take if nothing else used its libraries: the steadiest figure, and
-// with "own" the one to compare builds by. The page's
-// script heap is the size the script engine logged after its last
-// collection in the page's process (JSC_logGC). bench/idle_cpu.mjs prints a
-// single unpaired reading of the same figures beside its CPU shares.
+// runs: with other WebKit programs coming and going, the same build read
+// 1.49× and 2.21× the minimal program, each measured apart from its
+// baseline. So each state runs at the same time as a minimal program of its
+// own and both are read at the same moment: they see the same machine, and
+// the ratio is taken pair by pair. Both then also take a share of each
+// other's common library pages (about 1 MB each, counted from the page
+// tables), so the ratio reads a little higher than two programs alone on an
+// idle machine; on this shared machine it still reads higher than it would
+// on a quiet desktop, where fewer processes split the libraries.
+//
+// "own" is the anonymous part, what the program itself holds whatever else
+// runs; "pages once" is the memory its processes map with each page counted
+// once (read from the page tables where the system shows them, as root):
+// what it would take if nothing else used its libraries. Both are steady
+// from run to run; compare builds by them. The script heap is the size the
+// script engine logged after its last collection in the page's process
+// (JSC_logGC). bench/idle_cpu.mjs prints one reading of the same PSS pair.
 //
 // With --compare PATH each state is measured for that other build of the
 // program too (its own minimal program beside it), in the same rounds, so a
