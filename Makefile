@@ -61,7 +61,7 @@ bench: build
 	./$(BUILD_DIR)/vorlane_bench
 	node bench/startup.mjs
 	dbus-run-session -- node bench/idle_cpu.mjs
-	node bench/memory.mjs
+	dbus-run-session -- node bench/memory.mjs
 	node bench/editor_typing.mjs
 	node bench/editor_actions.mjs
 	dbus-run-session -- node bench/app_typing.mjs 6 5242880 3

@@ -1,27 +1,52 @@
 // Memory benchmark: the PSS of the program's processes (UI, web, network)
 // on the welcome page and with documents of 10 KB, 1 MB and 5 MB open,
-// beside the minimal WebKitGTK program, each started afresh and measured
-// once it has been idle for a while; the whole round is repeated and each
-// figure printed as its median with the range over the rounds. The anonymous
-// part ("own") is what the program itself holds; the rest is shared
-// libraries and fonts, whose share moves with whatever else runs on the
-// machine, so the total is the noisier figure. The page's script heap is
-// the size the script engine logged after its last collection in the
-// page's process (JSC_logGC). Starts its own Xvfb when no display is set.
+// beside the minimal WebKitGTK program, each measured once it has been idle
+// for a while; the whole round is repeated and each figure printed as its
+// median with the range over the rounds.
 //
-//   node bench/memory.mjs [rounds] [settle-seconds]
+// PSS divides each shared page (libraries, fonts) among all the processes
+// on the machine that map it, so a program's total moves with whatever else
+// runs: with other WebKit programs coming and going, the same build read
+// 1.49× and 2.21× the minimal program, each measured apart from its
+// baseline. So each state runs at the same time as a minimal program of its
+// own and both are read at the same moment: they see the same machine, and
+// the ratio is taken pair by pair. Both then also take a share of each
+// other's common library pages (about 1 MB each, counted from the page
+// tables), so the ratio reads a little higher than two programs alone on an
+// idle machine; on this shared machine it still reads higher than it would
+// on a quiet desktop, where fewer processes split the libraries.
+//
+// "own" is the anonymous part, what the program itself holds whatever else
+// runs; "pages once" is the memory its processes map with each page counted
+// once (read from the page tables where the system shows them, as root):
+// what it would take if nothing else used its libraries. Both are steady
+// from run to run; compare builds by them. The script heap is the size the
+// script engine logged after its last collection in the page's process
+// (JSC_logGC). bench/idle_cpu.mjs prints one reading of the same PSS pair.
+//
+// With --compare PATH each state is measured for that other build of the
+// program too (its own minimal program beside it), in the same rounds, so a
+// change can be read as before and after from one run. Starts its own Xvfb
+// when no display is set.
+//
+//   dbus-run-session -- node bench/memory.mjs [rounds] [settle-seconds] [--compare PATH]
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { join, resolve } from 'node:path';
 import { gpuPresent, withDisplay } from './display.mjs';
-import { launchProgram, loadGenerator } from './launch.mjs';
-import { memoryByKind } from './processes.mjs';
+import { launchProgram, loadGenerator, vorlaneProgram } from './launch.mjs';
+import { memoryByKind, pagesHeldMegabytes } from './processes.mjs';
 
-const rounds = Number(process.argv[2] ?? 3);
+const compareAt = process.argv.indexOf('--compare');
+const comparedProgram = compareAt > 0 ? resolve(process.argv[compareAt + 1]) : undefined;
+const positional = process.argv
+  .slice(2)
+  .filter((_, index) => compareAt < 0 || (index !== compareAt - 2 && index !== compareAt - 1));
+const rounds = Number(positional[0] ?? 3);
 // Past WebKit's first memory check in the web process (30 s after it
 // starts), where it gives back its cheap caches and free pages; the UI
 // process's allocator gives back what the open freed about ten seconds after.
-const settleMs = Number(process.argv[3] ?? 35) * 1000;
+const settleMs = Number(positional[1] ?? 35) * 1000;
 const kinds = ['ui', 'web', 'network'];
 
 const { env, stop: stopDisplay } = withDisplay();
@@ -37,20 +62,30 @@ function scriptHeapMegabytes(log) {
   return Math.max(0, ...lastByHeap.values());
 }
 
-/** Memory by process kind and the script heap of `kind` started with `args`, after `settleMs` of idling. */
-async function measure(kind, args = []) {
-  const running = await launchProgram(kind, {
-    args,
-    env: { ...env, JSC_logGC: '1' },
-    keepErrors: true,
-  });
+/**
+ * The program `program` started with `args` and a minimal program beside
+ * it, both idle for `settleMs`, then read at the same moment: { program,
+ * minimal }, each memory by process kind and its script heap.
+ */
+async function measurePair(program, args) {
+  const started = await Promise.allSettled([
+    launchProgram('vorlane', { program, args, env: { ...env, JSC_logGC: '1' }, keepErrors: true }),
+    launchProgram('minimal', { env: { ...env, JSC_logGC: '1' }, keepErrors: true }),
+  ]);
+  const running = started.filter((result) => result.status === 'fulfilled').map((r) => r.value);
   try {
+    const failed = started.find((result) => result.status === 'rejected');
+    if (failed) throw failed.reason;
     await new Promise((resolve) => setTimeout(resolve, settleMs));
-    const memory = memoryByKind(running.child.pid);
-    memory.scriptHeap = scriptHeapMegabytes(running.errors());
-    return memory;
+    const [measured, minimal] = running.map((run) => ({
+      ...memoryByKind(run.child.pid),
+      scriptHeap: scriptHeapMegabytes(run.errors()),
+    }));
+    for (const [index, run] of running.entries())
+      [measured, minimal][index].held = pagesHeldMegabytes(run.child.pid);
+    return { program: measured, minimal };
   } finally {
-    await running.stop();
+    await Promise.all(running.map((run) => run.stop()));
   }
 }
 
@@ -67,8 +102,9 @@ const total = (memory, field) => kinds.reduce((sum, kind) => sum + (memory[kind]
 const folder = mkdtempSync(join(tmpdir(), 'vorlane-bench-memory-'));
 try {
   const { generateMarkdown } = await loadGenerator();
-  const states = [{ name: 'minimal WebKitGTK program', program: 'minimal', args: [] }];
-  states.push({ name: 'welcome page', program: 'vorlane', args: [] });
+  const builds = [{ label: '', program: vorlaneProgram }];
+  if (comparedProgram) builds.push({ label: ' (compared)', program: comparedProgram });
+  const documents = [{ name: 'welcome page', args: [] }];
   for (const [name, size] of [
     ['10 KB document', 10 * 1024],
     ['1 MB document', 1024 * 1024],
@@ -76,50 +112,76 @@ try {
   ]) {
     const file = join(folder, `${size}.md`);
     writeFileSync(file, generateMarkdown(size));
-    states.push({ name, program: 'vorlane', args: [file] });
+    documents.push({ name, args: [file] });
   }
-  const results = states.map(() => []);
+  const states = documents.flatMap((document) =>
+    builds.map((build) => ({
+      ...build,
+      name: `${document.name}${build.label}`,
+      args: document.args,
+    })),
+  );
+  const pairs = states.map(() => []);
   for (let round = 0; round < rounds; round += 1)
     for (const [index, state] of states.entries())
-      results[index].push(await measure(state.program, state.args));
+      pairs[index].push(await measurePair(state.program, state.args));
 
   console.log(
-    `Memory (PSS, MB) after ${settleMs / 1000} s idle, median (min–max) of ${rounds} rounds${gpuPresent() ? '' : ', software rendering'}; load average ${loadavg()[0].toFixed(1)}`,
+    `Memory (MB) after ${settleMs / 1000} s idle, each state beside a minimal WebKitGTK program run at the same time, median (min–max) of ${rounds} rounds${gpuPresent() ? '' : ', software rendering'}; load average ${loadavg()[0].toFixed(1)}`,
   );
+  if (comparedProgram) console.log(`  compared build: ${comparedProgram}`);
+  // The three totals: PSS, its anonymous part, each page once.
+  const figures = [
+    ['all (PSS)', (memory) => total(memory, 'pss')],
+    ['own (anon)', (memory) => total(memory, 'anon')],
+    ['pages once', (memory) => memory.held],
+  ].filter(([, of]) => pairs.flat().every((pair) => of(pair.program) && of(pair.minimal)));
   console.log(
-    `  ${''.padEnd(26)} ${'all'.padEnd(14)} ${'× minimal'.padEnd(18)} ${'own (anon)'.padEnd(14)} ` +
-      kinds.map((kind) => `${kind} (own)`.padEnd(14)).join(' ') +
+    `  ${''.padEnd(30)} ` +
+      figures.map(([name]) => `${name}, × minimal`.padEnd(32)).join(' ') +
+      kinds.map((kind) => `${kind} (own)`.padEnd(10)).join(' ') +
       ' script heap',
   );
-  const baseline = results[0];
-  for (const [index, state] of states.entries()) {
-    const runs = results[index];
-    const ratios = runs.map(
-      (memory, round) => total(memory, 'pss') / total(baseline[round], 'pss'),
-    );
+  const row = (name, runs, baselines) => {
+    const columns = figures.map(([, of]) => {
+      const values = runs.map(of);
+      const ratios = runs.map((memory, round) => of(memory) / of(baselines[round]));
+      return `${spread(values)} ${spread(ratios, 2)}`.padEnd(32);
+    });
     const perKind = kinds.map((kind) => {
       const pss = runs.map((memory) => memory[kind]?.pss ?? 0);
       const anon = runs.map((memory) => memory[kind]?.anon ?? 0);
-      return `${median(pss).toFixed(0)} (${median(anon).toFixed(0)})`.padEnd(14);
+      return `${median(pss).toFixed(0)} (${median(anon).toFixed(0)})`.padEnd(10);
     });
     console.log(
-      `  ${state.name.padEnd(26)} ${spread(runs.map((memory) => total(memory, 'pss'))).padEnd(14)} ` +
-        `${spread(ratios, 2).padEnd(18)} ${spread(runs.map((memory) => total(memory, 'anon'))).padEnd(14)} ` +
-        perKind.join(' ') +
-        ` ${spread(
-          runs.map((memory) => memory.scriptHeap),
-          1,
-        )}`,
+      `  ${name.padEnd(30)} ${columns.join(' ')}${perKind.join(' ')} ${spread(
+        runs.map((memory) => memory.scriptHeap),
+        1,
+      )}`,
+    );
+  };
+  const minimalRuns = pairs.flat().map((pair) => pair.minimal);
+  row('minimal WebKitGTK program', minimalRuns, minimalRuns);
+  for (const [index, state] of states.entries())
+    row(
+      state.name,
+      pairs[index].map((pair) => pair.program),
+      pairs[index].map((pair) => pair.minimal),
+    );
+  for (const build of builds) {
+    const oneMegabyte =
+      pairs[states.findIndex((state) => state.name === `1 MB document${build.label}`)];
+    const ratioOf = (field) =>
+      median(
+        oneMegabyte.map(({ program, minimal }) => total(program, field) / total(minimal, field)),
+      );
+    const pages = oneMegabyte.every(({ program, minimal }) => program.held && minimal.held)
+      ? `, pages once ${median(oneMegabyte.map(({ program, minimal }) => program.held / minimal.held)).toFixed(2)}×`
+      : '';
+    console.log(
+      `  aim: the 1 MB document${build.label} ≤ 1.5× the minimal program: all (PSS) ${ratioOf('pss').toFixed(2)}× (${ratioOf('pss') <= 1.5 ? 'met' : 'not met'}), own ${ratioOf('anon').toFixed(2)}×${pages}`,
     );
   }
-  const oneMegabyte = results[states.findIndex((state) => state.name === '1 MB document')];
-  const ratioOf = (field) =>
-    median(
-      oneMegabyte.map((memory, round) => total(memory, field) / total(baseline[round], field)),
-    );
-  console.log(
-    `  aim: the 1 MB document ≤ 1.5× the minimal program: all ${ratioOf('pss').toFixed(2)}×, own ${ratioOf('anon').toFixed(2)}×`,
-  );
 } finally {
   rmSync(folder, { recursive: true, force: true });
   stopDisplay();

@@ -1,7 +1,7 @@
 // What the benchmarks read of a running program from /proc: the process
 // and everything it started (the web processes), their CPU time and their
 // proportional memory (PSS).
-import { readdirSync, readFileSync } from 'node:fs';
+import { closeSync, openSync, readdirSync, readFileSync, readSync } from 'node:fs';
 
 /** The clock ticks per second of /proc's CPU times (USER_HZ, 100 on Linux). */
 const ticksPerSecond = 100;
@@ -107,4 +107,57 @@ export function memoryByKind(pid) {
 /** The summed PSS of the tree of `pid`, in MB (0 for unreadable processes). */
 export function pssMegabytes(pid) {
   return Object.values(memoryByKind(pid)).reduce((sum, kind) => sum + kind.pss, 0);
+}
+
+/**
+ * The memory the tree of `pid` holds with each physical page counted once,
+ * however many of its processes map it and whatever else on the machine
+ * maps it too, in MB: what the program would take if nothing else shared
+ * its libraries. Unlike PSS it does not move with the other programs
+ * running. Reads the page frames of every mapping that has resident pages
+ * (/proc/PID/pagemap); null where the system hides them (page frames read
+ * as 0 without the right to see them).
+ */
+export function pagesHeldMegabytes(pid) {
+  const frames = new Set();
+  const entries = Buffer.alloc(8 * 65536);
+  const pageSize = 4096;
+  for (const member of processTree(pid)) {
+    let smaps;
+    let fd;
+    try {
+      smaps = readFileSync(`/proc/${member}/smaps`, 'utf8');
+      fd = openSync(`/proc/${member}/pagemap`, 'r');
+    } catch {
+      continue; // ended meanwhile, or not ours to read
+    }
+    try {
+      let range = null;
+      for (const line of smaps.split('\n')) {
+        const mapping = /^([0-9a-f]+)-([0-9a-f]+) /.exec(line);
+        if (mapping) {
+          range = [parseInt(mapping[1], 16) / pageSize, parseInt(mapping[2], 16) / pageSize];
+          continue;
+        }
+        const resident = /^Rss:\s+(\d+) kB/.exec(line);
+        if (!resident || Number(resident[1]) === 0 || !range) continue;
+        const [first, end] = range;
+        for (let page = first; page < end; page += 65536) {
+          const count = Math.min(65536, end - page);
+          const read = readSync(fd, entries, 0, count * 8, page * 8);
+          for (let offset = 0; offset + 8 <= read; offset += 8) {
+            const entry = entries.readBigUInt64LE(offset);
+            // Bit 63: present in memory; bits 0–54: the page frame.
+            if (entry >> 63n) frames.add(Number(entry & 0x7fffffffffffffn));
+          }
+        }
+      }
+    } catch {
+      // ended while reading: what was read so far counts
+    } finally {
+      closeSync(fd);
+    }
+  }
+  if (frames.size > 0 && frames.has(0) && frames.size === 1) return null;
+  return (frames.size * pageSize) / 1048576;
 }
