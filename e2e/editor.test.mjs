@@ -359,7 +359,8 @@ describe('unsaved work after the program is killed', () => {
         { name: 'named.md', dirty: true },
       ],
     );
-    assert.equal(await editorText(app.driver), 'on disk\nnamed draft');
+    // The tabs come back before the active one's editor is built.
+    await waitForEditorText(app.driver, 'on disk\nnamed draft');
     await clickWhere(
       app.driver,
       `return document.querySelectorAll('.document-tab [role=tab]')[0];`,
