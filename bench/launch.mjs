@@ -41,7 +41,7 @@ const firstFrame = {
  * `holdFirstFrame` the program keeps its first frame on screen for a few
  * seconds, and `onStep(name, wallMs)` sees each step as it arrives. With
  * `keepErrors` what it and its web processes print on stderr is kept for
- * `errors()`.
+ * `errors()`. `program` runs another build of the program (kind "vorlane").
  */
 export function launchProgram(
   kind,
@@ -53,12 +53,13 @@ export function launchProgram(
     home: givenHome,
     onStep = () => {},
     keepErrors = false,
+    program = vorlaneProgram,
   } = {},
 ) {
   const probe = firstFrame[kind];
   const home = givenHome ?? mkdtempSync(join(tmpdir(), 'vorlane-bench-'));
   const started = process.hrtime.bigint();
-  const child = spawn(kind === 'vorlane' ? vorlaneProgram : minimalProgram, args, {
+  const child = spawn(kind === 'vorlane' ? program : minimalProgram, args, {
     env: {
       ...env,
       HOME: home,
