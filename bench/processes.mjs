@@ -3,9 +3,6 @@
 // proportional memory (PSS).
 import { readdirSync, readFileSync } from 'node:fs';
 
-/** The clock ticks per second of /proc's CPU times (USER_HZ, 100 on Linux). */
-const ticksPerSecond = 100;
-
 function parentsByPid() {
   const parents = new Map();
   for (const name of readdirSync('/proc')) {
@@ -35,22 +32,6 @@ export function processTree(pid) {
       }
   }
   return [...tree];
-}
-
-/** CPU seconds (user + system) used so far by each process of the tree, by pid. */
-export function cpuSeconds(pid) {
-  const times = new Map();
-  for (const member of processTree(pid)) {
-    try {
-      const stat = readFileSync(`/proc/${member}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      // utime and stime are fields 14 and 15 of the line, 12 and 13 after the name.
-      times.set(member, (Number(fields[11]) + Number(fields[12])) / ticksPerSecond);
-    } catch {
-      // ended meanwhile
-    }
-  }
-  return times;
 }
 
 /**
@@ -119,21 +100,6 @@ export function followCpu(pid, everyMs = 250) {
     },
     stop: () => clearInterval(timer),
   };
-}
-
-/**
- * The share of one CPU core the tree of `pid` used over `seconds`, in
- * percent; processes started meanwhile count from zero.
- */
-export async function idleCpuPercent(pid, seconds) {
-  const before = cpuSeconds(pid);
-  const started = process.hrtime.bigint();
-  await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
-  const after = cpuSeconds(pid);
-  const wall = Number(process.hrtime.bigint() - started) / 1e9;
-  let used = 0;
-  for (const [member, total] of after) used += total - (before.get(member) ?? 0);
-  return (100 * used) / wall;
 }
 
 /**
