@@ -1,4 +1,4 @@
-import { EditorState } from '@codemirror/state';
+import { Compartment, EditorState } from '@codemirror/state';
 import { drawSelection, EditorView } from '@codemirror/view';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { stubLayoutForEditorTests } from '../testSupport';
@@ -69,6 +69,22 @@ describe('caret rest', () => {
     expect(view.hasFocus).toBe(false);
     expect(shown()).toBe(true);
     expect(watch(4)).toEqual([true, true, true, true]);
+  });
+
+  it('does not blink in a read-only text, and blinks once it takes typing again', () => {
+    const editable = new Compartment();
+    view.setState(
+      EditorState.create({
+        doc: 'one',
+        extensions: [drawSelection(), caretRest, editable.of(EditorView.editable.of(false))],
+      }),
+    );
+    view.focus();
+    vi.advanceTimersByTime(20);
+    expect(view.hasFocus).toBe(true);
+    expect(watch(4)).toEqual([true, true, true, true]);
+    view.dispatch({ effects: editable.reconfigure(EditorView.editable.of(true)) });
+    expect(watch(2)).toEqual([false, true]);
   });
 
   it('leaves no timer behind when the editor goes', () => {

@@ -37,18 +37,25 @@ class CaretRest {
   }
 
   update(update: ViewUpdate): void {
-    if (update.docChanged || update.selectionSet || update.focusChanged) this.wake();
+    if (
+      update.docChanged ||
+      update.selectionSet ||
+      update.focusChanged ||
+      update.startState.facet(EditorView.editable) !== update.state.facet(EditorView.editable)
+    )
+      this.wake();
   }
 
   /**
-   * Shows the caret and, while the editor has focus, blinks it from now on
-   * (a move shows the caret at once, as the editor's own blink restarts),
-   * until `caretRestMs` pass without another wake. Without focus no caret
-   * is drawn, so nothing blinks.
+   * Shows the caret and, while the editor has focus and takes typing,
+   * blinks it from now on (a move shows the caret at once, as the editor's
+   * own blink restarts), until `caretRestMs` pass without another wake.
+   * Without focus no caret is drawn, and a read-only text hides it, so
+   * nothing blinks then.
    */
   private wake(): void {
     this.stop();
-    if (!this.view.hasFocus) return;
+    if (!this.view.hasFocus || !this.view.state.facet(EditorView.editable)) return;
     let shown = true;
     this.blinkTimer = setInterval(() => {
       shown = !shown;
