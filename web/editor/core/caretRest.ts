@@ -7,11 +7,10 @@
 // The blink is driven from here, by a timer that hides and shows the caret
 // layer, not by the editor's own CSS animation (turned off below): the web
 // view runs an animation's timeline on every frame even when its steps
-// change the picture only twice a period. Measured in software rendering: a
-// stepped CSS blink on a plain page cost about 9 ms of CPU a second, the
-// same blink from a timer 4-5 ms; in the program with a document open,
-// 10-11 ms against 7-8 ms. The layer is hidden by its visibility, measured
-// a little cheaper than by its opacity.
+// change the picture only twice a period. Measured in software rendering on
+// a plain page in the same web view: a stepped CSS blink cost about 9 ms of
+// CPU a second, the same blink from a timer 4-5 ms. The layer is hidden by
+// its visibility, measured a little cheaper than by its opacity.
 import { EditorView, ViewPlugin, type ViewUpdate } from '@codemirror/view';
 
 /** How long the caret keeps blinking after the last edit, move or focus change. */
