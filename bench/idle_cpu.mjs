@@ -1,101 +1,161 @@
 // Idle CPU and memory benchmark: the share of one core the program (with
 // its web processes) uses while nothing happens, on the welcome page and
 // with a document open, and the memory (PSS) of all its processes at the
-// end, each beside a minimal WebKitGTK program started and measured at the
-// same time, with each process's share (UI, web, network; "own" is the
-// anonymous part). Each waits a few seconds after its first frame, then is
-// measured over the given time. Starts its own Xvfb when no display is set.
+// end, beside the minimal WebKitGTK program measured in the same run, with
+// each process's share (UI, web, network; "own" is the anonymous part, the
+// rest is shared libraries whose share moves with what else runs).
 //
-// The memory is read as bench/memory.mjs reads it, 35 s after the App's
-// first frame by default (past WebKit's first memory check in the web process),
-// and for the same reason beside a minimal program of its own: PSS divides
-// shared pages (libraries, fonts) among every process on the machine that
-// maps them, so a total read a minute apart from its baseline moved by
-// 30–60 MB with the other WebKit programs running meanwhile. Here it is one
-// reading; bench/memory.mjs takes the median of several rounds and more
-// document sizes, and is the figure to quote.
+// Each program is measured over the given time twice from one start: from
+// 5 s after its first frame (the editor's caret still blinks for its first
+// seconds: it rests ten seconds after the document took focus), and from
+// 15 s (nothing left of start-up). CPU time is the scheduler's exact count
+// per thread. The milliseconds per process kind of the first window show
+// where the time went. With several rounds each figure is the median, with
+// its range in brackets.
 //
-//   dbus-run-session -- node bench/idle_cpu.mjs [seconds] [document-size-in-bytes]
+// VORLANE_BENCH_COMPARE=PATH measures another build of the program too, in
+// the same run (e.g. the build before a change), on lines marked "(compared)".
+// Starts its own Xvfb when no display is set. The memory here is read a
+// minute or more apart from its baseline's, while PSS divides shared pages
+// among whatever else runs on the machine: bench/memory.mjs measures each
+// state beside a minimal program of its own at the same moment, for more
+// document sizes and several rounds, and is the memory figure to quote.
+//
+//   node bench/idle_cpu.mjs [seconds] [document-size-in-bytes] [rounds]
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gpuPresent, withDisplay } from './display.mjs';
-import { launchProgram, loadGenerator } from './launch.mjs';
-import { idleCpuPercent, memoryByKind } from './processes.mjs';
+import { launchProgram, loadGenerator, vorlaneProgram } from './launch.mjs';
+import { followCpu, memoryByKind } from './processes.mjs';
 
 const seconds = Number(process.argv[2] ?? 30);
 const documentSize = Number(process.argv[3] ?? 1024 * 1024);
-const settleMs = 5000;
+const rounds = Math.max(1, Number(process.argv[4] ?? 1));
+const compared = process.env.VORLANE_BENCH_COMPARE;
+/** When each measured window starts, in ms after the first frame. */
+const windowStarts = [5000, 15000];
 
 const { env, stop: stopDisplay } = withDisplay();
-
-/** CPU share over the idle time and memory by process kind after it, of one started program. */
-async function idleFigures(running) {
-  const cpu = await idleCpuPercent(running.child.pid, seconds);
-  const memory = memoryByKind(running.child.pid);
-  const pss = Object.values(memory).reduce((sum, kind) => sum + kind.pss, 0);
-  return { cpu, pss, memory };
-}
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /**
- * The program started with `args` and a minimal program beside it, both
- * measured over the same idle time: { program, minimal }.
+ * CPU share over each window (percent of one core, and ms by process kind)
+ * and memory by process kind at the end, of `kind` started with `args`.
  */
-async function measurePair(args) {
-  const started = await Promise.allSettled([
-    launchProgram('vorlane', { args, env }),
-    launchProgram('minimal', { env }),
-  ]);
-  const running = started.filter((result) => result.status === 'fulfilled').map((r) => r.value);
+async function measure(kind, args = [], program = vorlaneProgram) {
+  const running = await launchProgram(kind, { args, env, program });
+  const cpu = followCpu(running.child.pid);
   try {
-    const failed = started.find((result) => result.status === 'rejected');
-    if (failed) throw failed.reason;
-    await new Promise((resolve) => setTimeout(resolve, settleMs));
-    const [program, minimal] = await Promise.all(running.map(idleFigures));
-    return { program, minimal };
+    const started = Date.now();
+    const marks = new Map();
+    const wanted = [...new Set(windowStarts.flatMap((at) => [at, at + seconds * 1000]))].sort(
+      (a, b) => a - b,
+    );
+    for (const at of wanted) {
+      await sleep(Math.max(0, at - (Date.now() - started)));
+      marks.set(at, { used: cpu.used(), wall: Date.now() - started });
+    }
+    const windows = windowStarts.map((at) => {
+      const from = marks.get(at);
+      const to = marks.get(at + seconds * 1000);
+      const used = Object.fromEntries(
+        Object.keys(to.used).map((key) => [key, to.used[key] - from.used[key]]),
+      );
+      return { percent: (100 * used.all) / (to.wall - from.wall), used };
+    });
+    const memory = memoryByKind(running.child.pid);
+    const pss = Object.values(memory).reduce((sum, kind) => sum + kind.pss, 0);
+    return { windows, pss, memory };
   } finally {
-    await Promise.all(running.map((run) => run.stop()));
+    cpu.stop();
+    await running.stop();
   }
 }
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+};
+
+/** "median" or "median [min–max]" of `values`, each with `digits` decimals. */
+const spread = (values, digits) =>
+  values.length === 1
+    ? values[0].toFixed(digits)
+    : `${median(values).toFixed(digits)} [${Math.min(...values).toFixed(digits)}–${Math.max(...values).toFixed(digits)}]`;
 
 const folder = mkdtempSync(join(tmpdir(), 'vorlane-bench-doc-'));
 try {
   const { generateMarkdown } = await loadGenerator();
   const file = join(folder, 'document.md');
   writeFileSync(file, generateMarkdown(documentSize));
-  const welcome = await measurePair([]);
-  const document = await measurePair([file]);
-  console.log(
-    `Idle CPU (share of one core) over ${seconds} s and memory (PSS) after it, all processes, each beside a minimal WebKitGTK program run at the same time${gpuPresent() ? '' : ', software rendering'}; load average ${loadavg()[0].toFixed(1)}`,
-  );
-  const perProcess = ({ memory }) =>
-    ['ui', 'web', 'network']
-      .map(
-        (kind) =>
-          `${kind} ${(memory[kind]?.pss ?? 0).toFixed(0)} (own ${(memory[kind]?.anon ?? 0).toFixed(0)})`,
-      )
-      .join(', ');
-  const own = ({ memory }) => Object.values(memory).reduce((sum, kind) => sum + kind.anon, 0);
-  const line = (name, result, baseline) =>
-    console.log(
-      `  ${name.padEnd(36)} ${result.cpu.toFixed(2).padStart(6)} %` +
-        (baseline
-          ? ` (${(result.cpu / Math.max(baseline.cpu, 0.01)).toFixed(2)}×)` +
-            `  ${result.pss.toFixed(0).padStart(5)} MB (${(result.pss / baseline.pss).toFixed(2)}×, own ${(own(result) / own(baseline)).toFixed(2)}×)  `
-          : `${''.padEnd(10)}${result.pss.toFixed(0).padStart(5)} MB${''.padEnd(21)}`) +
-        perProcess(result),
+  const sizeName = `${(documentSize / 1048576).toFixed(1)} MB document open`;
+  const rows = [
+    { name: 'minimal WebKitGTK program', kind: 'minimal' },
+    { name: 'welcome page', kind: 'vorlane', args: [] },
+    { name: sizeName, kind: 'vorlane', args: [file] },
+  ];
+  if (compared)
+    rows.push(
+      { name: 'welcome page (compared)', kind: 'vorlane', args: [], program: compared },
+      { name: `${sizeName} (compared)`, kind: 'vorlane', args: [file], program: compared },
     );
-  line('minimal WebKitGTK program', welcome.minimal);
-  line('welcome page', welcome.program, welcome.minimal);
-  line('minimal WebKitGTK program', document.minimal);
-  line(
-    `${(documentSize / 1048576).toFixed(1)} MB document open`,
-    document.program,
-    document.minimal,
-  );
-  const ratio = document.program.pss / document.minimal.pss;
+  for (const row of rows) row.results = [];
+  for (let round = 0; round < rounds; round++)
+    for (const row of rows) row.results.push(await measure(row.kind, row.args, row.program));
+
   console.log(
-    `  aims: CPU ≤ 1.5× and memory ≤ 1.5× the minimal program; memory with the document ${ratio.toFixed(2)}× in this one reading (${ratio <= 1.5 ? 'met' : 'not met'}; bench/memory.mjs gives the median of several)`,
+    `Idle CPU (share of one core) over ${seconds} s from ${windowStarts.map((at) => at / 1000).join(' s and from ')} s after the first frame, and memory (PSS) after it, all processes` +
+      `${gpuPresent() ? '' : ', software rendering'}${rounds > 1 ? `, ${rounds} rounds` : ''}; load average ${loadavg()[0].toFixed(1)}`,
+  );
+  const [baseline] = rows;
+  const percents = (row, index) => row.results.map((result) => result.windows[index].percent);
+  const pssOf = (row) => row.results.map((result) => result.pss);
+  const cpuCell = (row, index) => {
+    const values = percents(row, index);
+    const ratio =
+      row === baseline
+        ? ''
+        : ` (${(median(values) / Math.max(median(percents(baseline, index)), 0.001)).toFixed(2)}×)`;
+    return `${spread(values, 3)} %${ratio}`;
+  };
+  const memoryCell = (row) => {
+    const ratio =
+      row === baseline ? '' : ` (${(median(pssOf(row)) / median(pssOf(baseline))).toFixed(2)}×)`;
+    return `${spread(pssOf(row), 0)} MB${ratio}`;
+  };
+  const perProcess = (row) =>
+    ['ui', 'web', 'network']
+      .map((kind) => {
+        const pss = median(row.results.map((result) => result.memory[kind]?.pss ?? 0));
+        const own = median(row.results.map((result) => result.memory[kind]?.anon ?? 0));
+        return `${kind} ${pss.toFixed(0)} (own ${own.toFixed(0)})`;
+      })
+      .join(', ');
+  const cpuWidth = rounds > 1 ? 34 : 22;
+  console.log(
+    `  ${''.padEnd(36)} ${windowStarts.map((at) => `from ${at / 1000} s`.padEnd(cpuWidth)).join(' ')} memory`,
+  );
+  for (const row of rows)
+    console.log(
+      `  ${row.name.padEnd(36)} ${windowStarts.map((_, index) => cpuCell(row, index).padEnd(cpuWidth)).join(' ')} ${memoryCell(row).padEnd(rounds > 1 ? 26 : 16)} ${perProcess(row)}`,
+    );
+  console.log(`  CPU ms by process over the window from ${windowStarts[0] / 1000} s (median):`);
+  for (const row of rows)
+    console.log(
+      `    ${row.name.padEnd(34)} ` +
+        ['ui', 'web', 'network', 'other']
+          .map(
+            (kind) =>
+              `${kind} ${median(row.results.map((result) => result.windows[0].used[kind])).toFixed(1)}`,
+          )
+          .join(', '),
+    );
+  const document = rows[2];
+  const memoryRatio = median(pssOf(document)) / median(pssOf(baseline));
+  console.log(
+    `  aims: CPU ≤ 1.5× and memory ≤ 1.5× the minimal program; memory with the document ${memoryRatio.toFixed(2)}× (${memoryRatio <= 1.5 ? 'met' : 'not met'})`,
   );
 } finally {
   rmSync(folder, { recursive: true, force: true });

@@ -3,9 +3,6 @@
 // proportional memory (PSS).
 import { closeSync, openSync, readdirSync, readFileSync, readSync } from 'node:fs';
 
-/** The clock ticks per second of /proc's CPU times (USER_HZ, 100 on Linux). */
-const ticksPerSecond = 100;
-
 function parentsByPid() {
   const parents = new Map();
   for (const name of readdirSync('/proc')) {
@@ -37,35 +34,72 @@ export function processTree(pid) {
   return [...tree];
 }
 
-/** CPU seconds (user + system) used so far by each process of the tree, by pid. */
-export function cpuSeconds(pid) {
+/**
+ * CPU nanoseconds each live thread of the tree of `pid` has run so far
+ * (the scheduler's own count, /proc/.../task/.../schedstat: exact, where
+ * /proc's utime and stime come in 10 ms ticks, too coarse for an idle
+ * window), keyed by thread id, with the kind of its process ("ui" for
+ * `pid`, "web", "network", "other").
+ */
+function threadRunTimes(pid) {
   const times = new Map();
   for (const member of processTree(pid)) {
+    let tasks;
+    let kind = 'ui';
     try {
-      const stat = readFileSync(`/proc/${member}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      // utime and stime are fields 14 and 15 of the line, 12 and 13 after the name.
-      times.set(member, (Number(fields[11]) + Number(fields[12])) / ticksPerSecond);
+      tasks = readdirSync(`/proc/${member}/task`);
+      if (member !== pid) {
+        const name = readFileSync(`/proc/${member}/comm`, 'utf8').trim();
+        kind = name.startsWith('WebKitWebProc')
+          ? 'web'
+          : name.startsWith('WebKitNetwork')
+            ? 'network'
+            : 'other';
+      }
     } catch {
-      // ended meanwhile
+      continue; // ended while listing
+    }
+    for (const task of tasks) {
+      try {
+        const ns = Number(
+          readFileSync(`/proc/${member}/task/${task}/schedstat`, 'utf8').split(' ')[0],
+        );
+        times.set(task, { kind, ns });
+      } catch {
+        // ended meanwhile
+      }
     }
   }
   return times;
 }
 
 /**
- * The share of one CPU core the tree of `pid` used over `seconds`, in
- * percent; processes started meanwhile count from zero.
+ * Follows the CPU time the tree of `pid` uses from now on, reading every
+ * thread's run time every `everyMs` (a thread that ends loses at most what
+ * it ran since the last reading; threads started meanwhile count from
+ * zero). `used()` answers the milliseconds run so far by process kind and
+ * in all ({ ui, web, network, other, all }); `stop()` ends the readings.
  */
-export async function idleCpuPercent(pid, seconds) {
-  const before = cpuSeconds(pid);
-  const started = process.hrtime.bigint();
-  await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
-  const after = cpuSeconds(pid);
-  const wall = Number(process.hrtime.bigint() - started) / 1e9;
-  let used = 0;
-  for (const [member, total] of after) used += total - (before.get(member) ?? 0);
-  return (100 * used) / wall;
+export function followCpu(pid, everyMs = 250) {
+  const start = threadRunTimes(pid);
+  const last = new Map(start);
+  const read = () => {
+    for (const [task, time] of threadRunTimes(pid)) last.set(task, time);
+  };
+  const timer = setInterval(read, everyMs);
+  return {
+    used() {
+      read();
+      const byKind = { ui: 0, web: 0, network: 0, other: 0, all: 0 };
+      for (const [task, { kind, ns }] of last) {
+        const ms = (ns - (start.get(task)?.ns ?? 0)) / 1e6;
+        byKind[kind] += ms;
+        byKind.all += ms;
+      }
+      return byKind;
+    },
+    stop: () => clearInterval(timer),
+  };
 }
 
 /**
