@@ -11,8 +11,11 @@ import { applyColorTheme, applyMarkdownTheme } from '../settings/index';
 // The whole stylesheet: the chunk's import resolves only once it has loaded,
 // so the App's first render is styled.
 import '../settings/styles/app.css';
+import { dropFirstPaintStylesheet } from './firstPaintStylesheet';
 
 export { App } from './App';
+
+dropFirstPaintStylesheet();
 
 /**
  * Platform class again, language (stored, so every start saves it once),
