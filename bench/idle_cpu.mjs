@@ -26,7 +26,7 @@ import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gpuPresent, withDisplay } from './display.mjs';
-import { launchProgram, loadGenerator, vorlaneProgram } from './launch.mjs';
+import { launchProgram, loadGenerator } from './launch.mjs';
 import { followCpu, memoryByKind } from './processes.mjs';
 
 const seconds = Number(process.argv[2] ?? 30);
@@ -43,8 +43,9 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
  * CPU share over each window (percent of one core, and ms by process kind)
  * and memory by process kind at the end, of `kind` started with `args`.
  */
-async function measure(kind, args = [], program = vorlaneProgram) {
-  const running = await launchProgram(kind, { args, env, program });
+async function measure(kind, args = [], program = undefined) {
+  // Without a program given, `kind` decides: this build, or the minimal one.
+  const running = await launchProgram(kind, { args, env, ...(program ? { program } : {}) });
   const cpu = followCpu(running.child.pid);
   try {
     const started = Date.now();
