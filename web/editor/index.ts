@@ -26,7 +26,7 @@ export {
   chunkTargetLength,
 } from './core/chunkedParser';
 export { readOnlyFilter, toggleTaskEvent } from './core/readOnlyFilter';
-export { neverReveal, visibleDecorations, type RevealSpec } from './core/reveal';
+export { neverReveal, visibleDecorations, type RevealBounds } from './core/reveal';
 export {
   clampSearchMatch,
   currentSearchMatch,

@@ -4,6 +4,7 @@ import { forgetInlinedKatexFonts, inlineKatexFonts } from './katexFonts';
 import { markdownToHtml } from './markdownToHtml';
 import { assembleExportPage, exportPageTitle, type ExportPageParts } from './page';
 import { exportPageBackground, exportThemeCss } from './themeStyles';
+import { markdownThemeIds } from '../settings/markdownThemes';
 
 const parts = (overrides: Partial<ExportPageParts> = {}): ExportPageParts => ({
   body: '<p>one</p>\n<p>two</p>',
@@ -119,19 +120,7 @@ describe('theme sheets', () => {
   });
 
   it('keeps every theme sheet balanced and free of anything that loads', () => {
-    for (const theme of [
-      'pixyll',
-      'github',
-      'newsprint',
-      'whitey',
-      'night',
-      'lapis',
-      'sepia',
-      'nord',
-      'academic',
-      'vue',
-      'minimal',
-    ]) {
+    for (const theme of markdownThemeIds) {
       for (const mode of ['light', 'dark'] as const) {
         const css = exportThemeCss(theme, mode);
         expect(css.split('{').length, `${theme} ${mode}`).toBe(css.split('}').length);

@@ -12,16 +12,16 @@ import type { Decoration, DecorationSet } from '@codemirror/view';
  * (1 and 0 by convention) means it never reveals (blocks edited through
  * their own source, list and quote markers, task boxes).
  */
-export interface RevealSpec {
+export interface RevealBounds {
   revealFrom?: number;
   revealTo?: number;
 }
 
 /** The options of a decoration that never reveals. */
-export const neverReveal: Readonly<RevealSpec> = Object.freeze({ revealFrom: 1, revealTo: 0 });
+export const neverReveal: Readonly<RevealBounds> = Object.freeze({ revealFrom: 1, revealTo: 0 });
 
 function revealsAt(from: number, to: number, decoration: Decoration, caret: number): boolean {
-  const options = decoration.spec as RevealSpec;
+  const options = decoration.spec as RevealBounds;
   const revealFrom = options.revealFrom ?? from;
   const revealTo = options.revealTo ?? to;
   if (revealFrom > revealTo) return false;

@@ -7,7 +7,7 @@
 // then costs a walk down a few levels instead of a pass over megabytes
 // (the walk itself is textTreeWalk.ts).
 import type { Text } from '@codemirror/state';
-import { commonLength, ReverseCursor, sameTail } from './textTreeWalk';
+import { commonLength, sameTail, TextCursor } from './textTreeWalk';
 
 /**
  * True when `a`'s units [aFrom, aFrom + length) equal `b`'s [bFrom, bFrom +
@@ -25,7 +25,7 @@ export function sameTextRange(
     return false;
   }
   if (a === b && aFrom === bFrom) return true;
-  const left = new ReverseCursor(a, aFrom + length);
-  const right = new ReverseCursor(b, bFrom + length);
+  const left = TextCursor.fromEnd(a, aFrom + length);
+  const right = TextCursor.fromEnd(b, bFrom + length);
   return commonLength(left, right, length, sameTail) === length;
 }

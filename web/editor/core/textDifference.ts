@@ -5,7 +5,7 @@
 // other costs a walk down to the edits instead of a pass over megabytes.
 // Only leaves that differ as objects are compared as strings.
 import type { Text } from '@codemirror/state';
-import { commonLength, ForwardCursor, ReverseCursor, sameHead, sameTail } from './textTreeWalk';
+import { commonLength, sameHead, sameTail, TextCursor } from './textTreeWalk';
 
 const isHighSurrogate = (code: number) => code >= 0xd800 && code <= 0xdbff;
 const isLowSurrogate = (code: number) => code >= 0xdc00 && code <= 0xdfff;
@@ -27,12 +27,12 @@ export function textDifference(
   let from =
     before === after
       ? shorter
-      : commonLength(new ForwardCursor(before), new ForwardCursor(after), shorter, sameHead);
+      : commonLength(TextCursor.fromStart(before), TextCursor.fromStart(after), shorter, sameHead);
   if (from === before.length && from === after.length) return { from, to: from, insertTo: from };
   if (from > 0 && isHighSurrogate(unitAt(before, from - 1))) from -= 1;
   let end = commonLength(
-    new ReverseCursor(before, before.length),
-    new ReverseCursor(after, after.length),
+    TextCursor.fromEnd(before, before.length),
+    TextCursor.fromEnd(after, after.length),
     shorter - from,
     sameTail,
   );

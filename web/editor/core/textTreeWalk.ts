@@ -2,9 +2,9 @@
 // either. CodeMirror's `Text` is a tree whose unchanged subtrees are shared
 // between versions, so a walk over both steps over a shared subtree in one
 // move; only the nodes on the path to an edit are opened, and only leaves
-// that differ as objects are compared as strings. Cursors take the text
-// from the start (`ForwardCursor`) or from the end (`ReverseCursor`), and
-// `commonLength` counts how far two of them hold the same text.
+// that differ as objects are compared as strings. A `TextCursor` takes the
+// text from the start or from a position back, and `commonLength` counts
+// how far two of them hold the same text.
 import type { Text } from '@codemirror/state';
 
 /** A piece still to compare: a tree node, or text taken out of a leaf. */
@@ -13,45 +13,64 @@ type Piece = Text | string;
 const pieceLength = (piece: Piece): number => piece.length;
 
 /**
- * The text of a document up to a position, as pieces taken from its end:
- * the last piece on the stack is the one that ends at the current end.
+ * The text of a document as pieces on a stack, walked from its start or
+ * from a position towards its start: the last piece on the stack is the one
+ * at the current edge (the current start walking forward, the current end
+ * walking back).
  */
-export class ReverseCursor {
+export class TextCursor {
   private readonly stack: Piece[];
 
-  /** Starts at `to` in `doc`: everything after it is dropped. */
-  constructor(doc: Text, to: number) {
+  private constructor(
+    doc: Text,
+    private readonly reverse: boolean,
+  ) {
     this.stack = [doc];
+  }
+
+  /** A cursor at the start of `doc`, walking forward. */
+  static fromStart(doc: Text): TextCursor {
+    return new TextCursor(doc, false);
+  }
+
+  /** A cursor at `to` in `doc`, walking back: everything after `to` is dropped. */
+  static fromEnd(doc: Text, to: number): TextCursor {
+    const cursor = new TextCursor(doc, true);
     let after = doc.length - to;
     while (after > 0) {
-      const top = this.top;
+      const top = cursor.top;
       const length = pieceLength(top);
       if (length <= after) {
-        this.stack.pop();
+        cursor.stack.pop();
         after -= length;
       } else if (typeof top === 'string') {
-        this.stack[this.stack.length - 1] = top.slice(0, length - after);
+        cursor.stack[cursor.stack.length - 1] = top.slice(0, length - after);
         after = 0;
       } else {
-        this.open();
+        cursor.open();
       }
     }
+    return cursor;
   }
 
   get top(): Piece {
     return this.stack[this.stack.length - 1];
   }
 
-  /** Drops `count` units from the end of the top piece (all of it, or a string's tail). */
+  /** Drops `count` units from the top piece at the walk's edge (all of it, or part of a string). */
   take(count: number): void {
     const top = this.top;
     if (count >= pieceLength(top)) this.stack.pop();
-    else this.stack[this.stack.length - 1] = (top as string).slice(0, top.length - count);
+    else
+      this.stack[this.stack.length - 1] = this.reverse
+        ? (top as string).slice(0, top.length - count)
+        : (top as string).slice(count);
   }
 
   /**
    * Replaces the top node by what it holds: a branch by its children with
-   * the line breaks between them, a leaf by its text.
+   * the line breaks between them (the one at the walk's edge on top), a leaf
+   * by its text.
    */
   open(): void {
     const node = this.stack.pop() as Text;
@@ -60,46 +79,11 @@ export class ReverseCursor {
       this.stack.push(node.sliceString(0));
       return;
     }
-    children.forEach((child, index) => {
-      if (index > 0) this.stack.push('\n');
-      this.stack.push(child);
-    });
-  }
-}
-
-/**
- * The text of a document from a position on, as pieces: the last piece on
- * the stack is the one that starts at the current start.
- */
-export class ForwardCursor {
-  private readonly stack: Piece[];
-
-  constructor(doc: Text) {
-    this.stack = [doc];
-  }
-
-  get top(): Piece {
-    return this.stack[this.stack.length - 1];
-  }
-
-  /** Drops `count` units from the start of the top piece (all of it, or a string's head). */
-  take(count: number): void {
-    const top = this.top;
-    if (count >= pieceLength(top)) this.stack.pop();
-    else this.stack[this.stack.length - 1] = (top as string).slice(count);
-  }
-
-  /** Replaces the top node by what it holds, first child on top. */
-  open(): void {
-    const node = this.stack.pop() as Text;
-    const children = node.children;
-    if (children === null) {
-      this.stack.push(node.sliceString(0));
-      return;
-    }
-    for (let index = children.length - 1; index >= 0; index--) {
+    const count = children.length;
+    for (let step = 0; step < count; step++) {
+      const index = this.reverse ? step : count - 1 - step;
+      if (step > 0) this.stack.push('\n');
       this.stack.push(children[index]);
-      if (index > 0) this.stack.push('\n');
     }
   }
 }
@@ -111,8 +95,8 @@ export class ForwardCursor {
  * (`sameHead` forward, `sameTail` reverse).
  */
 export function commonLength(
-  left: ForwardCursor | ReverseCursor,
-  right: ForwardCursor | ReverseCursor,
+  left: TextCursor,
+  right: TextCursor,
   limit: number,
   sameUnits: (x: string, y: string, count: number) => number,
 ): number {

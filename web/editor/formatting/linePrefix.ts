@@ -118,8 +118,8 @@ export function headingLevelChange(state: EditorState, level: number): Transacti
   return changes.length ? { changes } : null;
 }
 
-function apply(view: EditorView, spec: TransactionSpec | null): void {
-  if (spec) view.dispatch(spec, { userEvent: 'input.format', scrollIntoView: true });
+function apply(view: EditorView, transaction: TransactionSpec | null): void {
+  if (transaction) view.dispatch(transaction, { userEvent: 'input.format', scrollIntoView: true });
 }
 
 /** Toggles a line prefix on the selected lines (see `linePrefixChange`). */

@@ -19,7 +19,7 @@ export function wrapSelectionWith(view: EditorView, char: string): boolean {
   if (!symmetricPairs.has(char) || state.selection.ranges.every((range) => range.empty)) {
     return false;
   }
-  const spec = state.changeByRange((range) => {
+  const change = state.changeByRange((range) => {
     if (range.empty) {
       return {
         changes: { from: range.from, insert: char },
@@ -34,7 +34,7 @@ export function wrapSelectionWith(view: EditorView, char: string): boolean {
       range: EditorSelection.range(range.anchor + 1, range.head + 1),
     };
   });
-  view.dispatch(spec, { userEvent: 'input.type', scrollIntoView: true });
+  view.dispatch(change, { userEvent: 'input.type', scrollIntoView: true });
   return true;
 }
 

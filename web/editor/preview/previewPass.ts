@@ -8,7 +8,7 @@ import type { EditorState, Range, Text } from '@codemirror/state';
 import { Decoration } from '@codemirror/view';
 import type { SyntaxNode } from '@lezer/common';
 import { getLocale, translate } from '../../base/messages';
-import { neverReveal, type RevealSpec } from '../core/reveal';
+import { neverReveal, type RevealBounds } from '../core/reveal';
 import { htmlTagClasses, sanitizeUrl } from '../htmlPolicy';
 import { pendingImageSource, resolveImageSource } from '../imageSources';
 import { CodeBlockWidget } from './codeBlockWidget';
@@ -51,7 +51,7 @@ export interface PassContext {
   facts: DocumentFacts;
 }
 
-const hidden = (spec: RevealSpec) => Decoration.replace({ ...spec });
+const hidden = (bounds: RevealBounds) => Decoration.replace({ ...bounds });
 const tagPattern = /<(\/?)([a-z][a-z0-9-]*)(?=[\s/>])(?:[^"'<>\r\n]|"[^"\r\n]*"|'[^'\r\n]*')*>/gi;
 const inlineTagHead = /^<(\/?)([a-z]+)(?=[\s/>])/i;
 const hrefPattern = /\bhref\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s>]+))/i;
@@ -121,7 +121,7 @@ function paragraphEnd(doc: Text, pos: number): number {
  * the block. Arrow keys never stop inside a drawn block (it is atomic), so
  * a caret at either end keeps the block drawn.
  */
-function revealInside(from: number, to: number): RevealSpec {
+function revealInside(from: number, to: number): RevealBounds {
   return to - from >= 2 ? { revealFrom: from + 1, revealTo: to - 1 } : neverReveal;
 }
 
@@ -193,8 +193,8 @@ export function buildPreviewDecorations(
     list.push(className);
     lineClassAt.set(pos, list);
   };
-  const hide = (a: number, b: number, spec: RevealSpec) => {
-    if (b > a) statics.push(hidden(spec).range(a, b));
+  const hide = (a: number, b: number, bounds: RevealBounds) => {
+    if (b > a) statics.push(hidden(bounds).range(a, b));
   };
   const mark = (a: number, b: number, className: string, attributes?: Record<string, string>) => {
     if (b > a)
@@ -208,7 +208,7 @@ export function buildPreviewDecorations(
     a: number,
     b: number,
     widget: import('@codemirror/view').WidgetType,
-    reveal: RevealSpec = neverReveal,
+    reveal: RevealBounds = neverReveal,
   ) => block(a, b, Decoration.replace({ widget, block: true, ...reveal }));
   const followingSpace = (pos: number) => {
     const c = doc.sliceString(pos, pos + 1);
