@@ -3,13 +3,13 @@
 // stopping, applying and undoing it, provider errors, a local model without
 // a key, and the AI page of the settings dialog (provider, endpoint, model
 // listing, the key in the keyring, the connection test).
-import { test, describe, before, after, beforeEach } from 'node:test';
+import { after, before, beforeEach, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { readFileSync } from 'node:fs';
 import { invoke, makeHome, waitInPage } from './harness.mjs';
 import {
   clickWhenShown,
+  docsFolder,
   editorText,
   eventually,
   Keys,
@@ -42,9 +42,7 @@ function aiSettings(provider, overrides = {}) {
 
 async function startWithDocument(provider, overrides) {
   const home = makeHome();
-  const docs = join(home.home, 'docs');
-  mkdirSync(docs, { recursive: true });
-  writeFileSync(join(docs, 'notes.md'), original);
+  const docs = docsFolder(home, { 'notes.md': original });
   const app = await startEditor({
     home,
     cwd: docs,

@@ -5,14 +5,13 @@
 // engine's cascade shows that a stylesheet rule outranks the editor's inline
 // animation name), else an idle window would keep rendering every frame.
 import assert from 'node:assert/strict';
-import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { makeHome, waitInPage } from './harness.mjs';
 import {
-  answerDialogs,
+  docsFolder,
   englishSettings,
-  menu,
+  openDocument,
   startEditor,
   typeAtEnd,
   waitForEditorText,
@@ -45,18 +44,14 @@ describe('the caret', () => {
   let docs;
   before(async () => {
     const home = makeHome();
-    docs = join(home.home, 'docs');
-    mkdirSync(docs, { recursive: true });
-    writeFileSync(join(docs, 'note.md'), 'A short note.\n\nA second paragraph.\n');
+    docs = docsFolder(home, { 'note.md': 'A short note.\n\nA second paragraph.\n' });
     app = await startEditor({ home, settings: englishSettings() });
   });
   after(() => app?.close());
 
   test('blinks after typing, without the CSS animation, then rests shown', async () => {
     const { driver } = app;
-    answerDialogs(app.home, join(docs, 'note.md'));
-    await menu(driver, 'File', 'Open…');
-    await waitForEditorText(driver, 'A short note.\n\nA second paragraph.\n');
+    await openDocument(app, join(docs, 'note.md'), 'A short note.\n\nA second paragraph.\n');
     await typeAtEnd(driver, ' More');
     await recordCaretChanges(driver);
     assert.equal(
@@ -76,9 +71,7 @@ describe('the caret of a read-only document', () => {
   let app;
   before(async () => {
     const home = makeHome();
-    const docs = join(home.home, 'docs');
-    mkdirSync(docs, { recursive: true });
-    writeFileSync(join(docs, 'note.md'), 'A short note.\n');
+    const docs = docsFolder(home, { 'note.md': 'A short note.\n' });
     app = await startEditor({ home, settings: englishSettings(), cwd: docs, args: ['note.md'] });
   });
   after(() => app?.close());

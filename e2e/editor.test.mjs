@@ -3,7 +3,7 @@
 // and dialogs, changes made by other programs, images carried along by Save
 // As, unsaved work found again after a crash, the window buttons, keyboard
 // navigation between tabs and the sample document.
-import { test, describe, before, after } from 'node:test';
+import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   existsSync,
@@ -20,13 +20,16 @@ import {
   answerDialogs,
   clickWhere,
   dialogButton,
-  fillDialogFields,
   dialogText,
+  docsFolder,
   editorText,
   englishSettings,
   eventually,
+  fillDialogFields,
   Keys,
   menu,
+  openDocument,
+  openFromMenu,
   pressKeys,
   programPid,
   programWindow,
@@ -49,9 +52,7 @@ describe('a start with a file on the command line', () => {
   let docs;
   before(async () => {
     const home = makeHome();
-    docs = join(home.home, 'docs');
-    mkdirSync(docs, { recursive: true });
-    writeFileSync(join(docs, 'notes.md'), '# Notes\n\nfirst line\n');
+    docs = docsFolder(home, { 'notes.md': '# Notes\n\nfirst line\n' });
     app = await startEditor({ home, cwd: docs, args: ['notes.md'] });
   });
   after(async () => app?.close());
@@ -78,10 +79,10 @@ describe('opening, editing and saving through the menus', () => {
   let docs;
   before(async () => {
     const home = makeHome();
-    docs = join(home.home, 'docs');
-    mkdirSync(docs, { recursive: true });
-    writeFileSync(join(docs, 'wide.md'), utf16le('# Wide\n\nα β γ\n'));
-    writeFileSync(join(docs, 'marked.md'), utf8bom('Marked\n'));
+    docs = docsFolder(home, {
+      'wide.md': utf16le('# Wide\n\nα β γ\n'),
+      'marked.md': utf8bom('Marked\n'),
+    });
     app = await startEditor({ home, settings: englishSettings() });
   });
   after(async () => app?.close());
@@ -89,9 +90,7 @@ describe('opening, editing and saving through the menus', () => {
   test('a UTF-16 file opened from the File menu keeps its encoding, mark and identity when saved', async () => {
     const path = join(docs, 'wide.md');
     const identity = statSync(path).ino;
-    answerDialogs(app.home, path);
-    await menu(app.driver, 'File', 'Open…');
-    await waitForEditorText(app.driver, '# Wide\n\nα β γ\n');
+    await openDocument(app, path, '# Wide\n\nα β γ\n');
     await typeAtEnd(app.driver, 'δ added');
     await eventually(async () => (await tabs(app.driver))[0]?.dirty);
     await menu(app.driver, 'File', 'Save');
@@ -102,9 +101,7 @@ describe('opening, editing and saving through the menus', () => {
 
   test('a UTF-8 file with a byte-order mark keeps it', async () => {
     const path = join(docs, 'marked.md');
-    answerDialogs(app.home, path);
-    await menu(app.driver, 'File', 'Open…');
-    await waitForEditorText(app.driver, 'Marked\n');
+    await openDocument(app, path, 'Marked\n');
     await typeAtEnd(app.driver, 'more');
     await menu(app.driver, 'File', 'Save');
     await eventually(() => readFileSync(path).equals(utf8bom('Marked\nmore')));
@@ -141,13 +138,9 @@ describe('changes made by other programs', () => {
   let docs;
   before(async () => {
     const home = makeHome();
-    docs = join(home.home, 'docs');
-    mkdirSync(docs, { recursive: true });
-    writeFileSync(join(docs, 'shared.md'), 'one\n');
+    docs = docsFolder(home, { 'shared.md': 'one\n' });
     app = await startEditor({ home, settings: englishSettings() });
-    answerDialogs(app.home, join(docs, 'shared.md'));
-    await menu(app.driver, 'File', 'Open…');
-    await waitForEditorText(app.driver, 'one\n');
+    await openDocument(app, join(docs, 'shared.md'), 'one\n');
   });
   after(async () => app?.close());
 
@@ -172,9 +165,7 @@ describe('changes made by other programs', () => {
 
   test('a file renamed outside follows its new name', async () => {
     writeFileSync(join(docs, 'plain.md'), 'plain\n');
-    answerDialogs(app.home, join(docs, 'plain.md'));
-    await menu(app.driver, 'File', 'Open…');
-    await waitForEditorText(app.driver, 'plain\n');
+    await openDocument(app, join(docs, 'plain.md'), 'plain\n');
     renameSync(join(docs, 'plain.md'), join(docs, 'renamed.md'));
     await eventually(async () =>
       (await tabs(app.driver)).some(
@@ -189,8 +180,7 @@ describe('closing the window with unsaved untitled text', () => {
   let docs;
   before(async () => {
     const home = makeHome();
-    docs = join(home.home, 'docs');
-    mkdirSync(docs, { recursive: true });
+    docs = docsFolder(home);
     app = await startEditor({ home, settings: englishSettings() });
   });
   after(async () => app?.close());
@@ -222,8 +212,7 @@ describe('closing the window after "Keep Current" on a file changed on disk', ()
   let shared;
   before(async () => {
     const home = makeHome();
-    const docs = join(home.home, 'docs');
-    mkdirSync(docs, { recursive: true });
+    const docs = docsFolder(home);
     shared = join(docs, 'shared.md');
     writeFileSync(shared, 'one\n');
     app = await startEditor({ home, settings: englishSettings() });
@@ -234,9 +223,7 @@ describe('closing the window after "Keep Current" on a file changed on disk', ()
     // An untitled draft first, then the file with edits that another program overwrites.
     await menu(app.driver, 'File', 'New');
     await typeAtEnd(app.driver, 'draft words');
-    answerDialogs(app.home, shared);
-    await menu(app.driver, 'File', 'Open…');
-    await waitForEditorText(app.driver, 'one\n');
+    await openDocument(app, shared, 'one\n');
     await typeAtEnd(app.driver, 'mine');
     await eventually(async () => (await tabs(app.driver)).every((tab) => tab.dirty));
     writeFileSync(shared, 'theirs\n');
@@ -285,9 +272,7 @@ describe('Save As carries images along', () => {
   after(async () => app?.close());
 
   test('copies the assets under collision-free names and rewrites the links', async () => {
-    answerDialogs(app.home, join(source, 'doc.md'));
-    await menu(app.driver, 'File', 'Open…');
-    await waitForEditorText(app.driver, 'Look: ![pic](.vorlane-assets/pic.png)\n');
+    await openDocument(app, join(source, 'doc.md'), 'Look: ![pic](.vorlane-assets/pic.png)\n');
     answerDialogs(app.home, join(target, 'doc.md'));
     await menu(app.driver, 'File', 'Save As…');
     await eventually(() => existsSync(join(target, 'doc.md')));
@@ -323,9 +308,7 @@ describe('unsaved work after the program is killed', () => {
   let docs;
   before(async () => {
     home = makeHome();
-    docs = join(home.home, 'docs');
-    mkdirSync(docs, { recursive: true });
-    writeFileSync(join(docs, 'named.md'), 'on disk\n');
+    docs = docsFolder(home, { 'named.md': 'on disk\n' });
     app = await startEditor({ home, settings: englishSettings() });
   });
   after(async () => app?.close());
@@ -333,9 +316,7 @@ describe('unsaved work after the program is killed', () => {
   test('an untitled and a named draft come back at the next start', async () => {
     await menu(app.driver, 'File', 'New');
     await typeAtEnd(app.driver, 'untitled draft');
-    answerDialogs(home, join(docs, 'named.md'));
-    await menu(app.driver, 'File', 'Open…');
-    await waitForEditorText(app.driver, 'on disk\n');
+    await openDocument(app, join(docs, 'named.md'), 'on disk\n');
     await typeAtEnd(app.driver, 'named draft');
     await eventually(async () => (await tabs(app.driver)).every((tab) => tab.dirty));
     // The backup is written 700 ms after the last change; wait until it holds both drafts.
@@ -379,15 +360,12 @@ describe('a long draft typed between backups after the program is killed', () =>
   after(async () => app?.close());
 
   test('comes back with every change, each backup having carried only the typed part', async () => {
-    const docs = join(home.home, 'docs');
-    mkdirSync(docs, { recursive: true });
+    const docs = docsFolder(home);
     // Long enough that a backup sends a change instead of the whole text.
     const long = 'a line of a long document\n'.repeat(4000);
     writeFileSync(join(docs, 'long.md'), long);
     app = await startEditor({ home, settings: englishSettings() });
-    answerDialogs(home, join(docs, 'long.md'));
-    await menu(app.driver, 'File', 'Open…');
-    await waitForEditorText(app.driver, long);
+    await openDocument(app, join(docs, 'long.md'), long);
     const session = join(home.env.XDG_CONFIG_HOME, 'com.vorlane.desktop', 'session-v1.json');
     const stored = () => (existsSync(session) ? readFileSync(session, 'utf8') : '');
     for (const typed of ['first words', ' and more']) {
@@ -415,10 +393,7 @@ describe('the window chrome, tabs and welcome page', () => {
   let window;
   before(async () => {
     const home = makeHome();
-    docs = join(home.home, 'docs');
-    mkdirSync(docs, { recursive: true });
-    writeFileSync(join(docs, 'one.md'), 'one\n');
-    writeFileSync(join(docs, 'two.md'), 'two\n');
+    docs = docsFolder(home, { 'one.md': 'one\n', 'two.md': 'two\n' });
     app = await startEditor({ home, settings: englishSettings() });
     window = await eventually(() => programWindow(programPid(home)));
   });
@@ -468,8 +443,7 @@ describe('the window chrome, tabs and welcome page', () => {
 
   test('switches tabs with the arrow keys, wrapping around', async () => {
     for (const name of ['one.md', 'two.md']) {
-      answerDialogs(app.home, join(docs, name));
-      await menu(app.driver, 'File', 'Open…');
+      await openFromMenu(app, join(docs, name));
       await eventually(async () => (await tabs(app.driver)).some((tab) => tab.name === name));
     }
     const active = async () => (await tabs(app.driver)).find((tab) => tab.active).name;

@@ -57,6 +57,29 @@ export async function waitForStartup(driver) {
   );
 }
 
+/**
+ * Makes the "docs" folder in a test home, writes `files` into it (name →
+ * text or bytes) and returns its path.
+ */
+export function docsFolder(home, files = {}) {
+  const docs = join(home.home, 'docs');
+  mkdirSync(docs, { recursive: true });
+  for (const [name, content] of Object.entries(files)) writeFileSync(join(docs, name), content);
+  return docs;
+}
+
+/** Opens `path` through File › Open…, answering the file dialog with it; does not wait for the document. */
+export async function openFromMenu(app, path) {
+  answerDialogs(app.home, path);
+  await menu(app.driver, 'File', 'Open…');
+}
+
+/** Opens `path` through File › Open… and waits until the editor shows `text`. */
+export async function openDocument(app, path, text, timeoutMs) {
+  await openFromMenu(app, path);
+  await waitForEditorText(app.driver, text, timeoutMs);
+}
+
 /** Queues answers for the next native dialogs (paths, null, or any value for a message). */
 export function answerDialogs(home, ...answers) {
   appendFileSync(home.queue, answers.map((answer) => JSON.stringify(answer) + '\n').join(''));

@@ -5,7 +5,7 @@
 // in the current theme and colour mode, and nothing in a hostile document
 // runs. With VORLANE_EXPORT_SCREENSHOTS set to a folder, the opened pages
 // are photographed there.
-import { test, describe, before, after } from 'node:test';
+import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import {
@@ -13,19 +13,20 @@ import {
   existsSync,
   mkdirSync,
   mkdtempSync,
-  readFileSync,
   readdirSync,
+  readFileSync,
   rmSync,
   writeFileSync,
 } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { launch, launchBrowser, invoke, makeHome, root, shownDialogs } from './harness.mjs';
+import { invoke, launch, launchBrowser, makeHome, root, shownDialogs } from './harness.mjs';
 import {
   answerDialogs,
   eventually,
   menu,
+  openFromMenu,
   startEditor,
   tabs,
   typeAtEnd,
@@ -327,8 +328,7 @@ describe('Export from the File menu', () => {
     const report = writeReport(home);
     // Opened from the File menu, so that the document is editable.
     app = await startEditor({ home, settings: { locale: 'en' } });
-    answerDialogs(home, report);
-    await menu(app.driver, 'File', 'Open…');
+    await openFromMenu(app, report);
     await waitForDocument(app.driver, 'report.md');
     browser = await launchBrowser();
   });

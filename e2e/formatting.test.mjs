@@ -2,14 +2,15 @@
 // formatting keys on a selection, HTML pasted from the X clipboard as
 // Markdown, an image pasted from it and written beside the document on
 // save, and copy as HTML read back from the X clipboard.
-import { test, describe, before, after } from 'node:test';
+import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
-import { existsSync, mkdirSync, readdirSync, readFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { waitInPage } from './harness.mjs';
 import {
   answerDialogs,
+  docsFolder,
   editorText,
   englishSettings,
   eventually,
@@ -205,8 +206,7 @@ describe('an image pasted from the clipboard', () => {
       `() => [...document.querySelectorAll('.cm-content img')].some((img) => img.naturalWidth === 1)`,
     );
 
-    const docs = join(app.home.home, 'docs');
-    mkdirSync(docs, { recursive: true });
+    const docs = docsFolder(app.home);
     answerDialogs(app.home, join(docs, 'look.md'));
     await menu(app.driver, 'File', 'Save As…');
     const saved = join(docs, link[1]);

@@ -1,22 +1,24 @@
 // The live preview on the real program: a rich document drawn in place,
 // blocks typed and edited in their widgets, and hostile content that must
 // run nowhere.
-import { test, describe, before, after } from 'node:test';
+import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { makeHome, waitInPage } from './harness.mjs';
-import { Keys } from './editorHelpers.mjs';
 import {
   answerDialogs,
   clickWhere,
   dialogButton,
   dialogText,
-  programPid,
+  docsFolder,
   englishSettings,
   eventually,
+  Keys,
   menu,
+  openFromMenu,
   pressKeys,
+  programPid,
   startEditor,
   tabs,
   typeAtEnd,
@@ -64,8 +66,7 @@ const rich = [
 ].join('\n');
 
 async function openFile(app, path, probe) {
-  answerDialogs(app.home, path);
-  await menu(app.driver, 'File', 'Open…');
+  await openFromMenu(app, path);
   await waitInPage(app.driver, probe, 20_000);
 }
 
@@ -81,8 +82,7 @@ describe('live preview', () => {
   let docs;
   before(async () => {
     const home = makeHome();
-    docs = join(home.home, 'docs');
-    mkdirSync(docs, { recursive: true });
+    docs = docsFolder(home);
     app = await startEditor({ home, settings: englishSettings() });
   });
   after(async () => app?.close());
@@ -286,8 +286,7 @@ describe('live preview of a read-only document', () => {
   let path;
   before(async () => {
     const home = makeHome();
-    const docs = join(home.home, 'docs');
-    mkdirSync(docs, { recursive: true });
+    const docs = docsFolder(home);
     path = join(docs, 'locked.md');
     writeFileSync(path, '- [ ] task\n\n$$\nx\n$$\n');
     app = await startEditor({ home, cwd: docs, args: ['locked.md'], settings: englishSettings() });
@@ -326,8 +325,7 @@ describe('closing the window right after typing in a widget source', () => {
   let docs;
   before(async () => {
     const home = makeHome();
-    docs = join(home.home, 'docs');
-    mkdirSync(docs, { recursive: true });
+    docs = docsFolder(home);
     app = await startEditor({ home, settings: englishSettings() });
   });
   after(async () => app?.close());

@@ -1,18 +1,19 @@
 // A document of one line of several megabytes on the real program: it opens
 // (in preview mode, then in source mode), takes typing at the end of the
 // line in both, and is saved with every other byte as it was read.
-import { test, describe, before, after } from 'node:test';
+import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { makeHome } from './harness.mjs';
 import {
-  answerDialogs,
+  docsFolder,
   editorText,
   englishSettings,
   eventually,
   Keys,
   menu,
+  openFromMenu,
   pressKeys,
   startEditor,
   tabs,
@@ -46,8 +47,7 @@ describe('a single line of several megabytes', () => {
   const line = singleLine(4 * 1024 * 1024);
   before(async () => {
     const home = makeHome();
-    const docs = join(home.home, 'docs');
-    mkdirSync(docs, { recursive: true });
+    const docs = docsFolder(home);
     path = join(docs, 'long.md');
     writeFileSync(path, line);
     app = await startEditor({ home, settings: englishSettings() });
@@ -56,8 +56,7 @@ describe('a single line of several megabytes', () => {
 
   test('opens, takes typing in both modes and saves the line byte for byte', async () => {
     const { driver } = app;
-    answerDialogs(app.home, path);
-    await menu(driver, 'File', 'Open…');
+    await openFromMenu(app, path);
     await eventually(async () => (await editorText(driver))?.length === line.length, 60_000);
     assert.equal(await editorText(driver), line);
 

@@ -4,17 +4,17 @@
 // the whole text, a clean tab, the caret on the first line, the status
 // bar's figures, the outline, and an undo history without the opening.
 import assert from 'node:assert/strict';
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { makeHome } from './harness.mjs';
 import {
-  answerDialogs,
+  docsFolder,
   editorText,
   englishSettings,
   eventually,
   Keys,
-  menu,
+  openFromMenu,
   pressKeys,
   startEditor,
   tabs,
@@ -55,8 +55,7 @@ describe('a document of megabytes opened from the File menu', () => {
   const text = largeDocument(1536 * 1024);
   before(async () => {
     const home = makeHome();
-    const docs = join(home.home, 'docs');
-    mkdirSync(docs, { recursive: true });
+    const docs = docsFolder(home);
     path = join(docs, 'big.md');
     writeFileSync(path, text);
     app = await startEditor({
@@ -68,8 +67,7 @@ describe('a document of megabytes opened from the File menu', () => {
 
   test('shows its whole text in a clean tab, with its figures and outline', async () => {
     const { driver } = app;
-    answerDialogs(app.home, path);
-    await menu(driver, 'File', 'Open…');
+    await openFromMenu(app, path);
     await eventually(async () => (await editorText(driver))?.length === text.length, 60_000);
     assert.equal(await editorText(driver), text);
 

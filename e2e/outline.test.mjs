@@ -2,11 +2,11 @@
 // opened from the command line lists the headings CommonMark reads, and its
 // front matter is drawn as front matter, not as a heading.
 import assert from 'node:assert/strict';
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { makeHome, waitInPage } from './harness.mjs';
-import { englishSettings, startEditor } from './editorHelpers.mjs';
+import { docsFolder, englishSettings, startEditor } from './editorHelpers.mjs';
 
 const documentText = [
   '---',
@@ -35,8 +35,7 @@ describe('a document with front matter, indented code and nested fences', () => 
   let app;
   before(async () => {
     const home = makeHome();
-    const docs = join(home.home, 'docs');
-    mkdirSync(docs, { recursive: true });
+    const docs = docsFolder(home);
     const file = join(docs, 'notes.md');
     writeFileSync(file, documentText);
     app = await startEditor({

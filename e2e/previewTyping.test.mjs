@@ -3,19 +3,20 @@
 // in place; the caret moved into inline syntax shows it again; an HTML block
 // is edited through its source; keys pressed after a press on a widget reach
 // the document; and in a read-only document no source opens.
-import { test, describe, before, after } from 'node:test';
+import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { makeHome, waitInPage } from './harness.mjs';
 import {
-  answerDialogs,
   clickWhenShown,
+  docsFolder,
   editorText,
   englishSettings,
   eventually,
   Keys,
   menu,
+  openFromMenu,
   pressKeys,
   startEditor,
   typeAtEnd,
@@ -50,8 +51,7 @@ const inContent = (body) =>
 const lineTexts = `[...c.querySelectorAll('.cm-line')].map((l) => l.textContent)`;
 
 async function openFile(app, path, probe) {
-  answerDialogs(app.home, path);
-  await menu(app.driver, 'File', 'Open…');
+  await openFromMenu(app, path);
   await waitInPage(app.driver, probe, 20_000);
 }
 
@@ -238,8 +238,7 @@ describe('typing each construct in preview mode', () => {
 
   test('an HTML block is edited through its source', async () => {
     const { driver, home } = app;
-    const docs = join(home.home, 'docs');
-    mkdirSync(docs, { recursive: true });
+    const docs = docsFolder(home);
     const path = join(docs, 'html.md');
     writeFileSync(path, 'intro\n\n<div><b>old</b></div>\n\nend\n');
     await openFile(app, path, inContent(`!!c.querySelector('.md-html-widget .md-html-preview b')`));
@@ -273,8 +272,7 @@ describe('keys after a press on a widget in preview mode', () => {
   let docs;
   before(async () => {
     const home = makeHome();
-    docs = join(home.home, 'docs');
-    mkdirSync(docs, { recursive: true });
+    docs = docsFolder(home);
     app = await startEditor({ home, settings: englishSettings() });
   });
   after(async () => app?.close());
@@ -374,9 +372,7 @@ describe('preview of a read-only document', () => {
   ].join('\n');
   before(async () => {
     const home = makeHome();
-    const docs = join(home.home, 'docs');
-    mkdirSync(docs, { recursive: true });
-    writeFileSync(join(docs, 'locked.md'), text);
+    const docs = docsFolder(home, { 'locked.md': text });
     app = await startEditor({ home, cwd: docs, args: ['locked.md'], settings: englishSettings() });
     await waitInPage(app.driver, inContent(`!!c.querySelector('.md-math-render .katex')`), 20_000);
   });

@@ -12,6 +12,7 @@ import {
   answerDialogs,
   englishSettings,
   menu,
+  openDocument,
   pressKeys,
   startEditor,
   tabs,
@@ -63,9 +64,7 @@ describe('find and replace in a document', () => {
     // Opened from the File menu: an editable document (one handed over on
     // the command line opens read-only, where the editor takes no focus).
     app = await startEditor({ home, settings: englishSettings() });
-    answerDialogs(home, file);
-    await menu(app.driver, 'File', 'Open…');
-    await waitForEditorText(app.driver, 'a1 a2\nkeep a3\n', 20_000);
+    await openDocument(app, file, 'a1 a2\nkeep a3\n', 20_000);
   });
   after(async () => app?.close());
 

@@ -3,17 +3,18 @@
 // keeps the keys, and changing a shortcut on the settings dialog's
 // shortcuts page (refusals, storing, using it, Escape, reset), a stored map
 // that breaks the rules, and the shortcuts list after a change.
-import { test, describe, before, after } from 'node:test';
+import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { invoke, makeHome, shownDialogs, waitInPage } from './harness.mjs';
 import {
   answerDialogs,
-  clickWhere,
   clickWhenShown,
+  clickWhere,
   dialogButton,
   dialogText,
+  docsFolder,
   englishSettings,
   eventually,
   Keys,
@@ -85,9 +86,7 @@ describe('the window shortcuts', () => {
   let docs;
   before(async () => {
     const home = makeHome();
-    docs = join(home.home, 'docs');
-    mkdirSync(docs, { recursive: true });
-    writeFileSync(join(docs, 'a.md'), '# A\n');
+    docs = docsFolder(home, { 'a.md': '# A\n' });
     app = await startEditor({ home, settings: englishSettings({ editorZoom: '140' }) });
   });
   after(async () => app?.close());

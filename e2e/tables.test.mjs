@@ -1,7 +1,7 @@
 // Tables on the real program: inserted through the size picker, edited in
 // their widget (typing, line breaks, the toolbar, the keys at the table's
 // edges, IME composition), copied as cells and saved as Markdown.
-import { test, describe, before, after } from 'node:test';
+import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
@@ -11,10 +11,12 @@ import {
   answerDialogs,
   clickWhenShown,
   clickWhere,
+  docsFolder,
   editorText,
   englishSettings,
   eventually,
   menu,
+  openFromMenu,
   pressKeys,
   programPid,
   programWindow,
@@ -33,8 +35,7 @@ const Backspace = '\uE003';
 const ArrowDown = '\uE015';
 
 async function openFile(app, path) {
-  answerDialogs(app.home, path);
-  await menu(app.driver, 'File', 'Open…');
+  await openFromMenu(app, path);
   // The document before may hold a table too: wait for this one's tab first.
   await eventually(
     async () => (await tabs(app.driver)).find((t) => t.active)?.path === path,
@@ -135,8 +136,7 @@ describe('tables', () => {
   let docs;
   before(async () => {
     const home = makeHome();
-    docs = join(home.home, 'docs');
-    mkdirSync(docs, { recursive: true });
+    docs = docsFolder(home);
     app = await startEditor({ home, settings: englishSettings() });
   });
   after(async () => app?.close());
@@ -376,9 +376,7 @@ describe('a table in a read-only document', () => {
   const text = 'top\n\n| a | b |\n| --- | --- |\n| c | d |\n';
   before(async () => {
     const home = makeHome();
-    const docs = join(home.home, 'docs');
-    mkdirSync(docs, { recursive: true });
-    writeFileSync(join(docs, 'locked.md'), text);
+    const docs = docsFolder(home, { 'locked.md': text });
     app = await startEditor({ home, cwd: docs, args: ['locked.md'], settings: englishSettings() });
     await waitInPage(app.driver, `() => document.querySelector('${widget} td')`, 20_000);
   });
@@ -407,8 +405,7 @@ describe('a table in a read-only document', () => {
 /** Takes a screenshot of a table with its toolbar menu open, in the given colour theme. */
 async function screenshotTable(colorTheme) {
   const home = makeHome();
-  const docs = join(home.home, 'docs');
-  mkdirSync(docs, { recursive: true });
+  const docs = docsFolder(home);
   const path = join(docs, 'shot.md');
   writeFileSync(
     path,

@@ -4,17 +4,17 @@
 // sources), every viewer closing with the main window, and the action strip
 // of a document in preview mode copying an image and the source onto the
 // desktop clipboard.
-import { test, describe, before, after } from 'node:test';
+import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { invoke, makeHome, waitInPage } from './harness.mjs';
 import {
-  answerDialogs,
+  docsFolder,
   englishSettings,
   eventually,
-  menu,
+  openFromMenu,
   pressKeys,
   programPid,
   startEditor,
@@ -318,8 +318,7 @@ describe('the action strip in preview mode', () => {
   let docs;
   before(async () => {
     const home = makeHome();
-    docs = join(home.home, 'docs');
-    mkdirSync(docs, { recursive: true });
+    docs = docsFolder(home);
     app = await startEditor({ home, settings: englishSettings() });
     const path = join(docs, 'visual.md');
     writeFileSync(
@@ -338,8 +337,7 @@ describe('the action strip in preview mode', () => {
         '',
       ].join('\n'),
     );
-    answerDialogs(app.home, path);
-    await menu(app.driver, 'File', 'Open…');
+    await openFromMenu(app, path);
     await waitInPage(
       app.driver,
       `() => document.querySelector('.md-mermaid-inner[data-visual-ready="true"] svg') && document.querySelector('.md-math-block .katex')`,

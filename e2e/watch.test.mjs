@@ -1,12 +1,12 @@
 // Watching, search and the configuration files on the real program: events
 // from the watcher threads reach the page, and the commands write the files
 // where the desktop keeps configuration.
-import { test, describe, before, after } from 'node:test';
+import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { appendFileSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { waitForStartup } from './editorHelpers.mjs';
-import { launch, invoke, makeHome, waitInPage } from './harness.mjs';
+import { docsFolder, waitForStartup } from './editorHelpers.mjs';
+import { invoke, launch, makeHome, waitInPage } from './harness.mjs';
 
 describe('watching files and folders', () => {
   let app;
@@ -16,9 +16,7 @@ describe('watching files and folders', () => {
     // is opened the way a person does (from the command line) rather than
     // watched behind the App's back.
     const home = makeHome();
-    docs = join(home.home, 'docs');
-    mkdirSync(docs, { recursive: true });
-    writeFileSync(join(docs, 'open.md'), '# Open\n');
+    docs = docsFolder(home, { 'open.md': '# Open\n' });
     app = await launch({ home, cwd: docs, args: ['open.md'] });
     await app.driver.executeAsyncScript(
       `const done = arguments[0];
