@@ -5,7 +5,9 @@
 // started the same way in the same run, runs of the two alternating. Prints
 // the median of each start-up step too, the minimal program's beside the
 // program's where both have the step. Starts its own Xvfb when no display is
-// set.
+// set, and its own session bus when none is set: a desktop has one, and
+// without it each start would first find or start a bus through the
+// display (dbus-launch), which no desktop start does.
 //
 // Figures by wall clock run from spawn to the line reaching this script; by
 // the program's clock, from the process's creation to the moment the step
@@ -19,7 +21,7 @@
 //     PNGs of the whole screen while the program holds its first frame
 //     (at once, after 1 s and after 2 s), with the remembered theme light
 //     and dark, and after the App rendered: what the first frame really shows.
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -115,6 +117,27 @@ async function measure(env) {
   figure('  start-up to the App rendered', 'vorlane:app-rendered', '', before);
 }
 
+/**
+ * `env` with a session bus: the one set, or a private dbus-daemon started
+ * here. Answers { env, stop }, where `stop` ends the private bus (and does
+ * nothing when one was set).
+ */
+async function withSessionBus(env) {
+  if (env.DBUS_SESSION_BUS_ADDRESS) return { env, stop: () => {} };
+  const daemon = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], {
+    stdio: ['ignore', 'pipe', 'ignore'],
+  });
+  const address = await new Promise((resolve, reject) => {
+    let text = '';
+    daemon.stdout.on('data', (chunk) => {
+      text += chunk;
+      if (text.includes('\n')) resolve(text.split('\n')[0].trim());
+    });
+    daemon.once('exit', () => reject(new Error('dbus-daemon did not start')));
+  });
+  return { env: { ...env, DBUS_SESSION_BUS_ADDRESS: address }, stop: () => daemon.kill() };
+}
+
 /** Blocks this script for `ms` (while the program holds its first frame). */
 const pause = (ms) => Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, ms);
 
@@ -171,7 +194,8 @@ async function screenshotsOf(env, theme, folder) {
   }
 }
 
-const { env, stop: stopDisplay } = withDisplay();
+const { env: displayEnv, stop: stopDisplay } = withDisplay();
+const { env, stop: stopBus } = await withSessionBus(displayEnv);
 try {
   if (screenshotsAt) {
     mkdirSync(screenshotsAt, { recursive: true });
@@ -181,5 +205,6 @@ try {
     await measure(env);
   }
 } finally {
+  stopBus();
   stopDisplay();
 }

@@ -4,12 +4,13 @@
  * start-up, idle CPU and memory are printed beside this one's.
  *
  * With MINIMAL_WEBVIEW_PROBE=1 it prints "<step> <ms since exec>" for each
- * step of its start-up (GTK initialised, web view made, window shown, load
+ * step of its start-up (main reached, GTK initialised, web view made, window shown, load
  * committed and finished), the same steps the program's probe names, and
  * "first-frame <ms since exec>" once the page has drawn its first frame;
  * with MINIMAL_WEBVIEW_PROBE_EXIT=1 it then quits. */
 #include <dirent.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
@@ -80,9 +81,14 @@ static void on_first_frame(WebKitUserContentManager *manager, WebKitJavascriptRe
 }
 
 int main(int argc, char **argv) {
+  /* Like the program: without a GPU, WebKit's DMA-BUF renderer (which only
+   * serves accelerated compositing) is turned off before WebKit starts, so
+   * the web context does not bring up the software GL stack. */
+  if (!gpu_present()) setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
   started_s = process_start_seconds();
   if (started_s == 0) started_s = now_seconds();
   probing = g_strcmp0(g_getenv("MINIMAL_WEBVIEW_PROBE"), "1") == 0;
+  step("shell:run");
   gtk_init(&argc, &argv);
   step("shell:gtk-init");
   GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);

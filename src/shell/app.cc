@@ -13,13 +13,39 @@
 #include "shell/gobject_ptr.h"
 #include "shell/gtk_shell_host.h"
 #include "shell/launch_options.h"
+#include "shell/renderer_choice.h"
 #include "shell/shell.h"
 #include "shell/shell_config.h"
+#include "shell/web_context.h"
 
 namespace vorlane::shell {
+namespace {
+
+// Starts connecting to the session bus on GDBus's own thread (socket,
+// authentication, Hello; with no bus address set, finding or starting one
+// through the display). GLib keeps one session connection per process:
+// registering the application later takes this one, waiting only for
+// whatever of the handshake is left, and then just asks for the name. A
+// failure is met there, where registration reports it.
+void begin_session_bus_connection() {
+  g_bus_get(
+      G_BUS_TYPE_SESSION, nullptr,
+      [](GObject*, GAsyncResult* result, gpointer) {
+        // The connection's other users (the application) hold it by now;
+        // this reference only kept it alive while nobody else did.
+        GDBusConnection* connection = g_bus_get_finish(result, nullptr);
+        if (connection != nullptr) g_object_unref(connection);
+      },
+      nullptr);
+}
+
+}  // namespace
 
 int run(int argc, char** argv) {
+  // Before any thread: it may set the environment.
+  choose_page_renderer(gpu_render_node_present());
   ignore_file_size_signal();
+  begin_session_bus_connection();
   if (!return_large_blocks_to_system())
     std::fprintf(stderr, "vorlane: the allocator refused to return large blocks when freed\n");
 

@@ -4,7 +4,9 @@
 
 namespace vorlane::shell {
 
-// Start-up, in this order: the launch's arguments and start-up file (made
+// Start-up, in this order: the page renderer's choice for this machine
+// (renderer_choice.h); the session bus connection begun on GDBus's thread;
+// the launch's arguments and start-up file (made
 // absolute against this launch's working directory); the plugin modules
 // (clipboard, updater, process restart, start at login, single instance,
 // opener, dialogs, OS facts); the application state; the command
