@@ -63,6 +63,12 @@ const chunkNodes = new WeakSet<Tree>();
 /** Placeholders for skipped text; reused like chunks while their text is unchanged. */
 const skippedNodes = new WeakSet<Tree>();
 /**
+ * Chunks that start or end inside a line (an over-long paragraph line cut
+ * in pieces): their first or last paragraph is a piece, which no parse of
+ * other chunks may take for a block of its own.
+ */
+const piecesOfLines = new WeakSet<Tree>();
+/**
  * Where the front matter ended when the first chunk (or placeholder) was
  * made: whether text is front matter depends on lines further down, so the
  * first chunk is reused only while that end stays the same.
@@ -388,8 +394,9 @@ function reusableChunks(fragments: readonly TreeFragment[]): Map<number, Tree> {
  * start is 0). Given these, the Markdown parser reuses the blocks an edit
  * left alone and parses only around the edit, instead of the whole chunk.
  * Nothing before `reuseFrom` is offered (the front matter, whose extent
- * depends on lines further down, is always read afresh), and nothing of
- * skipped placeholders, which hold no syntax.
+ * depends on lines further down, is always read afresh), nothing of
+ * skipped placeholders, which hold no syntax, and nothing of chunks cut
+ * inside a line.
  */
 function chunkFragments(
   fragments: readonly TreeFragment[],
@@ -415,6 +422,7 @@ function chunkFragments(
           visit(child, childStart);
           return;
         }
+        if (piecesOfLines.has(child)) return;
         // A side cut inside the old chunk may split one of its blocks.
         const a = Math.max(from, childFrom);
         const b = Math.min(to, childTo);
@@ -589,6 +597,8 @@ class ChunkedParse implements PartialParse {
       ? new Tree(NodeType.none, tree.children, tree.positions, tree.length)
       : tree;
     if (fresh) chunkNodes.add(chunk);
+    if (fresh && (insideLine(this.input, start) || insideLine(this.input, start + tree.length)))
+      piecesOfLines.add(chunk);
     if (fresh && start === 0) frontMatterEnds.set(chunk, this.frontMatterEnd);
     this.chunks.push(chunk);
     this.positions.push(start);
