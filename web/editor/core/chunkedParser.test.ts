@@ -137,6 +137,29 @@ describe('chunked Markdown parsing', { timeout: 60_000 }, () => {
     }
   });
 
+  it('keeps the same tree while edits make and unmake the leading front matter', () => {
+    const head = '---\ntitle: x\n---\n\n# First\n\ntext\n\n';
+    let state = EditorState.create({
+      doc: head + generateMarkdown(200_000),
+      extensions: editorMarkdown(),
+    });
+    ensureSyntaxTree(state, state.doc.length, 1e9);
+    const closing = head.indexOf('---', 3);
+    const edits = [
+      { from: closing, to: closing + 4 }, // the closing line removed: no front matter
+      { from: closing, insert: '---\n' }, // typed back
+      { from: 0, to: 4 }, // the opening line removed
+      { from: 0, insert: '---\n' },
+      { from: closing + 5, insert: 'x' }, // typing just below it
+    ];
+    for (const changes of edits) {
+      state = state.update({ changes }).state;
+      const tree = ensureSyntaxTree(state, state.doc.length, 1e9)!;
+      const expected = structure(inner.parse(state.doc.toString()));
+      expect(structure(tree), JSON.stringify(changes)).toEqual(expected);
+    }
+  });
+
   it('parses a changed chunk again only around the edit, reusing its other blocks', () => {
     // The named nodes hanging under the document and its anonymous groups and chunks.
     const blocks = (tree: Tree): Set<Tree> => {
