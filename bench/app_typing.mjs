@@ -7,7 +7,10 @@
 // of 1 s, and prints for each: keystroke-to-next-frame p95, how late a
 // 20 ms timer fires (p95), and the longest frame during the pauses (a
 // requestAnimationFrame loop runs throughout; a long frame is a window that
-// does not answer). Starts its own Xvfb when no display is set.
+// does not answer). Starts its own Xvfb when no display is set. Beside the
+// keystroke figure it prints the part of it from the key's animation frame
+// on (the frame's callbacks, style, layout and painting), which tells the
+// key's script from the drawing of its frame.
 //
 //   dbus-run-session -- node bench/app_typing.mjs [bursts] [size-in-bytes] [runs]
 //
@@ -53,13 +56,18 @@ const quantile = (values, q) => {
 // Installed in the page: key latencies, timer lateness and frame times,
 // each with the page-clock time it ended at.
 const instrument = `
-  const bench = (window.__bench = { keys: [], timers: [], frames: [], keyTimes: [] });
+  const bench = (window.__bench = { keys: [], timers: [], frames: [], keyTimes: [], drawing: [] });
   document.addEventListener('keydown', () => {
     const start = performance.now();
     bench.keyTimes.push(start);
     requestAnimationFrame(() => {
+      const frameStart = performance.now();
       const channel = new MessageChannel();
-      channel.port1.onmessage = () => bench.keys.push(performance.now() - start);
+      channel.port1.onmessage = () => {
+        const now = performance.now();
+        bench.keys.push(now - start);
+        bench.drawing.push(now - frameStart);
+      };
       channel.port2.postMessage(0);
     });
   }, true);
@@ -78,7 +86,7 @@ const instrument = `
     requestAnimationFrame(frame);
   };
   requestAnimationFrame(frame);
-  bench.reset = () => { bench.keys = []; bench.timers = []; bench.frames = []; bench.keyTimes = []; };
+  bench.reset = () => { bench.keys = []; bench.timers = []; bench.frames = []; bench.keyTimes = []; bench.drawing = []; };
 `;
 
 /** Types `bursts` bursts with `pauseMs` after each; answers the three figures. */
@@ -97,8 +105,8 @@ async function typeWithPauses(driver, pauseMs) {
   }
   await driver.performActions([{ type: 'key', id: 'keyboard', actions }]);
   await driver.releaseActions();
-  const { keys, timers, frames, keyTimes } = await driver.executeScript(
-    'const b = window.__bench; return { keys: b.keys, timers: b.timers, frames: b.frames, keyTimes: b.keyTimes };',
+  const { keys, timers, frames, keyTimes, drawing } = await driver.executeScript(
+    'const b = window.__bench; return { keys: b.keys, timers: b.timers, frames: b.frames, keyTimes: b.keyTimes, drawing: b.drawing };',
     [],
   );
   // A pause runs from a burst's last key (plus a frame for it) to the next
@@ -112,6 +120,7 @@ async function typeWithPauses(driver, pauseMs) {
       longestPauseFrame = Math.max(longestPauseFrame, to - from);
   return {
     keyP95: quantile(keys, 0.95),
+    drawingP95: quantile(drawing, 0.95),
     timerP95: quantile(timers, 0.95),
     longestPauseFrame,
     keys: keys.length,
@@ -256,6 +265,7 @@ async function compareSizes(generateMarkdown) {
     );
     const pick = (runsOf, key) => runsOf.map((figures) => figures[key]);
     row('keystroke→frame p95', pick(a, 'keyP95'), pick(b, 'keyP95'));
+    row('  of it, the frame itself p95', pick(a, 'drawingP95'), pick(b, 'drawingP95'));
     row(`${timerMs} ms timer lateness p95`, pick(a, 'timerP95'), pick(b, 'timerP95'));
     row('longest frame in a pause', pick(a, 'longestPauseFrame'), pick(b, 'longestPauseFrame'));
   }

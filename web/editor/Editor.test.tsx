@@ -145,6 +145,35 @@ describe('Editor', () => {
     expect(handle.current!.headings('# Other')).toBeNull();
   });
 
+  it('tells whether its text equals an earlier version of it, exactly', () => {
+    const { handle, host, onChange } = mount({ value: 'hello world' });
+    const version = handle.current!.textVersion('hello world')!;
+    expect(handle.current!.sameTextAs(version, 'hello world')).toBe(true);
+    const view = viewIn(host());
+    const cases: [string, { from: number; to?: number; insert?: string }[], boolean][] = [
+      [
+        'typed and deleted',
+        [
+          { from: 5, insert: '!' },
+          { from: 5, to: 6 },
+        ],
+        true,
+      ],
+      ['one character replaced', [{ from: 0, to: 1, insert: 'j' }], false],
+      ['replaced back', [{ from: 0, to: 1, insert: 'h' }], true],
+      ['two characters swapped', [{ from: 0, to: 2, insert: 'eh' }], false],
+      ['swapped back', [{ from: 0, to: 2, insert: 'he' }], true],
+      ['text added', [{ from: 11, insert: '.' }], false],
+    ];
+    for (const [name, changes, same] of cases) {
+      for (const change of changes) act(() => view.dispatch({ changes: change }));
+      const text = onChange.mock.lastCall![0] as string;
+      expect(handle.current!.sameTextAs(version, text), name).toBe(same);
+    }
+    // Only its current text is answered for.
+    expect(handle.current!.sameTextAs(version, 'hello world')).toBeUndefined();
+  });
+
   it('does nothing through the handle once unmounted', () => {
     const { handle, view } = mount();
     const saved = handle.current!;

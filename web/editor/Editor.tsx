@@ -33,6 +33,7 @@ import {
   type PreparedEditor,
 } from './core/editorCore';
 import { editorHeadingSites } from './core/outlineHeadings';
+import { sameTextRange } from './core/sameTextRange';
 import { textDifference } from './core/textDifference';
 import type { SearchMatch } from './core/searchMatch';
 import type { Text } from '@codemirror/state';
@@ -105,6 +106,13 @@ export interface EditorHandle {
    * Undefined when `text` is not the editor's current text.
    */
   changeSince(version: TextVersion, text: string): TextChange | undefined;
+  /**
+   * Whether `text`, the editor's current text, equals the text of `version`
+   * (of this editor or an earlier one), exactly; found from the text trees,
+   * which share every unchanged part, so neither text is read whole.
+   * Undefined when `text` is not the editor's current text.
+   */
+  sameTextAs(version: TextVersion, text: string): boolean | undefined;
   /**
    * Whether the editor holds an edit it has not reported yet (a large
    * document's edit is reported once its frame is drawn): its text is then
@@ -253,6 +261,12 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
       if (!state || docText(state.doc) !== text) return undefined;
       const { from, to, insertTo } = textDifference(version.doc, state.doc);
       return { from, to, insert: state.doc.sliceString(from, insertTo) };
+    },
+    sameTextAs: (version, text) => {
+      const state = coreRef.current?.view.state;
+      if (!state || docText(state.doc) !== text) return undefined;
+      const { doc } = state;
+      return version.doc.length === doc.length && sameTextRange(version.doc, 0, doc, 0, doc.length);
     },
     hasUnreportedEdit: () => coreRef.current?.changePending ?? false,
     resetContent: (text) => {

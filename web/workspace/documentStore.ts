@@ -16,7 +16,8 @@ import {
 } from './documentTab';
 import { fromDiskText, type LineEnding } from '../base/lineEndings';
 import { samePath } from '../base/samePath';
-import { tabViewState } from './tabEditors';
+import { onTabEditorRegistered, tabViewState } from './tabEditors';
+import { forgetTabText, noteTabText, sameTabText } from './tabTextVersions';
 import { rebaseViewState, type DocumentViewState } from './viewState';
 
 /** What a closed tab or a session snapshot keeps of a document. */
@@ -173,6 +174,7 @@ export const useDocumentStore = create<DocumentStoreState>()((set, get) => {
       const { tabs, activeId } = get();
       const index = tabs.findIndex((t) => t.id === id);
       if (index === -1) return;
+      forgetTabText(id);
       const rest = tabs.filter((t) => t.id !== id);
       if (rest.length === 0) {
         const blank = createDefaultTab(newTabMode());
@@ -235,8 +237,14 @@ export const useDocumentStore = create<DocumentStoreState>()((set, get) => {
     updateContent(id, content) {
       const tab = get().tabs.find((t) => t.id === id);
       if (!tab) return;
-      const dirty = tab.diskContent !== content;
-      if (tab.content === content && tab.dirty === dirty) return;
+      // Compared through the editor's text versions: comparing the strings
+      // would copy a large draft whole whenever the lengths match.
+      const dirty = !sameTabText(id, 'disk', tab.diskContent, content);
+      const unchanged = sameTabText(id, 'draft', tab.content, content);
+      noteTabText(id, 'draft', content);
+      // A draft back at the file's text is a version of that text too.
+      if (!dirty) noteTabText(id, 'disk', tab.diskContent, content);
+      if (unchanged && tab.dirty === dirty) return;
       updateTab(id, (t) => ({ ...t, content, dirty }));
     },
 
@@ -260,6 +268,8 @@ export const useDocumentStore = create<DocumentStoreState>()((set, get) => {
         delete next.externalStatus;
         return withDiskStamp(next, diskStamp);
       });
+      const saved = get().tabs.find((t) => t.id === id);
+      if (saved) noteTabText(id, 'disk', saved.diskContent);
     },
 
     loadFromDisk(id, path, diskText, encoding, fileIdentity, diskStamp) {
@@ -282,6 +292,8 @@ export const useDocumentStore = create<DocumentStoreState>()((set, get) => {
         delete next.externalStatus;
         return withDiskStamp(next, diskStamp);
       });
+      // The tab's editor is made again for the new text; its registration notes it.
+      forgetTabText(id);
     },
 
     setPath(id, path) {
@@ -305,4 +317,14 @@ export const useDocumentStore = create<DocumentStoreState>()((set, get) => {
       set({ typewriterMode: !get().typewriterMode });
     },
   };
+});
+
+// An editor is made from its tab's text: note the editor's version of it,
+// and of the disk text when they are the same.
+onTabEditorRegistered((tabId) => {
+  const tab = useDocumentStore.getState().tabs.find((t) => t.id === tabId);
+  if (!tab) return;
+  noteTabText(tabId, 'draft', tab.content);
+  if (tab.dirty) forgetTabText(tabId, 'disk');
+  else noteTabText(tabId, 'disk', tab.diskContent, tab.content);
 });

@@ -7,6 +7,16 @@ import type { DocumentViewState } from '../editor/core/viewStateCapture';
 
 const editors = new Map<string, EditorHandle>();
 let pendingScroll: { tabId: string; line: number } | null = null;
+const registrationListeners = new Set<(tabId: string) => void>();
+
+/**
+ * Calls `listener` with the tab's id each time an editor is registered for
+ * a tab (mounted, or mounted again after a reload); answers its removal.
+ */
+export function onTabEditorRegistered(listener: (tabId: string) => void): () => void {
+  registrationListeners.add(listener);
+  return () => registrationListeners.delete(listener);
+}
 
 function scrollNextFrame(editor: EditorHandle, line: number): void {
   requestAnimationFrame(() => editor.scrollToLine(line));
@@ -19,6 +29,7 @@ function scrollNextFrame(editor: EditorHandle, line: number): void {
  */
 export function registerTabEditor(tabId: string, editor: EditorHandle): () => void {
   editors.set(tabId, editor);
+  for (const listener of registrationListeners) listener(tabId);
   if (pendingScroll?.tabId === tabId) {
     const { line } = pendingScroll;
     pendingScroll = null;

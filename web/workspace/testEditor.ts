@@ -20,6 +20,7 @@ export function stubEditor(overrides: Partial<EditorHandle> = {}): EditorHandle 
     textCounts: vi.fn(() => null),
     textVersion: vi.fn(() => null),
     changeSince: vi.fn(() => undefined),
+    sameTextAs: vi.fn(() => undefined),
     hasUnreportedEdit: vi.fn(() => false),
     ...overrides,
   };

@@ -1,6 +1,6 @@
 import { ensureSyntaxTree, Language } from '@codemirror/language';
 import { EditorState, type StateField } from '@codemirror/state';
-import type { Tree } from '@lezer/common';
+import { Tree } from '@lezer/common';
 import { describe, expect, it } from 'vitest';
 import { generateMarkdown } from '../../../bench/editor/generate';
 import { generateDocument, seededRandom } from '../../base/markdown/testDocuments';
@@ -135,6 +135,61 @@ describe('chunked Markdown parsing', { timeout: 60_000 }, () => {
       const expected = structure(inner.parse(state.doc.toString()));
       expect(structure(tree), `after edit ${i} (${JSON.stringify(changes)})`).toEqual(expected);
     }
+  });
+
+  it('keeps the same tree while edits make and unmake the leading front matter', () => {
+    const head = '---\ntitle: x\n---\n\n# First\n\ntext\n\n';
+    let state = EditorState.create({
+      doc: head + generateMarkdown(200_000),
+      extensions: editorMarkdown(),
+    });
+    ensureSyntaxTree(state, state.doc.length, 1e9);
+    const closing = head.indexOf('---', 3);
+    const edits = [
+      { from: closing, to: closing + 4 }, // the closing line removed: no front matter
+      { from: closing, insert: '---\n' }, // typed back
+      { from: 0, to: 4 }, // the opening line removed
+      { from: 0, insert: '---\n' },
+      { from: closing + 5, insert: 'x' }, // typing just below it
+    ];
+    for (const changes of edits) {
+      state = state.update({ changes }).state;
+      const tree = ensureSyntaxTree(state, state.doc.length, 1e9)!;
+      const expected = structure(inner.parse(state.doc.toString()));
+      expect(structure(tree), JSON.stringify(changes)).toEqual(expected);
+    }
+  });
+
+  it('parses a changed chunk again only around the edit, reusing its other blocks', () => {
+    // The named nodes hanging under the document and its anonymous groups and chunks.
+    const blocks = (tree: Tree): Set<Tree> => {
+      const found = new Set<Tree>();
+      const visit = (node: Tree) => {
+        for (const child of node.children) {
+          if (!(child instanceof Tree)) continue;
+          if (child.type.isAnonymous) visit(child);
+          else found.add(child);
+        }
+      };
+      visit(tree);
+      return found;
+    };
+    const text = generateMarkdown(300_000);
+    let state = EditorState.create({ doc: text, extensions: editorMarkdown() });
+    const before = blocks(ensureSyntaxTree(state, state.doc.length, 1e9)!);
+    for (const insert of ['x', 'y', ' ', '*']) {
+      const at = text.indexOf('.', 150_000);
+      state = state.update({ changes: { from: at, insert } }).state;
+      const after = blocks(ensureSyntaxTree(state, state.doc.length, 1e9)!);
+      const parsedAgain = [...after].filter((block) => !before.has(block));
+      // The edited paragraph and a few blocks beside it; the chunk holds about 30.
+      expect(parsedAgain.length, `blocks parsed again after typing ${insert}`).toBeLessThanOrEqual(
+        8,
+      );
+      for (const block of after) before.add(block);
+    }
+    const expected = structure(inner.parse(state.doc.toString()));
+    expect(structure(ensureSyntaxTree(state, state.doc.length, 1e9)!)).toEqual(expected);
   });
 });
 

@@ -5,7 +5,9 @@
 // milliseconds per keystroke in a document of several megabytes. This
 // parser cuts the text at places where Markdown's block structure is known
 // to start afresh and parses each chunk on its own; after an edit only the
-// changed chunk is parsed again and every other chunk's tree is reused whole.
+// changed chunk is parsed again, and every other chunk's tree is reused
+// whole. The changed chunk's own parse reuses the blocks of its earlier
+// tree that the edit left alone, so a keystroke parses about a paragraph.
 //
 // A cut is made only before a line that follows a blank line and begins a
 // block at the document's top level, as the shared block scanner reads the
@@ -60,6 +62,12 @@ const chunkedTrees = new WeakSet<Tree>();
 const chunkNodes = new WeakSet<Tree>();
 /** Placeholders for skipped text; reused like chunks while their text is unchanged. */
 const skippedNodes = new WeakSet<Tree>();
+/**
+ * Chunks that start or end inside a line (an over-long paragraph line cut
+ * in pieces): their first or last paragraph is a piece, which no parse of
+ * other chunks may take for a block of its own.
+ */
+const piecesOfLines = new WeakSet<Tree>();
 /**
  * Where the front matter ended when the first chunk (or placeholder) was
  * made: whether text is front matter depends on lines further down, so the
@@ -380,6 +388,61 @@ function reusableChunks(fragments: readonly TreeFragment[]): Map<number, Tree> {
   return found;
 }
 
+/**
+ * The pieces of earlier chunks that still hold for the text `start`–`end`
+ * of a chunk parsed again, as fragments in that chunk's own positions (its
+ * start is 0). Given these, the Markdown parser reuses the blocks an edit
+ * left alone and parses only around the edit, instead of the whole chunk.
+ * Nothing before `reuseFrom` is offered (the front matter, whose extent
+ * depends on lines further down, is always read afresh), nothing of
+ * skipped placeholders, which hold no syntax, and nothing of chunks cut
+ * inside a line.
+ */
+function chunkFragments(
+  fragments: readonly TreeFragment[],
+  start: number,
+  end: number,
+  reuseFrom: number,
+): TreeFragment[] {
+  const found: TreeFragment[] = [];
+  for (const fragment of fragments) {
+    if (!chunkedTrees.has(fragment.tree)) continue;
+    const from = Math.max(fragment.from, start, reuseFrom);
+    const to = Math.min(fragment.to, end);
+    if (to <= from) continue;
+    // `treeStart`: where `tree` starts in the fragment's tree.
+    const visit = (tree: Tree, treeStart: number) => {
+      tree.children.forEach((child, index) => {
+        if (!(child instanceof Tree) || skippedNodes.has(child)) return;
+        const childStart = treeStart + tree.positions[index];
+        const childFrom = childStart - fragment.offset;
+        const childTo = childFrom + child.length;
+        if (childTo <= from || childFrom >= to) return;
+        if (!chunkNodes.has(child)) {
+          visit(child, childStart);
+          return;
+        }
+        if (piecesOfLines.has(child)) return;
+        // A side cut inside the old chunk may split one of its blocks.
+        const a = Math.max(from, childFrom);
+        const b = Math.min(to, childTo);
+        found.push(
+          new TreeFragment(
+            a - start,
+            b - start,
+            child,
+            start + fragment.offset - childStart,
+            a === fragment.from ? fragment.openStart : a !== childFrom,
+            b === fragment.to ? fragment.openEnd : b !== childTo,
+          ),
+        );
+      });
+    };
+    visit(fragment.tree, 0);
+  }
+  return found;
+}
+
 /** The first characters of the line starting at `pos`: enough to tell whether a cut may precede it. */
 function lineHead(input: Input, pos: number): string {
   const head = input.read(pos, Math.min(input.length, pos + 16));
@@ -398,6 +461,7 @@ class ChunkedParse implements PartialParse {
   private readonly chunks: Tree[] = [];
   private readonly positions: number[] = [];
   private readonly reusable: Map<number, Tree>;
+  private readonly fragments: readonly TreeFragment[];
   private current: { start: number; end: number; text: string; parse: PartialParse } | null = null;
   private readonly frontMatterEnd: number;
 
@@ -406,6 +470,7 @@ class ChunkedParse implements PartialParse {
     private readonly input: Input,
     fragments: readonly TreeFragment[],
   ) {
+    this.fragments = fragments;
     this.reusable = reusableChunks(fragments);
     this.frontMatterEnd = frontMatterEndOf(input);
   }
@@ -485,7 +550,8 @@ class ChunkedParse implements PartialParse {
   private startChunk(start: number, earliestEnd: number): void {
     const end = this.chunkEnd(start, earliestEnd);
     const text = this.input.read(start, end);
-    this.current = { start, end, text, parse: this.parser.inner.startParse(text) };
+    const fragments = chunkFragments(this.fragments, start, end, this.frontMatterEnd);
+    this.current = { start, end, text, parse: this.parser.inner.startParse(text, fragments) };
   }
 
   /** Whether a reused chunk ending at `end` may still end there: the line after it allows a cut. */
@@ -531,6 +597,8 @@ class ChunkedParse implements PartialParse {
       ? new Tree(NodeType.none, tree.children, tree.positions, tree.length)
       : tree;
     if (fresh) chunkNodes.add(chunk);
+    if (fresh && (insideLine(this.input, start) || insideLine(this.input, start + tree.length)))
+      piecesOfLines.add(chunk);
     if (fresh && start === 0) frontMatterEnds.set(chunk, this.frontMatterEnd);
     this.chunks.push(chunk);
     this.positions.push(start);

@@ -34,6 +34,7 @@ import {
   normalizeLabel,
 } from './textScans';
 import { tableWidget } from '../features';
+import { WindowLines, type LineSource } from './windowLines';
 
 export interface PreviewWindow {
   from: number;
@@ -86,7 +87,7 @@ const maxWidenLines = 400;
 const maxWidenLength = 20_000;
 
 /** Whether a line holds only blanks; a long line is read only as far as its first non-blank. */
-function isBlankLine(doc: Text, line: { from: number; to: number }): boolean {
+function isBlankLine(doc: LineSource, line: { from: number; to: number }): boolean {
   for (let at = line.from; at < line.to; at += 256) {
     if (doc.sliceString(at, Math.min(line.to, at + 256)).trim() !== '') return false;
   }
@@ -125,12 +126,15 @@ function revealInside(from: number, to: number): RevealBounds {
   return to - from >= 2 ? { revealFrom: from + 1, revealTo: to - 1 } : neverReveal;
 }
 
-function isWholeLine(doc: Text, from: number, to: number): boolean {
+function isWholeLine(doc: LineSource, from: number, to: number): boolean {
   return doc.lineAt(from).from === from && doc.lineAt(to).to === to;
 }
 
 /** The list-item styles: indent per nesting level, marker variables for ordered lists. */
-function listItemAttributes(node: SyntaxNode, doc: Text): { className: string; style: string } {
+function listItemAttributes(
+  node: SyntaxNode,
+  doc: LineSource,
+): { className: string; style: string } {
   let depth = 0;
   for (let parent = node.parent; parent; parent = parent.parent) {
     if (parent.name === 'BulletList' || parent.name === 'OrderedList') depth++;
@@ -168,17 +172,20 @@ export function buildPreviewDecorations(
   window: PreviewWindow,
   context: PassContext,
 ): PreviewBuild {
-  const { doc } = state;
+  const fullDoc = state.doc;
   const lines: Range<Decoration>[] = [];
   const statics: Range<Decoration>[] = [];
   const atomic: { from: number; to: number }[] = [];
   const { facts, filePath } = context;
   const frontMatterEnd = facts.frontMatterEnd;
-  const from = Math.max(0, Math.min(window.from, doc.length));
-  const to = Math.max(from, Math.min(window.to, doc.length));
+  const from = Math.max(0, Math.min(window.from, fullDoc.length));
+  const to = Math.max(from, Math.min(window.to, fullDoc.length));
   // Widen to blank lines, so that the text scans never start inside a "$$" pair.
-  const start = paragraphStart(doc, from);
-  const end = paragraphEnd(doc, to);
+  const start = paragraphStart(fullDoc, from);
+  const end = paragraphEnd(fullDoc, to);
+  const windowText = fullDoc.sliceString(start, end);
+  // Lines and slices of the window from its own text (cheap however large the document).
+  const doc = new WindowLines(fullDoc, start, windowText);
   /** Ranges the text scans leave alone: code (touching counts) and HTML blocks (overlap counts). */
   const codeRanges: { from: number; to: number }[] = [];
   const htmlRanges: { from: number; to: number }[] = [];
@@ -216,7 +223,6 @@ export function buildPreviewDecorations(
   };
 
   // Details elements whose body holds blank lines span several HTML blocks: widen the first.
-  const windowText = doc.sliceString(start, end);
   // A fence being typed must not turn the text below it into code until it is closed.
   const tree = treeWithoutPendingFences(state, pendingFencesOf(state), end);
   if (/<details[\s>]/i.test(windowText)) {
@@ -688,7 +694,7 @@ interface ImageFields {
 
 function imageFields(
   node: SyntaxNode,
-  doc: Text,
+  doc: LineSource,
   facts: DocumentFacts,
   filePath: string | null,
 ): ImageFields {
