@@ -12,6 +12,7 @@ import {
   toggleEditorMode,
 } from './editorCommands';
 import { registerTabEditor } from '../workspace/tabEditors';
+import { stubEditor } from '../workspace/testEditor';
 import { resetSettingsForTests } from '../base/settings';
 
 let toasts: string[];
@@ -22,11 +23,7 @@ let unregister: () => void;
 function activate(options: Partial<DocumentTab>): DocumentTab {
   const tab = { ...createDefaultTab('source'), welcomeDismissed: true, ...options };
   useDocumentStore.setState({ tabs: [tab], activeId: tab.id, focusMode: false });
-  editor = {
-    runAction: vi.fn(),
-    getSelectedText: vi.fn(() => '  picked  '),
-    resetContent: vi.fn(),
-  } as unknown as EditorHandle;
+  editor = stubEditor({ getSelectedText: vi.fn(() => '  picked  ') });
   unregister = registerTabEditor(tab.id, editor);
   return tab;
 }
