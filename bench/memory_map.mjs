@@ -81,7 +81,8 @@ export function readMappings(pid) {
       continue;
     }
     const field = /^(Pss|Anonymous|Rss):\s+(\d+) kB/.exec(line);
-    if (field && current) current[{ Pss: 'pss', Anonymous: 'anon', Rss: 'rss' }[field[1]]] = Number(field[2]);
+    if (field && current)
+      current[{ Pss: 'pss', Anonymous: 'anon', Rss: 'rss' }[field[1]]] = Number(field[2]);
   }
   return mappings;
 }
@@ -96,7 +97,12 @@ export function classifyMapping(mapping, previous) {
   if (path === '[heap]') return 'glibc heap';
   if (path === '[stack]') return 'thread stacks';
   if (path.startsWith('[')) return 'kernel ([vdso], [vvar], …)';
-  if (path.startsWith('/memfd:') || path.startsWith('/dev/shm') || path.startsWith('/SYSV') || perms[3] === 's')
+  if (
+    path.startsWith('/memfd:') ||
+    path.startsWith('/dev/shm') ||
+    path.startsWith('/SYSV') ||
+    perms[3] === 's'
+  )
     return `shared memory${path ? ` ${basename(path).replace(/ \(deleted\)$/, '')}` : ''}`;
   if (!path) {
     if (perms.includes('x')) return 'compiled script code (JIT)';
@@ -208,8 +214,11 @@ try {
   // Fonts and libraries are listed one by one where they are large; the
   // others are summed into one row.
   const names = new Set(columns.flatMap((column) => [...column.categories.keys()]));
-  const largest = (name) => Math.max(...columns.map((column) => column.categories.get(name)?.pss ?? 0));
-  const fileRows = [...names].filter((name) => /^(library|file) /.test(name)).sort((a, b) => largest(b) - largest(a));
+  const largest = (name) =>
+    Math.max(...columns.map((column) => column.categories.get(name)?.pss ?? 0));
+  const fileRows = [...names]
+    .filter((name) => /^(library|file) /.test(name))
+    .sort((a, b) => largest(b) - largest(a));
   const shown = new Set(fileRows.slice(0, top));
   const rowOf = (name) =>
     /^(library|file) /.test(name) && !shown.has(name)
@@ -232,17 +241,32 @@ try {
   }
   const cell = (sum) => (sum ? `${kb(sum.pss)} (${kb(sum.anon)})` : '-').padStart(14);
   const header = columns.map((column) => column.name.padStart(14)).join('');
-  const differences = columns.slice(1).map((column) => `${column.name} − minimal`.padStart(20)).join('');
+  const differences = columns
+    .slice(1)
+    .map((column) => `${column.name} − minimal`.padStart(20))
+    .join('');
   console.log(`  ${''.padEnd(48)}${header}${differences}`);
   const total = (column) =>
-    [...column.rows.values()].reduce((sum, row) => ({ pss: sum.pss + row.pss, anon: sum.anon + row.anon }), { pss: 0, anon: 0 });
+    [...column.rows.values()].reduce(
+      (sum, row) => ({ pss: sum.pss + row.pss, anon: sum.anon + row.anon }),
+      { pss: 0, anon: 0 },
+    );
   const line = (name, sums) => {
     const base = sums[0]?.pss ?? 0;
-    const deltas = sums.slice(1).map((sum) => `${(((sum?.pss ?? 0) - base) / 1024 >= 0 ? '+' : '')}${(((sum?.pss ?? 0) - base) / 1024).toFixed(1)}`.padStart(20));
+    const deltas = sums
+      .slice(1)
+      .map((sum) =>
+        `${((sum?.pss ?? 0) - base) / 1024 >= 0 ? '+' : ''}${(((sum?.pss ?? 0) - base) / 1024).toFixed(1)}`.padStart(
+          20,
+        ),
+      );
     console.log(`  ${name.padEnd(48)}${sums.map(cell).join('')}${deltas.join('')}`);
   };
   for (const [name] of [...rows].sort((a, b) => b[1] - a[1]))
-    line(name, columns.map((column) => column.rows.get(name)));
+    line(
+      name,
+      columns.map((column) => column.rows.get(name)),
+    );
   line('all', columns.map(total));
   console.log(
     `  ${'mappings (WebKit reads them all every 30 s)'.padEnd(48)}${columns.map((column) => String(column.count).padStart(14)).join('')}`,
