@@ -39,9 +39,13 @@ GObjectPtr<WebKitWebContext> create_web_context(ShellConfig& config, bool allow_
   const MemoryReleaseThresholds thresholds = web_process_release_thresholds(physical_megabytes());
   WebKitMemoryPressureSettings* release = webkit_memory_pressure_settings_new();
   webkit_memory_pressure_settings_set_memory_limit(release, thresholds.limit_megabytes);
-  webkit_memory_pressure_settings_set_strict_threshold(release, thresholds.strict_fraction);
+  // WebKit refuses each threshold that is not on its side of the other one
+  // already set (its defaults: a third and a half), so the lower one goes
+  // first: a strict fraction under a third set first would be dropped with
+  // only a warning.
   webkit_memory_pressure_settings_set_conservative_threshold(release,
                                                              thresholds.conservative_fraction);
+  webkit_memory_pressure_settings_set_strict_threshold(release, thresholds.strict_fraction);
   GObjectPtr<WebKitWebContext> context = GObjectPtr<WebKitWebContext>::adopt(WEBKIT_WEB_CONTEXT(
       g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager.get(),
                    "memory-pressure-settings", release, nullptr)));

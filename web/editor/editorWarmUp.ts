@@ -6,9 +6,15 @@
 // opened. Here one small document is built out of sight in preview mode,
 // laid out and thrown away, so the first real open costs what a later one
 // does.
+//
+// The sample holds no math and no code block: those load and run KaTeX and
+// the code highlighter, whose code, compiled paths and caches then stay in
+// the page for the whole session: about 4 MB of the web process on the
+// welcome page, while the first open of a document with math and code took
+// as long with them left out of the sample as with them in.
 import { createEditorCore, type EditorCallbacks } from './core/editorCore';
 
-/** A little of each kind of block the preview draws, without images or diagrams. */
+/** A little of each kind of text block the preview draws: no math, code, images or diagrams. */
 const sampleDocument = [
   '---',
   'title: Warm-up',
@@ -16,7 +22,7 @@ const sampleDocument = [
   '',
   '# Heading',
   '',
-  'A paragraph with *emphasis*, **strong** text, `code`, $x^2$ and a [link](https://example.com).',
+  'A paragraph with *emphasis*, **strong** text, `code` and a [link](https://example.com).',
   '',
   '## Second heading',
   '',
@@ -27,14 +33,6 @@ const sampleDocument = [
   '| Name | Value |',
   '| --- | ---: |',
   '| a | 1 |',
-  '',
-  '```ts',
-  'const x: number = 1;',
-  '```',
-  '',
-  '$$',
-  '\\frac{a}{b}',
-  '$$',
   '',
   '> A quote.',
   '',

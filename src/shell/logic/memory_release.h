@@ -10,7 +10,11 @@
 // whole session. The window shows one long-lived page, so the cheap release
 // runs at every check once the process holds more than a few dozen
 // megabytes; the strict one keeps WebKit's own threshold, since dropping
-// compiled code would make typing slower after every check.
+// compiled code would make typing slower after every check. (Measured with
+// a 1 MB document open: a strict release at every check took the web
+// process from about 113 to 88 MB and the script heap from 18 to 12 MB;
+// WebKit offers no way to ask for it once, e.g. after the window has been
+// idle, and the thresholds are fixed when the web context is made.)
 #pragma once
 
 #include <cstdint>
