@@ -200,8 +200,8 @@ export interface UpdatesApi {
  * A state the control already shows is not set again: every automatic
  * check that finds nothing says "none" once more, and React runs a
  * component again for an equal state when it rendered since for another
- * reason, which the App always has by then: the whole App ran again for
- * nothing in an idle window (about 3 ms of script and compilation).
+ * reason, which the App always has by then: the App's render function ran
+ * again for nothing in an idle window (about 3 ms of script and compilation).
  */
 export function useUpdates(
   locale: Locale,
