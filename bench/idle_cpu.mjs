@@ -15,6 +15,11 @@
 //
 // VORLANE_BENCH_COMPARE=PATH measures another build of the program too, in
 // the same run (e.g. the build before a change), on lines marked "(compared)".
+// VORLANE_BENCH_TIMELINE=1 also prints the CPU ms of each second after the
+// first frame that used some, to tell which wake-up costs what: the update
+// check 8 s after the App mounted, the engine's collections and release of
+// its shared script contexts after that, WebKit's memory check 30 s after
+// the web process started.
 // Starts its own Xvfb when no display is set. The memory here is read a
 // minute or more apart from its baseline's, while PSS divides shared pages
 // among whatever else runs on the machine: bench/memory.mjs measures each
@@ -33,6 +38,9 @@ const seconds = Number(process.argv[2] ?? 30);
 const documentSize = Number(process.argv[3] ?? 1024 * 1024);
 const rounds = Math.max(1, Number(process.argv[4] ?? 1));
 const compared = process.env.VORLANE_BENCH_COMPARE;
+const showTimeline = process.env.VORLANE_BENCH_TIMELINE === '1';
+/** The timeline leaves out seconds under this, in ms. */
+const timelineFloorMs = 0.5;
 /** When each measured window starts, in ms after the first frame. */
 const windowStarts = [5000, 15000];
 
@@ -49,11 +57,11 @@ async function measure(kind, args = [], program = undefined) {
   const cpu = followCpu(running.child.pid);
   try {
     const started = Date.now();
+    // A reading every second to the end of the last window: the windows are
+    // taken from it, and so is the timeline.
     const marks = new Map();
-    const wanted = [...new Set(windowStarts.flatMap((at) => [at, at + seconds * 1000]))].sort(
-      (a, b) => a - b,
-    );
-    for (const at of wanted) {
+    const end = Math.max(...windowStarts) + seconds * 1000;
+    for (let at = 0; at <= end; at += 1000) {
       await sleep(Math.max(0, at - (Date.now() - started)));
       marks.set(at, { used: cpu.used(), wall: Date.now() - started });
     }
@@ -65,9 +73,12 @@ async function measure(kind, args = [], program = undefined) {
       );
       return { percent: (100 * used.all) / (to.wall - from.wall), used };
     });
+    const timeline = [];
+    for (let at = 1000; at <= end; at += 1000)
+      timeline.push(marks.get(at).used.all - marks.get(at - 1000).used.all);
     const memory = memoryByKind(running.child.pid);
     const pss = Object.values(memory).reduce((sum, kind) => sum + kind.pss, 0);
-    return { windows, pss, memory };
+    return { windows, timeline, pss, memory };
   } finally {
     cpu.stop();
     await running.stop();
@@ -153,6 +164,21 @@ try {
           )
           .join(', '),
     );
+  if (showTimeline) {
+    console.log(
+      `  CPU ms in each second after the first frame (median), seconds with at least ${timelineFloorMs} ms:`,
+    );
+    for (const row of rows) {
+      const perSecond = row.results[0].timeline.map((_, second) =>
+        median(row.results.map((result) => result.timeline[second])),
+      );
+      const busy = perSecond
+        .map((ms, second) => [second, ms])
+        .filter(([, ms]) => ms >= timelineFloorMs)
+        .map(([second, ms]) => `${second}–${second + 1} s ${ms.toFixed(1)}`);
+      console.log(`    ${row.name.padEnd(34)} ${busy.join(', ')}`);
+    }
+  }
   const document = rows[2];
   const memoryRatio = median(pssOf(document)) / median(pssOf(baseline));
   console.log(

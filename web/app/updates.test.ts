@@ -1,4 +1,5 @@
 import { act, cleanup, renderHook } from '@testing-library/react';
+import { useState } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { shellFeatures } from '../base/shellFeatures';
 import type { PendingUpdate, UpdateDownloadEvent } from '../platform';
@@ -316,18 +317,28 @@ describe('useUpdates schedule', () => {
     vi.useRealTimers();
   });
 
-  function mount(locale: 'en' | 'zh') {
+  function mount(locale: 'en' | 'zh', overrides: Partial<UpdateServices> = {}) {
     const services: UpdateServices = {
       supportsInAppUpdate: vi.fn(async () => true),
       check: vi.fn(async () => null),
       saveAllBeforeRestart: vi.fn(async () => true),
       restart: vi.fn(async () => undefined),
+      ...overrides,
     };
     const show = vi.fn();
-    const hook = renderHook(({ l }) => useUpdates(l, show, services), {
-      initialProps: { l: locale },
-    });
-    return { services, show, hook };
+    const renders = { count: 0 };
+    // The App's other state, which changes now and then.
+    let setOther: (value: number) => void = () => undefined;
+    const hook = renderHook(
+      ({ l }) => {
+        renders.count += 1;
+        setOther = useState(0)[1];
+        return useUpdates(l, show, services);
+      },
+      { initialProps: { l: locale } },
+    );
+    const otherStateChanges = () => act(() => setOther(renders.count));
+    return { services, show, hook, renders, otherStateChanges };
   }
 
   async function advance(ms: number) {
@@ -348,6 +359,42 @@ describe('useUpdates schedule', () => {
     await advance(checkIntervalMs);
     expect(services.check).toHaveBeenCalledTimes(3);
     expect(show).not.toHaveBeenCalled();
+  });
+
+  // The hook lives in the App: each render of it renders the whole App.
+  it.each([
+    { name: 'finds nothing', check: async () => null },
+    { name: 'fails', check: async () => Promise.reject(new Error('offline')) },
+    { name: 'is not offered', check: async () => null, supported: false },
+  ])('an automatic check that $name renders nothing again', async ({ check, supported }) => {
+    vi.useFakeTimers();
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const { services, hook, renders, otherStateChanges } = mount('en', {
+      check: vi.fn(check),
+      supportsInAppUpdate: vi.fn(async () => supported ?? true),
+    });
+    otherStateChanges();
+    const before = renders.count;
+    await advance(firstCheckDelayMs);
+    await advance(checkIntervalMs);
+    expect(services.supportsInAppUpdate).toHaveBeenCalledTimes(2);
+    expect(renders.count).toBe(before);
+    expect(hook.result.current.updateState).toBeNull();
+  });
+
+  it('a found update is shown once; later checks that show it again render nothing', async () => {
+    vi.useFakeTimers();
+    const { services, hook, renders } = mount('en', {
+      check: vi.fn(async () => fakeUpdate('0.2.23')),
+    });
+    const before = renders.count;
+    await advance(firstCheckDelayMs);
+    expect(hook.result.current.updateState).toEqual(available('0.2.23'));
+    const shown = renders.count;
+    expect(shown).toBe(before + 1);
+    await advance(checkIntervalMs * 2);
+    expect(services.check).toHaveBeenCalledTimes(1);
+    expect(renders.count).toBe(shown);
   });
 
   it('a language change restarts the period; the first check stays the only one', async () => {

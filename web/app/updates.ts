@@ -19,7 +19,7 @@ import {
   type PendingUpdate,
 } from '../platform';
 import type { UpdateState } from '../shell/updateProgress';
-import { updatePercent } from '../shell/updateProgress';
+import { sameUpdateState, updatePercent } from '../shell/updateProgress';
 import { saveAllBeforeRestart } from '../workspace/documentIo';
 
 export { formatBytes, updatePercent } from '../shell/updateProgress';
@@ -196,6 +196,12 @@ export interface UpdatesApi {
  * The App's updates: registers the manual check as `checkUpdates` and runs
  * the automatic ones. Both timers are set again when the language changes
  * (the 6-hour period restarts); the first check still runs only once.
+ *
+ * A state the control already shows is not set again: every automatic
+ * check that finds nothing says "none" once more, and React runs a
+ * component again for an equal state when it rendered since for another
+ * reason, which the App always has by then: the App's render function ran
+ * again for nothing in an idle window (about 3 ms of script and compilation).
  */
 export function useUpdates(
   locale: Locale,
@@ -206,10 +212,15 @@ export function useUpdates(
   const latest = useRef({ locale, show });
   latest.current = { locale, show };
   const flow = useRef<UpdateFlow | null>(null);
+  const shown = useRef<UpdateState | null>(null);
   if (flow.current === null) {
     flow.current = createUpdateFlow(services, {
       locale: () => latest.current.locale,
-      setState: setUpdateState,
+      setState: (state) => {
+        if (sameUpdateState(shown.current, state)) return;
+        shown.current = state;
+        setUpdateState(state);
+      },
       showMessage: (text, kind) =>
         showUpdateMessage(text, kind, latest.current.locale, latest.current.show),
       toast: (text, kind) => latest.current.show(text, kind),

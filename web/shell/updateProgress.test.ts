@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { formatBytes, updatePercent } from './updateProgress';
+import { formatBytes, sameUpdateState, updatePercent, type UpdateState } from './updateProgress';
 
 describe('updatePercent', () => {
   it.each([
@@ -37,5 +37,30 @@ describe('formatBytes', () => {
     [1023, 'zh', '1,023 B'],
   ] as const)('%s bytes in %s → %s', (bytes, locale, expected) => {
     expect(formatBytes(bytes, locale)).toBe(expected);
+  });
+});
+
+describe('sameUpdateState', () => {
+  const downloading: UpdateState = {
+    phase: 'downloading',
+    version: '0.2.23',
+    percent: 40,
+    downloaded: 400,
+    total: 1000,
+  };
+  it.each<[string, UpdateState | null, UpdateState | null, boolean]>([
+    ['none and none', null, null, true],
+    ['none and a state', null, downloading, false],
+    ['a state and none', downloading, null, false],
+    ['equal copies', downloading, { ...downloading }, true],
+    ['another phase', downloading, { ...downloading, phase: 'installing' }, false],
+    ['another version', downloading, { ...downloading, version: '0.2.24' }, false],
+    ['no version', downloading, { ...downloading, version: undefined }, false],
+    ['more bytes at the same percentage', downloading, { ...downloading, downloaded: 401 }, false],
+    ['another percentage', downloading, { ...downloading, percent: 41 }, false],
+    ['a total learnt', { ...downloading, total: 0 }, downloading, false],
+  ])('%s', (_name, a, b, same) => {
+    expect(sameUpdateState(a, b)).toBe(same);
+    expect(sameUpdateState(b, a)).toBe(same);
   });
 });

@@ -16,6 +16,21 @@ export interface UpdateState {
 }
 
 /**
+ * Whether the control would show `a` and `b` alike: both none, or the same
+ * phase, version and counts.
+ */
+export function sameUpdateState(a: UpdateState | null, b: UpdateState | null): boolean {
+  if (a === null || b === null) return a === b;
+  return (
+    a.phase === b.phase &&
+    a.version === b.version &&
+    a.percent === b.percent &&
+    a.downloaded === b.downloaded &&
+    a.total === b.total
+  );
+}
+
+/**
  * The download percentage: `previous` while either count is not finite or
  * `total` is not positive; otherwise done × 100 / total rounded (halves
  * up), clamped to 0–100, and never below `previous`.
