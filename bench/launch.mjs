@@ -147,3 +147,28 @@ export async function loadGenerator() {
   });
   return import(out);
 }
+
+/**
+ * Starts `program` with `args` and the minimal program at the same time,
+ * each logging its script engine's collections (JSC_logGC), lets both idle
+ * for `settleMs` and hands them to `read` as { program, minimal } (each with
+ * its `child` and `errors()`): two programs read at the same moment see the
+ * same machine. Both are stopped afterwards, also when a start or `read`
+ * fails. Returns what `read` returns.
+ */
+export async function besideMinimal({ env, program, args, settleMs }, read) {
+  const gcEnv = { ...env, JSC_logGC: '1' };
+  const started = await Promise.allSettled([
+    launchProgram('vorlane', { program, args, env: gcEnv, keepErrors: true }),
+    launchProgram('minimal', { env: gcEnv, keepErrors: true }),
+  ]);
+  const running = started.filter((result) => result.status === 'fulfilled').map((r) => r.value);
+  try {
+    const failed = started.find((result) => result.status === 'rejected');
+    if (failed) throw failed.reason;
+    await new Promise((resolve) => setTimeout(resolve, settleMs));
+    return read({ program: running[0], minimal: running[1] });
+  } finally {
+    await Promise.all(running.map((run) => run.stop()));
+  }
+}

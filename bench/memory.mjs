@@ -34,8 +34,8 @@ import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { gpuPresent, withDisplay } from './display.mjs';
-import { launchProgram, loadGenerator, vorlaneProgram } from './launch.mjs';
-import { memoryByKind, pagesHeldMegabytes } from './processes.mjs';
+import { besideMinimal, loadGenerator, vorlaneProgram } from './launch.mjs';
+import { memoryByKind, pagesHeldMegabytes, scriptHeapMegabytes } from './processes.mjs';
 
 const compareAt = process.argv.indexOf('--compare');
 const comparedProgram = compareAt > 0 ? resolve(process.argv[compareAt + 1]) : undefined;
@@ -52,41 +52,22 @@ const kinds = ['ui', 'web', 'network'];
 const { env, stop: stopDisplay } = withDisplay();
 
 /**
- * The script heap in MB after the last collection of the largest heap in
- * `log` (the page's; workers have their own, smaller ones); 0 without one.
- */
-function scriptHeapMegabytes(log) {
-  const lastByHeap = new Map();
-  for (const [, heap, kilobytes] of log.matchAll(/\[GC<(0x[0-9a-f]+)>: .*=> (\d+)kb, p=/g))
-    lastByHeap.set(heap, Number(kilobytes) / 1024);
-  return Math.max(0, ...lastByHeap.values());
-}
-
-/**
  * The program `program` started with `args` and a minimal program beside
  * it, both idle for `settleMs`, then read at the same moment: { program,
  * minimal }, each memory by process kind and its script heap.
  */
 async function measurePair(program, args) {
-  const started = await Promise.allSettled([
-    launchProgram('vorlane', { program, args, env: { ...env, JSC_logGC: '1' }, keepErrors: true }),
-    launchProgram('minimal', { env: { ...env, JSC_logGC: '1' }, keepErrors: true }),
-  ]);
-  const running = started.filter((result) => result.status === 'fulfilled').map((r) => r.value);
-  try {
-    const failed = started.find((result) => result.status === 'rejected');
-    if (failed) throw failed.reason;
-    await new Promise((resolve) => setTimeout(resolve, settleMs));
-    const [measured, minimal] = running.map((run) => ({
+  return besideMinimal({ env, program, args, settleMs }, (pair) => {
+    // The memory of both first, at the same moment; the slower page count after.
+    const runs = [pair.program, pair.minimal];
+    const [measured, minimal] = runs.map((run) => ({
       ...memoryByKind(run.child.pid),
       scriptHeap: scriptHeapMegabytes(run.errors()),
     }));
-    for (const [index, run] of running.entries())
-      [measured, minimal][index].held = pagesHeldMegabytes(run.child.pid);
+    measured.held = pagesHeldMegabytes(pair.program.child.pid);
+    minimal.held = pagesHeldMegabytes(pair.minimal.child.pid);
     return { program: measured, minimal };
-  } finally {
-    await Promise.all(running.map((run) => run.stop()));
-  }
+  });
 }
 
 const median = (values) => {

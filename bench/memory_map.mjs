@@ -26,8 +26,8 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { basename, join, resolve } from 'node:path';
 import { gpuPresent, withDisplay } from './display.mjs';
-import { launchProgram, loadGenerator, vorlaneProgram } from './launch.mjs';
-import { processTree } from './processes.mjs';
+import { besideMinimal, loadGenerator, vorlaneProgram } from './launch.mjs';
+import { processTree, scriptHeapMegabytes } from './processes.mjs';
 
 /** The value after `--name` on the command line, or `fallback`. */
 function option(name, fallback) {
@@ -158,33 +158,15 @@ function breakdown(pid) {
   return { categories, count: mappings.length };
 }
 
-/** The script heap in MB after the last collection of the largest heap in `log`. */
-function scriptHeapMegabytes(log) {
-  const lastByHeap = new Map();
-  for (const [, heap, kilobytes] of log.matchAll(/\[GC<(0x[0-9a-f]+)>: .*=> (\d+)kb, p=/g))
-    lastByHeap.set(heap, Number(kilobytes) / 1024);
-  return Math.max(0, ...lastByHeap.values());
-}
-
 /** Runs `program` with `args` beside the minimal program; both broken down once settled. */
 async function measurePair(env, program, args) {
-  const started = await Promise.allSettled([
-    launchProgram('vorlane', { program, args, env: { ...env, JSC_logGC: '1' }, keepErrors: true }),
-    launchProgram('minimal', { env: { ...env, JSC_logGC: '1' }, keepErrors: true }),
-  ]);
-  const running = started.filter((result) => result.status === 'fulfilled').map((r) => r.value);
-  try {
-    const failed = started.find((result) => result.status === 'rejected');
-    if (failed) throw failed.reason;
-    await new Promise((done) => setTimeout(done, settleMs));
-    return running.map((run) => {
+  return besideMinimal({ env, program, args, settleMs }, (pair) =>
+    [pair.program, pair.minimal].map((run) => {
       const pid = processOfKind(run.child.pid, processKind);
       if (!pid) throw new Error(`no ${processKind} process`);
       return { ...breakdown(pid), scriptHeap: scriptHeapMegabytes(run.errors()) };
-    });
-  } finally {
-    await Promise.all(running.map((run) => run.stop()));
-  }
+    }),
+  );
 }
 
 const { env, stop: stopDisplay } = withDisplay();

@@ -195,3 +195,14 @@ export function pagesHeldMegabytes(pid) {
   if (frames.size > 0 && frames.has(0) && frames.size === 1) return null;
   return (frames.size * pageSize) / 1048576;
 }
+
+/**
+ * The script heap in MB after the last collection of the largest heap in
+ * `log` (the page's; workers have their own, smaller ones); 0 without one.
+ */
+export function scriptHeapMegabytes(log) {
+  const lastByHeap = new Map();
+  for (const [, heap, kilobytes] of log.matchAll(/\[GC<(0x[0-9a-f]+)>: .*=> (\d+)kb, p=/g))
+    lastByHeap.set(heap, Number(kilobytes) / 1024);
+  return Math.max(0, ...lastByHeap.values());
+}
