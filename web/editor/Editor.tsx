@@ -233,6 +233,16 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
     core.reportPosition();
   };
 
+  /**
+   * The editor's state when its text is `text` (the same string it reported,
+   * answered without reading it); null before the view exists or once the
+   * editor is ahead of or behind `text`.
+   */
+  const stateHolding = (text: string) => {
+    const state = coreRef.current?.view.state;
+    return state && docText(state.doc) === text ? state : null;
+  };
+
   // One handle per mount; it reaches `ref` once the view exists.
   const [handle] = useState((): EditorHandle => ({
     previewSearchMatch: (match) => coreRef.current?.previewSearchMatch(match),
@@ -243,29 +253,26 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
     insertTable: (rows, cols) => coreRef.current?.insertTable(rows, cols),
     refreshPreview: () => coreRef.current?.refreshPreview(),
     headings: (text) => {
-      const state = coreRef.current?.view.state;
-      if (!state || docText(state.doc) !== text) return null;
-      return headingsFromSites(editorHeadingSites(state));
+      const state = stateHolding(text);
+      return state ? headingsFromSites(editorHeadingSites(state)) : null;
     },
     textCounts: (text) => {
-      const state = coreRef.current?.view.state;
-      if (!state || docText(state.doc) !== text) return null;
-      return docCounts(state.doc);
+      const state = stateHolding(text);
+      return state ? docCounts(state.doc) : null;
     },
     textVersion: (text) => {
-      const state = coreRef.current?.view.state;
-      return state && docText(state.doc) === text ? { doc: state.doc } : null;
+      const state = stateHolding(text);
+      return state ? { doc: state.doc } : null;
     },
     changeSince: (version, text) => {
-      const state = coreRef.current?.view.state;
-      if (!state || docText(state.doc) !== text) return undefined;
-      const { from, to, insertTo } = textDifference(version.doc, state.doc);
-      return { from, to, insert: state.doc.sliceString(from, insertTo) };
+      const doc = stateHolding(text)?.doc;
+      if (!doc) return undefined;
+      const { from, to, insertTo } = textDifference(version.doc, doc);
+      return { from, to, insert: doc.sliceString(from, insertTo) };
     },
     sameTextAs: (version, text) => {
-      const state = coreRef.current?.view.state;
-      if (!state || docText(state.doc) !== text) return undefined;
-      const { doc } = state;
+      const doc = stateHolding(text)?.doc;
+      if (!doc) return undefined;
       return version.doc.length === doc.length && sameTextRange(version.doc, 0, doc, 0, doc.length);
     },
     hasUnreportedEdit: () => coreRef.current?.changePending ?? false,
