@@ -10,9 +10,7 @@ import type { EditorView } from '@codemirror/view';
 import { exitBlock } from './blockMachinery';
 
 /** Ctrl/Cmd+Home or Ctrl/Cmd+End without other modifiers: the document's start or end; null otherwise. */
-export function documentEdgeOf(
-  event: Pick<KeyboardEvent, 'key' | 'ctrlKey' | 'metaKey' | 'altKey' | 'shiftKey'>,
-): 'start' | 'end' | null {
+function documentEdgeOf(event: KeyboardEvent): 'start' | 'end' | null {
   if (!(event.ctrlKey || event.metaKey) || event.altKey || event.shiftKey) return null;
   if (event.key === 'Home') return 'start';
   if (event.key === 'End') return 'end';
