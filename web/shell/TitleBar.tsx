@@ -31,18 +31,25 @@ function TitleCenter({
   const unsaved = translate(locale, 'title.unsaved');
   return (
     <div className="titlebar-center" data-vorlane-drag-region="">
-      <span className="titlebar-brand">{translate(locale, 'title.brand')}</span>
-      <span className="titlebar-dot" aria-hidden="true">
-        ·
-      </span>
-      <span className="file-name" title={fileName}>
-        {fileName}
-      </span>
-      {dirty ? (
-        <span className="dirty-badge" title={unsaved}>
-          {unsaved}
+      {/* The product name and its dot are shown whole or not at all, so they
+          are one piece; the stylesheet lets it go when the document's name
+          needs the room. */}
+      <span className="titlebar-brand-group">
+        <span className="titlebar-brand">{translate(locale, 'title.brand')}</span>
+        <span className="titlebar-dot" aria-hidden="true">
+          ·
         </span>
-      ) : null}
+      </span>
+      <span className="titlebar-document">
+        <span className="file-name" title={fileName}>
+          {fileName}
+        </span>
+        {dirty ? (
+          <span className="dirty-badge" title={unsaved}>
+            {unsaved}
+          </span>
+        ) : null}
+      </span>
     </div>
   );
 }

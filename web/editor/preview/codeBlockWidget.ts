@@ -17,6 +17,7 @@ import {
 } from './blockMachinery';
 import { fencedBlock, indentedBlock, withLanguage, type CodeFence } from './codeFence';
 import { codeLanguageNames, codeLanguages, normalizeCodeLanguage } from './codeLanguages';
+import { handKeyBack, handKeysBackFrom } from './widgetFocus';
 
 const highlightCache = new Map<string, string>();
 const highlightCacheSize = 400;
@@ -172,6 +173,12 @@ export class CodeBlockWidget extends WidgetType {
     this.fill(root, true);
 
     bindMarginClicks(view, root, box);
+    // In a read-only document the code takes the focus only to be selected
+    // and copied; the keys that leave a source still leave it (the source's
+    // own handling, next, swallows every other key there).
+    code.addEventListener('keydown', (event) => {
+      if (view.state.readOnly) handKeyBack(view, root, event);
+    });
     bindSourceEditing(view, {
       root,
       source: code,
@@ -183,6 +190,7 @@ export class CodeBlockWidget extends WidgetType {
       codeBlock: true,
     });
     select.addEventListener('mousedown', (event) => event.stopPropagation());
+    handKeysBackFrom(view, root, select);
     select.addEventListener('change', () => {
       if (view.state.readOnly) {
         select.value = widget.language;

@@ -15,6 +15,7 @@ import {
 } from './blockMachinery';
 import { isWidgetRoot } from './codeBlockWidget';
 import { markdownBodyRendererLoader } from '../markdownBodyRenderer';
+import { pressKeepsEditorKeys } from './widgetFocus';
 
 export { setMarkdownBodyRenderer, type MarkdownBodyRenderer } from '../markdownBodyRenderer';
 
@@ -96,7 +97,13 @@ export class HtmlBlockWidget extends WidgetType {
         void followLink(view, link.getAttribute('data-html-href') ?? '', filePath);
         return;
       }
-      if (view.state.readOnly || target.closest?.('summary')) return;
+      // A summary opens or closes its details on the click that follows, and
+      // a read-only block opens no source: neither the summary nor a link
+      // keeps the keyboard, the editor does.
+      if (view.state.readOnly || target.closest?.('summary')) {
+        pressKeepsEditorKeys(view, event);
+        return;
+      }
       event.preventDefault();
       startBlockEditing(view, root, source, 'start');
     });

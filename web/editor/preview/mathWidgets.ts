@@ -16,6 +16,7 @@ import {
 } from './blockMachinery';
 import { isWidgetRoot } from './codeBlockWidget';
 import { attachVisualActions } from '../visualActions';
+import { pressKeepsEditorKeys } from './widgetFocus';
 
 const typesetCache = new Map<string, string>();
 const typesetCacheSize = 1000;
@@ -93,11 +94,16 @@ export class MathBlockWidget extends WidgetType {
       indentOnTab: false,
     });
     root.addEventListener('mousedown', (event) => {
-      if (event.button !== 0 || view.state.readOnly) return;
+      if (event.button !== 0) return;
       const target = event.target as Node;
       if (target === root || source.contains(target)) return;
-      event.preventDefault();
-      startBlockEditing(view, root, source, 'end');
+      // The block is focusable for its action strip; a press in a read-only
+      // document opens no source, so the editor keeps the keyboard.
+      if (view.state.readOnly) pressKeepsEditorKeys(view, event);
+      else {
+        event.preventDefault();
+        startBlockEditing(view, root, source, 'end');
+      }
     });
     return root;
   }
@@ -136,6 +142,11 @@ export class InlineMathWidget extends WidgetType {
     outer.appendChild(inner);
     setBlockRange(outer, this.from, this.to);
     bindClickToCaret(view, outer);
+    // In a read-only document the press reveals no Markdown; the formula is
+    // focusable for its action strip, yet the keyboard stays with the editor.
+    outer.addEventListener('mousedown', (event) => {
+      if (event.button === 0 && view.state.readOnly) pressKeepsEditorKeys(view, event);
+    });
     attachVisualActions(outer, inner, () => this.tex, 'math', true);
     return outer;
   }

@@ -17,6 +17,7 @@ import {
   startBlockEditing,
 } from './blockMachinery';
 import { isWidgetRoot } from './codeBlockWidget';
+import { pressKeepsEditorKeys } from './widgetFocus';
 
 let renderCounter = 0;
 let drawnCount = 0;
@@ -231,10 +232,14 @@ export class MermaidWidget extends WidgetType {
       indentOnTab: true,
     });
     box.addEventListener('mousedown', (event) => {
-      if (event.button !== 0 || view.state.readOnly || source.contains(event.target as Node))
-        return;
-      event.preventDefault();
-      startBlockEditing(view, root, source, 'end');
+      if (event.button !== 0 || source.contains(event.target as Node)) return;
+      // The box is focusable for its action strip; a press in a read-only
+      // document opens no source, so the editor keeps the keyboard.
+      if (view.state.readOnly) pressKeepsEditorKeys(view, event);
+      else {
+        event.preventDefault();
+        startBlockEditing(view, root, source, 'end');
+      }
     });
     renderMermaid(view, inner, this.code);
     return root;

@@ -36,6 +36,7 @@ import {
   syncTable,
   writeTable,
 } from './tableSync';
+import { placeTableMenu } from './menuPlacement';
 import { closeToolbarMenus } from './tableToolbar';
 import { showCell } from './tableWidget';
 
@@ -101,6 +102,39 @@ function leaveTable(view: EditorView, root: HTMLElement, where: 'before' | 'afte
   exitBlock(view, root, where);
 }
 
+/**
+ * The part of the editor the window shows, top and bottom in viewport
+ * pixels: the scroller's box cut to the window.
+ */
+function visibleEditorSpan(view: EditorView): { top: number; bottom: number } {
+  const box = view.scrollDOM.getBoundingClientRect();
+  const windowHeight = view.dom.ownerDocument.defaultView?.innerHeight ?? box.bottom;
+  return { top: Math.max(0, box.top), bottom: Math.min(windowHeight, box.bottom) };
+}
+
+/**
+ * Opens the toolbar's menu below its toggle, or above it when the editor
+ * shows no room below (measured with the menu open, before it is drawn).
+ */
+function openToolbarMenu(view: EditorView, root: HTMLElement, menu: HTMLElement): void {
+  menu.classList.remove('md-table-toolbar-menu--up');
+  menu.style.removeProperty('max-height');
+  menu.style.removeProperty('overflow-y');
+  menu.classList.add('is-open');
+  const toggle = root.querySelector('[data-action="menu-toggle"]');
+  if (!toggle) return;
+  const height = menu.getBoundingClientRect().height;
+  const placement = placeTableMenu(toggle.getBoundingClientRect(), height, visibleEditorSpan(view));
+  menu.classList.toggle('md-table-toolbar-menu--up', placement.direction === 'up');
+  // A menu cut to the room it has scrolls; the limit is on its content box,
+  // inside its padding and border.
+  if (placement.maxHeight !== null) {
+    const frame = height - (parseFloat(getComputedStyle(menu).height) || height);
+    menu.style.maxHeight = `${Math.max(0, placement.maxHeight - frame)}px`;
+    menu.style.overflowY = 'auto';
+  }
+}
+
 /** Runs a toolbar button's action. */
 async function runToolbarAction(
   view: EditorView,
@@ -111,7 +145,7 @@ async function runToolbarAction(
     const menu = root.querySelector('.md-table-toolbar-menu');
     const wasOpen = menu?.classList.contains('is-open') ?? false;
     closeToolbarMenus();
-    if (menu && !wasOpen) menu.classList.add('is-open');
+    if (menu instanceof HTMLElement && !wasOpen) openToolbarMenu(view, root, menu);
     return;
   }
   closeToolbarMenus();
