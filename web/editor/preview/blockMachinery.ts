@@ -257,7 +257,7 @@ function typedCharacter(event: KeyboardEvent): boolean {
  * nowhere from a selected block, and typing then lands in the widget or
  * nowhere.) False when `event` is not one of these keys.
  */
-function documentEdgeKey(view: EditorView, event: KeyboardEvent): boolean {
+export function documentEdgeKey(view: EditorView, event: KeyboardEvent): boolean {
   if (!isDocumentEdgeKey(event)) return false;
   const caret = event.key === 'Home' ? 0 : view.state.doc.length;
   view.dispatch({ selection: EditorSelection.cursor(caret), scrollIntoView: true });

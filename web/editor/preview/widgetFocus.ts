@@ -5,17 +5,8 @@
 // picker) gives it back on Escape or on Ctrl/Cmd+Home/End, as a widget's
 // source does. Without this, keys pressed after such a press went to an
 // element that ignores them, and were lost.
-import { EditorSelection } from '@codemirror/state';
 import type { EditorView } from '@codemirror/view';
-import { exitBlock } from './blockMachinery';
-
-/** Ctrl/Cmd+Home or Ctrl/Cmd+End without other modifiers: the document's start or end; null otherwise. */
-function documentEdgeOf(event: KeyboardEvent): 'start' | 'end' | null {
-  if (!(event.ctrlKey || event.metaKey) || event.altKey || event.shiftKey) return null;
-  if (event.key === 'Home') return 'start';
-  if (event.key === 'End') return 'end';
-  return null;
-}
+import { documentEdgeKey, exitBlock } from './blockMachinery';
 
 /**
  * A press that should leave the keyboard with the editor: no focus moves to
@@ -34,17 +25,13 @@ export function pressKeepsEditorKeys(view: EditorView, event: MouseEvent): void 
  * was one of these (its default is then prevented and it goes no further).
  */
 export function handKeyBack(view: EditorView, root: HTMLElement, event: KeyboardEvent): boolean {
-  const edge = documentEdgeOf(event);
-  if (edge === null && event.key !== 'Escape') return false;
+  if (event.key === 'Escape') {
+    exitBlock(view, root, 'after');
+  } else if (!documentEdgeKey(view, event)) {
+    return false;
+  }
   event.preventDefault();
   event.stopPropagation();
-  if (edge === null) {
-    exitBlock(view, root, 'after');
-    return true;
-  }
-  const caret = edge === 'start' ? 0 : view.state.doc.length;
-  view.dispatch({ selection: EditorSelection.cursor(caret), scrollIntoView: true });
-  view.focus();
   return true;
 }
 
