@@ -21,9 +21,10 @@
 // with live through the same moments of the machine; the ratio is taken
 // within each round, and each figure is the median over the rounds with its
 // range in brackets. Without a round count, 7 rounds are run (what
-// `make bench` runs, about 6 minutes with no compared build): on this machine,
-// beside other benchmarks, the medians of 7 rounds agreed within ~0.15× run to
-// run, where single rounds swung by a whole unit.
+// `make bench` runs: about 6 minutes, the rows of a round running together):
+// on a shared 8-core machine without a GPU, beside other benchmarks, three
+// runs of 7 rounds gave medians within 0.3× of each other for each row, where
+// the single rounds of one run spread over 1.4-3.4×.
 //
 // VORLANE_BENCH_COMPARE=PATH measures another build of the program too, in
 // the same rounds (e.g. the build before a change), on lines marked
