@@ -70,6 +70,13 @@ Result<ServerAddress> server_address_of(std::string_view url) {
     if (colon != std::string_view::npos) port = authority.substr(colon + 1);
   }
   if (server.host.empty()) return make_error("no host");
+  // A name the system resolver may read otherwise than libcurl (an
+  // international name, percent-escapes, an IPv6 zone) is left to libcurl.
+  for (const char c : server.host) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '.' || c == '-' || c == ':';
+    if (!plain) return make_error("a host name only libcurl reads");
+  }
   if (port.empty()) {
     server.port = "443";
   } else if (is_digits(port) && port.size() <= 5 && std::atoi(std::string(port).c_str()) > 0 &&

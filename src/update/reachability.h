@@ -27,7 +27,9 @@ struct ServerAddress {
 };
 
 // The server of an absolute "https://" address; an error when it names no
-// host or a port that is not a number.
+// host, a port that is not a number, or a host of other characters than
+// ASCII letters, digits, '.', '-' and an IPv6 literal's ':' (an
+// international name or an escape is libcurl's to read).
 Result<ServerAddress> server_address_of(std::string_view url);
 
 // True when the environment names a proxy that libcurl uses for https:
@@ -39,7 +41,8 @@ bool proxy_configured(const std::function<const char*(const char*)>& lookup);
 // Resolves `server` and opens a TCP connection to it, trying all of its
 // addresses at once (an address family that is configured but goes nowhere
 // cannot hold up the others), and closes it again. Ok once one connects
-// within `limit`; otherwise why none did: "cannot resolve HOST: ...",
+// within `limit` (the name look-up is bounded by the resolver's own
+// time-outs); otherwise why none did: "cannot resolve HOST: ...",
 // "cannot connect to HOST port PORT: Connection refused", or "... timed
 // out".
 Status reach(const ServerAddress& server, std::chrono::milliseconds limit);

@@ -43,6 +43,12 @@ TEST(ReachabilityTest, ServerAddressOfEachFormOfAddress) {
       {"https://[::1/x", std::nullopt},
       {"https://[::1]x/", std::nullopt},
       {"http://example.org/", std::nullopt},
+      // Left to libcurl: it reads international names and escapes.
+      {"https://b\xc3\xbc"
+       "cher.example/x",
+       std::nullopt},
+      {"https://host%2Eexample/x", std::nullopt},
+      {"https://[fe80::1%25eth0]/x", std::nullopt},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.url);
