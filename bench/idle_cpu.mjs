@@ -10,23 +10,38 @@
 // seconds: it rests ten seconds after the document took focus), and from
 // 15 s (nothing left of start-up). CPU time is the scheduler's exact count
 // per thread. The milliseconds per process kind of the first window show
-// where the time went. With several rounds each figure is the median, with
-// its range in brackets.
+// where the time went.
+//
+// Rounds: an idle window costs tens of milliseconds, and one wake-up more
+// or less inside it (a collection, WebKit's memory check landing a second
+// earlier or later, another program on the machine evicting caches) moves a
+// single reading by a fifth or more. So each round starts every row at
+// once, each program on a session bus of its own (the program claims its
+// name on the bus), so that a row and the minimal program it is compared
+// with live through the same moments of the machine; the ratio is taken
+// within each round, and each figure is the median over the rounds with its
+// range in brackets. Without a round count, 7 rounds are run (what
+// `make bench` runs: about 6 minutes, the rows of a round running together):
+// on a shared 8-core machine without a GPU, beside other benchmarks, three
+// runs of 7 rounds gave medians within 0.3× of each other for each row, where
+// the single rounds of one run spread over 1.4-3.4×.
 //
 // VORLANE_BENCH_COMPARE=PATH measures another build of the program too, in
-// the same run (e.g. the build before a change), on lines marked "(compared)".
+// the same rounds (e.g. the build before a change), on lines marked
+// "(compared)".
 // VORLANE_BENCH_TIMELINE=1 also prints the CPU ms of each second after the
 // first frame that used some, to tell which wake-up costs what: the update
 // check 8 s after the App mounted, the engine's collections and release of
 // its shared script contexts after that, WebKit's memory check 30 s after
 // the web process started.
-// Starts its own Xvfb when no display is set. The memory here is read a
-// minute or more apart from its baseline's, while PSS divides shared pages
-// among whatever else runs on the machine: bench/memory.mjs measures each
-// state beside a minimal program of its own at the same moment, for more
-// document sizes and several rounds, and is the memory figure to quote.
+// Starts its own Xvfb when no display is set. The memory here is read with
+// the round's other programs alive, while PSS divides shared pages among
+// whatever else runs on the machine: bench/memory.mjs measures each state
+// beside a minimal program of its own at the same moment, for more document
+// sizes and several rounds, and is the memory figure to quote.
 //
 //   node bench/idle_cpu.mjs [seconds] [document-size-in-bytes] [rounds]
+import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -36,7 +51,7 @@ import { followCpu, memoryByKind } from './processes.mjs';
 
 const seconds = Number(process.argv[2] ?? 30);
 const documentSize = Number(process.argv[3] ?? 1024 * 1024);
-const rounds = Math.max(1, Number(process.argv[4] ?? 1));
+const rounds = Math.max(1, Number(process.argv[4] ?? 7));
 const compared = process.env.VORLANE_BENCH_COMPARE;
 const showTimeline = process.env.VORLANE_BENCH_TIMELINE === '1';
 /** The timeline leaves out seconds under this, in ms. */
@@ -52,8 +67,19 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
  * and memory by process kind at the end, of `kind` started with `args`.
  */
 async function measure(kind, args = [], program = undefined) {
+  const bus = await privateSessionBus();
   // Without a program given, `kind` decides: this build, or the minimal one.
-  const running = await launchProgram(kind, { args, env, ...(program ? { program } : {}) });
+  let running;
+  try {
+    running = await launchProgram(kind, {
+      args,
+      env: { ...env, DBUS_SESSION_BUS_ADDRESS: bus.address },
+      ...(program ? { program } : {}),
+    });
+  } catch (error) {
+    bus.stop();
+    throw error;
+  }
   const cpu = followCpu(running.child.pid);
   try {
     const started = Date.now();
@@ -82,7 +108,33 @@ async function measure(kind, args = [], program = undefined) {
   } finally {
     cpu.stop();
     await running.stop();
+    bus.stop();
   }
+}
+
+/**
+ * A session bus of its own (a dbus-daemon that is not a child of the
+ * measured program, so its CPU is not counted); resolves with { address,
+ * stop } once it listens.
+ */
+function privateSessionBus() {
+  const daemon = spawn(
+    'dbus-daemon',
+    ['--session', '--nofork', '--nopidfile', '--print-address=1'],
+    {
+      stdio: ['ignore', 'pipe', 'ignore'],
+    },
+  );
+  return new Promise((resolve, reject) => {
+    let output = '';
+    daemon.stdout.on('data', (chunk) => {
+      output += chunk;
+      if (output.includes('\n'))
+        resolve({ address: output.slice(0, output.indexOf('\n')), stop: () => daemon.kill() });
+    });
+    daemon.once('error', reject);
+    daemon.once('exit', () => reject(new Error('dbus-daemon ended before it listened')));
+  });
 }
 
 const median = (values) => {
@@ -114,23 +166,29 @@ try {
       { name: `${sizeName} (compared)`, kind: 'vorlane', args: [file], program: compared },
     );
   for (const row of rows) row.results = [];
-  for (let round = 0; round < rounds; round++)
-    for (const row of rows) row.results.push(await measure(row.kind, row.args, row.program));
+  for (let round = 0; round < rounds; round++) {
+    // Every row of a round at once: each ratio below is taken between
+    // programs that lived through the same seconds of the machine.
+    const results = await Promise.all(rows.map((row) => measure(row.kind, row.args, row.program)));
+    rows.forEach((row, index) => row.results.push(results[index]));
+  }
 
   console.log(
     `Idle CPU (share of one core) over ${seconds} s from ${windowStarts.map((at) => at / 1000).join(' s and from ')} s after the first frame, and memory (PSS) after it, all processes` +
-      `${gpuPresent() ? '' : ', software rendering'}${rounds > 1 ? `, ${rounds} rounds` : ''}; load average ${loadavg()[0].toFixed(1)}`,
+      `${gpuPresent() ? '' : ', software rendering'}${rounds > 1 ? `, ${rounds} rounds, median [range]` : ''}; load average ${loadavg()[0].toFixed(1)}`,
   );
+  console.log('  beside each share: its ratio to the minimal program of the same round');
   const [baseline] = rows;
   const percents = (row, index) => row.results.map((result) => result.windows[index].percent);
   const pssOf = (row) => row.results.map((result) => result.pss);
+  /** Each round's share of `row` over the minimal program's in the same round. */
+  const ratios = (row, index) =>
+    percents(row, index).map(
+      (percent, round) => percent / Math.max(percents(baseline, index)[round], 0.001),
+    );
   const cpuCell = (row, index) => {
-    const values = percents(row, index);
-    const ratio =
-      row === baseline
-        ? ''
-        : ` (${(median(values) / Math.max(median(percents(baseline, index)), 0.001)).toFixed(2)}×)`;
-    return `${spread(values, 3)} %${ratio}`;
+    const ratio = row === baseline ? '' : ` ${spread(ratios(row, index), 2)}×`;
+    return `${spread(percents(row, index), 3)} %${ratio}`;
   };
   const memoryCell = (row) => {
     const ratio =
@@ -145,7 +203,7 @@ try {
         return `${kind} ${pss.toFixed(0)} (own ${own.toFixed(0)})`;
       })
       .join(', ');
-  const cpuWidth = rounds > 1 ? 34 : 22;
+  const cpuWidth = rounds > 1 ? 44 : 22;
   console.log(
     `  ${''.padEnd(36)} ${windowStarts.map((at) => `from ${at / 1000} s`.padEnd(cpuWidth)).join(' ')} memory`,
   );
@@ -181,8 +239,13 @@ try {
   }
   const document = rows[2];
   const memoryRatio = median(pssOf(document)) / median(pssOf(baseline));
+  const cpuAim = (row) => {
+    const ratio = median(ratios(row, 0));
+    return `${row.name} ${ratio.toFixed(2)}× (${ratio <= 1.5 ? 'met' : 'not met'})`;
+  };
   console.log(
-    `  aims: CPU ≤ 1.5× and memory ≤ 1.5× the minimal program; memory with the document ${memoryRatio.toFixed(2)}× (${memoryRatio <= 1.5 ? 'met' : 'not met'})`,
+    `  aims: CPU ≤ 1.5× the minimal program from ${windowStarts[0] / 1000} s: ${cpuAim(rows[1])}, ${cpuAim(document)}; ` +
+      `memory ≤ 1.5×: with the document ${memoryRatio.toFixed(2)}× (${memoryRatio <= 1.5 ? 'met' : 'not met'})`,
   );
 } finally {
   rmSync(folder, { recursive: true, force: true });

@@ -21,6 +21,7 @@
 #include <dlfcn.h>
 
 #include <cstdarg>
+#include <cstdlib>
 #include <mutex>
 
 namespace {
@@ -53,6 +54,22 @@ bool find(void* library, const char* name, Function& target) {
   return symbol != nullptr;
 }
 
+// How libcurl is opened. Its libraries (TLS twice over, LDAP, SSH...) are
+// all bound at load, some ten thousand symbol look-ups; by default each
+// look-up first walks every library of the program's global scope (some 170:
+// GTK, WebKit and theirs) before the library's own, which made loading take
+// 14-15 ms of CPU here against ~4 ms in a small process. RTLD_DEEPBIND
+// searches the library's own dependencies first, where its symbols are.
+// Everything crossing the boundary is allocated and freed inside libcurl.
+// Only where a library was preloaded (LD_PRELOAD, e.g. another allocator,
+// whose functions libcurl would then bypass and mix with the ones it
+// replaces) is the default order kept.
+int curl_open_flags() {
+  const char* preloaded = std::getenv("LD_PRELOAD");
+  const bool deep = preloaded == nullptr || *preloaded == '\0';
+  return RTLD_NOW | RTLD_LOCAL | (deep ? RTLD_DEEPBIND : 0);
+}
+
 // The loaded library's functions, or nullptr when it cannot be used. Loaded
 // once per process; the library stays loaded.
 const CurlFunctions* curl() {
@@ -60,7 +77,7 @@ const CurlFunctions* curl() {
   static bool loaded = false;
   static std::once_flag once;
   std::call_once(once, [] {
-    void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    void* library = dlopen("libcurl.so.4", curl_open_flags());
     if (library == nullptr) return;
     CurlFunctions& f = functions;
     loaded = find(library, "curl_global_init", f.global_init) &&

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "base/error_text.h"
+#include "update/reachability.h"
 
 namespace vorlane::update {
 namespace {
@@ -61,6 +62,23 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
 
 std::string clip_url(const std::string& url) { return clip_for_error(url); }
 
+// The longest a connection may take to open, as libcurl is told below.
+constexpr std::chrono::milliseconds kConnectLimit{30000};
+
+// Fails when the server of `url` cannot be reached directly, before libcurl
+// is loaded for nothing. Ok where a proxy is configured or the address is
+// one libcurl may read differently: those are left to libcurl.
+Status reach_server(const std::string& url, const HttpOptions& options) {
+  if (proxy_configured()) return ok_status();
+  auto server = server_address_of(url);
+  if (!server) return ok_status();
+  const std::chrono::milliseconds limit =
+      options.timeout.count() > 0 ? std::min(options.timeout, kConnectLimit) : kConnectLimit;
+  if (auto reached = reach(*server, limit); !reached)
+    return make_error("the update request to " + clip_url(url) + " failed: " + reached.error());
+  return ok_status();
+}
+
 }  // namespace
 
 bool is_https_url(std::string_view url) {
@@ -77,6 +95,7 @@ bool is_https_url(std::string_view url) {
 Status download(const std::string& url, const HttpOptions& options,
                 const DownloadReceiver& receiver) {
   if (!is_https_url(url)) return make_error("the update address must use https: " + clip_url(url));
+  if (auto reached = reach_server(url, options); !reached) return reached;
   ensure_curl_initialised();
   std::unique_ptr<CURL, EasyFree> easy(curl_easy_init());
   if (!easy) return make_error("the network library could not start a request");
@@ -98,7 +117,7 @@ Status download(const std::string& url, const HttpOptions& options,
   }
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(e, CURLOPT_USERAGENT, "Vorlane-Updater");
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, 30000L);
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(kConnectLimit.count()));
   if (options.timeout.count() > 0)
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(options.timeout.count()));
   if (options.stall_limit.count() > 0) {

@@ -4,7 +4,9 @@
 // Only https: addresses are fetched, redirects included (a redirect to any
 // other scheme fails). Certificates are checked against the system's
 // authorities, or only against `ca_file` when one is given (the automation
-// runs' own test authority).
+// runs' own test authority). Without a proxy, a server that cannot be
+// reached (no network, no such name, its port closed) fails the request
+// before libcurl is loaded (update/reachability.h).
 #pragma once
 
 #include <chrono>
@@ -32,7 +34,9 @@ struct HttpOptions {
 
 // GETs `url` and returns its body. Errors: a non-https address, an answer
 // other than 200 ("the update server answered HTTP 404 for URL"), a body
-// above `max_bytes`, and curl's description of any network or TLS failure.
+// above `max_bytes`, a server out of reach ("the update request to URL
+// failed: cannot connect to HOST port PORT: Connection refused"), and
+// curl's description of any other network or TLS failure.
 Result<std::string> fetch_text(const std::string& url, const HttpOptions& options,
                                std::size_t max_bytes);
 
