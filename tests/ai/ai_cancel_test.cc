@@ -45,14 +45,17 @@ std::future<Reply> start_generation(CommandHarness& harness, const FakeProvider&
 
 TEST(AiCancelTest, AbortsARunningRequestOnceAndAlwaysAnswersNull) {
   CommandHarness harness;
-  auto handle = ai::register_ai_generation("req-1");
+  // An id of its own: the second cancellation finds nothing registered and
+  // is remembered for a while, which would cancel another test's "req-1"
+  // when the tests share one process.
+  auto handle = ai::register_ai_generation("cancel-twice");
   for (int i = 0; i < 2; ++i) {
-    auto reply = harness.call_text("cancel_ai_request", R"({"requestId":"req-1"})");
+    auto reply = harness.call_text("cancel_ai_request", R"({"requestId":"cancel-twice"})");
     ASSERT_TRUE(reply.ok());
     EXPECT_TRUE(reply->is_null());
   }
   EXPECT_TRUE(handle->is_aborted());
-  EXPECT_FALSE(registered("req-1"));
+  EXPECT_FALSE(registered("cancel-twice"));
 }
 
 TEST(AiCancelTest, UnknownIdIsNotAnError) {
