@@ -24,6 +24,7 @@ import { editorContextMenuItems } from './contextMenu';
 import { aiResultSpec, captureAiSelectionIn, type AiSelection } from './core/aiSelection';
 import { countDocAtIdle, docCounts } from './core/docCounts';
 import { docText } from './core/docText';
+import { sameString } from './core/sameString';
 import {
   editorDocument,
   prepareEditorCore,
@@ -240,7 +241,7 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
    */
   const stateHolding = (text: string) => {
     const state = coreRef.current?.view.state;
-    return state && docText(state.doc) === text ? state : null;
+    return state && sameString(docText(state.doc), text) ? state : null;
   };
 
   // One handle per mount; it reaches `ref` once the view exists.
@@ -284,7 +285,7 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
         // reported is newer than it and must not be thrown away.
         const lastReported = knownText.current;
         core.flushChanges();
-        if (text === lastReported) return;
+        if (sameString(text, lastReported)) return;
       }
       knownText.current = text;
       core.replaceDocument(text);
@@ -361,7 +362,7 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
       // the state is built again from what holds now (rare, and only costs time).
       const options = currentOptions();
       const wanted = latest.current.value;
-      if (wanted !== text || !sameCoreOptions(options, builtWith)) {
+      if (!sameString(wanted, text) || !sameCoreOptions(options, builtWith)) {
         prepared = prepareEditorCore(wanted, options);
       }
       knownText.current = wanted;
@@ -486,8 +487,8 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
   // reported itself replaces the document (as an undoable edit).
   useLayoutEffect(() => {
     const core = coreRef.current;
-    if (!core || value === knownText.current) return;
-    if (docText(core.view.state.doc) === normalizeLineBreaks(value)) {
+    if (!core || sameString(value, knownText.current)) return;
+    if (sameString(docText(core.view.state.doc), normalizeLineBreaks(value))) {
       knownText.current = value;
       return;
     }
