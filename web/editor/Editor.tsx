@@ -33,7 +33,7 @@ import {
   type EditorCoreOptions,
   type PreparedEditor,
 } from './core/editorCore';
-import { editorHeadingSites } from './core/outlineHeadings';
+import { editorHeadingSites, keepHeadingReading, type SitesFromLine } from './core/outlineHeadings';
 import { sameTextRange } from './core/sameTextRange';
 import { textDifference } from './core/textDifference';
 import type { SearchMatch } from './core/searchMatch';
@@ -91,6 +91,14 @@ export interface EditorHandle {
    * editor is built.
    */
   headings(text: string): Heading[] | null;
+  /**
+   * Keeps a finished reading of `text`'s headings when `text` is the
+   * editor's current text, so that a later `headings` reads none of the
+   * text that reading covered and an edit left alone (the rest of a large
+   * document, which the syntax tree does not reach yet); does nothing
+   * otherwise. Optional: an editor without it reads that text itself.
+   */
+  keepHeadingReading?(text: string, reading: SitesFromLine): void;
   /**
    * The word and line-feed counts when `text` is the editor's current text
    * (kept per unchanged piece, so cheap after an edit); null for another
@@ -253,6 +261,10 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
     },
     insertTable: (rows, cols) => coreRef.current?.insertTable(rows, cols),
     refreshPreview: () => coreRef.current?.refreshPreview(),
+    keepHeadingReading: (text, reading) => {
+      const state = stateHolding(text);
+      if (state) keepHeadingReading(state.doc, reading);
+    },
     headings: (text) => {
       const state = stateHolding(text);
       return state ? headingsFromSites(editorHeadingSites(state)) : null;

@@ -10,6 +10,7 @@ import {
   HeadingSiteScanner,
   headingsFromSitesInSteps,
   type Heading,
+  type HeadingSite,
 } from './headings';
 
 /** Lines read between two looks at the clock. */
@@ -38,6 +39,9 @@ export class HeadingReading {
   private readonly scanner: HeadingSiteScanner;
   private naming: ReturnType<typeof headingsFromSitesInSteps> | null = null;
   private result: Heading[] | null = null;
+  /** The lines before which the scanner stood at rest, ascending, and how many sites it had found by then. */
+  private readonly restLines: number[] = [];
+  private readonly restSiteCounts: number[] = [];
 
   constructor(private readonly text: string) {
     this.skippedLines = leadingFrontMatterLines(text);
@@ -76,6 +80,27 @@ export class HeadingReading {
     return false;
   }
 
+  /**
+   * The heading sites of the text from line `line` (1-based) to its end, as
+   * a scan started afresh at that line finds them (`scanHeadingSites` of
+   * those lines), once the whole text is read; null when the scanner had a
+   * block open before that line (a fresh scan could read its lines
+   * differently) or the text is not read yet.
+   */
+  sitesFrom(line: number): HeadingSite[] | null {
+    if (this.position <= this.text.length) return null;
+    const lines = this.restLines;
+    let low = 0;
+    let high = lines.length - 1;
+    while (low <= high) {
+      const middle = (low + high) >> 1;
+      if (lines[middle] === line) return this.scanner.sites.slice(this.restSiteCounts[middle]);
+      if (lines[middle] < line) low = middle + 1;
+      else high = middle - 1;
+    }
+    return null;
+  }
+
   /** Reads the line at `position` and moves past its line break ("\n", "\r\n" or "\r"). */
   private readLine(): void {
     const text = this.text;
@@ -99,6 +124,10 @@ export class HeadingReading {
     this.lineNumber += 1;
     if (line <= this.skippedLines) return;
     const found = this.scanner.sites.length;
+    if (this.scanner.atRest) {
+      this.restLines.push(line);
+      this.restSiteCounts.push(found);
+    }
     this.scanner.feed(text.slice(start, end));
     if (this.scanner.sites.length > found) cleanedHeadingText(this.scanner.sites[found].text);
   }

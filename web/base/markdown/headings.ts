@@ -73,6 +73,14 @@ export class HeadingSiteScanner {
   /** `firstLine` is the 1-based number of the first line fed. */
   constructor(private readonly firstLine = 1) {}
 
+  /**
+   * No block is open after the lines fed so far: from the next line on, this
+   * scanner finds the same headings as one started afresh at that line.
+   */
+  get atRest(): boolean {
+    return this.scanner.atRest;
+  }
+
   /** Reads the next line (without its line break). */
   feed(line: string): void {
     const scanner = this.scanner;
