@@ -59,7 +59,7 @@ describe('a heading reading in slices', () => {
     };
 
     it('are what a scan started afresh at that line finds, wherever the reading answers', () => {
-      for (const seed of [4, 5, 6]) {
+      for (const seed of [4, 5, 6, 7, 8, 9, 10, 11]) {
         const text = generateDocument(seededRandom(seed), 400);
         const lines = text.split('\n');
         const reading = readWhole(text);

@@ -39,7 +39,11 @@ export class HeadingReading {
   private readonly scanner: HeadingSiteScanner;
   private naming: ReturnType<typeof headingsFromSitesInSteps> | null = null;
   private result: Heading[] | null = null;
-  /** The lines before which the scanner stood at rest, ascending, and how many sites it had found by then. */
+  /**
+   * The lines from which a scan started afresh finds what this one finds
+   * (the scanner stood at rest before them, or they start a block afresh),
+   * ascending, and how many sites it had found before each.
+   */
   private readonly restLines: number[] = [];
   private readonly restSiteCounts: number[] = [];
 
@@ -83,9 +87,9 @@ export class HeadingReading {
   /**
    * The heading sites of the text from line `line` (1-based) to its end, as
    * a scan started afresh at that line finds them (`scanHeadingSites` of
-   * those lines), once the whole text is read; null when the scanner had a
-   * block open before that line (a fresh scan could read its lines
-   * differently) or the text is not read yet.
+   * those lines), once the whole text is read; null where a fresh scan
+   * could read the lines differently (a block open above the line goes on
+   * in it) or the text is not read yet.
    */
   sitesFrom(line: number): HeadingSite[] | null {
     if (this.position <= this.text.length) return null;
@@ -123,12 +127,14 @@ export class HeadingReading {
     const line = this.lineNumber;
     this.lineNumber += 1;
     if (line <= this.skippedLines) return;
-    const found = this.scanner.sites.length;
-    if (this.scanner.atRest) {
+    const scanner = this.scanner;
+    const found = scanner.sites.length;
+    const atRest = scanner.atRest;
+    scanner.feed(text.slice(start, end));
+    if (atRest || scanner.startedAfresh) {
       this.restLines.push(line);
       this.restSiteCounts.push(found);
     }
-    this.scanner.feed(text.slice(start, end));
-    if (this.scanner.sites.length > found) cleanedHeadingText(this.scanner.sites[found].text);
+    if (scanner.sites.length > found) cleanedHeadingText(scanner.sites[found].text);
   }
 }

@@ -216,6 +216,18 @@ describe('the rest of a document below an edit, after a whole reading of it', ()
     expect(reading.answered).toEqual([sectionLine(section)]);
   });
 
+  it('is taken from the reading when only an empty last line is left out', () => {
+    const doc = base.replace(100, 100, Text.of(['z']));
+    expect(doc.line(doc.lines).length, 'the text ends with a line break').toBe(0);
+    const reading = keptReadingOf(base);
+    keepHeadingReading(base, reading);
+    const first = sectionLine(13);
+    expect(scanLines(doc, first, doc.lines - 1)).toEqual(
+      scanHeadingSites(doc.iterLines(first, doc.lines), first),
+    );
+    expect(reading.answered).toEqual([first]);
+  });
+
   it.each([
     [
       'the lines differ from the read ones',

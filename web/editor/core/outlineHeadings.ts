@@ -202,8 +202,10 @@ export function scanLines(doc: Text, firstLine: number, lastLine: number): Headi
     recentScans.unshift({ doc, from, to, firstLine, sites });
     return sites;
   }
+  // The document's last lines (an empty last line, which holds no heading, may be left out).
+  const tail = to + 1 >= doc.length;
   const sites =
-    (lastLine === doc.lines ? tailFromKeptReading(doc, from, firstLine) : null) ??
+    (tail ? tailFromKeptReading(doc, from, firstLine) : null) ??
     scanHeadingSites(doc.iterLines(firstLine, lastLine + 1), firstLine);
   recentScans.unshift({ doc, from, to, firstLine, sites });
   recentScans.length = Math.min(recentScans.length, recentScanLimit);
