@@ -24,6 +24,7 @@ import { editorContextMenuItems } from './contextMenu';
 import { aiResultSpec, captureAiSelectionIn, type AiSelection } from './core/aiSelection';
 import { countDocAtIdle, docCounts } from './core/docCounts';
 import { docText } from './core/docText';
+import { sameString } from './core/sameString';
 import {
   editorDocument,
   prepareEditorCore,
@@ -32,7 +33,7 @@ import {
   type EditorCoreOptions,
   type PreparedEditor,
 } from './core/editorCore';
-import { editorHeadingSites } from './core/outlineHeadings';
+import { editorHeadingSites, keepHeadingReading, type SitesFromLine } from './core/outlineHeadings';
 import { sameTextRange } from './core/sameTextRange';
 import { textDifference } from './core/textDifference';
 import type { SearchMatch } from './core/searchMatch';
@@ -90,6 +91,14 @@ export interface EditorHandle {
    * editor is built.
    */
   headings(text: string): Heading[] | null;
+  /**
+   * Keeps a finished reading of `text`'s headings when `text` is the
+   * editor's current text, so that a later `headings` reads none of the
+   * text that reading covered and an edit left alone (the rest of a large
+   * document, which the syntax tree does not reach yet); does nothing
+   * otherwise. Optional: an editor without it reads that text itself.
+   */
+  keepHeadingReading?(text: string, reading: SitesFromLine): void;
   /**
    * The word and line-feed counts when `text` is the editor's current text
    * (kept per unchanged piece, so cheap after an edit); null for another
@@ -240,7 +249,7 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
    */
   const stateHolding = (text: string) => {
     const state = coreRef.current?.view.state;
-    return state && docText(state.doc) === text ? state : null;
+    return state && sameString(docText(state.doc), text) ? state : null;
   };
 
   // One handle per mount; it reaches `ref` once the view exists.
@@ -252,6 +261,10 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
     },
     insertTable: (rows, cols) => coreRef.current?.insertTable(rows, cols),
     refreshPreview: () => coreRef.current?.refreshPreview(),
+    keepHeadingReading: (text, reading) => {
+      const state = stateHolding(text);
+      if (state) keepHeadingReading(state.doc, reading);
+    },
     headings: (text) => {
       const state = stateHolding(text);
       return state ? headingsFromSites(editorHeadingSites(state)) : null;
@@ -284,7 +297,7 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
         // reported is newer than it and must not be thrown away.
         const lastReported = knownText.current;
         core.flushChanges();
-        if (text === lastReported) return;
+        if (sameString(text, lastReported)) return;
       }
       knownText.current = text;
       core.replaceDocument(text);
@@ -361,7 +374,7 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
       // the state is built again from what holds now (rare, and only costs time).
       const options = currentOptions();
       const wanted = latest.current.value;
-      if (wanted !== text || !sameCoreOptions(options, builtWith)) {
+      if (!sameString(wanted, text) || !sameCoreOptions(options, builtWith)) {
         prepared = prepareEditorCore(wanted, options);
       }
       knownText.current = wanted;
@@ -486,8 +499,8 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
   // reported itself replaces the document (as an undoable edit).
   useLayoutEffect(() => {
     const core = coreRef.current;
-    if (!core || value === knownText.current) return;
-    if (docText(core.view.state.doc) === normalizeLineBreaks(value)) {
+    if (!core || sameString(value, knownText.current)) return;
+    if (sameString(docText(core.view.state.doc), normalizeLineBreaks(value))) {
       knownText.current = value;
       return;
     }

@@ -11,7 +11,8 @@
 // frames instead (`HeadingReading`), and the outline shows when it is done;
 // a change of the text or of the tab drops it, and the reading starts over
 // on the new text after the usual pause. Later readings of the same tab's text take the editor's,
-// which reads again only what an edit changed.
+// which reads again only what an edit changed; the first reading is handed to the
+// editor for the text its syntax tree does not reach yet.
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { extractHeadings, HeadingReading, type Heading } from '../base/markdown';
 import { afterNextPaint } from '../base/afterNextPaint';
@@ -63,11 +64,11 @@ export function outlineHeadings(tabId: string, text: string): Heading[] | null {
  */
 export function readHeadingsInSlices(
   text: string,
-  done: (headings: Heading[]) => void,
+  done: (headings: Heading[], reading: HeadingReading) => void,
 ): () => void {
   const reading = new HeadingReading(text);
   let cancel = afterNextPaint(function slice() {
-    if (reading.step(headingSliceBudgetMs)) done(reading.headings!);
+    if (reading.step(headingSliceBudgetMs)) done(reading.headings!, reading);
     else cancel = afterNextPaint(slice);
   });
   return () => cancel();
@@ -133,7 +134,12 @@ export function useHeadings(text: string, shown = true): Heading[] {
       if (fromEditor) publish(fromEditor);
       // The editor is a keystroke ahead: its report brings the text to read.
       else if (editor?.hasUnreportedEdit()) return;
-      else cancelSlices = readHeadingsInSlices(source, publish);
+      else
+        cancelSlices = readHeadingsInSlices(source, (headings, reading) => {
+          publish(headings);
+          // The editor's next reading takes what this one read of the text an edit leaves alone.
+          if (key !== null) tabEditor(key)?.keepHeadingReading?.(source, reading);
+        });
     }, deferredHeadingScanDelayMs);
     return () => {
       clearTimeout(timer);

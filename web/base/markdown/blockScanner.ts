@@ -185,6 +185,14 @@ export class BlockScanner {
   /** Nothing but blanks from the next non-blank on: the rest of the line is empty. */
   private restBlank = false;
 
+  /**
+   * No block is open after the lines fed so far (none fed counts too): the
+   * next line is read exactly as a fresh scanner reads its first line.
+   */
+  get atRest(): boolean {
+    return this.containers.length === 0 && this.leaf === Leaf.None;
+  }
+
   /** Reads the next line (without its line break; a trailing "\r" is ignored). */
   feed(line: string): void {
     this.line = line.charCodeAt(line.length - 1) === 13 ? line.slice(0, -1) : line;

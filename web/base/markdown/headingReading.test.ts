@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { HeadingReading } from './headingReading';
-import { extractHeadings } from './headings';
+import { extractHeadings, scanHeadingSites } from './headings';
 import { generateDocument, seededRandom } from './testDocuments';
 
 /** Reads `text` in slices of a few hundred lines each; the headings and the number of slices. */
@@ -49,5 +49,57 @@ describe('a heading reading in slices', () => {
     expect(reading.step(50)).toBe(true);
     expect(reading.headings).toBe(headings);
     expect(headings?.map((h) => h.anchor)).toEqual(['a', 'b']);
+  });
+
+  describe('the sites from a line on', () => {
+    const readWhole = (text: string) => {
+      const reading = new HeadingReading(text);
+      while (!reading.step(50));
+      return reading;
+    };
+
+    it('are what a scan started afresh at that line finds, wherever the reading answers', () => {
+      for (const seed of [4, 5, 6, 7, 8, 9, 10, 11]) {
+        const text = generateDocument(seededRandom(seed), 400);
+        const lines = text.split('\n');
+        const reading = readWhole(text);
+        let answered = 0;
+        for (let line = 1; line <= lines.length; line += 1) {
+          const sites = reading.sitesFrom(line);
+          if (sites === null) continue;
+          answered += 1;
+          expect(sites).toEqual(scanHeadingSites(lines.slice(line - 1), line));
+        }
+        // Blocks outside lists and quotes end where the scanner rests.
+        expect(answered).toBeGreaterThan(30);
+      }
+    });
+
+    it.each([
+      ['inside a fence', '# A\n\n```\n\n# not a heading\n```\n', 4],
+      ['inside a list item', '- item\n\n  # inside\n', 2],
+      ['inside a quote', '> quote\n> # inside\n', 2],
+      ['within a paragraph', 'Para\ngraph\n===\n', 2],
+      ['inside front matter', '---\ntitle: x\n---\n# After\n', 2],
+    ])('are not answered %s', (_name, text, line) => {
+      expect(readWhole(text).sitesFrom(line)).toBeNull();
+    });
+
+    it('answer after the last block and at the first line', () => {
+      const reading = readWhole('# A\n\nText\n\n## B\n');
+      expect(reading.sitesFrom(1)).toEqual([
+        { level: 1, text: 'A', line: 1 },
+        { level: 2, text: 'B', line: 5 },
+      ]);
+      expect(reading.sitesFrom(4)).toBeNull();
+      expect(reading.sitesFrom(5)).toEqual([{ level: 2, text: 'B', line: 5 }]);
+      expect(reading.sitesFrom(6)).toEqual([]);
+    });
+
+    it('are not answered before the whole text is read', () => {
+      const reading = new HeadingReading('# A\n\n## B\n'.repeat(2000));
+      reading.step(0);
+      expect(reading.sitesFrom(1)).toBeNull();
+    });
   });
 });

@@ -10,6 +10,7 @@ import {
   HeadingSiteScanner,
   headingsFromSitesInSteps,
   type Heading,
+  type HeadingSite,
 } from './headings';
 
 /** Lines read between two looks at the clock. */
@@ -38,6 +39,13 @@ export class HeadingReading {
   private readonly scanner: HeadingSiteScanner;
   private naming: ReturnType<typeof headingsFromSitesInSteps> | null = null;
   private result: Heading[] | null = null;
+  /**
+   * The lines from which a scan started afresh finds what this one finds
+   * (the scanner stood at rest before them, or they start a block afresh),
+   * ascending, and how many sites it had found before each.
+   */
+  private readonly restLines: number[] = [];
+  private readonly restSiteCounts: number[] = [];
 
   constructor(private readonly text: string) {
     this.skippedLines = leadingFrontMatterLines(text);
@@ -76,6 +84,27 @@ export class HeadingReading {
     return false;
   }
 
+  /**
+   * The heading sites of the text from line `line` (1-based) to its end, as
+   * a scan started afresh at that line finds them (`scanHeadingSites` of
+   * those lines), once the whole text is read; null where a fresh scan
+   * could read the lines differently (a block open above the line goes on
+   * in it) or the text is not read yet.
+   */
+  sitesFrom(line: number): HeadingSite[] | null {
+    if (this.position <= this.text.length) return null;
+    const lines = this.restLines;
+    let low = 0;
+    let high = lines.length - 1;
+    while (low <= high) {
+      const middle = (low + high) >> 1;
+      if (lines[middle] === line) return this.scanner.sites.slice(this.restSiteCounts[middle]);
+      if (lines[middle] < line) low = middle + 1;
+      else high = middle - 1;
+    }
+    return null;
+  }
+
   /** Reads the line at `position` and moves past its line break ("\n", "\r\n" or "\r"). */
   private readLine(): void {
     const text = this.text;
@@ -98,8 +127,14 @@ export class HeadingReading {
     const line = this.lineNumber;
     this.lineNumber += 1;
     if (line <= this.skippedLines) return;
-    const found = this.scanner.sites.length;
-    this.scanner.feed(text.slice(start, end));
-    if (this.scanner.sites.length > found) cleanedHeadingText(this.scanner.sites[found].text);
+    const scanner = this.scanner;
+    const found = scanner.sites.length;
+    const atRest = scanner.atRest;
+    scanner.feed(text.slice(start, end));
+    if (atRest || scanner.startedAfresh) {
+      this.restLines.push(line);
+      this.restSiteCounts.push(found);
+    }
+    if (scanner.sites.length > found) cleanedHeadingText(scanner.sites[found].text);
   }
 }

@@ -73,10 +73,33 @@ export class HeadingSiteScanner {
   /** `firstLine` is the 1-based number of the first line fed. */
   constructor(private readonly firstLine = 1) {}
 
+  /**
+   * No block is open after the lines fed so far: from the next line on, this
+   * scanner finds the same headings as one started afresh at that line.
+   */
+  get atRest(): boolean {
+    return this.scanner.atRest;
+  }
+
+  /**
+   * The line just fed follows a blank line and begins a block at the top
+   * level, every block open above it ended (the chunked parser's place for a
+   * cut), and is no list item: from that line on, this scanner finds the
+   * same headings as one started afresh there.
+   */
+  get startedAfresh(): boolean {
+    const scanner = this.scanner;
+    return this.afterBlank && scanner.topLevelStart && !scanner.opensListItem;
+  }
+  private afterBlank = false;
+  private lastBlank = false;
+
   /** Reads the next line (without its line break). */
   feed(line: string): void {
     const scanner = this.scanner;
     scanner.feed(line);
+    this.afterBlank = this.lastBlank;
+    this.lastBlank = scanner.blank;
     const index = scanner.lineIndex;
     if (scanner.blank) {
       this.recent = [];

@@ -53,6 +53,7 @@ import {
 import { blockRangeElements, liveBlockRange } from './blockRange';
 import { caretRest } from './caretRest';
 import { docText, noteDocChange, seedDocText } from './docText';
+import { sameString } from './sameString';
 import { editorHighlightStyle } from './highlightStyle';
 import { chunkedSyntaxHighlighting } from './chunkedHighlighting';
 import { editorMarkdown } from './markdownSupport';
@@ -533,7 +534,7 @@ export function prepareEditorCore(text: string | Text, options: EditorCoreOption
       if (destroyed) return;
       const wanted = normalizeLineBreaks(next);
       const current = docText(view.state.doc);
-      if (current === wanted) return;
+      if (sameString(current, wanted)) return;
       const lifted = readOnly;
       if (lifted) view.dispatch({ effects: readOnlySlot.reconfigure(readOnlyExtension(false)) });
       const main = view.state.selection.main;

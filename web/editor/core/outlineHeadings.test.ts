@@ -3,7 +3,12 @@ import { EditorState, Text, type StateField } from '@codemirror/state';
 import type { Tree } from '@lezer/common';
 import { describe, expect, it } from 'vitest';
 import { generateMarkdown } from '../../../bench/editor/generate';
-import { extractHeadings, headingsFromSites, scanHeadingSites } from '../../base/markdown';
+import {
+  extractHeadings,
+  HeadingReading,
+  headingsFromSites,
+  scanHeadingSites,
+} from '../../base/markdown';
 import {
   generateDocument,
   headingSummary,
@@ -12,7 +17,13 @@ import {
 } from '../../base/markdown/testDocuments';
 import { unparsedRanges } from './chunkedParser';
 import { editorMarkdown } from './markdownSupport';
-import { editorHeadingSites, headingSitesOf, scanLines, wholeTreeSites } from './outlineHeadings';
+import {
+  editorHeadingSites,
+  headingSitesOf,
+  keepHeadingReading,
+  scanLines,
+  wholeTreeSites,
+} from './outlineHeadings';
 
 const extensions = editorMarkdown();
 
@@ -166,5 +177,81 @@ describe('scans of lines an edit only moved', () => {
       expect(scanLines(doc, first, doc.lines), name).toEqual(fresh(doc, first));
       expect(scanLines(doc, first, doc.lines), `${name}, again`).toEqual(fresh(doc, first));
     }
+  });
+});
+
+describe('the rest of a document below an edit, after a whole reading of it', () => {
+  const fresh = (doc: Text, first: number) =>
+    scanHeadingSites(doc.iterLines(first, doc.lines + 1), first);
+  /** A finished reading of `doc`'s text that counts the lines it answers for. */
+  const keptReadingOf = (doc: Text) => {
+    const reading = new HeadingReading(doc.toString());
+    while (!reading.step(50));
+    const answered: number[] = [];
+    return {
+      answered,
+      sitesFrom(line: number) {
+        const sites = reading.sitesFrom(line);
+        if (sites) answered.push(line);
+        return sites;
+      },
+    };
+  };
+  const base = Text.of(generateMarkdown(80_000).split('\n'));
+  // The line of a section's heading: every block above it has ended there.
+  // (Each case reads from another section: the recent scans keep what was read.)
+  const sectionLine = (n: number) =>
+    base.lineAt(base.toString().indexOf(`## Section ${n}:`)).number;
+  const restLine = sectionLine(9);
+
+  it.each([
+    ['lines added above', base.replace(0, 0, Text.of(['new', 'lines', ''])), 2, 10],
+    ['a character typed above', base.replace(200, 200, Text.of(['x'])), 0, 11],
+    ['a line removed above', base.replace(0, base.line(2).from, Text.empty), -1, 12],
+  ])('is taken from the reading, moved: %s', (_name, doc, shift, section) => {
+    const reading = keptReadingOf(base);
+    keepHeadingReading(base, reading);
+    const first = sectionLine(section) + shift;
+    expect(scanLines(doc, first, doc.lines)).toEqual(fresh(doc, first));
+    expect(reading.answered).toEqual([sectionLine(section)]);
+  });
+
+  it('is taken from the reading when only an empty last line is left out', () => {
+    const doc = base.replace(100, 100, Text.of(['z']));
+    expect(doc.line(doc.lines).length, 'the text ends with a line break').toBe(0);
+    const reading = keptReadingOf(base);
+    keepHeadingReading(base, reading);
+    const first = sectionLine(13);
+    expect(scanLines(doc, first, doc.lines - 1)).toEqual(
+      scanHeadingSites(doc.iterLines(first, doc.lines), first),
+    );
+    expect(reading.answered).toEqual([first]);
+  });
+
+  it.each([
+    [
+      'the lines differ from the read ones',
+      base.replace(base.length - 5, base.length, Text.of(['changed'])),
+    ],
+    ['the lines are not the text’s last', base.replace(0, 0, Text.of(['x', '']))],
+  ])('is scanned when %s', (name, doc) => {
+    const reading = keptReadingOf(base);
+    keepHeadingReading(base, reading);
+    const first = restLine + 1;
+    const last = name.includes('last') ? doc.lines - 3 : doc.lines;
+    expect(scanLines(doc, first, last)).toEqual(
+      scanHeadingSites(doc.iterLines(first, last + 1), first),
+    );
+    expect(reading.answered).toEqual([]);
+  });
+
+  it('is scanned where the reading had a block open', () => {
+    const reading = keptReadingOf(base);
+    keepHeadingReading(base, reading);
+    // Inside a list: the scanner reading from the top still had the list open there.
+    const inList = base.lineAt(base.toString().indexOf('- ', base.line(restLine).from)).number + 1;
+    const doc = base.replace(0, 0, Text.of(['y', '']));
+    expect(scanLines(doc, inList + 1, doc.lines)).toEqual(fresh(doc, inList + 1));
+    expect(reading.answered).toEqual([]);
   });
 });

@@ -138,9 +138,55 @@ interface ScannedLines {
 const recentScans: ScannedLines[] = [];
 const recentScanLimit = 4;
 
+/** A finished reading of a whole text's headings that answers for the text from a line on (`HeadingReading`). */
+export interface SitesFromLine {
+  /** `scanHeadingSites` of the text's lines from `line` (1-based) on, or null where it cannot tell. */
+  sitesFrom(line: number): HeadingSite[] | null;
+}
+
+// The outline's first reading of a large document (in slices, over its
+// string) covers the whole text. The editor's first reading after an edit
+// then needs the rest below the parsed part, and an edit above it only moves
+// that rest: the kept reading answers for it at its new lines, instead of a
+// scan of megabytes in one task. One reading is kept, with the document
+// version whose text it read.
+let keptReading: { doc: Text; reading: SitesFromLine } | null = null;
+
+/** Keeps `reading`, a finished reading of the headings of `doc`'s text, for `scanLines`. */
+export function keepHeadingReading(doc: Text, reading: SitesFromLine): void {
+  keptReading = { doc, reading };
+}
+
+/** `sites` with every line number moved by `shift`. */
+function shifted(sites: HeadingSite[], shift: number): HeadingSite[] {
+  return shift === 0 ? sites : sites.map((site) => ({ ...site, line: site.line + shift }));
+}
+
+/**
+ * The sites of `doc` from the line at `from` to its end as the kept reading
+ * saw the same lines at the end of its text, or null: when the lines differ
+ * from those there, or the reading cannot tell from that line.
+ */
+function tailFromKeptReading(doc: Text, from: number, firstLine: number): HeadingSite[] | null {
+  if (!keptReading) return null;
+  const { doc: read, reading } = keptReading;
+  const length = doc.length - from;
+  const readFrom = read.length - length;
+  if (readFrom < 0) return null;
+  const readLine = read.lineAt(readFrom);
+  if (readLine.from !== readFrom || !sameTextRange(read, readFrom, doc, from, length)) return null;
+  const sites = reading.sitesFrom(readLine.number);
+  if (!sites) return null;
+  // From here on the recent scans hold these lines; the reading (and the
+  // version it read) need not be kept any longer.
+  keptReading = null;
+  return shifted(sites, firstLine - readLine.number);
+}
+
 /**
  * `scanHeadingSites` of lines `firstLine` to `lastLine` (1-based, both
- * included), from a recent scan of the same lines where there is one.
+ * included), from a recent scan of the same lines where there is one, or
+ * from the kept reading when the lines are the document's last.
  */
 export function scanLines(doc: Text, firstLine: number, lastLine: number): HeadingSite[] {
   const from = doc.line(firstLine).from;
@@ -151,14 +197,16 @@ export function scanLines(doc: Text, firstLine: number, lastLine: number): Headi
   );
   if (index !== -1) {
     const [scan] = recentScans.splice(index, 1);
-    const shift = firstLine - scan.firstLine;
-    const sites =
-      shift === 0 ? scan.sites : scan.sites.map((site) => ({ ...site, line: site.line + shift }));
+    const sites = shifted(scan.sites, firstLine - scan.firstLine);
     // Kept against this version, so the next comparison starts from the nodes it shares.
     recentScans.unshift({ doc, from, to, firstLine, sites });
     return sites;
   }
-  const sites = scanHeadingSites(doc.iterLines(firstLine, lastLine + 1), firstLine);
+  // The document's last lines (an empty last line, which holds no heading, may be left out).
+  const tail = to + 1 >= doc.length;
+  const sites =
+    (tail ? tailFromKeptReading(doc, from, firstLine) : null) ??
+    scanHeadingSites(doc.iterLines(firstLine, lastLine + 1), firstLine);
   recentScans.unshift({ doc, from, to, firstLine, sites });
   recentScans.length = Math.min(recentScans.length, recentScanLimit);
   return sites;
