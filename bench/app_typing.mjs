@@ -26,16 +26,40 @@
 // with the base look (no Markdown theme on the root element), then with each
 // of the eleven Markdown themes, then with the base look again, all with
 // 300 ms pauses, and prints each theme's figures beside the base's.
+//
+//   dbus-run-session -- node bench/app_typing.mjs --idle-first SECONDS
+//       [--first-keys N] [--compare PATH] [bursts] [size-in-bytes] [runs]
+//
+// opens each document and leaves the window idle for SECONDS before typing
+// (past WebKit's memory check in the web process, 30 s after it starts, and
+// whatever it released there), then types with 300 ms pauses and prints the
+// first N keys' figures (8 by default: the first burst) apart from the
+// rest's: what a writer coming back to the window pays first. With
+// --compare PATH the other build types the same way in the same runs, each
+// document opened by both builds in turn, and its figures print beside.
 import { rmSync, writeFileSync } from 'node:fs';
 import { loadavg } from 'node:os';
-import { join } from 'node:path';
+import { join, resolve } from 'node:path';
 import { makeHome } from '../e2e/harness.mjs';
+import { program as builtProgram } from '../e2e/harness.mjs';
 import { markdownThemeIds, startEditor } from '../e2e/editorHelpers.mjs';
 import { gpuPresent, ensureDisplay } from './display.mjs';
 import { loadGenerator } from './launch.mjs';
 
+/** The value after `--name` on the command line, or `fallback`. */
+function option(name, fallback) {
+  const at = process.argv.indexOf(`--${name}`);
+  return at > 0 ? process.argv[at + 1] : fallback;
+}
 const themeMode = process.argv.includes('--themes');
-const positional = process.argv.slice(2).filter((arg) => arg !== '--themes');
+const idleFirstMs =
+  option('idle-first') === undefined ? undefined : Number(option('idle-first')) * 1000;
+const firstKeys = Number(option('first-keys', 8));
+const comparedProgram = option('compare') && resolve(option('compare'));
+const positional = process.argv.slice(2).filter((argument, index, all) => {
+  if (argument.startsWith('--')) return false;
+  return index === 0 || !all[index - 1].startsWith('--') || all[index - 1] === '--themes';
+});
 const bursts = Number(positional[0] ?? 6);
 const largeSize = Number(positional[1] ?? (themeMode ? 10 * 1024 : 5 * 1024 * 1024));
 const runs = Math.max(1, Number(positional[2] ?? 1));
@@ -89,7 +113,12 @@ const instrument = `
   bench.reset = () => { bench.keys = []; bench.timers = []; bench.frames = []; bench.keyTimes = []; bench.drawing = []; };
 `;
 
-/** Types `bursts` bursts with `pauseMs` after each; answers the three figures. */
+/**
+ * Types `bursts` bursts with `pauseMs` after each; answers the three
+ * figures, and in `first` and `rest` the keystroke figures and the longest
+ * frame of the first `firstKeys` keys (from the first key to the last one's
+ * frame) apart from those of the keys after them.
+ */
 async function typeWithPauses(driver, pauseMs) {
   await driver.executeScript('window.__bench.reset()', []);
   const actions = [];
@@ -118,12 +147,24 @@ async function typeWithPauses(driver, pauseMs) {
   for (const [from, to] of frames)
     if (pauses.some(([start, end]) => to > start && to <= end))
       longestPauseFrame = Math.max(longestPauseFrame, to - from);
+  const longestFrameBetween = (from, to) =>
+    Math.max(0, ...frames.filter(([, end]) => end > from && end <= to).map(([s, e]) => e - s));
+  const split = firstKeys < keys.length ? firstKeys : keys.length;
+  const firstEnd = (keyTimes[split - 1] ?? 0) + (keys[split - 1] ?? 0);
+  const part = (slice, from, to) => ({
+    keyP95: quantile(slice, 0.95),
+    keyMedian: quantile(slice, 0.5),
+    keyMax: Math.max(...slice),
+    longestFrame: longestFrameBetween(from, to),
+  });
   return {
     keyP95: quantile(keys, 0.95),
     drawingP95: quantile(drawing, 0.95),
     timerP95: quantile(timers, 0.95),
     longestPauseFrame,
     keys: keys.length,
+    first: part(keys.slice(0, split), keyTimes[0] ?? 0, firstEnd),
+    rest: part(keys.slice(split), firstEnd, Infinity),
   };
 }
 
@@ -146,11 +187,17 @@ async function applyTheme(driver, theme) {
  * look, or undefined to leave the window as it starts); answers the figures
  * per look and pause length.
  */
-async function measureDocument(generateMarkdown, size, looks = [undefined], pauses = pausesMs) {
+async function measureDocument(
+  generateMarkdown,
+  size,
+  looks = [undefined],
+  pauses = pausesMs,
+  { binary = builtProgram, idleMs = 0 } = {},
+) {
   const home = makeHome();
   const file = join(home.home, 'document.md');
   writeFileSync(file, generateMarkdown(size));
-  const app = await startEditor({ home, args: [file] });
+  const app = await startEditor({ home, args: [file], binary });
   try {
     const driver = app.driver;
     // The element once the page shows it (a large document's editor is
@@ -174,6 +221,7 @@ async function measureDocument(generateMarkdown, size, looks = [undefined], paus
     );
     await new Promise((r) => setTimeout(r, 1500));
     await driver.executeScript(instrument, []);
+    if (idleMs > 0) await new Promise((r) => setTimeout(r, idleMs));
     const results = [];
     for (const look of looks) {
       if (look !== undefined) await applyTheme(driver, look);
@@ -274,9 +322,72 @@ async function compareSizes(generateMarkdown) {
   );
 }
 
+/**
+ * Typing after an idle window: each document opened and left idle for
+ * `idleFirstMs` first, by this build and the compared one in turn; the
+ * first keys' figures apart from the rest's.
+ */
+async function compareAfterIdle(generateMarkdown) {
+  const programs = [['this build', builtProgram]];
+  if (comparedProgram) programs.push(['compared', comparedProgram]);
+  const sizes = [baselineSize, largeSize];
+  // results[size][program] = figures of each run
+  const results = sizes.map(() => programs.map(() => []));
+  for (let run = 0; run < runs; run++)
+    for (const [s, size] of sizes.entries())
+      for (const [p, [, binary]] of programs.entries()) {
+        const [byPause] = await measureDocument(generateMarkdown, size, [undefined], [300], {
+          binary,
+          idleMs: idleFirstMs,
+        });
+        results[s][p].push(byPause[300]);
+      }
+  console.log(
+    `App typing after ${idleFirstMs / 1000} s idle: ${bursts} bursts of ${keysPerBurst} keys, 300 ms pauses, first ${firstKeys} keys apart${runs > 1 ? `, median [range] of ${runs} runs` : ''}${gpuPresent() ? '' : ', software rendering'}; load average ${loadavg()[0].toFixed(1)}`,
+  );
+  if (comparedProgram) console.log(`  compared: ${comparedProgram}`);
+  const figure = (values) => {
+    const median = quantile(values, 0.5);
+    const range =
+      values.length > 1
+        ? ` [${Math.min(...values).toFixed(0)}–${Math.max(...values).toFixed(0)}]`
+        : '';
+    return { median, text: `${median.toFixed(1)} ms${range}` };
+  };
+  const width = runs > 1 ? 18 : 12;
+  for (const [s, size] of sizes.entries()) {
+    const label =
+      size >= 1048576 ? `${(size / 1048576).toFixed(1)} MB` : `${(size / 1024).toFixed(0)} KB`;
+    console.log(
+      `  ${label}`.padEnd(40) +
+        programs.map(([name]) => name.padStart(width)).join('') +
+        (programs.length > 1 ? 'ratio'.padStart(8) : ''),
+    );
+    const row = (name, pick) => {
+      const cells = programs.map((_, p) => figure(results[s][p].map(pick)));
+      const ratio =
+        cells.length > 1
+          ? `${(cells[0].median / Math.max(cells[1].median, 1)).toFixed(2).padStart(7)}×`
+          : '';
+      console.log(
+        `    ${name.padEnd(36)}${cells.map((c) => c.text.padStart(width)).join('')}${ratio}`,
+      );
+    };
+    row(`first ${firstKeys} keys: key→frame median`, (f) => f.first.keyMedian);
+    row(`first ${firstKeys} keys: key→frame p95`, (f) => f.first.keyP95);
+    row(`first ${firstKeys} keys: key→frame longest`, (f) => f.first.keyMax);
+    row(`first ${firstKeys} keys: longest frame`, (f) => f.first.longestFrame);
+    row('the rest: key→frame p95', (f) => f.rest.keyP95);
+    row('the rest: longest frame', (f) => f.rest.longestFrame);
+    row(`${timerMs} ms timer lateness p95`, (f) => f.timerP95);
+  }
+  console.log('  aim after a release: first keys p95 < 50 ms, no frame over 100 ms');
+}
+
 try {
   const { generateMarkdown } = await loadGenerator();
   if (themeMode) await compareThemes(generateMarkdown);
+  else if (idleFirstMs !== undefined) await compareAfterIdle(generateMarkdown);
   else await compareSizes(generateMarkdown);
 } finally {
   stopDisplay();

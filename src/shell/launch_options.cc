@@ -58,6 +58,7 @@ LaunchOptions read_launch_options() {
     options.update_endpoint = non_empty("VORLANE_UPDATE_ENDPOINT");
     options.update_public_key = non_empty("VORLANE_UPDATE_PUBKEY");
     options.update_ca_file = non_empty("VORLANE_UPDATE_CA_FILE");
+    options.inspector = flag("VORLANE_INSPECTOR");
   }
   options.startup_probe = flag("VORLANE_STARTUP_PROBE");
   options.startup_probe_exit = options.startup_probe && flag("VORLANE_STARTUP_PROBE_EXIT");

@@ -39,6 +39,11 @@ struct LaunchOptions {
   std::optional<std::string> update_endpoint;
   std::optional<std::string> update_public_key;
   std::optional<std::string> update_ca_file;
+  // VORLANE_INSPECTOR=1 (automation only): the page's developer extras are
+  // on, so a benchmark can read its script heap through WebKit's remote
+  // inspector (which WebKit serves only where WEBKIT_INSPECTOR_HTTP_SERVER
+  // names a local address and port).
+  bool inspector = false;
 };
 
 // Reads the variables above; a variable counts only when its value is

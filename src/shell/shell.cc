@@ -129,7 +129,8 @@ WebKitWebContext* Shell::web_context() {
 }
 
 WebKitSettings* Shell::web_settings() {
-  if (!web_settings_) web_settings_ = create_web_settings(gpu_render_node_present());
+  if (!web_settings_)
+    web_settings_ = create_web_settings(gpu_render_node_present(), options_.inspector);
   return web_settings_.get();
 }
 

@@ -68,13 +68,13 @@ bool gpu_render_node_present() {
   return false;
 }
 
-GObjectPtr<WebKitSettings> create_web_settings(bool gpu_present) {
+GObjectPtr<WebKitSettings> create_web_settings(bool gpu_present, bool developer_extras) {
   GObjectPtr<WebKitSettings> settings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
   WebKitSettings* s = settings.get();
   // The editor's copy and paste commands run from page code.
   webkit_settings_set_javascript_can_access_clipboard(s, TRUE);
   webkit_settings_set_javascript_can_open_windows_automatically(s, FALSE);
-  webkit_settings_set_enable_developer_extras(s, FALSE);
+  webkit_settings_set_enable_developer_extras(s, developer_extras ? TRUE : FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(s, FALSE);
   webkit_settings_set_enable_media_stream(s, FALSE);
   webkit_settings_set_enable_webaudio(s, FALSE);

@@ -24,8 +24,9 @@ bool gpu_render_node_present();
 // The settings every web view of the program uses. Without a GPU the pages
 // are drawn without accelerated compositing: on a software GL stack it only
 // adds start-up work (loading and compiling the rasterizer) and per-frame
-// copies, and none of our pages needs 3D.
-GObjectPtr<WebKitSettings> create_web_settings(bool gpu_present);
+// copies, and none of our pages needs 3D. `developer_extras` turns on the
+// inspector (measurement runs only: it lets the page be inspected).
+GObjectPtr<WebKitSettings> create_web_settings(bool gpu_present, bool developer_extras = false);
 
 // The settings of the PDF export window, whose page is a document to print
 // and calls no command: the shared settings, but no script written in the

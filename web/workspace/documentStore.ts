@@ -256,13 +256,16 @@ export const useDocumentStore = create<DocumentStoreState>()((set, get) => {
 
     markSaved(id, path, savedText, encoding, fileIdentity, diskStamp) {
       updateTab(id, (t) => {
-        const diskContent = savedText ?? t.content;
+        // A text equal to the draft (the file read again by the external-
+        // change check, or what a save wrote) is kept as the draft's own
+        // string: two equal strings of a large document hold it twice.
+        const same = savedText === undefined || savedText === t.content;
         const next: DocumentTab = {
           ...t,
-          diskContent,
+          diskContent: same ? t.content : savedText,
           path: path ?? t.path,
           encoding: encoding ? copyEncoding(encoding) : t.encoding,
-          dirty: t.content !== diskContent,
+          dirty: !same,
         };
         if (fileIdentity !== undefined) next.fileIdentity = fileIdentity;
         delete next.externalStatus;

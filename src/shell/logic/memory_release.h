@@ -10,9 +10,12 @@
 // whole session. The window shows one long-lived page, so the cheap release
 // runs at every check once the process holds more than a few dozen
 // megabytes; the strict one keeps WebKit's own threshold, since dropping
-// compiled code would make typing slower after every check. (Measured with
-// a 1 MB document open: a strict release at every check took the web
-// process from about 113 to 88 MB and the script heap from 18 to 12 MB;
+// compiled code makes the first keystroke after every check slow. (Measured
+// with a 1 MB document open: a strict release at every check took the web
+// process's own memory from about 91 to 70 MB and the script heap from 21
+// to 12 MB, but the first key typed after it took 95-127 ms to its frame
+// against 48-79 ms without, with a frame of 83-119 ms, at 10 KB and 5 MB
+// alike; a writer typing through a check would pay that every 30 seconds.
 // WebKit offers no way to ask for it once, e.g. after the window has been
 // idle, and the thresholds are fixed when the web context is made.)
 #pragma once
