@@ -129,6 +129,30 @@ describe('find and replace in a document', () => {
     await pressKeys(app.driver, '\uE00C');
     await waitInPage(app.driver, `() => !document.querySelector('.document-search-modal')`);
   });
+
+  test('closing gives the keys back to the editor: Ctrl+Z undoes, typing replaces the chosen match', async () => {
+    // The dialog was closed with Escape after replacing all.
+    await pressKeys(app.driver, '\uE009', 'z');
+    await waitForEditorText(app.driver, 'a1 a2\nkeep a3\n');
+    await pressKeys(app.driver, '\uE009', 'f');
+    await waitInPage(app.driver, `() => document.querySelector('.document-search-modal')`);
+    await typeInFocused(app.driver, 'keep');
+    await settle(async () => assert.deepEqual(await resultLines(app.driver), ['Ln 2keep a3']));
+    await pressKeys(app.driver, '\uE007');
+    await waitInPage(app.driver, `() => !document.querySelector('.document-search-modal')`);
+    await app.driver.performActions([
+      {
+        type: 'key',
+        id: 'keyboard',
+        actions: [...'held'].flatMap((key) => [
+          { type: 'keyDown', value: key },
+          { type: 'keyUp', value: key },
+        ]),
+      },
+    ]);
+    await app.driver.releaseActions();
+    await waitForEditorText(app.driver, 'a1 a2\nheld a3\n');
+  });
 });
 
 describe('search in files and quick open', () => {
