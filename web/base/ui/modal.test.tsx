@@ -68,25 +68,28 @@ describe('focus after a dialog closes', () => {
     return field;
   }
 
-  function Dialog({ active = true }: { active?: boolean }) {
-    useModalEscape(active, vi.fn());
+  function Dialog({ active = true, countsAsOpen }: { active?: boolean; countsAsOpen?: boolean }) {
+    useModalEscape(active, vi.fn(), { countsAsOpen });
     return active ? <input aria-label="query" autoFocus /> : null;
   }
 
   afterEach(() => document.body.replaceChildren());
 
-  it('goes back to the element that had it when the dialog opened', () => {
-    const editor = shownField();
-    editor.focus();
-    const { rerender, unmount } = render(<Dialog />);
-    expect(document.activeElement).toBe(screen.getByLabelText('query'));
-    rerender(<Dialog active={false} />);
-    expect(document.activeElement).toBe(editor);
-    // Opened again and unmounted: the same.
-    rerender(<Dialog />);
-    unmount();
-    expect(document.activeElement).toBe(editor);
-  });
+  it.each([true, false])(
+    'goes back to the element that had it when the dialog opened (counts as open: %s)',
+    (countsAsOpen) => {
+      const editor = shownField();
+      editor.focus();
+      const { rerender, unmount } = render(<Dialog countsAsOpen={countsAsOpen} />);
+      expect(document.activeElement).toBe(screen.getByLabelText('query'));
+      rerender(<Dialog active={false} countsAsOpen={countsAsOpen} />);
+      expect(document.activeElement).toBe(editor);
+      // Opened again and unmounted: the same.
+      rerender(<Dialog countsAsOpen={countsAsOpen} />);
+      unmount();
+      expect(document.activeElement).toBe(editor);
+    },
+  );
 
   it.each([
     ['something else took the focus', (_: HTMLElement, other: HTMLElement) => other.focus()],

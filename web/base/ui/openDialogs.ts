@@ -42,14 +42,19 @@ function returnFocus(element: Element | null): void {
   element.focus({ preventScroll: true });
 }
 
-/**
- * Counts the calling dialog as open while `active`. When it stops being
- * active (closes or unmounts), the focus returns to the element that held
- * it when the dialog became active (see `returnFocus`): without this, keys
- * typed after closing find, quick open or the settings reach nothing until
- * the user clicks into the text.
- */
+/** Counts the calling dialog as open while `active`. */
 export function useOpenDialog(active: boolean, name: DialogName = 'dialog'): void {
+  useEffect(() => (active ? registerOpenDialog(name) : undefined), [active, name]);
+}
+
+/**
+ * While `active`, remembers the element that held the focus when the dialog
+ * became active, and when it stops being active (closes or unmounts) gives
+ * the focus back to it (see `returnFocus`): without this, keys typed after
+ * closing find, quick open or the settings reach nothing until the user
+ * clicks into the text.
+ */
+export function useFocusReturn(active: boolean): void {
   // Read while rendering the dialog, before its fields take the focus
   // (a field with autoFocus is focused before any effect runs).
   const focusBefore = useRef<Element | null>(null);
@@ -58,10 +63,6 @@ export function useOpenDialog(active: boolean, name: DialogName = 'dialog'): voi
   wasActive.current = active;
   useEffect(() => {
     if (!active) return undefined;
-    const unregister = registerOpenDialog(name);
-    return () => {
-      unregister();
-      returnFocus(focusBefore.current);
-    };
-  }, [active, name]);
+    return () => returnFocus(focusBefore.current);
+  }, [active]);
 }
