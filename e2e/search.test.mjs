@@ -10,6 +10,7 @@ import { after, before, describe, test } from 'node:test';
 import { makeHome, waitInPage } from './harness.mjs';
 import {
   answerDialogs,
+  clickWhere,
   englishSettings,
   menu,
   openDocument,
@@ -152,6 +153,38 @@ describe('find and replace in a document', () => {
     ]);
     await app.driver.releaseActions();
     await waitForEditorText(app.driver, 'a1 a2\nheld a3\n');
+  });
+});
+
+describe('search in files before a folder is open', () => {
+  let app;
+  let docs;
+  before(async () => {
+    const home = makeHome();
+    docs = join(home.home, 'docs');
+    mkdirSync(docs);
+    writeFileSync(join(docs, 'n.md'), 'a needle here\n');
+    app = await startEditor({ home, settings: englishSettings() });
+  });
+  after(async () => app?.close());
+
+  test('Open Folder in the dialog gives the focus back to the field, so the query can be typed', async () => {
+    await pressKeys(app.driver, '\uE009', '\uE008', 'f');
+    await waitInPage(app.driver, `() => document.querySelector('.global-search-modal button')`);
+    answerDialogs(app.home, [docs]);
+    await clickWhere(
+      app.driver,
+      `return [...document.querySelectorAll('.global-search-modal button')]
+         .find((b) => b.textContent.trim() === 'Open Folder');`,
+    );
+    await waitInPage(
+      app.driver,
+      `() => document.activeElement?.classList.contains('global-search-input')`,
+    );
+    await typeInFocused(app.driver, 'needle');
+    await settle(async () =>
+      assert.deepEqual(await resultLines(app.driver), ['Ln 1a needle here']),
+    );
   });
 });
 
