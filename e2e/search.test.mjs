@@ -10,6 +10,7 @@ import { after, before, describe, test } from 'node:test';
 import { makeHome, waitInPage } from './harness.mjs';
 import {
   answerDialogs,
+  clickWhere,
   englishSettings,
   menu,
   openDocument,
@@ -128,6 +129,62 @@ describe('find and replace in a document', () => {
     assert.ok((await tabs(app.driver)).some((tab) => tab.dirty));
     await pressKeys(app.driver, '\uE00C');
     await waitInPage(app.driver, `() => !document.querySelector('.document-search-modal')`);
+  });
+
+  test('closing gives the keys back to the editor: Ctrl+Z undoes, typing replaces the chosen match', async () => {
+    // The dialog was closed with Escape after replacing all.
+    await pressKeys(app.driver, '\uE009', 'z');
+    await waitForEditorText(app.driver, 'a1 a2\nkeep a3\n');
+    await pressKeys(app.driver, '\uE009', 'f');
+    await waitInPage(app.driver, `() => document.querySelector('.document-search-modal')`);
+    await typeInFocused(app.driver, 'keep');
+    await settle(async () => assert.deepEqual(await resultLines(app.driver), ['Ln 2keep a3']));
+    await pressKeys(app.driver, '\uE007');
+    await waitInPage(app.driver, `() => !document.querySelector('.document-search-modal')`);
+    await app.driver.performActions([
+      {
+        type: 'key',
+        id: 'keyboard',
+        actions: [...'held'].flatMap((key) => [
+          { type: 'keyDown', value: key },
+          { type: 'keyUp', value: key },
+        ]),
+      },
+    ]);
+    await app.driver.releaseActions();
+    await waitForEditorText(app.driver, 'a1 a2\nheld a3\n');
+  });
+});
+
+describe('search in files before a folder is open', () => {
+  let app;
+  let docs;
+  before(async () => {
+    const home = makeHome();
+    docs = join(home.home, 'docs');
+    mkdirSync(docs);
+    writeFileSync(join(docs, 'n.md'), 'a needle here\n');
+    app = await startEditor({ home, settings: englishSettings() });
+  });
+  after(async () => app?.close());
+
+  test('Open Folder in the dialog gives the focus back to the field, so the query can be typed', async () => {
+    await pressKeys(app.driver, '\uE009', '\uE008', 'f');
+    await waitInPage(app.driver, `() => document.querySelector('.global-search-modal button')`);
+    answerDialogs(app.home, [docs]);
+    await clickWhere(
+      app.driver,
+      `return [...document.querySelectorAll('.global-search-modal button')]
+         .find((b) => b.textContent.trim() === 'Open Folder');`,
+    );
+    await waitInPage(
+      app.driver,
+      `() => document.activeElement?.classList.contains('global-search-input')`,
+    );
+    await typeInFocused(app.driver, 'needle');
+    await settle(async () =>
+      assert.deepEqual(await resultLines(app.driver), ['Ln 1a needle here']),
+    );
   });
 });
 

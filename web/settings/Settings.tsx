@@ -8,7 +8,7 @@ import { useEffect, useMemo, useRef, useState, type ComponentType } from 'react'
 import { AiSettingsPage } from '../ai/AiSettingsPage';
 import { useAiSettingsState } from '../ai/useAiSettingsState';
 import { translate } from '../base/messages';
-import { useOpenDialog } from '../base/ui/openDialogs';
+import { useFocusReturn, useOpenDialog } from '../base/ui/openDialogs';
 import { shortcutRecorderAttribute } from '../shell/shortcutKeys';
 import type { ShortcutAction } from '../shell/shortcuts';
 import {
@@ -64,6 +64,7 @@ export function Settings({
   const [shortcutError, setShortcutError] = useState<string | null>(null);
   const searchField = useRef<HTMLInputElement>(null);
   useOpenDialog(true, 'settings');
+  useFocusReturn(true);
   // Lives while the dialog is open, so a typed key, the key check and the
   // test's status survive a visit to another category.
   const aiState = useAiSettingsState(values.aiConfig, locale);

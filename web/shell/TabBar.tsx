@@ -64,6 +64,27 @@ export function TabBar({
     selected?.scrollIntoView?.({ block: 'nearest', inline: 'nearest' });
   }, [activeId, idsKey, firstId]);
 
+  // A narrower list (the window made smaller, the sidebar made wider) can
+  // leave the selected tab outside it: the list keeps that tab in view when
+  // its own width changes. The first report, of the width it starts with,
+  // asks for nothing.
+  useEffect(() => {
+    const list = listRef.current;
+    if (!list || typeof ResizeObserver !== 'function') return undefined;
+    let width: number | null = null;
+    const observer = new ResizeObserver((entries) => {
+      const next = entries[entries.length - 1].contentRect.width;
+      const changed = width !== null && next !== width;
+      width = next;
+      if (!changed) return;
+      list
+        .querySelector<HTMLElement>('.document-tab.is-active')
+        ?.scrollIntoView?.({ block: 'nearest', inline: 'nearest' });
+    });
+    observer.observe(list);
+    return () => observer.disconnect();
+  }, []);
+
   // The menu belongs to its tab: gone with it.
   const menuTabExists = menu !== null && tabs.some((tab) => tab.id === menu.tabId);
   useEffect(() => {

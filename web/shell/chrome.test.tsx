@@ -266,6 +266,39 @@ describe('TabBar', () => {
     }
   });
 
+  it('keeps the selected tab in view when the list becomes narrower, not at its first width', () => {
+    const scrolled = vi.fn();
+    const original = HTMLElement.prototype.scrollIntoView;
+    HTMLElement.prototype.scrollIntoView = function (this: HTMLElement) {
+      scrolled(this.textContent);
+    };
+    let report: (width: number) => void = () => {};
+    const originalObserver = globalThis.ResizeObserver;
+    globalThis.ResizeObserver = class {
+      constructor(callback: ResizeObserverCallback) {
+        report = (width) =>
+          callback(
+            [{ contentRect: { width } } as ResizeObserverEntry],
+            this as unknown as ResizeObserver,
+          );
+      }
+      observe() {}
+      unobserve() {}
+      disconnect() {}
+    };
+    try {
+      render(<TabBar {...props()} activeId={tabs[0].id} />);
+      report(900);
+      report(900);
+      expect(scrolled).not.toHaveBeenCalled();
+      report(500);
+      expect(scrolled.mock.calls).toEqual([['one.md']]);
+    } finally {
+      HTMLElement.prototype.scrollIntoView = original;
+      globalThis.ResizeObserver = originalObserver;
+    }
+  });
+
   it('drops the menu when its tab goes away', () => {
     const p = props();
     const { rerender } = render(<TabBar {...p} />);

@@ -2,7 +2,13 @@
 // Escape and backdrop handling, the list of open dialogs, and the context
 // menu with its item rules.
 export { closeOnBackdropPress, useModalEscape, type ModalEscapeOptions } from './useModalEscape';
-export { openDialogNames, registerOpenDialog, useOpenDialog, type DialogName } from './openDialogs';
+export {
+  openDialogNames,
+  registerOpenDialog,
+  useFocusReturn,
+  useOpenDialog,
+  type DialogName,
+} from './openDialogs';
 export { ModalFrame, modalClassName, type ModalFrameProps } from './ModalFrame';
 export { ContextMenu, type ContextMenuProps } from './ContextMenu';
 export {

@@ -59,6 +59,58 @@ describe('open dialogs', () => {
   });
 });
 
+describe('focus after a dialog closes', () => {
+  /** A field standing for the editor, shown (jsdom lays nothing out, so its boxes are stubbed). */
+  function shownField(): HTMLInputElement {
+    const field = document.createElement('input');
+    field.getClientRects = () => [new DOMRect(0, 0, 10, 10)] as unknown as DOMRectList;
+    document.body.append(field);
+    return field;
+  }
+
+  function Dialog({ active = true, countsAsOpen }: { active?: boolean; countsAsOpen?: boolean }) {
+    useModalEscape(active, vi.fn(), { countsAsOpen });
+    return active ? <input aria-label="query" autoFocus /> : null;
+  }
+
+  afterEach(() => document.body.replaceChildren());
+
+  it.each([true, false])(
+    'goes back to the element that had it when the dialog opened (counts as open: %s)',
+    (countsAsOpen) => {
+      const editor = shownField();
+      editor.focus();
+      const { rerender, unmount } = render(<Dialog countsAsOpen={countsAsOpen} />);
+      expect(document.activeElement).toBe(screen.getByLabelText('query'));
+      rerender(<Dialog active={false} countsAsOpen={countsAsOpen} />);
+      expect(document.activeElement).toBe(editor);
+      // Opened again and unmounted: the same.
+      rerender(<Dialog countsAsOpen={countsAsOpen} />);
+      unmount();
+      expect(document.activeElement).toBe(editor);
+    },
+  );
+
+  it.each([
+    ['something else took the focus', (_: HTMLElement, other: HTMLElement) => other.focus()],
+    ['the element left the page', (editor: HTMLElement) => editor.remove()],
+    [
+      'the element is no longer shown',
+      (editor: HTMLElement) => {
+        editor.getClientRects = () => [] as unknown as DOMRectList;
+      },
+    ],
+  ])('stays where it is when %s', (_, meanwhile) => {
+    const editor = shownField();
+    const other = shownField();
+    editor.focus();
+    const { unmount } = render(<Dialog />);
+    meanwhile(editor, other);
+    unmount();
+    expect(document.activeElement).not.toBe(editor);
+  });
+});
+
 describe('ModalFrame', () => {
   function renderFrame(onClose = vi.fn()) {
     render(

@@ -1,6 +1,6 @@
 // Closes a dialog on Escape while it is mounted, or on a press on its backdrop.
 import { useEffect, useRef, type MouseEvent } from 'react';
-import { useOpenDialog, type DialogName } from './openDialogs';
+import { useFocusReturn, useOpenDialog, type DialogName } from './openDialogs';
 
 /**
  * The backdrop's mouse-down handler: calls `onClose` for a press on the
@@ -27,7 +27,8 @@ export interface ModalEscapeOptions {
 /**
  * While `active`, listens for Escape on the window; Escape prevents its
  * default action and calls the latest `onClose`. Meanwhile the dialog counts
- * as open (see openDialogs.ts) unless `countsAsOpen` is false.
+ * as open (see openDialogs.ts) unless `countsAsOpen` is false; when it closes
+ * the focus returns to where it was when it opened (`useFocusReturn`).
  */
 export function useModalEscape(
   active: boolean,
@@ -37,6 +38,7 @@ export function useModalEscape(
   const latest = useRef(onClose);
   latest.current = onClose;
   useOpenDialog(active && options.countsAsOpen !== false, options.name);
+  useFocusReturn(active);
   useEffect(() => {
     if (!active) return;
     const onKey = (event: KeyboardEvent) => {

@@ -43,9 +43,11 @@ export function GlobalSearchDialog({
   const listRef = useRef<HTMLDivElement>(null);
   useModalEscape(true, close);
 
-  useEffect(() => inputRef.current?.focus(), []);
-
   const hasScope = roots.length > 0;
+  // The field has the focus on opening, and again once a folder is open: the
+  // "open folder" button that had it is gone then, and the query is next.
+  useEffect(() => inputRef.current?.focus(), [hasScope]);
+
   const invalid = regex && query.trim() !== '' && !isValidPattern(query.trim());
 
   useEffect(() => {
