@@ -43,23 +43,16 @@ import { join, resolve } from 'node:path';
 import { makeHome } from '../e2e/harness.mjs';
 import { program as builtProgram } from '../e2e/harness.mjs';
 import { markdownThemeIds, startEditor } from '../e2e/editorHelpers.mjs';
+import { option, positionalArguments } from './arguments.mjs';
 import { gpuPresent, ensureDisplay } from './display.mjs';
 import { loadGenerator } from './launch.mjs';
 
-/** The value after `--name` on the command line, or `fallback`. */
-function option(name, fallback) {
-  const at = process.argv.indexOf(`--${name}`);
-  return at > 0 ? process.argv[at + 1] : fallback;
-}
 const themeMode = process.argv.includes('--themes');
 const idleFirstMs =
   option('idle-first') === undefined ? undefined : Number(option('idle-first')) * 1000;
 const firstKeys = Number(option('first-keys', 8));
 const comparedProgram = option('compare') && resolve(option('compare'));
-const positional = process.argv.slice(2).filter((argument, index, all) => {
-  if (argument.startsWith('--')) return false;
-  return index === 0 || !all[index - 1].startsWith('--') || all[index - 1] === '--themes';
-});
+const positional = positionalArguments(['themes']);
 const bursts = Number(positional[0] ?? 6);
 const largeSize = Number(positional[1] ?? (themeMode ? 10 * 1024 : 5 * 1024 * 1024));
 const runs = Math.max(1, Number(positional[2] ?? 1));
@@ -76,6 +69,16 @@ const quantile = (values, q) => {
     ? NaN
     : sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
 };
+
+/** The median of `values` (ms) and its text, with the range when there are several. */
+function figure(values) {
+  const median = quantile(values, 0.5);
+  const range =
+    values.length > 1
+      ? ` [${Math.min(...values).toFixed(0)}–${Math.max(...values).toFixed(0)}]`
+      : '';
+  return { median, text: `${median.toFixed(1)} ms${range}` };
+}
 
 // Installed in the page: key latencies, timer lateness and frame times,
 // each with the page-clock time it ended at.
@@ -287,14 +290,6 @@ async function compareSizes(generateMarkdown) {
   console.log(
     `App typing benchmark: ${bursts} bursts of ${keysPerBurst} keys (one every ${keyPauseMs} ms) per pause length${runs > 1 ? `, median [range] of ${runs} runs` : ''}${gpuPresent() ? '' : ', software rendering'}; load average ${loadavg()[0].toFixed(1)}`,
   );
-  const figure = (values) => {
-    const median = quantile(values, 0.5);
-    const range =
-      values.length > 1
-        ? ` [${Math.min(...values).toFixed(0)}–${Math.max(...values).toFixed(0)}]`
-        : '';
-    return { median, text: `${median.toFixed(1)} ms${range}` };
-  };
   const row = (name, a, b) => {
     const x = figure(a);
     const y = figure(b);
@@ -346,14 +341,6 @@ async function compareAfterIdle(generateMarkdown) {
     `App typing after ${idleFirstMs / 1000} s idle: ${bursts} bursts of ${keysPerBurst} keys, 300 ms pauses, first ${firstKeys} keys apart${runs > 1 ? `, median [range] of ${runs} runs` : ''}${gpuPresent() ? '' : ', software rendering'}; load average ${loadavg()[0].toFixed(1)}`,
   );
   if (comparedProgram) console.log(`  compared: ${comparedProgram}`);
-  const figure = (values) => {
-    const median = quantile(values, 0.5);
-    const range =
-      values.length > 1
-        ? ` [${Math.min(...values).toFixed(0)}–${Math.max(...values).toFixed(0)}]`
-        : '';
-    return { median, text: `${median.toFixed(1)} ms${range}` };
-  };
   const width = runs > 1 ? 18 : 12;
   for (const [s, size] of sizes.entries()) {
     const label =

@@ -22,20 +22,11 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import WebSocket from 'ws';
 import { withDisplay } from './display.mjs';
+import { documentState, option, positionalArguments } from './arguments.mjs';
 import { launchProgram, loadGenerator } from './launch.mjs';
 
-/** The value after `--name` on the command line, or `fallback`. */
-function option(name, fallback) {
-  const at = process.argv.indexOf(`--${name}`);
-  return at > 0 ? process.argv[at + 1] : fallback;
-}
-const positional = process.argv.slice(2).filter((argument, index, all) => {
-  if (argument.startsWith('--')) return false;
-  return index === 0 || !all[index - 1].startsWith('--');
-});
-const sizes = { welcome: 0, '10k': 10 * 1024, '1m': 1024 * 1024, '5m': 5 * 1024 * 1024 };
-const state = positional[0] ?? '1m';
-if (!(state in sizes)) throw new Error(`unknown state ${state}: one of ${Object.keys(sizes)}`);
+const positional = positionalArguments();
+const { state, size: documentSize } = documentState(positional[0]);
 const settleMs = Number(positional[1] ?? 35) * 1000;
 const saveTo = option('save');
 const top = Number(option('top', 12));
@@ -189,10 +180,10 @@ const { env, stop: stopDisplay } = withDisplay();
 const folder = mkdtempSync(join(tmpdir(), 'vorlane-bench-heap-'));
 try {
   const args = [];
-  if (sizes[state] > 0) {
+  if (documentSize > 0) {
     const { generateMarkdown } = await loadGenerator();
     const file = join(folder, 'document.md');
-    writeFileSync(file, generateMarkdown(sizes[state]));
+    writeFileSync(file, generateMarkdown(documentSize));
     args.push(file);
   }
   const address = `127.0.0.1:${await freePort()}`;

@@ -25,22 +25,13 @@
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { basename, join, resolve } from 'node:path';
+import { documentState, option, positionalArguments } from './arguments.mjs';
 import { gpuPresent, withDisplay } from './display.mjs';
 import { besideMinimal, loadGenerator, vorlaneProgram } from './launch.mjs';
 import { processTree, scriptHeapMegabytes } from './processes.mjs';
 
-/** The value after `--name` on the command line, or `fallback`. */
-function option(name, fallback) {
-  const at = process.argv.indexOf(`--${name}`);
-  return at > 0 ? process.argv[at + 1] : fallback;
-}
-const positional = process.argv.slice(2).filter((argument, index, all) => {
-  if (argument.startsWith('--')) return false;
-  return index === 0 || !all[index - 1].startsWith('--');
-});
-const sizes = { welcome: 0, '10k': 10 * 1024, '1m': 1024 * 1024, '5m': 5 * 1024 * 1024 };
-const state = positional[0] ?? '1m';
-if (!(state in sizes)) throw new Error(`unknown state ${state}: one of ${Object.keys(sizes)}`);
+const positional = positionalArguments();
+const { state, size: documentSize } = documentState(positional[0]);
 // Past WebKit's first memory check in the web process (30 s after start).
 const settleMs = Number(positional[1] ?? 35) * 1000;
 const comparedProgram = option('compare') && resolve(option('compare'));
@@ -173,10 +164,10 @@ const { env, stop: stopDisplay } = withDisplay();
 const folder = mkdtempSync(join(tmpdir(), 'vorlane-bench-memory-map-'));
 try {
   const args = [];
-  if (sizes[state]) {
+  if (documentSize) {
     const { generateMarkdown } = await loadGenerator();
     const file = join(folder, `${state}.md`);
-    writeFileSync(file, generateMarkdown(sizes[state]));
+    writeFileSync(file, generateMarkdown(documentSize));
     args.push(file);
   }
   const builds = [{ name: 'program', program: vorlaneProgram }];

@@ -18,6 +18,9 @@ export function writeSettings(home, settings) {
   writeFileSync(file, JSON.stringify(settings));
 }
 
+/** The selector of the active tab's editor content (the editor of an inactive tab stays in the page). */
+export const activeContent = '.document-editor-panel:not(.is-inactive) .cm-content';
+
 /** The Markdown themes' ids, in the order the settings list them (web/settings/markdownThemes.ts). */
 export const markdownThemeIds = [
   'pixyll',
@@ -185,7 +188,7 @@ export async function tabs(driver) {
  */
 export async function editorText(driver) {
   return driver.executeScript(
-    `const content = document.querySelector('.document-editor-panel:not(.is-inactive) .cm-content');
+    `const content = document.querySelector('${activeContent}');
      if (!content) return null;
      const tile = content.cmTile;
      const view = tile && tile.root && tile.root.view;
@@ -212,19 +215,13 @@ export async function waitForEditorText(driver, text, timeoutMs = 10_000) {
 /** Puts the caret at the end of the active editor's text and types `text`. */
 export async function typeAtEnd(driver, text) {
   // The editor's code loads on first use: wait for it.
-  await waitInPage(
-    driver,
-    `() => document.querySelector('.document-editor-panel:not(.is-inactive) .cm-content')`,
-  );
-  const content = await elementOf(
-    driver,
-    `return document.querySelector('.document-editor-panel:not(.is-inactive) .cm-content');`,
-  );
+  await waitInPage(driver, `() => document.querySelector('${activeContent}')`);
+  const content = await elementOf(driver, `return document.querySelector('${activeContent}');`);
   // Click a line of text, never the middle of the content: in preview mode a
   // block widget may lie there, and a press on a widget selects the block.
   const line = await elementOf(
     driver,
-    `const content = document.querySelector('.document-editor-panel:not(.is-inactive) .cm-content');
+    `const content = document.querySelector('${activeContent}');
      return content.querySelector(':scope > .cm-line') ?? content;`,
   );
   await driver.elementClick(line);

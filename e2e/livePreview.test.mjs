@@ -7,6 +7,7 @@ import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { makeHome, waitInPage } from './harness.mjs';
 import {
+  activeContent,
   answerDialogs,
   clickWhere,
   dialogButton,
@@ -24,7 +25,7 @@ import {
   typeAtEnd,
 } from './editorHelpers.mjs';
 
-const content = `.document-editor-panel:not(.is-inactive) .cm-content`;
+const content = activeContent;
 
 const rich = [
   '---',

@@ -9,6 +9,7 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { makeHome, waitInPage } from './harness.mjs';
 import {
+  activeContent,
   clickWhenShown,
   docsFolder,
   editorText,
@@ -23,7 +24,7 @@ import {
   waitForEditorText,
 } from './editorHelpers.mjs';
 
-const content = `.document-editor-panel:not(.is-inactive) .cm-content`;
+const content = activeContent;
 const Enter = '\uE007';
 const Escape = '\uE00C';
 const { ArrowLeft, Control, End } = Keys;

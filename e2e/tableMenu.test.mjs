@@ -7,6 +7,7 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { makeHome, waitInPage } from './harness.mjs';
 import {
+  activeContent,
   clickWhenShown,
   clickWhere,
   docsFolder,
@@ -16,7 +17,7 @@ import {
   waitForEditorText,
 } from './editorHelpers.mjs';
 
-const content = `.document-editor-panel:not(.is-inactive) .cm-content`;
+const content = activeContent;
 const widget = `${content} .md-table-widget`;
 const filler = Array.from({ length: 60 }, (_, i) => `Line ${i + 1} of the text around the table.`);
 const table = '| h1 | h2 |\n| --- | --- |\n| a | b |\n| c | d |';

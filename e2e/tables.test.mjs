@@ -8,6 +8,7 @@ import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { makeHome, root, waitInPage } from './harness.mjs';
 import {
+  activeContent,
   answerDialogs,
   clickWhenShown,
   clickWhere,
@@ -26,7 +27,7 @@ import {
   waitForEditorText,
 } from './editorHelpers.mjs';
 
-const content = `.document-editor-panel:not(.is-inactive) .cm-content`;
+const content = activeContent;
 const widget = `${content} .md-table-widget`;
 const Enter = '\uE007';
 const Tab = '\uE004';

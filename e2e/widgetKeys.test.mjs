@@ -10,6 +10,7 @@ import { chmodSync, copyFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { makeHome, root, waitInPage } from './harness.mjs';
 import {
+  activeContent,
   docsFolder,
   editorText,
   englishSettings,
@@ -20,7 +21,7 @@ import {
   startEditor,
 } from './editorHelpers.mjs';
 
-const content = `.document-editor-panel:not(.is-inactive) .cm-content`;
+const content = activeContent;
 
 /** One of each block widget between two lines of text; the last line ends the document. */
 const blocks = [
