@@ -96,9 +96,9 @@ export interface EditorHandle {
    * editor's current text, so that a later `headings` reads none of the
    * text that reading covered and an edit left alone (the rest of a large
    * document, which the syntax tree does not reach yet); does nothing
-   * otherwise. Optional: an editor without it reads that text itself.
+   * otherwise.
    */
-  keepHeadingReading?(text: string, reading: SitesFromLine): void;
+  keepHeadingReading(text: string, reading: SitesFromLine): void;
   /**
    * The word and line-feed counts when `text` is the editor's current text
    * (kept per unchanged piece, so cheap after an edit); null for another

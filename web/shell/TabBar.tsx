@@ -34,6 +34,13 @@ interface TabMenu {
   y: number;
 }
 
+/** Scrolls the tab list `list` the least that shows its selected tab whole. */
+function showSelectedTab(list: HTMLElement): void {
+  list
+    .querySelector<HTMLElement>('.document-tab.is-active')
+    ?.scrollIntoView?.({ block: 'nearest', inline: 'nearest' });
+}
+
 export function TabBar({
   tabs,
   activeId,
@@ -60,8 +67,7 @@ export function TabBar({
     const justMounted = !mounted.current;
     mounted.current = true;
     if (justMounted && firstId === activeId) return;
-    const selected = listRef.current?.querySelector<HTMLElement>('.document-tab.is-active');
-    selected?.scrollIntoView?.({ block: 'nearest', inline: 'nearest' });
+    if (listRef.current) showSelectedTab(listRef.current);
   }, [activeId, idsKey, firstId]);
 
   // A narrower list (the window made smaller, the sidebar made wider) can
@@ -76,10 +82,7 @@ export function TabBar({
       const next = entries[entries.length - 1].contentRect.width;
       const changed = width !== null && next !== width;
       width = next;
-      if (!changed) return;
-      list
-        .querySelector<HTMLElement>('.document-tab.is-active')
-        ?.scrollIntoView?.({ block: 'nearest', inline: 'nearest' });
+      if (changed) showSelectedTab(list);
     });
     observer.observe(list);
     return () => observer.disconnect();

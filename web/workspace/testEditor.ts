@@ -17,6 +17,7 @@ export function stubEditor(overrides: Partial<EditorHandle> = {}): EditorHandle 
     applyAiResult: vi.fn(() => false),
     getViewState: vi.fn(() => undefined),
     headings: vi.fn(() => null),
+    keepHeadingReading: vi.fn(),
     textCounts: vi.fn(() => null),
     textVersion: vi.fn(() => null),
     changeSince: vi.fn(() => undefined),

@@ -138,7 +138,7 @@ export function useHeadings(text: string, shown = true): Heading[] {
         cancelSlices = readHeadingsInSlices(source, (headings, reading) => {
           publish(headings);
           // The editor's next reading takes what this one read of the text an edit leaves alone.
-          if (key !== null) tabEditor(key)?.keepHeadingReading?.(source, reading);
+          if (key !== null) tabEditor(key)?.keepHeadingReading(source, reading);
         });
     }, deferredHeadingScanDelayMs);
     return () => {

@@ -3,6 +3,7 @@
 // visible area has no room below and more room above; where neither side
 // has room for the whole menu, on the side with more room, cut to that
 // room (the menu then scrolls).
+import { menuViewportMargin } from '../../base/ui/contextMenuItems';
 
 export interface VerticalSpan {
   top: number;
@@ -18,8 +19,6 @@ export interface TableMenuPlacement {
 
 /** The gap between the toggle and the menu, in pixels, either way (the menu's offsets in tables.css). */
 export const tableMenuGap = 2;
-/** Room kept free between the menu and the visible area's edge. */
-export const tableMenuMargin = 4;
 
 /**
  * The placement of a menu `height` pixels tall for a toggle spanning
@@ -32,8 +31,10 @@ export function placeTableMenu(
   height: number,
   area: VerticalSpan,
 ): TableMenuPlacement {
-  const roomBelow = Math.max(0, area.bottom - tableMenuMargin - (toggle.bottom + tableMenuGap));
-  const roomAbove = Math.max(0, toggle.top - tableMenuGap - (area.top + tableMenuMargin));
+  // The room every menu keeps free from the edge of what it opens in.
+  const margin = menuViewportMargin;
+  const roomBelow = Math.max(0, area.bottom - margin - (toggle.bottom + tableMenuGap));
+  const roomAbove = Math.max(0, toggle.top - tableMenuGap - (area.top + margin));
   if (height <= roomBelow) return { direction: 'down', maxHeight: null };
   if (height <= roomAbove) return { direction: 'up', maxHeight: null };
   return roomAbove > roomBelow
