@@ -12,11 +12,10 @@ import {
   bindSourceEditing,
   makeSourceArea,
   setBlockRange,
-  startBlockEditing,
 } from './blockMachinery';
 import { isWidgetRoot } from './codeBlockWidget';
 import { attachVisualActions } from '../visualActions';
-import { pressKeepsEditorKeys } from './widgetFocus';
+import { pressKeepsEditorKeys, pressOnDrawing } from './widgetFocus';
 
 const typesetCache = new Map<string, string>();
 const typesetCacheSize = 1000;
@@ -97,13 +96,7 @@ export class MathBlockWidget extends WidgetType {
       if (event.button !== 0) return;
       const target = event.target as Node;
       if (target === root || source.contains(target)) return;
-      // The block is focusable for its action strip; a press in a read-only
-      // document opens no source, so the editor keeps the keyboard.
-      if (view.state.readOnly) pressKeepsEditorKeys(view, event);
-      else {
-        event.preventDefault();
-        startBlockEditing(view, root, source, 'end');
-      }
+      pressOnDrawing(view, event, root, source, 'end');
     });
     return root;
   }

@@ -14,10 +14,9 @@ import {
   bindSourceEditing,
   makeSourceArea,
   setBlockRange,
-  startBlockEditing,
 } from './blockMachinery';
 import { isWidgetRoot } from './codeBlockWidget';
-import { pressKeepsEditorKeys } from './widgetFocus';
+import { pressOnDrawing } from './widgetFocus';
 
 let renderCounter = 0;
 let drawnCount = 0;
@@ -233,13 +232,7 @@ export class MermaidWidget extends WidgetType {
     });
     box.addEventListener('mousedown', (event) => {
       if (event.button !== 0 || source.contains(event.target as Node)) return;
-      // The box is focusable for its action strip; a press in a read-only
-      // document opens no source, so the editor keeps the keyboard.
-      if (view.state.readOnly) pressKeepsEditorKeys(view, event);
-      else {
-        event.preventDefault();
-        startBlockEditing(view, root, source, 'end');
-      }
+      pressOnDrawing(view, event, root, source, 'end');
     });
     renderMermaid(view, inner, this.code);
     return root;

@@ -6,7 +6,7 @@
 // source does. Without this, keys pressed after such a press went to an
 // element that ignores them, and were lost.
 import type { EditorView } from '@codemirror/view';
-import { documentEdgeKey, exitBlock } from './blockMachinery';
+import { documentEdgeKey, exitBlock, startBlockEditing } from './blockMachinery';
 
 /**
  * A press that should leave the keyboard with the editor: no focus moves to
@@ -16,6 +16,27 @@ import { documentEdgeKey, exitBlock } from './blockMachinery';
 export function pressKeepsEditorKeys(view: EditorView, event: MouseEvent): void {
   event.preventDefault();
   if (!view.hasFocus) view.focus();
+}
+
+/**
+ * A press on a widget's drawing: opens the widget's `source` for editing with
+ * the caret at its `at` end; in a read-only document, where no source opens,
+ * the editor keeps the keyboard (the drawing is focusable for its action
+ * strip, and would otherwise take it).
+ */
+export function pressOnDrawing(
+  view: EditorView,
+  event: MouseEvent,
+  root: HTMLElement,
+  source: HTMLElement,
+  at: 'start' | 'end',
+): void {
+  if (view.state.readOnly) {
+    pressKeepsEditorKeys(view, event);
+    return;
+  }
+  event.preventDefault();
+  startBlockEditing(view, root, source, at);
 }
 
 /**
