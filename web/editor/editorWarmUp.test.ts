@@ -27,7 +27,9 @@ afterEach(() => {
   document.body.replaceChildren();
 });
 
-describe('editor warm-up', () => {
+// Each case imports the whole editor afresh (a new module graph, so the
+// warm-up's once-per-page flag starts unset): seconds on a loaded machine.
+describe('editor warm-up', { timeout: 60_000 }, () => {
   it('builds one editor out of sight and leaves the page as it was', async () => {
     const { warmUpEditor, created } = await freshWarmUp();
     const input = document.body.appendChild(document.createElement('input'));
