@@ -1,8 +1,9 @@
 // Typing Markdown in preview mode on the real program, one construct at a
 // time as a person types it (keys to whatever has the focus): each is drawn
 // in place; the caret moved into inline syntax shows it again; an HTML block
-// is edited through its source; keys pressed after a press on a widget reach
-// the document; and in a read-only document no source opens.
+// is edited through its source; a closing fence typed by hand closes the
+// block the editor opened; keys pressed after a press on a widget reach the
+// document; and in a read-only document no source opens.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
@@ -266,6 +267,70 @@ describe('typing each construct in preview mode', () => {
       ),
     );
   });
+});
+
+describe('a closing fence typed by hand in preview mode', () => {
+  let app;
+  before(async () => {
+    app = await startEditor({ home: makeHome(), settings: englishSettings() });
+  });
+  after(async () => app?.close());
+
+  // name; the document typed first (the caret then goes to the end of its
+  // first line); what is typed next, the parts after the first once a code
+  // source has the focus (one part: typed at once, faster than the focus
+  // moves); the document after it. The typed fence closes the block the
+  // editor opened, and what follows it lands below the block.
+  const cases = [
+    [
+      'with a language',
+      'intro\n\nrest',
+      ['\n```js\n', 'let a = 1;\n```\nafter'],
+      'intro\n```js\nlet a = 1;\n```\nafter\n\nrest',
+    ],
+    [
+      'typed at once',
+      'intro\n\nrest',
+      ['\n```js\nlet a = 1;\n```\nafter'],
+      'intro\n```js\nlet a = 1;\n```\nafter\n\nrest',
+    ],
+    [
+      'without a language',
+      'intro\n\nrest',
+      ['\n```\n', 'let a = 1;\n```\nafter'],
+      'intro\n```\nlet a = 1;\n```\nafter\n\nrest',
+    ],
+    [
+      'with Enter again right after it',
+      'intro\n\nrest',
+      ['\n```js\n', 'let a = 1;\n```\n\nafter'],
+      'intro\n```js\nlet a = 1;\n```\n\nafter\n\nrest',
+    ],
+    [
+      'in a list item',
+      '- item',
+      ['\n```js\nlet a = 1;\n```\nafter'],
+      '- item\n- ```js\n  let a = 1;\n  ```\n  after',
+    ],
+  ];
+  for (const [name, start, [first, ...rest], expected] of cases) {
+    test(`closes the block ${name}`, async () => {
+      const { driver } = app;
+      await menu(driver, 'File', 'New');
+      await typeAtEnd(driver, start.replace(/\n/g, Enter));
+      await pressKeys(driver, Control, Keys.Home);
+      await pressKeys(driver, End);
+      await typeKeys(driver, first);
+      for (const part of rest) {
+        await waitInPage(
+          driver,
+          `() => document.activeElement && document.activeElement.matches('[data-block-source]')`,
+        );
+        await typeKeys(driver, part);
+      }
+      await waitForEditorText(driver, expected);
+    });
+  }
 });
 
 describe('keys after a press on a widget in preview mode', () => {

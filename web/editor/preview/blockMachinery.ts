@@ -224,6 +224,24 @@ export function exitBlock(
   view.focus();
 }
 
+/**
+ * Leaves a block onto a new line right after it, as Enter at the end of the
+ * block's last line does in the text: a line feed is inserted at the block's
+ * end and the caret goes after it. Nothing when the block has no range.
+ */
+export function exitBlockOntoNewLine(view: EditorView, root: HTMLElement): void {
+  const range = liveBlockRange(view, root);
+  if (!range) return;
+  root.classList.remove('md-block--editing');
+  view.dispatch({
+    changes: { from: range.to, insert: '\n' },
+    selection: EditorSelection.cursor(range.to + 1),
+    userEvent: 'input',
+    scrollIntoView: true,
+  });
+  view.focus();
+}
+
 function isDocumentEdgeKey(event: KeyboardEvent): boolean {
   if (!(event.ctrlKey || event.metaKey) || event.altKey || event.shiftKey) return false;
   return event.key === 'Home' || event.key === 'End';
@@ -478,21 +496,29 @@ export interface SourceEditingOptions {
   onInput?(text: string): void;
   indentOnTab?: boolean;
   codeBlock?: boolean;
+  /**
+   * Code blocks: when the text's last line closes the block (a fence typed
+   * there), the code above it and the block's Markdown with that code; else
+   * null. Enter at the end of such a text drops that line and goes on below
+   * the block (Shift+Enter keeps it as code).
+   */
+  closingFence?(text: string): { code: string; markdown: string } | null;
 }
 
 /** Wires a source area: write-back once per frame, focus classes, paste, keys, undo. */
 export function bindSourceEditing(view: EditorView, options: SourceEditingOptions): void {
-  const { root, source, toMarkdown, onInput, codeBlock = false } = options;
+  const { root, source, toMarkdown, onInput, codeBlock = false, closingFence } = options;
   const indentOnTab = options.indentOnTab ?? true;
   let frame = 0;
   let composing = false;
   let lastEnterAtEnd = false;
 
-  const writeBack = (): boolean => {
+  /** Writes the source back now (as `markdown` when given), dropping a scheduled write-back. */
+  const writeBack = (markdown?: string): boolean => {
     if (frame) cancelAnimationFrame(frame);
     frame = 0;
     forgetPendingReport(flush);
-    return writeBlock(view, root, toMarkdown(sourceText(source)));
+    return writeBlock(view, root, markdown ?? toMarkdown(sourceText(source)));
   };
   const flush = () => {
     writeBack();
@@ -616,6 +642,17 @@ export function bindSourceEditing(view: EditorView, options: SourceEditingOption
       if (mod) {
         lastEnterAtEnd = false;
         leave('after', true);
+        return;
+      }
+      const closed = offset === text.length && !event.shiftKey ? closingFence?.(text) : null;
+      if (closed != null) {
+        // A person who types the closing fence means the block to end there,
+        // as it would in the text: the fence is not kept as a line of code.
+        lastEnterAtEnd = false;
+        source.textContent = closed.code;
+        onInput?.(closed.code);
+        writeBack(closed.markdown);
+        exitBlockOntoNewLine(view, root);
         return;
       }
       if (lastEnterAtEnd && offset === text.length && text.endsWith('\n')) {

@@ -15,7 +15,13 @@ import {
   setCaretOffset,
   sourceText,
 } from './blockMachinery';
-import { fencedBlock, indentedBlock, withLanguage, type CodeFence } from './codeFence';
+import {
+  closedByTypedFence,
+  fencedBlock,
+  indentedBlock,
+  withLanguage,
+  type CodeFence,
+} from './codeFence';
 import { codeLanguageNames, codeLanguages, normalizeCodeLanguage } from './codeLanguages';
 import { handKeyBack, handKeysBackFrom } from './widgetFocus';
 
@@ -188,6 +194,10 @@ export class CodeBlockWidget extends WidgetType {
         writeGutter(gutter, text);
       },
       codeBlock: true,
+      closingFence: (text) => {
+        const closed = widget.indented ? null : closedByTypedFence(text, widget.fence);
+        return closed && { code: closed.code, markdown: fencedBlock(closed.code, closed.fence) };
+      },
     });
     select.addEventListener('mousedown', (event) => event.stopPropagation());
     handKeysBackFrom(view, root, select);

@@ -2,7 +2,8 @@
 // written with (its character and length) and its info string as written;
 // the fence grows when the code holds a line starting with as long a run of
 // the fence character, so the code cannot close the block early. Only a
-// language chosen in the picker replaces the info string's first word.
+// language chosen in the picker replaces the info string's first word. A
+// bare fence typed as the code's last line is the one line read as closing.
 
 export interface CodeFence {
   /** "`" or "~". */
@@ -31,6 +32,29 @@ function longestRun(code: string, char: string): number {
     longest = Math.max(longest, run);
   }
   return longest;
+}
+
+/**
+ * When the last line of `code` is a fence that would close the block (up to
+ * three spaces, a run of the block's fence character at least as long as
+ * the fence the code above it needs, nothing but blanks after): the code
+ * above that line and the fence to write the block with, no longer than the
+ * typed one (the block's own fence may have grown while that line was read
+ * as code). Null when the last line is none (an info word after the run,
+ * the other fence character, a run the code above could not be closed by):
+ * such a line stays code.
+ */
+export function closedByTypedFence(
+  code: string,
+  fence: CodeFence,
+): { code: string; fence: CodeFence } | null {
+  const lineStart = code.lastIndexOf('\n') + 1;
+  const match = /^ {0,3}(`{3,}|~{3,})[ \t]*$/.exec(code.slice(lineStart));
+  if (!match || match[1][0] !== fence.char) return null;
+  const above = lineStart > 0 ? code.slice(0, lineStart - 1) : '';
+  const typed = match[1].length;
+  if (typed < Math.max(3, longestRun(above, fence.char) + 1)) return null;
+  return { code: above, fence: { ...fence, length: Math.min(fence.length, typed) } };
 }
 
 /** The info string with its first word replaced by `language` (the rest kept). */

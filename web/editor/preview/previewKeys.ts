@@ -1,6 +1,8 @@
 // Keys of preview mode: Enter completes a typed opening fence (or "$$") into
-// a closed block and enters it, pushes a heading down, and adds a line at a
-// widget's edge; the arrow keys enter the widget next to the caret's line.
+// a closed block and enters it, pushes a heading down, adds a line at a
+// widget's edge, and keeps a new line of fenced code in a list item or quote
+// inside it; the arrow keys enter the widget next to the caret's line.
+import { syntaxTree } from '@codemirror/language';
 import { EditorSelection } from '@codemirror/state';
 import type { EditorView, KeyBinding } from '@codemirror/view';
 import type { SyntaxNode } from '@lezer/common';
@@ -83,6 +85,44 @@ function headingPushDown(view: EditorView): boolean {
   return true;
 }
 
+/**
+ * Enter at the end of a line of fenced code that lies in a list item or a
+ * quote: the new line starts where the fence does (list markers become
+ * spaces, quote marks stay), so the code and its closing fence stay in the
+ * item. Left alone, the line would start at the margin and end the item,
+ * and with it the code: a fence typed there would open another block.
+ */
+function fencedCodeLineInContainer(view: EditorView): boolean {
+  const { state } = view;
+  const main = state.selection.main;
+  if (!main.empty || state.readOnly) return false;
+  const line = state.doc.lineAt(main.head);
+  if (main.head !== line.to) return false;
+  let fenced: SyntaxNode | null = null;
+  let contained = false;
+  for (
+    let node: SyntaxNode | null = syntaxTree(state).resolveInner(main.head, -1);
+    node;
+    node = node.parent
+  ) {
+    if (node.name === 'FencedCode') fenced ??= node;
+    else if (fenced && (node.name === 'ListItem' || node.name === 'Blockquote')) contained = true;
+  }
+  if (!fenced || !contained) return false;
+  const opening = state.doc.lineAt(fenced.from);
+  const prefix = opening.text
+    .slice(0, fenced.from - opening.from)
+    .replace(/[-+*]|\d+[.)]/g, (marker) => ' '.repeat(marker.length));
+  const insert = `\n${prefix}`;
+  view.dispatch({
+    changes: { from: main.head, insert },
+    selection: EditorSelection.cursor(main.head + insert.length),
+    scrollIntoView: true,
+    userEvent: 'input',
+  });
+  return true;
+}
+
 function blockEdgeLine(view: EditorView): boolean {
   const main = view.state.selection.main;
   if (!main.empty || view.state.readOnly) return false;
@@ -135,7 +175,8 @@ export function previewKeys(_options: SharedEditorOptions): KeyBinding[] {
           completeFence(view, true) ||
           headingPushDown(view) ||
           blockEdgeLine(view) ||
-          completeFence(view, false),
+          completeFence(view, false) ||
+          fencedCodeLineInContainer(view),
       ),
     },
     { key: 'ArrowDown', run: (view) => enterAdjacent(view, 'down') },

@@ -10,7 +10,7 @@ import { setImageSourceServices } from '../imageSources';
 import { stubLayoutForEditorTests } from '../testSupport';
 import { sourceText } from './blockMachinery';
 import { CodeBlockWidget } from './codeBlockWidget';
-import { defaultFence, readFence } from './codeFence';
+import { closedByTypedFence, defaultFence, fencedBlock, readFence } from './codeFence';
 import { mathBlockMarkdown } from './mathWidgets';
 import { mermaidMarkdown } from './mermaidWidget';
 import { frontMatterMarkdown } from './simpleWidgets';
@@ -118,6 +118,30 @@ describe('widget serialisations', () => {
       fence,
     );
     expect(widget.toMarkdown(text, language)).toBe(expected);
+  });
+
+  // The block's fence; the code as typed into it; the block written with
+  // the typed last line read as its closing fence (null: that line stays code).
+  it.each([
+    ['a bare fence after code', '```js', 'let a = 1;\n```', '```js\nlet a = 1;\n```'],
+    ['blanks after the fence', '```', 'a\n```  ', '```\na\n```'],
+    ['a longer run', '```', 'a\n`````', '```\na\n```'],
+    ['the only line', '```js', '```', '```js\n\n```'],
+    ['an empty line above kept', '```', 'a\n\n```', '```\na\n\n```'],
+    ['up to three spaces before', '```', 'a\n   ```', '```\na\n```'],
+    ['tildes in a tilde block', '~~~', 'a\n~~~', '~~~\na\n~~~'],
+    // The block's fence grew while the typed fence was read as code.
+    ['a fence grown by the typed line', '````js', 'a\n```', '```js\na\n```'],
+    ['a run as long as the code above needs', '````', '```\ninner\n````', '````\n```\ninner\n````'],
+    ['an info word after the run', '```', 'a\n```js', null],
+    ['tildes in a backtick block', '```', 'a\n~~~', null],
+    ['two backticks', '```', 'a\n``', null],
+    ['four spaces before (code)', '```', 'a\n    ```', null],
+    ['a fence in the middle', '```', 'a\n```\nb', null],
+    ['a run the code above holds', '```', '```\ninner\n```', null],
+  ])('a typed closing fence: %s', (_name, opening, text, expected) => {
+    const closed = closedByTypedFence(text, readFence(opening)!);
+    expect(closed && fencedBlock(closed.code, closed.fence)).toBe(expected);
   });
 
   it('normalises tsx, jsx and case for highlighting', () => {
