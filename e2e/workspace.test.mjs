@@ -4,7 +4,7 @@
 // file created by another program appearing, the filter, and the recent
 // panel with its limit.
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { makeHome, waitInPage } from './harness.mjs';
@@ -19,6 +19,7 @@ import {
   startEditor,
   tabs,
   typeAtEnd,
+  waitForToast,
 } from './editorHelpers.mjs';
 
 /** The smallest bytes the asset scheme serves as a PNG image. */
@@ -358,5 +359,22 @@ describe('the recent panel', () => {
       );
       assert.ok(!names3.includes('r0.md'));
     });
+  });
+
+  test('a deleted file opened from the list says it is missing and leaves the list', async () => {
+    rmSync(join(home.home, 'r5.md'));
+    await clickWhere(
+      app.driver,
+      `return [...document.querySelectorAll('.recent-item')].find((i) => i.querySelector('.recent-name').textContent === 'r5.md');`,
+    );
+    await waitForToast(app.driver, 'The current file was moved, deleted, or cannot be read');
+    await settle(async () => {
+      const names = await app.driver.executeScript(
+        `return [...document.querySelectorAll('.recent-name')].map((e) => e.textContent);`,
+        [],
+      );
+      assert.ok(names.length > 0 && !names.includes('r5.md'), names.join());
+    });
+    assert.ok(!(await tabs(app.driver)).some((tab) => tab.name === 'r5.md'));
   });
 });
