@@ -129,6 +129,30 @@ describe('a workspace folder', () => {
     });
   });
 
+  // The entry; a name that exists; its error; a free name then taken.
+  const refusedNames = [
+    ['New File', 'a', 'The file already exists', 'again', '1 again.md'],
+    ['New Folder', 'sub', 'The folder already exists', 'sub2', '1 sub2'],
+  ];
+  for (const [entry, taken, error, free, row] of refusedNames) {
+    test(`${entry} with a name that exists keeps the field with the name and says why`, async () => {
+      await treeMenu(app.driver, 'Notes', entry);
+      await typeInlineName(app.driver, taken);
+      await waitForToast(app.driver, error);
+      const typed = entry === 'New File' ? `${taken}.md` : taken;
+      await waitInPage(
+        app.driver,
+        `() => { const input = document.querySelector('.tree-inline-input');
+                 return input && input.value === ${JSON.stringify(typed)} && document.activeElement === input; }`,
+      );
+      await typeInlineName(app.driver, free);
+      await settle(async () => {
+        const rows = await treeRows(app.driver);
+        assert.ok(rows.includes(row) && !rows.some((r) => r.includes('[')), String(rows));
+      }, 15_000);
+    });
+  }
+
   test('renaming a folder holding an open document moves its tab and recent entry', async () => {
     await clickRow(app.driver, 'sub');
     await pressKeys(app.driver, '\uE007'); // Enter expands it

@@ -370,11 +370,15 @@ export function WorkspaceTree(props: WorkspaceTreeProps) {
     writeClipboardText(text).catch(showError);
   };
 
-  const commitRename = async (target: Renaming, value: string) => {
-    setRenaming(null);
+  /** Renames from the inline field; false when the name was refused (the field stays). */
+  const commitRename = async (target: Renaming, value: string): Promise<boolean> => {
     const name = value.trim();
-    if (name === '' || name === baseName(target.path)) return;
-    if (!(await treeRename(target.path, name))) return;
+    if (name === '' || name === baseName(target.path)) {
+      setRenaming(null);
+      return true;
+    }
+    if (!(await treeRename(target.path, name))) return false;
+    setRenaming(null);
     const newPath = joinPath(dirName(target.path), name);
     setExpanded(
       (set) => new Set([...set].map((folder) => rebasePath(folder, target.path, newPath))),
@@ -385,14 +389,19 @@ export function WorkspaceTree(props: WorkspaceTreeProps) {
       return next;
     });
     if (selected !== null) onSelect(rebasePath(selected, target.path, newPath));
+    return true;
   };
 
-  const commitCreate = async (creation: Creation, value: string) => {
-    setCreating(null);
+  /** Creates from the inline field; false when the name was refused (the field stays). */
+  const commitCreate = async (creation: Creation, value: string): Promise<boolean> => {
     const name = value.trim();
-    if (name === '') return;
-    if (creation.kind === 'file') await treeCreateFile(creation.parent, name);
-    else await treeCreateFolder(creation.parent, name);
+    const created =
+      name === '' ||
+      (creation.kind === 'file'
+        ? await treeCreateFile(creation.parent, name)
+        : await treeCreateFolder(creation.parent, name));
+    if (created) setCreating(null);
+    return created;
   };
 
   const menuItems = (target: MenuState): ContextMenuItem[] => {
@@ -596,9 +605,7 @@ export function WorkspaceTree(props: WorkspaceTreeProps) {
         <div key={`create:${row.parent}`} className="tree-row tree-row-input" style={padding}>
           <InlineNameInput
             initial={t(row.createKind === 'file' ? 'tree.untitledFile' : 'tree.newFolderName')}
-            onCommit={(value) =>
-              void commitCreate({ parent: row.parent, kind: row.createKind }, value)
-            }
+            onCommit={(value) => commitCreate({ parent: row.parent, kind: row.createKind }, value)}
             onCancel={() => setCreating(null)}
           />
         </div>
@@ -609,7 +616,7 @@ export function WorkspaceTree(props: WorkspaceTreeProps) {
         <div key={`rename:${row.path}`} className="tree-row tree-row-input" style={padding}>
           <InlineNameInput
             initial={row.name}
-            onCommit={(value) => void commitRename(renaming, value)}
+            onCommit={(value) => commitRename(renaming, value)}
             onCancel={() => setRenaming(null)}
           />
         </div>
@@ -766,14 +773,20 @@ export function WorkspaceTree(props: WorkspaceTreeProps) {
   );
 }
 
-/** The input of an inline creation or rename: stem selected; Enter or leaving commits once, Escape cancels. */
+/**
+ * The input of an inline creation or rename: stem selected; Enter or leaving
+ * commits once, Escape cancels. A commit that resolves false (a name that
+ * exists, say, shown as an error toast) leaves the field with the typed name
+ * to be mended and committed again; when it still has the focus, the name's
+ * stem is selected as at the start.
+ */
 function InlineNameInput({
   initial,
   onCommit,
   onCancel,
 }: {
   initial: string;
-  onCommit(value: string): void;
+  onCommit(value: string): Promise<boolean>;
   onCancel(): void;
 }) {
   const ref = useRef<HTMLInputElement>(null);
@@ -787,8 +800,18 @@ function InlineNameInput({
   const finish = (commit: boolean) => {
     if (done.current) return;
     done.current = true;
-    if (commit) onCommit(ref.current?.value ?? '');
-    else onCancel();
+    if (!commit) {
+      onCancel();
+      return;
+    }
+    const input = ref.current;
+    void onCommit(input?.value ?? '').then((accepted) => {
+      if (accepted || !input?.isConnected) return;
+      done.current = false;
+      if (input.ownerDocument.activeElement === input) {
+        input.setSelectionRange(0, nameStemLength(input.value));
+      }
+    });
   };
   return (
     <input
