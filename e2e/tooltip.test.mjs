@@ -1,10 +1,18 @@
 // The page's native tooltips (an element's title, shown by GTK) on the real
 // program: one that shows while the window is maximized through its button
-// does not stay on screen afterwards.
+// does not stay on screen afterwards, and none shows over a context menu
+// opened on an element with a title, while titles show again afterwards.
 import { test, describe, before, after } from 'node:test';
+import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { join } from 'node:path';
+import { makeHome, waitInPage } from './harness.mjs';
 import {
+  answerDialogs,
+  docsFolder,
   englishSettings,
+  menu,
+  openDocument,
   eventually,
   clickWhere,
   programPid,
@@ -61,4 +69,101 @@ describe('the maximize button', () => {
     await eventually(() => windowState(window).includes('_NET_WM_STATE_MAXIMIZED_VERT'));
     await eventually(() => tooltipsOnScreen().length === 0);
   });
+});
+
+function xdotool(...args) {
+  return execFileSync('xdotool', args.map(String), { encoding: 'utf8' });
+}
+
+/** Where the window's page starts on the screen (the window has no frame). */
+function pageOrigin(windowId) {
+  const text = xdotool('getwindowgeometry', '--shell', Number.parseInt(windowId, 16));
+  const value = (name) => Number(new RegExp(`${name}=(\\d+)`).exec(text)[1]);
+  return { x: value('X'), y: value('Y') };
+}
+
+/** Watches for `ms` and answers whether a tooltip showed meanwhile. */
+async function tooltipShowsWithin(ms) {
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    if (tooltipsOnScreen().length > 0) return true;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  return false;
+}
+
+describe('a context menu opened on an element with a title', () => {
+  let app;
+  let origin;
+  before(async () => {
+    const home = makeHome();
+    const docs = docsFolder(home, { 'a.md': 'hello\n' });
+    app = await startEditor({
+      home,
+      settings: englishSettings({ sidebarVisible: true, defaultSidebarTab: 'files' }),
+    });
+    answerDialogs(home, [docs]);
+    await menu(app.driver, 'File', 'Open Folder…');
+    await openDocument(app, join(docs, 'a.md'), 'hello\n');
+    origin = pageOrigin(await eventually(() => programWindow(programPid(app.home))));
+  });
+  after(async () => app?.close());
+
+  // The element (its title is a path). The X pointer stands for a person's
+  // mouse: right-clicked on the element, the menu opens at the pointer, and
+  // the pointer then comes to rest on the part of the element left of the
+  // menu, where the element's tooltip would cover the menu.
+  const targets = [
+    ['a tab', '.document-tab.is-active [role=tab]'],
+    ['the tree root', '.tree-root'],
+  ];
+  for (const [name, selector] of targets) {
+    test(`no tooltip over the menu of ${name}; its tooltip shows again after`, async () => {
+      const { driver } = app;
+      const box = await eventually(() =>
+        driver.executeScript(
+          `const e = document.querySelector(${JSON.stringify(selector)}); if (!e) return null;
+           const r = e.getBoundingClientRect(); return { x: r.x, y: r.y, height: r.height };`,
+          [],
+        ),
+      );
+      const move = (x, y) =>
+        xdotool('mousemove', origin.x + Math.round(x), origin.y + Math.round(y));
+      const middle = box.y + box.height / 2;
+      const hovered = `() => document.querySelector(${JSON.stringify(selector)}).matches(':hover')`;
+
+      // How long this element's tooltip takes to show here.
+      move(box.x + 30, middle + 200);
+      await eventually(() => tooltipsOnScreen().length === 0);
+      const started = Date.now();
+      move(box.x + 60, middle);
+      await eventually(() => tooltipsOnScreen().length > 0);
+      const showDelay = Date.now() - started;
+
+      xdotool('click', 3);
+      await waitInPage(driver, `() => !!document.querySelector('.context-menu')`);
+      move(box.x + 45, middle - 1);
+      move(box.x + 40, middle);
+      await waitInPage(driver, hovered);
+      assert.equal(await tooltipShowsWithin(3 * showDelay + 1000), false);
+      assert.ok(
+        await driver.executeScript(`return !!document.querySelector('.context-menu');`, []),
+      );
+
+      await driver.performActions([
+        {
+          type: 'key',
+          id: 'keyboard',
+          actions: [
+            { type: 'keyDown', value: '\uE00C' },
+            { type: 'keyUp', value: '\uE00C' },
+          ],
+        },
+      ]);
+      await driver.releaseActions();
+      await waitInPage(driver, `() => !document.querySelector('.context-menu')`);
+      move(box.x + 8, middle);
+      await eventually(() => tooltipsOnScreen().length > 0);
+    });
+  }
 });

@@ -1,7 +1,8 @@
 // The page's context menu, shared by the tab bar, the workspace tree and the
 // editor: a list of items at a viewport position, kept inside the viewport,
 // closed by a press outside or Escape, and driven by arrow keys, Enter and
-// the items' accelerators while it is open.
+// the items' accelerators while it is open. While it is open, the page's
+// element titles are put aside, so that no tooltip shows over it.
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import {
   clampMenuPosition,
@@ -10,6 +11,7 @@ import {
   isEnabledItem,
   type ContextMenuItem,
 } from './contextMenuItems';
+import { putTitlesAside } from './titlesAside';
 
 export interface ContextMenuProps {
   /** Viewport pixels. */
@@ -49,6 +51,9 @@ export function ContextMenu({ x, y, items, onClose, variant = 'default' }: Conte
     });
     return () => cancelAnimationFrame(frame);
   }, [x, y, items]);
+
+  // No element's tooltip while the menu is open: it would show over the menu.
+  useEffect(() => putTitlesAside(document, menuRef.current), []);
 
   useEffect(() => {
     const activate = (item: ContextMenuItem | undefined) => {
