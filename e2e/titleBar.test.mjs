@@ -1,6 +1,7 @@
-// The title bar's centre at narrow widths, with the update button shown: the
-// product name and the dot after it are shown whole or not at all, together,
-// in both languages.
+// The title bar at narrow widths, with the update button shown: the product
+// name and the dot after it are shown whole or not at all, together, and the
+// document's name stays while the update button's label gives way to its
+// icon, in both languages.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
@@ -27,10 +28,20 @@ async function centreParts(driver) {
          && element.scrollWidth <= element.clientWidth;
        return whole ? 'whole' : 'cut';
      };
+     const name = centre.querySelector('.file-name');
+     const nameBox = name.getBoundingClientRect();
+     const nameShown = getComputedStyle(name).display === 'none' ? 0
+       : Math.max(0, Math.min(nameBox.right, area.right) - Math.max(nameBox.left, area.left));
+     const label = document.querySelector('.update-control-label');
+     const labelBox = label.getBoundingClientRect();
      return {
        brand: shown(centre.querySelector('.titlebar-brand')),
        dot: shown(centre.querySelector('.titlebar-dot')),
        file: shown(centre.querySelector('.file-name')) === 'gone' ? 'gone' : 'shown',
+       // The document's name counts as kept while 40 px of it show (all of a shorter one).
+       name: nameShown >= Math.min(40, name.scrollWidth) ? 'kept' : 'lost',
+       // A label drawn in one pixel or less is out of sight (the icon stands for it).
+       update: labelBox.width <= 1 ? 'icon' : label.scrollWidth <= label.clientWidth ? 'whole' : 'cut',
      };`,
     [],
   );
@@ -76,6 +87,28 @@ for (const locale of ['en', 'zh-CN']) {
       );
       assert.ok(
         seen.some((s) => s.includes(': gone/gone')),
+        seen.join('\n'),
+      );
+    });
+
+    test("keeps the document's name, and the update button's label whole or only its icon, from 700 to 1000 px", async () => {
+      const { driver } = app;
+      const seen = [];
+      for (let width = 700; width <= 1000; width += 10) {
+        await setViewport(driver, width, 600);
+        await settle(driver);
+        const parts = await centreParts(driver);
+        seen.push(`${width}: document name ${parts.name}, update label ${parts.update}`);
+      }
+      const wrong = seen.filter((s) => s.includes('name lost') || s.includes('label cut'));
+      assert.deepEqual(wrong, [], seen.join('\n'));
+      // Both are met in the range: the label whole where there is room, the icon where there is none.
+      assert.ok(
+        seen.some((s) => s.endsWith('label whole')),
+        seen.join('\n'),
+      );
+      assert.ok(
+        seen.some((s) => s.endsWith('label icon')),
         seen.join('\n'),
       );
     });
