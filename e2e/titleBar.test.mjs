@@ -40,8 +40,8 @@ async function centreParts(driver) {
        file: shown(centre.querySelector('.file-name')) === 'gone' ? 'gone' : 'shown',
        // The document's name counts as kept while 40 px of it show (all of a shorter one).
        name: nameShown >= Math.min(40, name.scrollWidth) ? 'kept' : 'lost',
-       // A label drawn in one pixel or less is out of sight (the icon stands for it).
-       update: labelBox.width <= 1 ? 'icon' : label.scrollWidth <= label.clientWidth ? 'whole' : 'cut',
+       // A label drawn without width is out of sight (the icon stands for it).
+       update: labelBox.width < 1 ? 'icon' : label.scrollWidth <= label.clientWidth ? 'whole' : 'cut',
      };`,
     [],
   );
