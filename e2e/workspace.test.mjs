@@ -129,23 +129,25 @@ describe('a workspace folder', () => {
     });
   });
 
-  // The entry; a name that exists; its error; a free name then taken.
+  // The row and its menu entry; a whole name that exists; its error; a free
+  // name then typed; the row that then shows.
   const refusedNames = [
-    ['New File', 'a', 'The file already exists', 'again', '1 again.md'],
-    ['New Folder', 'sub', 'The folder already exists', 'sub2', '1 sub2'],
+    ['Notes', 'New File', 'a.md', 'The file already exists', 'again.md', '1 again.md'],
+    ['Notes', 'New Folder', 'sub', 'The folder already exists', 'sub2', '1 sub2'],
+    ['b.txt', 'Rename', 'a.md', 'already exists', 'c.txt', '1 c.txt'],
   ];
-  for (const [entry, taken, error, free, row] of refusedNames) {
+  for (const [target, entry, taken, error, free, row] of refusedNames) {
     test(`${entry} with a name that exists keeps the field with the name and says why`, async () => {
-      await treeMenu(app.driver, 'Notes', entry);
-      await typeInlineName(app.driver, taken);
+      const selectAll = '\uE009a\uE009';
+      await treeMenu(app.driver, target, entry);
+      await typeInlineName(app.driver, selectAll + taken);
       await waitForToast(app.driver, error);
-      const typed = entry === 'New File' ? `${taken}.md` : taken;
       await waitInPage(
         app.driver,
         `() => { const input = document.querySelector('.tree-inline-input');
-                 return input && input.value === ${JSON.stringify(typed)} && document.activeElement === input; }`,
+                 return input && input.value === ${JSON.stringify(taken)} && document.activeElement === input; }`,
       );
-      await typeInlineName(app.driver, free);
+      await typeInlineName(app.driver, selectAll + free);
       await settle(async () => {
         const rows = await treeRows(app.driver);
         assert.ok(rows.includes(row) && !rows.some((r) => r.includes('[')), String(rows));
