@@ -28,6 +28,7 @@ import {
 const content = activeContent;
 const Enter = '\uE007';
 const Escape = '\uE00C';
+const ArrowDown = '\uE015';
 const { ArrowLeft, Control, End } = Keys;
 
 /** A one-pixel PNG: a Markdown image with a data URL is drawn. */
@@ -331,6 +332,26 @@ describe('a closing fence typed by hand in preview mode', () => {
       await waitForEditorText(driver, expected);
     });
   }
+
+  test("a shorter fence line that already ends a block's code stays code", async () => {
+    const { driver } = app;
+    const docs = docsFolder(app.home);
+    const path = join(docs, 'inner-fence.md');
+    writeFileSync(path, 'intro\n\n````\na\n```\n````\n\nrest');
+    await openFile(app, path, inContent(`!!c.querySelector('.md-codeblock-widget')`));
+    // Into the code from the line above, then to the end of its last line.
+    await pressKeys(driver, Control, Keys.Home);
+    await pressKeys(driver, ArrowDown);
+    await pressKeys(driver, ArrowDown);
+    await waitInPage(
+      driver,
+      `() => document.activeElement && document.activeElement.matches('[data-block-source]')`,
+    );
+    await pressKeys(driver, ArrowDown);
+    await pressKeys(driver, End);
+    await typeKeys(driver, '\nb');
+    await waitForEditorText(driver, 'intro\n\n````\na\n```\nb\n````\n\nrest');
+  });
 });
 
 describe('keys after a press on a widget in preview mode', () => {

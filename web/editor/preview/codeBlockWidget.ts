@@ -185,6 +185,15 @@ export class CodeBlockWidget extends WidgetType {
     code.addEventListener('keydown', (event) => {
       if (view.state.readOnly) handKeyBack(view, root, event);
     });
+    // The fence the block had when its code took the focus: a fence typed
+    // into the code lengthens the block's own fence at each write-back, and
+    // the typed line closes the block only when it would have closed it as
+    // it was (so a block whose code already ends in a shorter fence line,
+    // under a longer fence, keeps that line).
+    let fenceWhenEntered = this.fence;
+    code.addEventListener('focus', () => {
+      fenceWhenEntered = widget.fence;
+    });
     bindSourceEditing(view, {
       root,
       source: code,
@@ -195,7 +204,7 @@ export class CodeBlockWidget extends WidgetType {
       },
       codeBlock: true,
       closingFence: (text) => {
-        const closed = widget.indented ? null : closedByTypedFence(text, widget.fence);
+        const closed = widget.indented ? null : closedByTypedFence(text, fenceWhenEntered);
         return closed && { code: closed.code, markdown: fencedBlock(closed.code, closed.fence) };
       },
     });

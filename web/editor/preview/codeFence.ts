@@ -35,14 +35,12 @@ function longestRun(code: string, char: string): number {
 }
 
 /**
- * When the last line of `code` is a fence that would close the block (up to
- * three spaces, a run of the block's fence character at least as long as
- * the fence the code above it needs, nothing but blanks after): the code
- * above that line and the fence to write the block with, no longer than the
- * typed one (the block's own fence may have grown while that line was read
- * as code). Null when the last line is none (an info word after the run,
- * the other fence character, a run the code above could not be closed by):
- * such a line stays code.
+ * When the last line of `code` is a fence that closes a block opened with
+ * `fence` (up to three spaces, a run of its character at least as long as
+ * it and as the code above the line needs, nothing but blanks after): the
+ * code above that line, to be written with `fence`. Null when the last line
+ * is none (an info word after the run, the other fence character, a
+ * shorter run): such a line stays code.
  */
 export function closedByTypedFence(
   code: string,
@@ -53,8 +51,8 @@ export function closedByTypedFence(
   if (!match || match[1][0] !== fence.char) return null;
   const above = lineStart > 0 ? code.slice(0, lineStart - 1) : '';
   const typed = match[1].length;
-  if (typed < Math.max(3, longestRun(above, fence.char) + 1)) return null;
-  return { code: above, fence: { ...fence, length: Math.min(fence.length, typed) } };
+  if (typed < Math.max(3, fence.length, longestRun(above, fence.char) + 1)) return null;
+  return { code: above, fence };
 }
 
 /** The info string with its first word replaced by `language` (the rest kept). */

@@ -120,8 +120,9 @@ describe('widget serialisations', () => {
     expect(widget.toMarkdown(text, language)).toBe(expected);
   });
 
-  // The block's fence; the code as typed into it; the block written with
-  // the typed last line read as its closing fence (null: that line stays code).
+  // The block's fence when its code was entered; the code as typed into it;
+  // the block written with the typed last line read as its closing fence
+  // (null: that line stays code).
   it.each([
     ['a bare fence after code', '```js', 'let a = 1;\n```', '```js\nlet a = 1;\n```'],
     ['blanks after the fence', '```', 'a\n```  ', '```\na\n```'],
@@ -130,8 +131,7 @@ describe('widget serialisations', () => {
     ['an empty line above kept', '```', 'a\n\n```', '```\na\n\n```'],
     ['up to three spaces before', '```', 'a\n   ```', '```\na\n```'],
     ['tildes in a tilde block', '~~~', 'a\n~~~', '~~~\na\n~~~'],
-    // The block's fence grew while the typed fence was read as code.
-    ['a fence grown by the typed line', '````js', 'a\n```', '```js\na\n```'],
+    ["a run shorter than the block's fence", '````js', 'a\n```', null],
     ['a run as long as the code above needs', '````', '```\ninner\n````', '````\n```\ninner\n````'],
     ['an info word after the run', '```', 'a\n```js', null],
     ['tildes in a backtick block', '```', 'a\n~~~', null],
