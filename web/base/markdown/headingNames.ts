@@ -51,9 +51,9 @@ function named(
   text: string,
   base: string,
   anchor: string,
-  passed: string[],
+  passed: string[] | null,
 ): Entry {
-  return { written, name: { text, anchor }, base, passed: passed.length > 0 ? passed : null };
+  return { written, name: { text, anchor }, base, passed };
 }
 
 export class HeadingNamer {
@@ -96,7 +96,8 @@ export class HeadingNamer {
    * Names `written` from scratch in steps (a long list takes milliseconds):
    * each `step(budgetMs)` names for about that long and answers null while
    * headings are left, then the names (see `name`), remembered as the last
-   * list. The namer's memory stays as it was until then.
+   * list. The namer's memory stays as it was until then; a finished
+   * naming asked again answers the same names and changes nothing.
    */
   nameInSteps(written: readonly string[]): { step(budgetMs: number): HeadingName[] | null } {
     const entries: Entry[] = [];
@@ -117,16 +118,16 @@ export class HeadingNamer {
       const base = cleaned.slug === '' ? 'section' : cleaned.slug;
       let suffix = suffixes.get(base) ?? 0;
       let anchor = suffixed(base, suffix);
-      const passed: string[] = [];
+      let passed: string[] | null = null;
       while (holders.has(anchor)) {
-        passed.push(anchor);
+        (passed ??= []).push(anchor);
         suffix += 1;
         anchor = suffixed(base, suffix);
       }
       suffixes.set(base, suffix + 1);
       const entry = named(text, cleaned.text, base, anchor, passed);
       addCount(bases, base, 1);
-      for (const taken of passed) addCount(passedOver, taken, 1);
+      for (const taken of passed ?? []) addCount(passedOver, taken, 1);
       holders.set(anchor, entries.length);
       entries.push(entry);
     };
@@ -170,7 +171,7 @@ export class HeadingNamer {
     const base = cleaned.slug === '' ? 'section' : cleaned.slug;
     // Another heading starting from the same base would count on this one.
     if ((this.bases.get(base) ?? 0) - (old.base === base ? 1 : 0) !== 0) return false;
-    const passed: string[] = [];
+    let passed: string[] | null = null;
     for (let suffix = 0; ; suffix += 1) {
       const anchor = suffixed(base, suffix);
       const holder = anchor === oldAnchor ? undefined : this.holders.get(anchor);
@@ -180,7 +181,7 @@ export class HeadingNamer {
       }
       // A later heading holds it: taking it would move that one on.
       if (holder > index) return false;
-      passed.push(anchor);
+      (passed ??= []).push(anchor);
     }
   }
 
