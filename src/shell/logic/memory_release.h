@@ -18,6 +18,15 @@
 // alike; a writer typing through a check would pay that every 30 seconds.
 // WebKit offers no way to ask for it once, e.g. after the window has been
 // idle, and the thresholds are fixed when the web context is made.)
+//
+// What such a release drops is compiled script code more than garbage:
+// with a 1 MB document open a strict release took the allocator's pages
+// from about 63 to 44 MB and the machine code from 3.9 to 0.2 MB, while a
+// collection that found only garbage (the engine told to collect the whole
+// heap every time) took them to about 61. The engine's own options set in
+// the web process's environment (no top compiler tier, slower heap growth,
+// whole-heap collections) moved the idle web process by 2 MB at most, so
+// none is set.
 #pragma once
 
 #include <cstdint>

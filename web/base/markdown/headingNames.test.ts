@@ -133,4 +133,25 @@ describe('HeadingNamer', () => {
     expect(namer.name(written)).toEqual(names);
     expect(calls).toEqual([]);
   });
+
+  it('answers a finished naming again without forgetting a list named after it', () => {
+    const calls: string[] = [];
+    const namer = new HeadingNamer((text) => {
+      calls.push(text);
+      return clean(text);
+    });
+    const naming = namer.nameInSteps(['A', 'A']);
+    expect(naming.step(Infinity)).toEqual([
+      { text: 'A', anchor: 'a' },
+      { text: 'A', anchor: 'a-1' },
+    ]);
+    namer.name(['B']);
+    expect(naming.step(Infinity)).toEqual([
+      { text: 'A', anchor: 'a' },
+      { text: 'A', anchor: 'a-1' },
+    ]);
+    calls.length = 0;
+    expect(namer.name(['B'])).toEqual([{ text: 'B', anchor: 'b' }]);
+    expect(calls).toEqual([]);
+  });
 });

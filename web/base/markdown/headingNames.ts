@@ -18,14 +18,18 @@ export interface CleanedText {
 /** What a heading is named: its cleaned text and its anchor; null for one whose cleaned text is empty. */
 export type HeadingName = { text: string; anchor: string } | null;
 
-/** One named heading of the last list, with the anchors it tried before the free one. */
+/**
+ * One named heading of the last list. A large document has thousands, kept
+ * for as long as it is open, so what nearly every heading shares is not
+ * stored: its own anchor is the only one it tried.
+ */
 interface Entry {
   written: string;
   name: HeadingName;
   /** The slug its anchor came from ("section" for an empty slug); null when dropped. */
   base: string | null;
-  /** Every anchor it tried, in order; the last is its own. */
-  tried: string[];
+  /** The anchors it tried and found taken before its own, in order; null for none. */
+  passed: string[] | null;
 }
 
 /** Headings named between two looks at the clock when naming in steps. */
@@ -41,9 +45,15 @@ function addCount(counts: Map<string, number>, key: string, delta: number): void
   else counts.set(key, next);
 }
 
-/** The entry of a heading named from `base`, holding the last anchor it tried. */
-function named(written: string, text: string, base: string, tried: string[]): Entry {
-  return { written, name: { text, anchor: tried[tried.length - 1] }, base, tried };
+/** The entry of a heading named from `base` that took `anchor` after finding `passed` taken. */
+function named(
+  written: string,
+  text: string,
+  base: string,
+  anchor: string,
+  passed: string[] | null,
+): Entry {
+  return { written, name: { text, anchor }, base, passed };
 }
 
 export class HeadingNamer {
@@ -52,8 +62,8 @@ export class HeadingNamer {
   private holders = new Map<string, number>();
   /** How many headings start from each base. */
   private bases = new Map<string, number>();
-  /** How many headings tried each anchor (its holder included). */
-  private tries = new Map<string, number>();
+  /** How many headings tried each anchor and found it taken (its holder not counted). */
+  private passedOver = new Map<string, number>();
 
   constructor(private readonly clean: (written: string) => CleanedText) {}
 
@@ -86,48 +96,56 @@ export class HeadingNamer {
    * Names `written` from scratch in steps (a long list takes milliseconds):
    * each `step(budgetMs)` names for about that long and answers null while
    * headings are left, then the names (see `name`), remembered as the last
-   * list. The namer's memory stays as it was until then.
+   * list. The namer's memory stays as it was until then; a finished
+   * naming asked again answers the same names and changes nothing.
    */
   nameInSteps(written: readonly string[]): { step(budgetMs: number): HeadingName[] | null } {
     const entries: Entry[] = [];
     const holders = new Map<string, number>();
     const bases = new Map<string, number>();
-    const tries = new Map<string, number>();
-    const nextSuffix = new Map<string, number>();
-    const record = (entry: Entry) => {
-      if (entry.base !== null) addCount(bases, entry.base, 1);
-      for (const anchor of entry.tried) addCount(tries, anchor, 1);
-    };
-    const nameOne = (text: string) => {
+    const passedOver = new Map<string, number>();
+    // The next suffix to try for each base. Only naming needs it, and the
+    // caller may keep the naming long after it is done: it goes then, with
+    // the list being named.
+    let nextSuffix: Map<string, number> | null = new Map();
+    let pending: readonly string[] | null = written;
+    const nameOne = (text: string, suffixes: Map<string, number>) => {
       const cleaned = this.clean(text);
       if (cleaned.text === '') {
-        entries.push({ written: text, name: null, base: null, tried: [] });
+        entries.push({ written: text, name: null, base: null, passed: null });
         return;
       }
       const base = cleaned.slug === '' ? 'section' : cleaned.slug;
-      let suffix = nextSuffix.get(base) ?? 0;
-      const tried = [suffixed(base, suffix)];
-      while (holders.has(tried[tried.length - 1])) {
+      let suffix = suffixes.get(base) ?? 0;
+      let anchor = suffixed(base, suffix);
+      let passed: string[] | null = null;
+      while (holders.has(anchor)) {
+        (passed ??= []).push(anchor);
         suffix += 1;
-        tried.push(suffixed(base, suffix));
+        anchor = suffixed(base, suffix);
       }
-      nextSuffix.set(base, suffix + 1);
-      const entry = named(text, cleaned.text, base, tried);
-      record(entry);
-      holders.set(tried[tried.length - 1], entries.length);
+      suffixes.set(base, suffix + 1);
+      const entry = named(text, cleaned.text, base, anchor, passed);
+      addCount(bases, base, 1);
+      for (const taken of passed ?? []) addCount(passedOver, taken, 1);
+      holders.set(anchor, entries.length);
       entries.push(entry);
     };
     return {
       step: (budgetMs) => {
-        const stop = budgetMs === Infinity ? Infinity : performance.now() + budgetMs;
-        while (entries.length < written.length) {
-          nameOne(written[entries.length]);
-          if (entries.length % namesPerClockCheck === 0 && performance.now() >= stop) return null;
+        if (pending && nextSuffix) {
+          const stop = budgetMs === Infinity ? Infinity : performance.now() + budgetMs;
+          while (entries.length < pending.length) {
+            nameOne(pending[entries.length], nextSuffix);
+            if (entries.length % namesPerClockCheck === 0 && performance.now() >= stop) return null;
+          }
+          pending = null;
+          nextSuffix = null;
+          this.entries = entries;
+          this.holders = holders;
+          this.bases = bases;
+          this.passedOver = passedOver;
         }
-        this.entries = entries;
-        this.holders = holders;
-        this.bases = bases;
-        this.tries = tries;
         return entries.map((entry) => entry.name);
       },
     };
@@ -144,26 +162,27 @@ export class HeadingNamer {
     // Others depend on the old name when they share its base (their suffixes
     // count from it) or tried its anchor (they would take it now).
     if (old.base !== null && this.bases.get(old.base) !== 1) return false;
-    if (oldAnchor !== undefined && this.tries.get(oldAnchor) !== 1) return false;
+    if (oldAnchor !== undefined && this.passedOver.has(oldAnchor)) return false;
     const cleaned = this.clean(text);
     if (cleaned.text === '') {
-      this.replace(index, { written: text, name: null, base: null, tried: [] });
+      this.replace(index, { written: text, name: null, base: null, passed: null });
       return true;
     }
     const base = cleaned.slug === '' ? 'section' : cleaned.slug;
     // Another heading starting from the same base would count on this one.
     if ((this.bases.get(base) ?? 0) - (old.base === base ? 1 : 0) !== 0) return false;
-    const tried: string[] = [];
+    let passed: string[] | null = null;
     for (let suffix = 0; ; suffix += 1) {
       const anchor = suffixed(base, suffix);
-      tried.push(anchor);
       const holder = anchor === oldAnchor ? undefined : this.holders.get(anchor);
-      if (holder === undefined) break;
+      if (holder === undefined) {
+        this.replace(index, named(text, cleaned.text, base, anchor, passed));
+        return true;
+      }
       // A later heading holds it: taking it would move that one on.
       if (holder > index) return false;
+      (passed ??= []).push(anchor);
     }
-    this.replace(index, named(text, cleaned.text, base, tried));
-    return true;
   }
 
   private replace(index: number, entry: Entry): void {
@@ -175,9 +194,9 @@ export class HeadingNamer {
     this.entries[index] = entry;
   }
 
-  /** Counts (delta 1) or uncounts (-1) an entry's base and tried anchors. */
+  /** Counts (delta 1) or uncounts (-1) an entry's base and the anchors it passed over. */
   private record(entry: Entry, delta: number): void {
     if (entry.base !== null) addCount(this.bases, entry.base, delta);
-    for (const anchor of entry.tried) addCount(this.tries, anchor, delta);
+    for (const anchor of entry.passed ?? []) addCount(this.passedOver, anchor, delta);
   }
 }
