@@ -144,17 +144,21 @@ void check(PluginCall& call) {
 // One automatic check (main thread; see the top of this file).
 void check_automatically(Shell& shell) {
   if (!update::can_update_in_place(shell.paths().executable)) return;
+  ShellHost& host = shell.host();
+  std::optional<Json> still_pending;
   {
     std::lock_guard lock(updater_state().mutex);
     UpdaterState& state = updater_state();
     if (state.installing || state.checking_automatically) return;
-    if (state.pending) {
-      shell.host().emit("update-available", offer_json(*state.pending));
-      return;
-    }
-    state.checking_automatically = true;
+    if (state.pending)
+      still_pending = offer_json(*state.pending);
+    else
+      state.checking_automatically = true;
   }
-  ShellHost& host = shell.host();
+  if (still_pending) {
+    host.emit("update-available", *still_pending);
+    return;
+  }
   shell.runtime().spawn_blocking([&host, http = http_options(shell, check_schedule().timeout),
                                   endpoint = endpoint_of(shell)]() {
     const Result<Json> found = ask_server(endpoint, http);
