@@ -31,9 +31,10 @@
 // "(compared)".
 // VORLANE_BENCH_TIMELINE=1 also prints the CPU ms of each second after the
 // first frame that used some, to tell which wake-up costs what: the update
-// check 8 s after the App mounted, the engine's collections and release of
-// its shared script contexts after that, WebKit's memory check 30 s after
-// the web process started.
+// check 8 s after the App mounted (run by the shell: under a millisecond
+// unless it finds an update), the engine's collections and the release of
+// its shared script contexts ten seconds after the last page call, WebKit's
+// memory check 30 s after the web process started.
 // Starts its own Xvfb when no display is set. The memory here is read with
 // the round's other programs alive, while PSS divides shared pages among
 // whatever else runs on the machine: bench/memory.mjs measures each state
