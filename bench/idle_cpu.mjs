@@ -31,9 +31,10 @@
 // "(compared)".
 // VORLANE_BENCH_TIMELINE=1 also prints the CPU ms of each second after the
 // first frame that used some, to tell which wake-up costs what: the update
-// check 8 s after the App mounted, the engine's collections and release of
-// its shared script contexts after that, WebKit's memory check 30 s after
-// the web process started.
+// check 8 s after the App mounted (run by the shell: under a millisecond
+// unless it finds an update), the engine's collections and the release of
+// its shared script contexts ten seconds after the last page call, WebKit's
+// memory check 30 s after the web process started.
 // Starts its own Xvfb when no display is set. The memory here is read with
 // the round's other programs alive, while PSS divides shared pages among
 // whatever else runs on the machine: bench/memory.mjs measures each state
@@ -65,6 +66,11 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 /**
  * CPU share over each window (percent of one core, and ms by process kind)
  * and memory by process kind at the end, of `kind` started with `args`.
+ * Resolves with { result, stop }: the program keeps running until `stop()`,
+ * since a window that closes hands the keyboard focus to another one on
+ * the display, and a focused program checks its open documents for outside
+ * changes (a whole read of the document): a row still measuring when
+ * another row's program quits would count that check.
  */
 async function measure(kind, args = [], program = undefined) {
   const bus = await privateSessionBus();
@@ -81,6 +87,11 @@ async function measure(kind, args = [], program = undefined) {
     throw error;
   }
   const cpu = followCpu(running.child.pid);
+  const stop = async () => {
+    cpu.stop();
+    await running.stop();
+    bus.stop();
+  };
   try {
     const started = Date.now();
     // A reading every second to the end of the last window: the windows are
@@ -104,11 +115,11 @@ async function measure(kind, args = [], program = undefined) {
       timeline.push(marks.get(at).used.all - marks.get(at - 1000).used.all);
     const memory = memoryByKind(running.child.pid);
     const pss = Object.values(memory).reduce((sum, kind) => sum + kind.pss, 0);
-    return { windows, timeline, pss, memory };
-  } finally {
     cpu.stop();
-    await running.stop();
-    bus.stop();
+    return { result: { windows, timeline, pss, memory }, stop };
+  } catch (error) {
+    await stop();
+    throw error;
   }
 }
 
@@ -169,8 +180,16 @@ try {
   for (let round = 0; round < rounds; round++) {
     // Every row of a round at once: each ratio below is taken between
     // programs that lived through the same seconds of the machine.
-    const results = await Promise.all(rows.map((row) => measure(row.kind, row.args, row.program)));
-    rows.forEach((row, index) => row.results.push(results[index]));
+    // None quits before all have taken their last reading (see `measure`).
+    const measured = await Promise.allSettled(
+      rows.map((row) => measure(row.kind, row.args, row.program)),
+    );
+    await Promise.all(
+      measured.map((outcome) => (outcome.status === 'fulfilled' ? outcome.value.stop() : null)),
+    );
+    const failed = measured.find((outcome) => outcome.status === 'rejected');
+    if (failed) throw failed.reason;
+    rows.forEach((row, index) => row.results.push(measured[index].value.result));
   }
 
   console.log(

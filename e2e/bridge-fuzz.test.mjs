@@ -119,6 +119,7 @@ const PLATFORM_COMMANDS = {
   'plugin:event|listen': { event: 'text' },
   'plugin:event|unlisten': { event: 'text' },
   'plugin:updater|check': {},
+  'plugin:updater|schedule_checks': { firstDelay: 'any', interval: 'any', timeout: 'any' },
   'plugin:autostart|enable': {},
   'plugin:nothing|here': {},
   // A random command name on each call: the not-found text must not echo

@@ -175,6 +175,25 @@ describe('checking for updates', () => {
   });
 });
 
+describe('the automatic check', () => {
+  test('a newer version found after start shows the control and nothing else, asking once', async () => {
+    const copy = copyProgram();
+    offer('/automatic.json', '0.2.23', '/unused', 'unused');
+    const { driver, close } = await startCopy(copy, '/automatic.json');
+    try {
+      // The first automatic check runs 8 s after the App shows.
+      assert.equal(await controlText(driver, 'available'), 'Update to v0.2.23');
+      assert.equal(
+        await driver.executeScript(`return !!document.querySelector('.toast');`, []),
+        false,
+      );
+      assert.equal(server.requests.filter((path) => path === '/automatic.json').length, 1);
+    } finally {
+      await close();
+    }
+  });
+});
+
 describe('installing an update', () => {
   for (const { name, announce } of [
     { name: 'with a known size', announce: true },

@@ -27,6 +27,7 @@ TEST(CapabilitiesTest, PluginCommandsFollowEachWindowsList) {
       {"main", "plugin:app|version", true},
       {"main", "plugin:os|platform", true},
       {"main", "plugin:updater|check", true},
+      {"main", "plugin:updater|schedule_checks", true},
       {"main", "plugin:window|set_size", false},
       {"main", "plugin:shell|execute", false},
       {"main", "plugin:window", false},

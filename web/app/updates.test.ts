@@ -59,6 +59,8 @@ function setup(overrides: Partial<UpdateServices> = {}) {
   const services: UpdateServices = {
     supportsInAppUpdate: vi.fn(async () => true),
     check: vi.fn(async () => null),
+    scheduleChecks: vi.fn(async () => undefined),
+    onUpdateFound: vi.fn(async () => () => undefined),
     saveAllBeforeRestart: vi.fn(async () => true),
     restart: vi.fn(async () => undefined),
     ...overrides,
@@ -302,6 +304,34 @@ describe('installUpdate', () => {
     expect(update.downloads).toBe(1);
   });
 
+  it('installs the update an automatic check in the shell found, without asking again', async () => {
+    const t = setup();
+    const update = fakeUpdate('0.2.23', [{ event: 'Finished' }]);
+    t.flow.updateFound(update);
+    expect(t.last()).toEqual(available('0.2.23'));
+    await t.flow.installUpdate();
+    expect(update.downloads).toBe(1);
+    expect(t.services.check).not.toHaveBeenCalled();
+    expect(t.services.restart).toHaveBeenCalledTimes(1);
+  });
+
+  it('an update found while one installs changes nothing', async () => {
+    const finish = deferred<void>();
+    const t = setup();
+    const update = fakeUpdate('0.2.23', [], () => finish.promise);
+    t.flow.updateFound(update);
+    const installing = t.flow.installUpdate();
+    await vi.waitFor(() => expect(update.downloads).toBe(1));
+    const statesBefore = t.states.length;
+    const later = fakeUpdate('0.2.24');
+    t.flow.updateFound(later);
+    expect(t.states.length).toBe(statesBefore);
+    finish.resolve();
+    await installing;
+    expect(t.last()).toMatchObject({ phase: 'installing', version: '0.2.23' });
+    expect(later.downloads).toBe(0);
+  });
+
   it('without a pending update it runs a manual check instead', async () => {
     const t = setup();
     await t.flow.installUpdate();
@@ -318,9 +348,17 @@ describe('useUpdates schedule', () => {
   });
 
   function mount(locale: 'en' | 'zh', overrides: Partial<UpdateServices> = {}) {
+    // What the shell's automatic checks would report.
+    let found: (update: PendingUpdate) => void = () => undefined;
+    const unlisten = vi.fn();
     const services: UpdateServices = {
       supportsInAppUpdate: vi.fn(async () => true),
       check: vi.fn(async () => null),
+      scheduleChecks: vi.fn(async () => undefined),
+      onUpdateFound: vi.fn(async (handler: (update: PendingUpdate) => void) => {
+        found = handler;
+        return unlisten;
+      }),
       saveAllBeforeRestart: vi.fn(async () => true),
       restart: vi.fn(async () => undefined),
       ...overrides,
@@ -338,7 +376,8 @@ describe('useUpdates schedule', () => {
       { initialProps: { l: locale } },
     );
     const otherStateChanges = () => act(() => setOther(renders.count));
-    return { services, show, hook, renders, otherStateChanges };
+    const shellFinds = (update: PendingUpdate) => act(() => found(update));
+    return { services, show, hook, renders, otherStateChanges, shellFinds, unlisten };
   }
 
   async function advance(ms: number) {
@@ -347,71 +386,68 @@ describe('useUpdates schedule', () => {
     });
   }
 
-  it('checks once 8 s after mount, then every 6 hours, silently', async () => {
+  it('has the shell check 8 s after mount, then every 6 hours, and runs no check itself', async () => {
     vi.useFakeTimers();
     const { services, show } = mount('en');
-    await advance(firstCheckDelayMs - 1);
+    expect(services.scheduleChecks).toHaveBeenCalledTimes(1);
+    expect(services.scheduleChecks).toHaveBeenCalledWith(
+      firstCheckDelayMs,
+      checkIntervalMs,
+      checkTimeoutMs,
+    );
+    await advance(checkIntervalMs * 2);
     expect(services.check).not.toHaveBeenCalled();
-    await advance(1);
-    expect(services.check).toHaveBeenCalledTimes(1);
-    await advance(checkIntervalMs);
-    expect(services.check).toHaveBeenCalledTimes(2);
-    await advance(checkIntervalMs);
-    expect(services.check).toHaveBeenCalledTimes(3);
+    expect(services.supportsInAppUpdate).not.toHaveBeenCalled();
+    expect(services.scheduleChecks).toHaveBeenCalledTimes(1);
     expect(show).not.toHaveBeenCalled();
   });
 
   // The hook lives in the App: each render of it renders the whole App.
-  it.each([
-    { name: 'finds nothing', check: async () => null },
-    { name: 'fails', check: async () => Promise.reject(new Error('offline')) },
-    { name: 'is not offered', check: async () => null, supported: false },
-  ])('an automatic check that $name renders nothing again', async ({ check, supported }) => {
-    vi.useFakeTimers();
-    vi.spyOn(console, 'error').mockImplementation(() => undefined);
-    const { services, hook, renders, otherStateChanges } = mount('en', {
-      check: vi.fn(check),
-      supportsInAppUpdate: vi.fn(async () => supported ?? true),
-    });
+  it('an update the shell found is shown once; finding it again renders nothing', async () => {
+    const { hook, renders, otherStateChanges, shellFinds, show } = mount('en');
+    await vi.waitFor(() => expect(renders.count).toBeGreaterThan(0));
+    await act(async () => undefined);
     otherStateChanges();
     const before = renders.count;
-    await advance(firstCheckDelayMs);
-    await advance(checkIntervalMs);
-    expect(services.supportsInAppUpdate).toHaveBeenCalledTimes(2);
-    expect(renders.count).toBe(before);
-    expect(hook.result.current.updateState).toBeNull();
-  });
-
-  it('a found update is shown once; later checks that show it again render nothing', async () => {
-    vi.useFakeTimers();
-    const { services, hook, renders } = mount('en', {
-      check: vi.fn(async () => fakeUpdate('0.2.23')),
-    });
-    const before = renders.count;
-    await advance(firstCheckDelayMs);
+    shellFinds(fakeUpdate('0.2.23'));
     expect(hook.result.current.updateState).toEqual(available('0.2.23'));
-    const shown = renders.count;
-    expect(shown).toBe(before + 1);
-    await advance(checkIntervalMs * 2);
-    expect(services.check).toHaveBeenCalledTimes(1);
-    expect(renders.count).toBe(shown);
+    expect(renders.count).toBe(before + 1);
+    shellFinds(fakeUpdate('0.2.23'));
+    expect(renders.count).toBe(before + 1);
+    expect(show).not.toHaveBeenCalled();
   });
 
-  it('a language change restarts the period; the first check stays the only one', async () => {
+  it('a language change sets the schedule again; after its time, without a first check', async () => {
     vi.useFakeTimers();
     const { services, hook } = mount('en');
-    await advance(firstCheckDelayMs);
-    expect(services.check).toHaveBeenCalledTimes(1);
-    await advance(checkIntervalMs - firstCheckDelayMs - 1000);
+    await advance(firstCheckDelayMs - 1000);
+    // Before the first check's time it waits the whole delay again, as a
+    // timer set again would.
     hook.rerender({ l: 'zh' });
-    // The period that would have ended now starts again from the change,
-    // and no second "first" check comes.
-    await advance(firstCheckDelayMs + 2000);
-    expect(services.check).toHaveBeenCalledTimes(1);
-    await advance(checkIntervalMs - firstCheckDelayMs - 2001);
-    expect(services.check).toHaveBeenCalledTimes(1);
-    await advance(1);
-    expect(services.check).toHaveBeenCalledTimes(2);
+    expect(services.scheduleChecks).toHaveBeenLastCalledWith(
+      firstCheckDelayMs,
+      checkIntervalMs,
+      checkTimeoutMs,
+    );
+    await advance(firstCheckDelayMs);
+    hook.rerender({ l: 'en' });
+    expect(services.scheduleChecks).toHaveBeenLastCalledWith(null, checkIntervalMs, checkTimeoutMs);
+    // Each change first ended the schedule it replaces.
+    expect(
+      vi.mocked(services.scheduleChecks).mock.calls.filter(([first]) => first === null),
+    ).toEqual([
+      [null, null, checkTimeoutMs],
+      [null, null, checkTimeoutMs],
+      [null, checkIntervalMs, checkTimeoutMs],
+    ]);
+  });
+
+  it('leaving ends the schedule and stops hearing the shell', async () => {
+    const { services, hook, unlisten } = mount('en');
+    await act(async () => undefined);
+    hook.unmount();
+    expect(services.scheduleChecks).toHaveBeenLastCalledWith(null, null, checkTimeoutMs);
+    expect(unlisten).toHaveBeenCalledTimes(1);
   });
 
   it('the Help menu runs a manual check that reports its outcome', async () => {

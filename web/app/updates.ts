@@ -6,6 +6,11 @@
 // A manual check reports every outcome; an automatic one only shows the
 // control (or logs its failure). A found update stays pending, and no
 // further request is made, until it is installed.
+//
+// The App sets the automatic checks' schedule; the shell runs them and
+// tells the page only when one finds an update, so that an idle window's
+// check costs no page call (a call and its reply wake the script engines of
+// both processes, which cost an idle window more than the check itself).
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { translate, type Locale } from '../base/messages';
 import { isMac } from '../base/platformDetection';
@@ -14,7 +19,9 @@ import { errorMessage, type ToastKind } from '../base/toast';
 import {
   checkUpdate,
   messageDialog,
+  onUpdateFound,
   restartApp,
+  scheduleUpdateChecks,
   supportsInAppUpdate,
   type PendingUpdate,
 } from '../platform';
@@ -33,6 +40,18 @@ export const checkTimeoutMs = 30000;
 export interface UpdateServices {
   supportsInAppUpdate(): Promise<boolean>;
   check(timeoutMs: number): Promise<PendingUpdate | null>;
+  /**
+   * Has the shell run the automatic checks: the first after `firstDelayMs`
+   * (none when null), then every `intervalMs` (none when null); replaces
+   * the schedule set before.
+   */
+  scheduleChecks(
+    firstDelayMs: number | null,
+    intervalMs: number | null,
+    timeoutMs: number,
+  ): Promise<void>;
+  /** Hears the updates the shell's automatic checks find; answers how to stop. */
+  onUpdateFound(handler: (update: PendingUpdate) => void): Promise<() => void>;
   saveAllBeforeRestart(): Promise<boolean>;
   restart(): Promise<void>;
 }
@@ -49,12 +68,19 @@ export interface UpdateHost {
 
 export interface UpdateFlow {
   checkForUpdates(manual: boolean): Promise<void>;
+  /**
+   * An automatic check found `update`: it becomes the pending update and
+   * the control shows it, unless an installation runs.
+   */
+  updateFound(update: PendingUpdate): void;
   installUpdate(): Promise<void>;
 }
 
 export const programUpdateServices: UpdateServices = {
   supportsInAppUpdate,
   check: checkUpdate,
+  scheduleChecks: scheduleUpdateChecks,
+  onUpdateFound,
   saveAllBeforeRestart,
   restart: restartApp,
 };
@@ -105,6 +131,12 @@ export function createUpdateFlow(services: UpdateServices, host: UpdateHost): Up
     } finally {
       checking = false;
     }
+  }
+
+  function updateFound(update: PendingUpdate): void {
+    if (installing) return;
+    pending = update;
+    host.setState(available(update.version));
   }
 
   async function installUpdate(): Promise<void> {
@@ -162,7 +194,7 @@ export function createUpdateFlow(services: UpdateServices, host: UpdateHost): Up
     }
   }
 
-  return { checkForUpdates, installUpdate };
+  return { checkForUpdates, updateFound, installUpdate };
 }
 
 /**
@@ -193,15 +225,17 @@ export interface UpdatesApi {
 }
 
 /**
- * The App's updates: registers the manual check as `checkUpdates` and runs
- * the automatic ones. Both timers are set again when the language changes
- * (the 6-hour period restarts); the first check still runs only once.
+ * The App's updates: registers the manual check as `checkUpdates` and has
+ * the shell run the automatic ones. Their schedule is set again when the
+ * language changes (the 6-hour period restarts, and so does the wait for
+ * the first check while it has not come); the first check still runs only
+ * once.
  *
- * A state the control already shows is not set again: every automatic
- * check that finds nothing says "none" once more, and React runs a
- * component again for an equal state when it rendered since for another
- * reason, which the App always has by then: the App's render function ran
- * again for nothing in an idle window (about 3 ms of script and compilation).
+ * A state the control already shows is not set again: the shell reports a
+ * pending update again at every automatic check, a manual check that finds
+ * nothing says "none" once more, and React runs a component again for an
+ * equal state when it rendered since for another reason, which the App
+ * always has by then (about 3 ms of script and compilation for nothing).
  */
 export function useUpdates(
   locale: Locale,
@@ -226,7 +260,8 @@ export function useUpdates(
       toast: (text, kind) => latest.current.show(text, kind),
     });
   }
-  const firstCheckDone = useRef(false);
+  /** When the first automatic check is due, by the page's clock, once set. */
+  const firstCheckDue = useRef<number | null>(null);
 
   useEffect(() => {
     registerShellFeatures({ checkUpdates: () => void flow.current?.checkForUpdates(true) });
@@ -234,18 +269,35 @@ export function useUpdates(
   }, []);
 
   useEffect(() => {
-    const first = firstCheckDone.current
-      ? null
-      : setTimeout(() => {
-          firstCheckDone.current = true;
-          void flow.current?.checkForUpdates(false);
-        }, firstCheckDelayMs);
-    const every = setInterval(() => void flow.current?.checkForUpdates(false), checkIntervalMs);
+    let stop: (() => void) | null = null;
+    let ended = false;
+    services
+      .onUpdateFound((update) => flow.current?.updateFound(update))
+      .then(
+        (unlisten) => {
+          if (ended) unlisten();
+          else stop = unlisten;
+        },
+        (failure) => console.error('Automatic update checks cannot report', failure),
+      );
     return () => {
-      if (first !== null) clearTimeout(first);
-      clearInterval(every);
+      ended = true;
+      stop?.();
     };
-  }, [locale]);
+  }, [services]);
+
+  useEffect(() => {
+    const now = performance.now();
+    const due = firstCheckDue.current;
+    const firstDelay = due === null || now < due ? firstCheckDelayMs : null;
+    if (firstDelay !== null) firstCheckDue.current = now + firstDelay;
+    services
+      .scheduleChecks(firstDelay, checkIntervalMs, checkTimeoutMs)
+      .catch((failure) => console.error('Automatic update checks cannot run', failure));
+    return () => {
+      services.scheduleChecks(null, null, checkTimeoutMs).catch(() => {});
+    };
+  }, [locale, services]);
 
   const installUpdate = useCallback(() => void flow.current?.installUpdate(), []);
   return { updateState, installUpdate };

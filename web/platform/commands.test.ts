@@ -5,7 +5,9 @@ import {
   CommandError,
   commandNames,
   isCommandError,
+  onUpdateFound,
   readTextFile,
+  scheduleUpdateChecks,
   unwatchFile,
   watchFile,
   writeBinary,
@@ -46,6 +48,8 @@ describe('commands through the bridge', () => {
     await watchFile(paths);
     await unwatchFile();
     await revealItemsInDir('/d/a.md');
+    await scheduleUpdateChecks(8000, 21_600_000, 30_000);
+    await scheduleUpdateChecks(null, null, 30_000);
     expect(bridge.invoke.mock.calls).toEqual([
       ['write_binary', { path: '/d/a.png', data: [1, 255] }],
       [
@@ -64,6 +68,11 @@ describe('commands through the bridge', () => {
       ['watch_file', { paths: ['/d/a.md'] }],
       ['unwatch_file', {}],
       ['plugin:opener|reveal_item_in_dir', { paths: ['/d/a.md'] }],
+      [
+        'plugin:updater|schedule_checks',
+        { firstDelay: 8000, interval: 21_600_000, timeout: 30_000 },
+      ],
+      ['plugin:updater|schedule_checks', { firstDelay: null, interval: null, timeout: 30_000 }],
     ]);
     expect(bridge.invoke.mock.calls[3][1].paths).not.toBe(paths);
   });
@@ -128,5 +137,26 @@ describe('back-end events', () => {
     bridge.emit(event, '/c.md');
     expect(seen).toEqual(['/a.md', '/a.md', '']);
     expect(bridge.listenerCount(event)).toBe(0);
+  });
+
+  it('update-available gives each update of the right shape, installed through the shell', async () => {
+    const found: string[] = [];
+    const install: (() => Promise<void>)[] = [];
+    const unsubscribe = await onUpdateFound((update) => {
+      found.push(update.version);
+      install.push(() => update.downloadAndInstall(() => undefined));
+    });
+    const info = { version: '0.2.23', currentVersion: '0.2.22', notes: '', date: '' };
+    bridge.emit('update-available', info);
+    bridge.emit('update-available', { ...info, version: 2 });
+    bridge.emit('update-available', null);
+    bridge.emit('update-available', { version: '0.2.24' });
+    unsubscribe();
+    bridge.emit('update-available', info);
+    expect(found).toEqual(['0.2.23']);
+    await install[0]();
+    expect(bridge.invoke).toHaveBeenLastCalledWith('plugin:updater|download_and_install', {
+      onEvent: expect.anything(),
+    });
   });
 });

@@ -5,7 +5,7 @@
 // wrappers live beside their kind (window.ts, dialog.ts, clipboard.ts,
 // opener.ts, app.ts). Every wrapper rejects with a `CommandError` only.
 import type { BridgeChannel } from './bridge';
-import { Channel, invoke } from './core';
+import { Channel, invoke, listen, type UnlistenFn } from './core';
 
 export { CommandError, isCommandError } from './commandError';
 
@@ -204,6 +204,10 @@ export interface PluginCommands {
   'plugin:clipboard-manager|write_text': { args: { text: string }; reply: null };
   'plugin:clipboard-manager|read_image': { args: NoArgs; reply: ClipboardImage | null };
   'plugin:updater|check': { args: { timeout?: number }; reply: UpdateInfo | null };
+  'plugin:updater|schedule_checks': {
+    args: { firstDelay: number | null; interval: number | null; timeout: number };
+    reply: null;
+  };
   'plugin:updater|download_and_install': {
     args: { onEvent: BridgeChannel<UpdateDownloadEvent> };
     reply: null;
@@ -461,7 +465,11 @@ export function supportsInAppUpdate(): Promise<boolean> {
  */
 export async function checkUpdate(timeoutMs: number): Promise<PendingUpdate | null> {
   const info = await callCommand('plugin:updater|check', { timeout: timeoutMs });
-  if (info === null) return null;
+  return info === null ? null : pendingUpdate(info);
+}
+
+/** The update `info` describes, installed through the shell's pending offer. */
+function pendingUpdate(info: UpdateInfo): PendingUpdate {
   return {
     ...info,
     downloadAndInstall: async (onEvent) => {
@@ -470,6 +478,43 @@ export async function checkUpdate(timeoutMs: number): Promise<PendingUpdate | nu
       await callCommand('plugin:updater|download_and_install', { onEvent: channel });
     },
   };
+}
+
+/**
+ * Has the shell run the automatic checks: the first `firstDelayMs` from
+ * now (none when null), then one every `intervalMs` (none when null), each
+ * waiting at most `timeoutMs`. Replaces the schedule set before. A check
+ * tells the page only what it found (`onUpdateFound`); its failures go to
+ * the program's error output.
+ */
+export function scheduleUpdateChecks(
+  firstDelayMs: number | null,
+  intervalMs: number | null,
+  timeoutMs: number,
+): Promise<void> {
+  return callVoid('plugin:updater|schedule_checks', {
+    firstDelay: firstDelayMs,
+    interval: intervalMs,
+    timeout: timeoutMs,
+  });
+}
+
+/**
+ * An automatic check found an update (or met the one still pending from an
+ * earlier check). Payloads of another shape are dropped.
+ */
+export function onUpdateFound(handler: (update: PendingUpdate) => void): Promise<UnlistenFn> {
+  return listen<unknown>('update-available', (payload) => {
+    if (isUpdateInfo(payload)) handler(pendingUpdate(payload));
+  });
+}
+
+function isUpdateInfo(value: unknown): value is UpdateInfo {
+  if (typeof value !== 'object' || value === null) return false;
+  const info = value as Record<string, unknown>;
+  return ['version', 'currentVersion', 'notes', 'date'].every(
+    (key) => typeof info[key] === 'string',
+  );
 }
 
 /** Starts the program again with its original arguments (after an update). */

@@ -11,7 +11,26 @@
 // executable is in place. `download` and `install` as separate steps are
 // not offered (they answer why): the package is only ever put in place
 // right after its checks.
+//
+// `schedule_checks` ({firstDelay, interval, timeout} in milliseconds;
+// firstDelay null for none, interval null or under a second for none)
+// runs the automatic checks here, replacing the schedule set before, and
+// answers null at once. An automatic check says nothing unless it finds
+// an update: it then keeps the offer as the pending update and sends the
+// "update-available" event with the same object `check` answers (also
+// when an offer was already pending, without asking the server again).
+// It does nothing while an update installs or while another automatic
+// check runs, and makes no request where this installation cannot update
+// itself. Its failure is written to stderr. Run here, an idle window's
+// automatic check touches the page only when there is something to show:
+// a page call and its reply wake the script engines of both processes
+// (each makes a script machine for the values it passes, and frees it
+// again ten seconds after the last), which cost an idle window more than
+// the check itself.
+#include <glib.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <mutex>
 #include <optional>
 
@@ -34,7 +53,21 @@ struct UpdaterState {
   std::mutex mutex;
   std::optional<update::UpdateOffer> pending;
   bool installing = false;
+  // True while an automatic check waits for the server.
+  bool checking_automatically = false;
 };
+
+// The automatic checks' timers (GLib source ids, 0 for none); main thread only.
+struct CheckSchedule {
+  guint first = 0;
+  guint every = 0;
+  std::optional<std::chrono::milliseconds> timeout;
+};
+
+CheckSchedule& check_schedule() {
+  static CheckSchedule schedule;
+  return schedule;
+}
 
 UpdaterState& updater_state() {
   static UpdaterState state;
@@ -53,47 +86,120 @@ std::string ca_file_of(const Shell& shell) {
   return shell.options().update_ca_file.value_or(std::string());
 }
 
-void check(PluginCall& call) {
-  update::HttpOptions http;
-  http.ca_file = ca_file_of(call.shell);
-  if (const Json* timeout = call.args.find("timeout"); timeout != nullptr && !timeout->is_null()) {
-    // Anything up to a day; a value that is not positive means no limit.
-    const double milliseconds = std::min(call.args.decode("timeout", decode_f64), 86'400'000.0);
-    if (milliseconds >= 1)
-      http.timeout = std::chrono::milliseconds(static_cast<long long>(milliseconds));
+// The offer as `check` answers it and the event carries it.
+Json offer_json(const update::UpdateOffer& offer) {
+  return Json{{"version", offer.version},
+              {"currentVersion", std::string(config::kVersion)},
+              {"notes", offer.notes},
+              {"date", offer.pub_date}};
+}
+
+// The milliseconds of the optional argument `name`, at most a day; none
+// when it is absent, null or under `least`.
+std::optional<std::chrono::milliseconds> optional_milliseconds(const PluginCall& call,
+                                                               const char* name, double least) {
+  const Json* value = call.args.find(name);
+  if (value == nullptr || value->is_null()) return std::nullopt;
+  const double milliseconds = std::min(call.args.decode(name, decode_f64), 86'400'000.0);
+  if (!(milliseconds >= least)) return std::nullopt;
+  return std::chrono::milliseconds(static_cast<long long>(milliseconds));
+}
+
+// Asks the server (blocking): null when nothing newer is offered, else the
+// offer's object; either way the pending update follows what it said.
+Result<Json> ask_server(const std::string& endpoint, const update::HttpOptions& http) {
+  auto manifest = update::fetch_text(endpoint, http, kMaxManifestBytes);
+  if (!manifest) return make_error(manifest.error());
+  auto offer = update::parse_manifest(*manifest, config::kVersion, update::current_platform());
+  if (!offer) return make_error(offer.error());
+  std::lock_guard lock(updater_state().mutex);
+  if (!offer->has_value()) {
+    // The server no longer offers what an earlier check found.
+    if (!updater_state().installing) updater_state().pending.reset();
+    return Json(nullptr);
   }
-  call.shell.runtime().spawn_blocking([reply = call.reply, http,
-                                       endpoint = endpoint_of(call.shell)]() {
-    auto manifest = update::fetch_text(endpoint, http, kMaxManifestBytes);
-    if (!manifest) {
-      reply->answer(make_error(manifest.error()));
-      return;
-    }
-    auto offer = update::parse_manifest(*manifest, config::kVersion, update::current_platform());
-    if (!offer) {
-      reply->answer(make_error(offer.error()));
-      return;
-    }
-    if (!offer->has_value()) {
-      // The server no longer offers what an earlier check found.
-      {
-        std::lock_guard lock(updater_state().mutex);
-        if (!updater_state().installing) updater_state().pending.reset();
-      }
-      reply->answer(Json(nullptr));
-      return;
-    }
-    const update::UpdateOffer& found = **offer;
-    Json answer{{"version", found.version},
-                {"currentVersion", std::string(config::kVersion)},
-                {"notes", found.notes},
-                {"date", found.pub_date}};
+  updater_state().pending = **offer;
+  return offer_json(**offer);
+}
+
+update::HttpOptions http_options(const Shell& shell,
+                                 std::optional<std::chrono::milliseconds> timeout) {
+  update::HttpOptions http;
+  http.ca_file = ca_file_of(shell);
+  // Without a time-out given, the request has no limit of its own.
+  if (timeout) http.timeout = *timeout;
+  return http;
+}
+
+void check(PluginCall& call) {
+  // A value that is not positive means no limit.
+  const update::HttpOptions http =
+      http_options(call.shell, optional_milliseconds(call, "timeout", 1));
+  call.shell.runtime().spawn_blocking(
+      [reply = call.reply, http, endpoint = endpoint_of(call.shell)]() {
+        reply->answer(ask_server(endpoint, http));
+      });
+}
+
+// One automatic check (main thread; see the top of this file).
+void check_automatically(Shell& shell) {
+  if (!update::can_update_in_place(shell.paths().executable)) return;
+  ShellHost& host = shell.host();
+  std::optional<Json> still_pending;
+  {
+    std::lock_guard lock(updater_state().mutex);
+    UpdaterState& state = updater_state();
+    if (state.installing || state.checking_automatically) return;
+    if (state.pending)
+      still_pending = offer_json(*state.pending);
+    else
+      state.checking_automatically = true;
+  }
+  if (still_pending) {
+    host.emit("update-available", *still_pending);
+    return;
+  }
+  shell.runtime().spawn_blocking([&host, http = http_options(shell, check_schedule().timeout),
+                                  endpoint = endpoint_of(shell)]() {
+    const Result<Json> found = ask_server(endpoint, http);
     {
       std::lock_guard lock(updater_state().mutex);
-      updater_state().pending = found;
+      updater_state().checking_automatically = false;
     }
-    reply->answer(answer);
+    if (!found)
+      std::fprintf(stderr, "Automatic update check failed: %s\n", found.error().c_str());
+    else if (!found->is_null())
+      host.emit("update-available", *found);
   });
+}
+
+gboolean on_first_check(gpointer data) {
+  check_schedule().first = 0;
+  check_automatically(*static_cast<Shell*>(data));
+  return G_SOURCE_REMOVE;
+}
+
+gboolean on_periodic_check(gpointer data) {
+  check_automatically(*static_cast<Shell*>(data));
+  return G_SOURCE_CONTINUE;
+}
+
+void schedule_checks(PluginCall& call) {
+  const auto first = optional_milliseconds(call, "firstDelay", 0);
+  const auto every = optional_milliseconds(call, "interval", 1000);
+  const auto timeout = optional_milliseconds(call, "timeout", 1);
+  CheckSchedule& schedule = check_schedule();
+  if (schedule.first != 0) g_source_remove(schedule.first);
+  if (schedule.every != 0) g_source_remove(schedule.every);
+  schedule = CheckSchedule{};
+  schedule.timeout = timeout;
+  // The shell lives as long as the main loop that runs these timers.
+  Shell* shell = &call.shell;
+  if (first)
+    schedule.first = g_timeout_add(static_cast<guint>(first->count()), &on_first_check, shell);
+  if (every)
+    schedule.every = g_timeout_add(static_cast<guint>(every->count()), &on_periodic_check, shell);
+  call.reply->answer(Json(nullptr));
 }
 
 void download_and_install(PluginCall& call) {
@@ -157,7 +263,9 @@ void download_and_install(PluginCall& call) {
 Plugin updater_plugin() {
   return Plugin{"updater",
                 "updater",
-                {{"check", &check}, {"download_and_install", &download_and_install}},
+                {{"check", &check},
+                 {"download_and_install", &download_and_install},
+                 {"schedule_checks", &schedule_checks}},
                 "the updater downloads and installs in one step (download_and_install), so a "
                 "package is only put in place right after its checks",
                 nullptr};
