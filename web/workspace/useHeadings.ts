@@ -34,6 +34,7 @@ export function sameHeadings(a: readonly Heading[], b: readonly Heading[]): bool
   for (let i = 0; i < a.length; i += 1) {
     const x = a[i];
     const y = b[i];
+    if (x === y) continue;
     if (x.level !== y.level || x.line !== y.line || x.text !== y.text || x.anchor !== y.anchor) {
       return false;
     }

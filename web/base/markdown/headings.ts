@@ -5,7 +5,8 @@
 // is unique within the document.
 import { BlockScanner } from './blockScanner';
 import { frontMatterLineCount } from './frontMatter';
-import { HeadingNamer, type CleanedText, type HeadingName } from './headingNames';
+import { HeadingList } from './headingList';
+import { HeadingNamer, type CleanedText } from './headingNames';
 
 export interface Heading {
   level: number;
@@ -155,18 +156,22 @@ export function cleanedHeadingText(written: string): CleanedText {
   return cleaned;
 }
 
-// The names of the last list of headings named, kept so that the next list
-// (after an edit, mostly the same) is named only where it differs.
+// The last list of headings named, kept so that the next list (after an
+// edit, mostly the same) is built and named only where it differs. Every
+// naming goes through it, so the namer's last list is always the list's.
 const namer = new HeadingNamer(cleanedHeadingText);
+const lastList = new HeadingList(namer);
 
 /**
  * The outline's headings from found sites: texts cleaned
  * (`cleanHeadingText`), headings whose cleaned text is empty dropped, each
  * given its unique anchor in order ("slug", then "slug-1", ... past the
- * ones taken; "section" for an empty slug).
+ * ones taken; "section" for an empty slug). Sites equal to the last call's
+ * give the same heading objects (see `HeadingList`); the result must not be
+ * changed.
  */
 export function headingsFromSites(sites: readonly HeadingSite[]): Heading[] {
-  return namedSites(sites, namer.name(sites.map((site) => site.text)));
+  return lastList.read(sites);
 }
 
 /**
@@ -180,20 +185,9 @@ export function headingsFromSitesInSteps(sites: readonly HeadingSite[]): {
   return {
     step(budgetMs) {
       const names = naming.step(budgetMs);
-      return names && namedSites(sites, names);
+      return names && lastList.adopt(sites, names);
     },
   };
-}
-
-/** The headings of `sites` given their names (null names dropped). */
-function namedSites(sites: readonly HeadingSite[], names: readonly HeadingName[]): Heading[] {
-  const headings: Heading[] = [];
-  sites.forEach((site, index) => {
-    const name = names[index];
-    if (name)
-      headings.push({ level: site.level, text: name.text, line: site.line, anchor: name.anchor });
-  });
-  return headings;
 }
 
 /**
