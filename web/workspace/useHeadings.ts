@@ -123,7 +123,11 @@ export function useHeadings(text: string, shown = true): Heading[] {
     }
     const publish = (headings: Heading[]) => {
       readTab.current = key;
-      setRead({ key, headings: keep(headings) });
+      const kept = keep(headings);
+      // The same reading again (an edit that changed no heading) renders nothing anew.
+      setRead((last) =>
+        last?.key === key && last.headings === kept ? last : { key, headings: kept },
+      );
     };
     let cancelSlices = () => {};
     // Even the first reading waits for the pause: a document just opened
