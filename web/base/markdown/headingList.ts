@@ -10,7 +10,25 @@
 // alone where no other heading's anchor depends on them. The result is what
 // naming the whole list afresh gives.
 import type { HeadingName, HeadingNamer } from './headingNames';
-import type { Heading, HeadingSite } from './headings';
+
+export interface Heading {
+  level: number;
+  /** Cleaned heading text (`cleanHeadingText`). */
+  text: string;
+  /** 1-based line number in the text. */
+  line: number;
+  /** Unique slug within the document. */
+  anchor: string;
+}
+
+/** A heading as a scan finds it, before its text is cleaned and its anchor given. */
+export interface HeadingSite {
+  level: number;
+  /** The heading's text as written: an ATX heading's without its "#" marks, a setext heading's lines joined with a blank. */
+  text: string;
+  /** 1-based line number of the heading's first line. */
+  line: number;
+}
 
 /** The same site, `shift` lines further down. */
 function sameSite(site: HeadingSite, earlier: HeadingSite, shift: number): boolean {

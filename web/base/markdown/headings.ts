@@ -5,18 +5,10 @@
 // is unique within the document.
 import { BlockScanner } from './blockScanner';
 import { frontMatterLineCount } from './frontMatter';
-import { HeadingList } from './headingList';
+import { HeadingList, type Heading, type HeadingSite } from './headingList';
 import { HeadingNamer, type CleanedText } from './headingNames';
 
-export interface Heading {
-  level: number;
-  /** Cleaned heading text (`cleanHeadingText`). */
-  text: string;
-  /** 1-based line number in the text. */
-  line: number;
-  /** Unique slug within the document. */
-  anchor: string;
-}
+export type { Heading, HeadingSite } from './headingList';
 
 /**
  * The plain text of a heading: a closing "#" sequence removed, images
@@ -45,15 +37,6 @@ export function headingSlug(text: string): string {
     .trim()
     .replace(/\s+/g, '-')
     .replace(/-+/g, '-');
-}
-
-/** A heading as a scan finds it, before its text is cleaned and its anchor given. */
-export interface HeadingSite {
-  level: number;
-  /** The heading's text as written: an ATX heading's without its "#" marks, a setext heading's lines joined with a blank. */
-  text: string;
-  /** 1-based line number of the heading's first line. */
-  line: number;
 }
 
 /**
