@@ -24,7 +24,7 @@ import { editorContextMenuItems } from './contextMenu';
 import { aiResultSpec, captureAiSelectionIn, type AiSelection } from './core/aiSelection';
 import { countDocAtIdle, docCounts } from './core/docCounts';
 import { docText } from './core/docText';
-import { sameString } from './core/sameString';
+import { sameString } from '../base/sameString';
 import {
   editorDocument,
   prepareEditorCore,

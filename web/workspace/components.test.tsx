@@ -383,6 +383,37 @@ describe('useHeadings', () => {
     expect(result.current.map((h) => h.text)).toEqual(['Other']);
   });
 
+  it('renders nothing anew when a later reading of a large text finds the same headings', () => {
+    vi.useFakeTimers();
+    const unregister = registerTabEditor(
+      useDocumentStore.getState().activeId,
+      stubEditor({ headings: () => [{ level: 1, text: 'A', line: 1, anchor: 'a' }] }),
+    );
+    try {
+      const body = 'x'.repeat(deferredHeadingScanLength);
+      let renders = 0;
+      const { result, rerender } = renderHook(
+        ({ text }) => {
+          renders += 1;
+          return useHeadings(text);
+        },
+        { initialProps: { text: `# A\n${body}` } },
+      );
+      act(() => vi.runAllTimers());
+      const first = result.current;
+      expect(first.map((h) => h.text)).toEqual(['A']);
+      for (const text of [`# A\n${body}y`, `# A\n${body}yz`]) {
+        rerender({ text });
+        const rendered = renders;
+        act(() => vi.runAllTimers());
+        expect(renders).toBe(rendered);
+        expect(result.current).toBe(first);
+      }
+    } finally {
+      unregister();
+    }
+  });
+
   it('keeps the list while the tab’s editor holds an edit not yet reported, and reads the reported text', () => {
     vi.useFakeTimers();
     let unreported = false;

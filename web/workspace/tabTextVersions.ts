@@ -10,6 +10,7 @@
 // text the store keeps is noted with the editor's version of it while the
 // editor holds it; a string is matched to its note only by being the same
 // string (the engine answers that without reading it).
+import { sameString } from '../base/sameString';
 import type { TextVersion } from '../editor/Editor';
 import { tabEditor } from './tabEditors';
 
@@ -62,9 +63,9 @@ export function sameTabText(
 ): boolean {
   if (known.length !== text.length) return false;
   const noted = notes.get(tabId)?.[role];
-  if (noted && noted.text === known) {
+  if (noted && sameString(noted.text, known)) {
     const same = tabEditor(tabId)?.sameTextAs(noted.version, text);
     if (same !== undefined) return same;
   }
-  return known === text;
+  return sameString(known, text);
 }

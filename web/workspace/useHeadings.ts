@@ -34,6 +34,7 @@ export function sameHeadings(a: readonly Heading[], b: readonly Heading[]): bool
   for (let i = 0; i < a.length; i += 1) {
     const x = a[i];
     const y = b[i];
+    if (x === y) continue;
     if (x.level !== y.level || x.line !== y.line || x.text !== y.text || x.anchor !== y.anchor) {
       return false;
     }
@@ -122,7 +123,11 @@ export function useHeadings(text: string, shown = true): Heading[] {
     }
     const publish = (headings: Heading[]) => {
       readTab.current = key;
-      setRead({ key, headings: keep(headings) });
+      const kept = keep(headings);
+      // The same reading again (an edit that changed no heading) renders nothing anew.
+      setRead((last) =>
+        last?.key === key && last.headings === kept ? last : { key, headings: kept },
+      );
     };
     let cancelSlices = () => {};
     // Even the first reading waits for the pause: a document just opened

@@ -75,6 +75,18 @@ export class HeadingNamer {
     return this.entries.map((entry) => entry.name);
   }
 
+  /**
+   * The name of heading `index` of the last list once written as `text`,
+   * the others staying as written (the last list changed there), when it
+   * can be named again alone; undefined, nothing changed, when another
+   * heading's name may depend on it (then name the whole list).
+   */
+  rename(index: number, text: string): HeadingName | undefined {
+    const entry = this.entries[index];
+    if (text === entry.written) return entry.name;
+    return this.renameOne(index, text) ? this.entries[index].name : undefined;
+  }
+
   /** -1 when `written` is the last list, the one index where it differs, else null. */
   private changedIndex(written: readonly string[]): number | null {
     if (written.length !== this.entries.length) return null;

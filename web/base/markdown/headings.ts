@@ -5,17 +5,10 @@
 // is unique within the document.
 import { BlockScanner } from './blockScanner';
 import { frontMatterLineCount } from './frontMatter';
-import { HeadingNamer, type CleanedText, type HeadingName } from './headingNames';
+import { HeadingList, type Heading, type HeadingSite } from './headingList';
+import { HeadingNamer, type CleanedText } from './headingNames';
 
-export interface Heading {
-  level: number;
-  /** Cleaned heading text (`cleanHeadingText`). */
-  text: string;
-  /** 1-based line number in the text. */
-  line: number;
-  /** Unique slug within the document. */
-  anchor: string;
-}
+export type { Heading, HeadingSite } from './headingList';
 
 /**
  * The plain text of a heading: a closing "#" sequence removed, images
@@ -44,15 +37,6 @@ export function headingSlug(text: string): string {
     .trim()
     .replace(/\s+/g, '-')
     .replace(/-+/g, '-');
-}
-
-/** A heading as a scan finds it, before its text is cleaned and its anchor given. */
-export interface HeadingSite {
-  level: number;
-  /** The heading's text as written: an ATX heading's without its "#" marks, a setext heading's lines joined with a blank. */
-  text: string;
-  /** 1-based line number of the heading's first line. */
-  line: number;
 }
 
 /**
@@ -155,18 +139,22 @@ export function cleanedHeadingText(written: string): CleanedText {
   return cleaned;
 }
 
-// The names of the last list of headings named, kept so that the next list
-// (after an edit, mostly the same) is named only where it differs.
+// The last list of headings named, kept so that the next list (after an
+// edit, mostly the same) is built and named only where it differs. Every
+// naming goes through it, so the namer's last list is always the list's.
 const namer = new HeadingNamer(cleanedHeadingText);
+const lastList = new HeadingList(namer);
 
 /**
  * The outline's headings from found sites: texts cleaned
  * (`cleanHeadingText`), headings whose cleaned text is empty dropped, each
  * given its unique anchor in order ("slug", then "slug-1", ... past the
- * ones taken; "section" for an empty slug).
+ * ones taken; "section" for an empty slug). Sites equal to the last call's
+ * give the same heading objects (see `HeadingList`); the result must not be
+ * changed.
  */
 export function headingsFromSites(sites: readonly HeadingSite[]): Heading[] {
-  return namedSites(sites, namer.name(sites.map((site) => site.text)));
+  return lastList.read(sites);
 }
 
 /**
@@ -180,20 +168,9 @@ export function headingsFromSitesInSteps(sites: readonly HeadingSite[]): {
   return {
     step(budgetMs) {
       const names = naming.step(budgetMs);
-      return names && namedSites(sites, names);
+      return names && lastList.adopt(sites, names);
     },
   };
-}
-
-/** The headings of `sites` given their names (null names dropped). */
-function namedSites(sites: readonly HeadingSite[], names: readonly HeadingName[]): Heading[] {
-  const headings: Heading[] = [];
-  sites.forEach((site, index) => {
-    const name = names[index];
-    if (name)
-      headings.push({ level: site.level, text: name.text, line: site.line, anchor: name.anchor });
-  });
-  return headings;
 }
 
 /**

@@ -53,7 +53,7 @@ import {
 import { blockRangeElements, liveBlockRange } from './blockRange';
 import { caretRest } from './caretRest';
 import { docText, noteDocChange, seedDocText } from './docText';
-import { sameString } from './sameString';
+import { sameString } from '../../base/sameString';
 import { editorHighlightStyle } from './highlightStyle';
 import { chunkedSyntaxHighlighting } from './chunkedHighlighting';
 import { editorMarkdown } from './markdownSupport';

@@ -142,6 +142,27 @@ describe('the outline of a large document after edits', { timeout: 60_000 }, () 
       expect(headingSitesOf(state.doc, tree), label).toEqual(wholeTreeSites(state.doc, tree));
     }
   });
+
+  it('gives the same site objects again for the pieces an edit in a paragraph left in place', () => {
+    const text = generateMarkdown(200_000);
+    let state = EditorState.create({ doc: text, extensions });
+    const parseAround = (at: number) => {
+      const context = state.field(languageState).context as ParseContextInternals;
+      context.updateViewport({ from: Math.max(0, at - 2000), to: at + 2000 });
+      context.work(1e9, at + 2000);
+      return context.tree;
+    };
+    const at = text.indexOf('## Section 40:');
+    const before = headingSitesOf(state.doc, parseAround(at));
+    // A word typed into the paragraph under the heading: no line moves.
+    const typedAt = text.indexOf('\n\n', at) + 10;
+    state = state.update({ changes: { from: typedAt, insert: 'word ' } }).state;
+    const after = headingSitesOf(state.doc, parseAround(typedAt));
+    expect(after).toEqual(before);
+    const same = after.filter((site, index) => site === before[index]).length;
+    // The first piece is read every time (front matter), and the piece typed in.
+    expect(same).toBeGreaterThan(after.length - 20);
+  });
 });
 
 describe('scans of lines an edit only moved', () => {

@@ -8,9 +8,10 @@
 // After an edit the outline is read again, and a large document has
 // thousands of headings, but the chunked parser reuses every piece of the
 // tree the edit did not touch (the same object, at a position moved by the
-// edit). So the headings are kept per piece, relative to its start, and
-// only a piece the parser made anew is read; the others' headings are moved
-// to the piece's new first line.
+// edit). So the headings are kept per piece with the line it began on, and
+// only a piece the parser made anew is read; the others give the same site
+// objects again, or copies moved to the piece's new first line, so that the
+// outline's list (`headingsFromSites`) sees at once which sites are unchanged.
 import { syntaxTree } from '@codemirror/language';
 import type { EditorState, Text } from '@codemirror/state';
 import { Tree, type SyntaxNode } from '@lezer/common';
@@ -54,41 +55,34 @@ function headingOfNode(node: SyntaxNode, doc: Text, base = 0): HeadingSite | nul
   return null;
 }
 
-/** A heading of a piece of a chunked tree, its line counted from the piece's first line (0). */
-interface PieceHeading {
-  level: number;
-  text: string;
-  lineOffset: number;
+/** The headings of a piece of a chunked tree, as sites at the lines the piece began on last. */
+interface PieceSites {
+  firstLine: number;
+  sites: readonly HeadingSite[];
 }
 
-const pieceHeadings = new WeakMap<Tree, readonly PieceHeading[]>();
+const pieceSites = new WeakMap<Tree, PieceSites>();
 
 /**
- * The headings of a piece of a chunked tree (`chunkedPieceKind`) at `from`,
- * whose first line is `firstLine`: a chunk's from its blocks, skipped text's
- * from the scanner.
+ * The headings of a piece of a chunked tree (`chunkedPieceKind`) at `from`:
+ * a chunk's from its blocks, skipped text's from the scanner.
  */
-function readPiece(piece: Tree, doc: Text, from: number, firstLine: number): PieceHeading[] {
+function readPiece(piece: Tree, doc: Text, from: number): readonly HeadingSite[] {
+  if (chunkedPieceKind(piece) === 'skipped') return scanRange(doc, from, from + piece.length);
   const sites: HeadingSite[] = [];
-  if (chunkedPieceKind(piece) === 'skipped') {
-    for (const site of scanRange(doc, from, from + piece.length)) sites.push(site);
-  } else {
-    for (let node = piece.topNode.firstChild; node; node = node.nextSibling) {
-      const heading = headingOfNode(node, doc, from);
-      if (heading) sites.push(heading);
-    }
+  for (let node = piece.topNode.firstChild; node; node = node.nextSibling) {
+    const heading = headingOfNode(node, doc, from);
+    if (heading) sites.push(heading);
   }
-  return sites.map((site) => ({
-    level: site.level,
-    text: site.text,
-    lineOffset: site.line - firstLine,
-  }));
+  return sites;
 }
 
 /**
  * The headings of a chunked tree's pieces in document order, each piece read
  * once: a piece met again (the same object, anywhere) gives its kept
- * headings at its new first line. The first piece is read every time:
+ * headings, the same site objects when it begins on the same line as last
+ * time (so a reading of the outline sees at once what an edit left alone),
+ * else moved to its new first line. The first piece is read every time:
  * whether its start is front matter depends on text further down.
  */
 function chunkedTreeSites(doc: Text, tree: Tree): HeadingSite[] {
@@ -102,18 +96,15 @@ function chunkedTreeSites(doc: Text, tree: Tree): HeadingSite[] {
         return;
       }
       const firstLine = doc.lineAt(from).number;
-      let headings = from === 0 ? undefined : pieceHeadings.get(child);
-      if (headings === undefined) {
-        headings = readPiece(child, doc, from, firstLine);
-        if (from !== 0) pieceHeadings.set(child, headings);
+      let kept = from === 0 ? undefined : pieceSites.get(child);
+      if (kept === undefined) {
+        kept = { firstLine, sites: readPiece(child, doc, from) };
+        if (from !== 0) pieceSites.set(child, kept);
+      } else if (kept.firstLine !== firstLine) {
+        kept = { firstLine, sites: shifted(kept.sites, firstLine - kept.firstLine) };
+        pieceSites.set(child, kept);
       }
-      for (const heading of headings) {
-        sites.push({
-          level: heading.level,
-          text: heading.text,
-          line: firstLine + heading.lineOffset,
-        });
-      }
+      for (const site of kept.sites) sites.push(site);
     });
   };
   visit(tree, 0);
@@ -126,7 +117,7 @@ interface ScannedLines {
   from: number;
   to: number;
   firstLine: number;
-  sites: HeadingSite[];
+  sites: readonly HeadingSite[];
 }
 
 // The last few scans. In a large document most of the text lies outside
@@ -158,7 +149,7 @@ export function keepHeadingReading(doc: Text, reading: SitesFromLine): void {
 }
 
 /** `sites` with every line number moved by `shift`. */
-function shifted(sites: HeadingSite[], shift: number): HeadingSite[] {
+function shifted(sites: readonly HeadingSite[], shift: number): readonly HeadingSite[] {
   return shift === 0 ? sites : sites.map((site) => ({ ...site, line: site.line + shift }));
 }
 
@@ -167,7 +158,11 @@ function shifted(sites: HeadingSite[], shift: number): HeadingSite[] {
  * saw the same lines at the end of its text, or null: when the lines differ
  * from those there, or the reading cannot tell from that line.
  */
-function tailFromKeptReading(doc: Text, from: number, firstLine: number): HeadingSite[] | null {
+function tailFromKeptReading(
+  doc: Text,
+  from: number,
+  firstLine: number,
+): readonly HeadingSite[] | null {
   if (!keptReading) return null;
   const { doc: read, reading } = keptReading;
   const length = doc.length - from;
@@ -188,7 +183,7 @@ function tailFromKeptReading(doc: Text, from: number, firstLine: number): Headin
  * included), from a recent scan of the same lines where there is one, or
  * from the kept reading when the lines are the document's last.
  */
-export function scanLines(doc: Text, firstLine: number, lastLine: number): HeadingSite[] {
+export function scanLines(doc: Text, firstLine: number, lastLine: number): readonly HeadingSite[] {
   const from = doc.line(firstLine).from;
   const to = doc.line(lastLine).to;
   const index = recentScans.findIndex(
@@ -217,7 +212,7 @@ export function scanLines(doc: Text, firstLine: number, lastLine: number): Headi
  * where blocks start afresh) to `to`, after the front matter when `from` is
  * the document's start.
  */
-function scanRange(doc: Text, from: number, to: number): HeadingSite[] {
+function scanRange(doc: Text, from: number, to: number): readonly HeadingSite[] {
   if (from === 0) from = frontMatterEndIn(doc.length, (start, end) => doc.sliceString(start, end));
   if (from >= to) return [];
   const firstLine = doc.lineAt(from).number;
@@ -229,12 +224,12 @@ function scanRange(doc: Text, from: number, to: number): HeadingSite[] {
  * The headings of the document's top level in document order, with their
  * text as written (see `HeadingSite`).
  */
-export function editorHeadingSites(state: EditorState): HeadingSite[] {
+export function editorHeadingSites(state: EditorState): readonly HeadingSite[] {
   return headingSitesOf(state.doc, syntaxTree(state));
 }
 
 /** `editorHeadingSites` of a document and the syntax tree the editor has for it so far. */
-export function headingSitesOf(doc: Text, tree: Tree): HeadingSite[] {
+export function headingSitesOf(doc: Text, tree: Tree): readonly HeadingSite[] {
   // Where the tree's reading ends and the scanner can take over: a chunked
   // tree ends where a chunk could start; any other tree must be complete.
   const parsedEnd = isChunkedTree(tree) || tree.length >= doc.length ? tree.length : 0;
