@@ -16,6 +16,7 @@ import {
 } from './documentTab';
 import { fromDiskText, type LineEnding } from '../base/lineEndings';
 import { samePath } from '../base/samePath';
+import { sameString } from '../base/sameString';
 import { onTabEditorRegistered, tabViewState } from './tabEditors';
 import { forgetTabText, noteTabText, sameTabText } from './tabTextVersions';
 import { rebaseViewState, type DocumentViewState } from './viewState';
@@ -259,7 +260,7 @@ export const useDocumentStore = create<DocumentStoreState>()((set, get) => {
         // A text equal to the draft (the file read again by the external-
         // change check, or what a save wrote) is kept as the draft's own
         // string: two equal strings of a large document hold it twice.
-        const same = savedText === undefined || savedText === t.content;
+        const same = savedText === undefined || sameString(savedText, t.content);
         const next: DocumentTab = {
           ...t,
           diskContent: same ? t.content : savedText,

@@ -11,6 +11,7 @@ import {
   saveSessionBackup,
   type ReusedSessionText,
 } from '../../platform';
+import { sameString } from '../../base/sameString';
 import { useDocumentStore } from '../documentStore';
 import { buildSessionSnapshot, keptDraftsSnapshot } from './buildSnapshot';
 import { contentChangeSince } from './contentVersions';
@@ -85,14 +86,18 @@ export function withoutUnchangedTexts(
       delete sent[field];
       reuse.push({ tab, field, storedTab, ...change });
     }
-    if ('content' in sent && 'diskContent' in sent && entry.diskContent === entry.content) {
+    if (
+      'content' in sent &&
+      'diskContent' in sent &&
+      sameString(entry.diskContent, entry.content)
+    ) {
       delete sent.diskContent;
       reuse.push({ tab, field: 'diskContent', sameAs: 'content' });
     }
     const fileStamp = fileStamps[tab];
     if (fileStamp !== undefined) {
       for (const field of reusableFields) {
-        if (!(field in sent) || entry[field] !== entry.diskContent) continue;
+        if (!(field in sent) || !sameString(entry[field], entry.diskContent)) continue;
         delete sent[field];
         reuse.push({ tab, field, fileStamp });
       }
@@ -111,7 +116,9 @@ function entryFileStamps(snapshot: SessionSnapshot | null): (string | undefined)
   const { tabs } = useDocumentStore.getState();
   return snapshot.tabs.map((entry) => {
     if (entry.path === null) return undefined;
-    const tab = tabs.find((t) => t.path === entry.path && t.diskContent === entry.diskContent);
+    const tab = tabs.find(
+      (t) => t.path === entry.path && sameString(t.diskContent, entry.diskContent),
+    );
     return tab?.lineEnding === 'lf' ? tab.diskStamp : undefined;
   });
 }
