@@ -12,6 +12,7 @@ import {
   docsFolder,
   englishSettings,
   menu,
+  pressKeys,
   openDocument,
   eventually,
   clickWhere,
@@ -150,17 +151,7 @@ describe('a context menu opened on an element with a title', () => {
         await driver.executeScript(`return !!document.querySelector('.context-menu');`, []),
       );
 
-      await driver.performActions([
-        {
-          type: 'key',
-          id: 'keyboard',
-          actions: [
-            { type: 'keyDown', value: '\uE00C' },
-            { type: 'keyUp', value: '\uE00C' },
-          ],
-        },
-      ]);
-      await driver.releaseActions();
+      await pressKeys(driver, '\uE00C');
       await waitInPage(driver, `() => !document.querySelector('.context-menu')`);
       move(box.x + 8, middle);
       await eventually(() => tooltipsOnScreen().length > 0);

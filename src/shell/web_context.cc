@@ -1,28 +1,12 @@
 #include "shell/web_context.h"
 
-#include <unistd.h>
-
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
-#include "shell/logic/memory_release.h"
 #include "shell/schemes.h"
 
 namespace vorlane::shell {
-
-namespace {
-
-// The machine's memory in MiB; 0 when the system does not say.
-std::uint64_t physical_megabytes() {
-  const long pages = ::sysconf(_SC_PHYS_PAGES);
-  const long page_size = ::sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || page_size <= 0) return 0;
-  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size) >> 20;
-}
-
-}  // namespace
 
 GObjectPtr<WebKitWebContext> create_web_context(ShellConfig& config, bool allow_automation,
                                                 PagePostHandler post_handler) {
@@ -33,23 +17,30 @@ GObjectPtr<WebKitWebContext> create_web_context(ShellConfig& config, bool allow_
   GObjectPtr<WebKitWebsiteDataManager> data_manager =
       GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
           "base-data-directory", data_dir.get(), "base-cache-directory", cache_dir.get(), nullptr));
-  // WebKit's cheap release of caches and free pages runs in the web
-  // processes at every check once they hold more than a few dozen megabytes
-  // (shell/logic/memory_release.h).
-  const MemoryReleaseThresholds thresholds = web_process_release_thresholds(physical_megabytes());
-  WebKitMemoryPressureSettings* release = webkit_memory_pressure_settings_new();
-  webkit_memory_pressure_settings_set_memory_limit(release, thresholds.limit_megabytes);
-  // WebKit refuses each threshold that is not on its side of the other one
-  // already set (its defaults: a third and a half), so the lower one goes
-  // first: a strict fraction under a third set first would be dropped with
-  // only a warning.
-  webkit_memory_pressure_settings_set_conservative_threshold(release,
-                                                             thresholds.conservative_fraction);
-  webkit_memory_pressure_settings_set_strict_threshold(release, thresholds.strict_fraction);
+  // The web processes keep WebKit's own memory release. Every 30 seconds
+  // WebKit reads a web process's memory (all of /proc/self/smaps, so the
+  // check costs by mappings and resident pages) against a limit, the
+  // machine's memory up to 3 GiB: past a third of it the process drops its
+  // font, glyph and style caches and free allocator pages, past half its
+  // compiled script code too, and collects garbage. Both were measured
+  // lower for this window's one long-lived page and left where WebKit puts
+  // them. The cheap release at every check from 32 MB kept 3-5 MB less
+  // (1 MB document open: 91 against 94 MB of the web process's own memory)
+  // but cost an idle window a quarter more processor time (1.47 against
+  // 1.21 times the minimal WebKitGTK window's, and 1.27 against 1.02 on the
+  // welcome page). The strict release at every check took the web process
+  // from 91 to 70 MB, mostly compiled code (its machine code 3.9 to
+  // 0.2 MB, while a whole-heap collection found about 2 MB of garbage), but
+  // the first key typed after it took 95-127 ms to its frame against
+  // 48-79 ms, at 10 KB and 5 MB alike: a writer typing through a check would
+  // pay that every 30 seconds. WebKit offers no way to ask for a release
+  // once, e.g. after the window has been idle, and fixes the thresholds
+  // when the web context is made. The script engine's own options set in
+  // the web process's environment (no top compiler tier, slower heap
+  // growth, whole-heap collections) moved the idle web process by 2 MB at
+  // most, so none is set.
   GObjectPtr<WebKitWebContext> context = GObjectPtr<WebKitWebContext>::adopt(WEBKIT_WEB_CONTEXT(
-      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager.get(),
-                   "memory-pressure-settings", release, nullptr)));
-  webkit_memory_pressure_settings_free(release);
+      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager.get(), nullptr)));
 
   // Everything is served from memory or local files: no HTTP cache to fill.
   webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);

@@ -204,13 +204,7 @@ export function exitBlock(
   root.classList.remove('md-block--editing');
   const { doc } = view.state;
   if (where === 'after' && createLine && range.to >= doc.length) {
-    view.dispatch({
-      changes: { from: range.to, insert: '\n' },
-      selection: EditorSelection.cursor(range.to + 1),
-      userEvent: 'input.block-exit',
-      scrollIntoView: true,
-    });
-    view.focus();
+    insertLineAfter(view, range.to, 'input.block-exit');
     return;
   }
   let caret: number;
@@ -233,10 +227,15 @@ export function exitBlockOntoNewLine(view: EditorView, root: HTMLElement): void 
   const range = liveBlockRange(view, root);
   if (!range) return;
   root.classList.remove('md-block--editing');
+  insertLineAfter(view, range.to, 'input');
+}
+
+/** Inserts a line feed at `end` (a block's end), puts the caret after it and gives the editor the focus. */
+function insertLineAfter(view: EditorView, end: number, userEvent: string): void {
   view.dispatch({
-    changes: { from: range.to, insert: '\n' },
-    selection: EditorSelection.cursor(range.to + 1),
-    userEvent: 'input',
+    changes: { from: end, insert: '\n' },
+    selection: EditorSelection.cursor(end + 1),
+    userEvent,
     scrollIntoView: true,
   });
   view.focus();
