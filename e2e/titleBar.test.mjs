@@ -47,6 +47,17 @@ async function centreParts(driver) {
   );
 }
 
+/** The title bar's centre at each width from 700 to 1000 px, 10 px apart. */
+async function centrePartsByWidth(driver) {
+  const sweep = [];
+  for (let width = 700; width <= 1000; width += 10) {
+    await setViewport(driver, width, 600);
+    await settle(driver);
+    sweep.push({ width, parts: await centreParts(driver) });
+  }
+  return sweep;
+}
+
 for (const locale of ['en', 'zh-CN']) {
   describe(`the title bar's name in ${locale} with the update button shown`, () => {
     let app;
@@ -67,13 +78,11 @@ for (const locale of ['en', 'zh-CN']) {
     });
 
     test('shows the name and its dot whole and together, or neither, from 700 to 1000 px', async () => {
-      const { driver } = app;
-      const seen = [];
-      for (let width = 700; width <= 1000; width += 10) {
-        await setViewport(driver, width, 600);
-        await settle(driver);
-        const parts = await centreParts(driver);
-        seen.push(`${width}: ${parts.brand}/${parts.dot} (document name ${parts.file})`);
+      const sweep = await centrePartsByWidth(app.driver);
+      const seen = sweep.map(
+        ({ width, parts }) => `${width}: ${parts.brand}/${parts.dot} (document name ${parts.file})`,
+      );
+      for (const { width, parts } of sweep) {
         assert.ok(
           (parts.brand === 'whole' && parts.dot === 'whole') ||
             (parts.brand === 'gone' && parts.dot === 'gone'),
@@ -92,14 +101,9 @@ for (const locale of ['en', 'zh-CN']) {
     });
 
     test("keeps the document's name, and the update button's label whole or only its icon, from 700 to 1000 px", async () => {
-      const { driver } = app;
-      const seen = [];
-      for (let width = 700; width <= 1000; width += 10) {
-        await setViewport(driver, width, 600);
-        await settle(driver);
-        const parts = await centreParts(driver);
-        seen.push(`${width}: document name ${parts.name}, update label ${parts.update}`);
-      }
+      const seen = (await centrePartsByWidth(app.driver)).map(
+        ({ width, parts }) => `${width}: document name ${parts.name}, update label ${parts.update}`,
+      );
       const wrong = seen.filter((s) => s.includes('name lost') || s.includes('label cut'));
       assert.deepEqual(wrong, [], seen.join('\n'));
       // Both are met in the range: the label whole where there is room, the icon where there is none.
