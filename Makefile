@@ -1,8 +1,8 @@
 # make run [FILE=path.md]  install what is missing, build, start the program
 # make test                install what is missing, build, run every suite
-# make build               build only
+# make build               build the program only (tests and benchmarks: make test, make bench)
 # make check               types, lint, layers, formatting (run first by make test)
-.PHONY: run test build deps web native check test-native test-web test-e2e bench format screenshots
+.PHONY: run test build build-all configure deps web native check test-native test-web test-e2e bench format screenshots
 
 JOBS ?= $(shell nproc)
 BUILD_DIR ?= build
@@ -10,14 +10,30 @@ BUILD_DIR ?= build
 deps:
 	./scripts/install-deps.sh
 
-web:
-	npx vite build --logLevel warn
+# The page is rebuilt only when something it is built from is newer than
+# the last build: a run after no change to the page goes straight to the
+# program. Test files are left out; they are not part of the page.
+PAGE_INPUTS := $(shell find web -type f -not -name '*.test.ts' -not -name '*.test.tsx') \
+	vite.config.ts tsconfig.json package.json package-lock.json
 
-native: web
+web: dist/index.html
+
+dist/index.html: $(PAGE_INPUTS)
+	npx vite build --logLevel warn
+	touch $@
+
+configure:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLANE_BUILD_SHELL=ON >/dev/null
-	cmake --build $(BUILD_DIR) -j$(JOBS)
+
+# The program alone; its tests, benchmarks and tools are built by build-all,
+# which make test and make bench run.
+native: web configure
+	cmake --build $(BUILD_DIR) -j$(JOBS) --target vorlane
 
 build: native
+
+build-all: web configure
+	cmake --build $(BUILD_DIR) -j$(JOBS)
 
 run: deps build
 	./$(BUILD_DIR)/vorlane $(FILE)
@@ -52,12 +68,12 @@ check: deps
 
 test: deps
 	$(MAKE) check
-	$(MAKE) build
+	$(MAKE) build-all
 	$(MAKE) test-native
 	$(MAKE) test-web
 	$(MAKE) test-e2e
 
-bench: build
+bench: build-all
 	./$(BUILD_DIR)/vorlane_bench
 	node bench/startup.mjs
 	dbus-run-session -- node bench/idle_cpu.mjs

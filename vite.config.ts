@@ -79,6 +79,9 @@ export default defineConfig({
     emptyOutDir: true,
     target: 'safari16',
     chunkSizeWarningLimit: 4096,
+    // Sizes after gzip are not what the program ships (it compresses the
+    // page itself, with Brotli): measuring them only slowed every build.
+    reportCompressedSize: false,
     rollupOptions: {
       output: {
         manualChunks: uiLibraryChunk,

@@ -11,6 +11,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [[ -x build/vorlane ]] || { echo "build/vorlane is missing: run make build" >&2; exit 1; }
+# The file-drop and update tests drive tools of their own, which only the
+# full build makes.
+for tool in drag_source update_sign; do
+  [[ -x build/$tool ]] || { echo "build/$tool is missing: run make build-all" >&2; exit 1; }
+done
 
 exec dbus-run-session -- bash -c '
   set -euo pipefail
