@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { AiDelta, BridgeChannel } from '../platform';
 import { installFakeBridge, type FakeBridge } from '../platform/testing/fakeBridge';

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { describe, expect, it } from 'vitest';
 import { isMarkdownThemeId } from '../settings/markdownThemes';
 import { handleNativeMenu, isPlainTextField, type NativeMenuActions } from './nativeMenu';

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { undoDepth } from '@codemirror/commands';
 import { EditorView } from '@codemirror/view';

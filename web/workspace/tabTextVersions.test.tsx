@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { act, cleanup, render } from '@testing-library/react';
 import { EditorView } from '@codemirror/view';
 import { createRef } from 'react';

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 // The injected scripts as the page meets them: each test evaluates the real
 // files in a fresh frame (its own window and globals) whose "vorlane"
 // message handler is a stub that records every message and lets the test

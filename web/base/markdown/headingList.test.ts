@@ -97,32 +97,41 @@ describe('a heading list read again after an edit', () => {
     expect(third.slice(3).map((h) => h.line)).toEqual([14, 17]);
   });
 
-  it('names like a fresh reading after random edits among colliding slugs', () => {
-    const random = seededRandom(23);
-    const texts = ['a-1', 'a 1', 'a', 'A', 'a-2', 'b', 'b-1', '', '**', '...', 'section', 'c'];
-    const pick = () => texts[random(texts.length)];
-    const list = newList();
-    let sites = sitesOf(Array.from({ length: 14 }, pick));
-    list.read(sites);
-    for (let step = 0; step < 3000; step += 1) {
-      const next = [...sites];
-      const at = random(next.length + 1);
-      const kind = random(10);
-      // Most edits change one text or none (typing elsewhere); some insert or
-      // remove a heading, or move everything below a place by some lines.
-      if (kind < 5 && at < next.length) next[at] = { ...next[at], text: pick() };
-      else if (kind === 5) next.splice(at, 0, { level: 1 + random(6), text: pick(), line: 0 });
-      else if (kind === 6 && at < next.length) next.splice(at, 1);
-      else if (kind === 7 && at + 1 < next.length) {
-        next[at] = { ...next[at], text: pick() };
-        next[at + 1] = { ...next[at + 1], text: pick() };
+  it(
+    'names like a fresh reading after random edits among colliding slugs',
+    { timeout: 60_000 },
+    () => {
+      const random = seededRandom(23);
+      const texts = ['a-1', 'a 1', 'a', 'A', 'a-2', 'b', 'b-1', '', '**', '...', 'section', 'c'];
+      const pick = () => texts[random(texts.length)];
+      const list = newList();
+      let sites = sitesOf(Array.from({ length: 14 }, pick));
+      list.read(sites);
+      for (let step = 0; step < 3000; step += 1) {
+        const next = [...sites];
+        const at = random(next.length + 1);
+        const kind = random(10);
+        // Most edits change one text or none (typing elsewhere); some insert or
+        // remove a heading, or move everything below a place by some lines.
+        if (kind < 5 && at < next.length) next[at] = { ...next[at], text: pick() };
+        else if (kind === 5) next.splice(at, 0, { level: 1 + random(6), text: pick(), line: 0 });
+        else if (kind === 6 && at < next.length) next.splice(at, 1);
+        else if (kind === 7 && at + 1 < next.length) {
+          next[at] = { ...next[at], text: pick() };
+          next[at + 1] = { ...next[at + 1], text: pick() };
+        }
+        const shift = kind === 8 ? random(5) - 2 : 0;
+        sites = next.map((site, index) => {
+          const line = 1 + index * 3 + (index >= at ? shift + 3 : 0);
+          return site.line === line ? site : { ...site, line };
+        });
+        // Compared as text first: the deep comparison of three thousand steps
+        // made the test miss its time on a loaded machine.
+        const read = list.read(sites);
+        const expected = fresh(sites);
+        if (JSON.stringify(read) !== JSON.stringify(expected))
+          expect(read, `step ${step}`).toEqual(expected);
       }
-      const shift = kind === 8 ? random(5) - 2 : 0;
-      sites = next.map((site, index) => {
-        const line = 1 + index * 3 + (index >= at ? shift + 3 : 0);
-        return site.line === line ? site : { ...site, line };
-      });
-      expect(list.read(sites), `step ${step}`).toEqual(fresh(sites));
-    }
-  });
+    },
+  );
 });

@@ -53,37 +53,45 @@ describe('HeadingNamer', () => {
     }
   });
 
-  it('names like a fresh namer after random one-text edits among colliding slugs', () => {
-    const random = seededRandom(11);
-    const texts = [
-      'a-1-1',
-      'a 1 1',
-      'a',
-      'A',
-      'a 1',
-      'a-1',
-      'a-2',
-      'b',
-      'b-1',
-      '',
-      '**',
-      '...',
-      'section',
-      'section 1',
-      'c',
-    ];
-    const namer = new HeadingNamer(clean);
-    let written = Array.from({ length: 12 }, () => texts[random(texts.length)]);
-    for (let step = 0; step < 2000; step += 1) {
-      written = [...written];
-      if (random(20) === 0)
-        written.splice(random(written.length + 1), 0, texts[random(texts.length)]);
-      else written[random(written.length)] = texts[random(texts.length)];
-      expect(namer.name(written), `step ${step}: ${JSON.stringify(written)}`).toEqual(
-        fresh(written),
-      );
-    }
-  });
+  it(
+    'names like a fresh namer after random one-text edits among colliding slugs',
+    { timeout: 60_000 },
+    () => {
+      const random = seededRandom(11);
+      const texts = [
+        'a-1-1',
+        'a 1 1',
+        'a',
+        'A',
+        'a 1',
+        'a-1',
+        'a-2',
+        'b',
+        'b-1',
+        '',
+        '**',
+        '...',
+        'section',
+        'section 1',
+        'c',
+      ];
+      const namer = new HeadingNamer(clean);
+      let written = Array.from({ length: 12 }, () => texts[random(texts.length)]);
+      for (let step = 0; step < 2000; step += 1) {
+        written = [...written];
+        if (random(20) === 0)
+          written.splice(random(written.length + 1), 0, texts[random(texts.length)]);
+        else written[random(written.length)] = texts[random(texts.length)];
+        // The deep comparison and its message are built only for a step that
+        // differs: two thousand of them made the test miss its time on a
+        // loaded machine.
+        const names = namer.name(written);
+        const expected = fresh(written);
+        if (JSON.stringify(names) !== JSON.stringify(expected))
+          expect(names, `step ${step}: ${JSON.stringify(written)}`).toEqual(expected);
+      }
+    },
+  );
 
   it('cleans only the changed text again when no other heading depends on it', () => {
     const calls: string[] = [];

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { flushSettings, getSetting, resetSettingsForTests } from '../settings/index';
 import { en } from './en';

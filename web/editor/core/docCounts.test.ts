@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { Text } from '@codemirror/state';
 import { describe, expect, it, vi } from 'vitest';
 import { countText } from '../../base/textCounts';

@@ -185,6 +185,13 @@ export function mermaidMarkdown(text: string): string {
   return `\`\`\`mermaid\n${text.replace(/\n+$/, '')}\n\`\`\``;
 }
 
+/**
+ * The redraw a typed change to a widget's source waits for, by widget root:
+ * a widget taken out of the document (or its editor closed) drops its own,
+ * so no drawing lands in a detached element after the editor is gone.
+ */
+const pendingRedraws = new WeakMap<HTMLElement, ReturnType<typeof setTimeout>>();
+
 export class MermaidWidget extends WidgetType {
   /** Drawn again after a refresh (language or theme changed). */
   readonly generation = currentDrawGeneration();
@@ -219,14 +226,19 @@ export class MermaidWidget extends WidgetType {
     root.dataset.theme = pageTheme();
     attachVisualActions(box, inner, () => source.textContent ?? '', 'mermaid');
     bindMarginClicks(view, root, box);
-    let timer: ReturnType<typeof setTimeout> | undefined;
     bindSourceEditing(view, {
       root,
       source,
       toMarkdown: mermaidMarkdown,
       onInput: (text) => {
-        if (timer !== undefined) clearTimeout(timer);
-        timer = setTimeout(() => renderMermaid(view, inner, text), 400);
+        clearTimeout(pendingRedraws.get(root));
+        pendingRedraws.set(
+          root,
+          setTimeout(() => {
+            pendingRedraws.delete(root);
+            renderMermaid(view, inner, text);
+          }, 400),
+        );
       },
       indentOnTab: true,
     });
@@ -254,5 +266,9 @@ export class MermaidWidget extends WidgetType {
   }
   ignoreEvent(event: Event): boolean {
     return !(event.type === 'mousedown' && isWidgetRoot(event.target, 'md-mermaid-widget'));
+  }
+  destroy(dom: HTMLElement): void {
+    clearTimeout(pendingRedraws.get(dom));
+    pendingRedraws.delete(dom);
   }
 }

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { history, redo, undo } from '@codemirror/commands';
 import { ensureSyntaxTree, language } from '@codemirror/language';
 import { EditorSelection, EditorState, type Transaction } from '@codemirror/state';

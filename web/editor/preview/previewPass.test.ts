@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { insertBracket } from '@codemirror/autocomplete';
 import { ensureSyntaxTree } from '@codemirror/language';
 import { EditorSelection, EditorState, type Range } from '@codemirror/state';

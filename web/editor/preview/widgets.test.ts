@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { ensureSyntaxTree } from '@codemirror/language';
 import { history } from '@codemirror/commands';
 import { EditorState } from '@codemirror/state';

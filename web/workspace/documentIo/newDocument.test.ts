@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { getLocale, translate } from '../../base/messages';
 import { getSetting, setSetting } from '../../base/settings';

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { resetSettingsForTests } from '../../base/settings';
 import { installFakeBackend, type FakeBackend } from '../../platform/testing/fakeBackend';
