@@ -3,6 +3,7 @@ import {
   diskTextForTab,
   fromDiskText,
   isUniformCrlf,
+  keepLineBreaks,
   normalizeLineBreaks,
   toDiskText,
 } from './lineEndings';
@@ -48,5 +49,33 @@ describe('line-ending styles', () => {
 
   it('normalises every line break to a line feed', () => {
     expect(normalizeLineBreaks('a\r\nb\rc\n')).toBe('a\nb\nc\n');
+  });
+});
+
+describe('line breaks of a mixed file after an edit', () => {
+  const mixed = 'a\r\nb\nc\r\nd\n';
+  it.each([
+    ['no edit', mixed, mixed],
+    ['a word typed in a CRLF line', 'a!\nb\nc\nd\n', 'a!\r\nb\nc\r\nd\n'],
+    ['a word typed in an LF line', 'a\nb!\nc\nd\n', 'a\r\nb!\nc\r\nd\n'],
+    ['a line added after a CRLF line', 'a\nnew\nb\nc\nd\n', 'a\r\nnew\r\nb\nc\r\nd\n'],
+    ['a line added after an LF line', 'a\nb\nnew\nc\nd\n', 'a\r\nb\nnew\nc\r\nd\n'],
+    ['a line removed', 'a\nc\nd\n', 'a\r\nc\r\nd\n'],
+    ['edits at both ends', 'A\nb\nc\nD\n', 'A\r\nb\nc\r\nD\n'],
+    ['lines moved apart by two edits', 'a\nx\nb\nc\ny\nd\n', 'a\r\nx\r\nb\nc\r\ny\r\nd\n'],
+    ['the final break removed', 'a\nb\nc\nd', 'a\r\nb\nc\r\nd'],
+    ['a line added at the end', 'a\nb\nc\nd\ne', 'a\r\nb\nc\r\nd\ne'],
+    ['every line rewritten', 'x\ny\n', 'x\r\ny\n'],
+    ['the text emptied', '', ''],
+  ])('%s', (_name, edited, expected) => {
+    expect(keepLineBreaks(edited, mixed)).toBe(expected);
+  });
+
+  it('keeps lone carriage returns of lines left alone', () => {
+    expect(keepLineBreaks('a\nb\nz', 'a\rb\r\nc')).toBe('a\rb\r\nz');
+  });
+
+  it('leaves text read without carriage returns as it is', () => {
+    expect(keepLineBreaks('a\nb\r\n', 'a\nb\n')).toBe('a\nb\r\n');
   });
 });
