@@ -36,7 +36,8 @@ Status rewrite_in_place(int fd, std::string_view bytes, const SaveTestHooks* hoo
   if (Status status = seek_to_start(fd); !status) return status;
   const std::size_t length = bytes.size();
   if (hooks != nullptr && hooks->at_stage) {
-    const std::size_t half = bytes.size() / 2;
+    // Where a kill stops a write: between pages.
+    const std::size_t half = bytes.size() / 2 / kHashedPieceBytes * kHashedPieceBytes;
     if (Status status = write_all(fd, bytes.substr(0, half)); !status) return status;
     reach(hooks, SaveStage::kRewriteHalfway);
     bytes.remove_prefix(half);
@@ -70,6 +71,7 @@ Status save_in_place(int fd, const std::string& path, std::string_view bytes,
   header.old_length = static_cast<std::uint64_t>(info.st_size);
   header.new_length = bytes.size();
   header.new_hash = content_hash(bytes);
+  header.piece_hashes = piece_hashes(bytes);
 
   Result<SaveJournal> journal = SaveJournal::begin(folders, header, fd);
   if (!journal) return std::move(journal).take_error();

@@ -417,6 +417,8 @@ export const en: MessageTable = {
   'toast.saveRestored': 'A save was interrupted; the previous version of {name} was restored',
   'toast.saveJournalKept':
     'A save of {name} was interrupted and could not be undone; its previous version is kept in {journal}',
+  'toast.savePreviousVersionKept':
+    'A save of {name} was interrupted, and the file has changed since, so it was left as it is; the version from before that save is kept in {file}',
   'toast.focusHint': 'Focus mode on. Press F8 to exit',
   'toast.typewriterHint': 'Typewriter mode on. Press F9 to exit',
   'toast.imagePending':

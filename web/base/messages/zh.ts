@@ -400,6 +400,8 @@ export const zh: MessageTable = {
   'toast.externalReload': '文件已在外部修改，内容已更新',
   'toast.saveRestored': '保存被中断；已恢复 {name} 的上一个版本',
   'toast.saveJournalKept': '{name} 的保存被中断且无法撤销；其上一个版本保存在 {journal}',
+  'toast.savePreviousVersionKept':
+    '{name} 的保存被中断，之后该文件又被修改，因此保持原样未动；保存前的版本保存在 {file}',
   'toast.focusHint': '专注模式已开启，按 F8 退出',
   'toast.typewriterHint': '打字机模式已开启，按 F9 退出',
   'toast.imagePending': '图片已插入，保存文档后写入 Vorlane 附件目录',
