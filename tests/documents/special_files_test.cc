@@ -3,9 +3,13 @@
 // every command that reads a file.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -89,6 +93,46 @@ TEST_F(SpecialFilesTest, CopiesReadOnlyRegularFiles) {
     }
   }
   EXPECT_TRUE(testing::names_in(destination_).empty());
+}
+
+TEST_F(SpecialFilesTest, WriteFileNeverReplacesASpecialFile) {
+  struct Case {
+    std::string label;
+    std::string path;
+  };
+  std::vector<Case> cases = {{"FIFO", fifo_}};
+  const std::string socket_path = harness_.temp().file("socket.md");
+  {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+    std::copy(socket_path.begin(), socket_path.end(), address.sun_path);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+    cases.push_back({"socket", socket_path});
+  }
+  // A character device of its own (the null device's numbers), where the
+  // tests may make device nodes.
+  const std::string device = harness_.temp().file("null.md");
+  if (::mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0) {
+    cases.push_back({"character device", device});
+  }
+  for (const Case& c : cases) {
+    struct stat before {};
+    ASSERT_EQ(::lstat(c.path.c_str(), &before), 0) << c.label;
+    auto reply = harness_.call("write_file", Json{{"path", c.path}, {"content", "exported"}});
+    ASSERT_FALSE(reply.ok()) << c.label;
+    EXPECT_EQ(reply.error(), "not_a_regular_file") << c.label;
+    struct stat after {};
+    ASSERT_EQ(::lstat(c.path.c_str(), &after), 0) << c.label;
+    EXPECT_EQ(after.st_ino, before.st_ino) << c.label;
+    EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT) << c.label;
+  }
+  for (const std::string& name : testing::names_in(harness_.temp().path())) {
+    EXPECT_EQ(name.find(".vorlane-"), std::string::npos) << name << ": no temporary file remains";
+  }
 }
 
 }  // namespace
