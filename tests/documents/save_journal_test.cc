@@ -542,5 +542,82 @@ TEST(SaveLockTest, ASecondSaveWaitsForTheFirstAndThenFindsTheFileChanged) {
   EXPECT_EQ(read_bytes(path), "text of the first window, longer");
 }
 
+// A child process that holds a POSIX record lock (lockf) on `path`, as some
+// office and sync tools do, until it is killed.
+class ForeignLockHolder {
+ public:
+  explicit ForeignLockHolder(const std::string& path) {
+    int ready[2];
+    EXPECT_EQ(::pipe(ready), 0);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+      const char locked = fd >= 0 && ::lockf(fd, F_LOCK, 0) == 0 ? 'y' : 'n';
+      (void)!::write(ready[1], &locked, 1);
+      for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char locked = 0;
+    EXPECT_EQ(::read(ready[0], &locked, 1), 1);
+    EXPECT_EQ(locked, 'y');
+    ::close(ready[0]);
+  }
+  ~ForeignLockHolder() { release(); }
+
+  void release() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+TEST(SaveLockTest, ASaveWaitsOffTheCallingThreadAndGivesUpOnAnotherProgramsLock) {
+  testing::CommandHarness harness;
+  const std::string path = harness.temp().file("locked.md");
+  write_bytes(path, "their text");
+  ForeignLockHolder holder(path);
+
+  std::mutex mutex;
+  std::condition_variable answered;
+  std::optional<Reply> reply;
+  const Json arguments = {{"path", path},
+                          {"content", "my text"},
+                          {"encoding", {{"name", "UTF-8"}, {"bom", false}}},
+                          {"expectedContent", "their text"}};
+  ASSERT_TRUE(harness.dispatcher().invoke(
+      CommandCall{"write_text_file", arguments, "main", [&](Reply outcome) {
+                    std::lock_guard lock(mutex);
+                    reply = std::move(outcome);
+                    answered.notify_all();
+                  }}));
+  {
+    // The lock is still held, so the save cannot have answered: the call
+    // came back without waiting for it.
+    std::lock_guard lock(mutex);
+    EXPECT_FALSE(reply.has_value()) << "the save does not run on the calling thread";
+  }
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(
+        answered.wait_for(lock, std::chrono::minutes(2), [&] { return reply.has_value(); }));
+  }
+  ASSERT_FALSE(reply->ok());
+  EXPECT_EQ(reply->error(), "file_in_use");
+  EXPECT_EQ(read_bytes(path), "their text");
+  const std::string journals = save_journal_folders(harness.paths()).preferred;
+  EXPECT_TRUE(!fs::exists(journals) || names_in(journals).empty()) << "nothing was journalled";
+
+  // Once the other program lets go, the same save goes through.
+  holder.release();
+  auto again = harness.call("write_text_file", arguments);
+  ASSERT_TRUE(again.ok()) << again.error();
+  EXPECT_EQ(read_bytes(path), "my text");
+}
+
 }  // namespace
 }  // namespace vorlane
