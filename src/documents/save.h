@@ -63,7 +63,9 @@ struct SaveTestHooks {
 //  - With `expected_content` the file's current text, decoded by its own
 //    encoding and mark, must equal it, else "file_changed".
 //  - The old bytes go into a save journal in `journal_folders`, flushed and
-//    committed; then the file is rewritten, truncated and flushed in place
+//    committed (a journal that cannot be written fails with
+//    "save_journal_unwritable: " + the quoted folder + ": " + the reason,
+//    the document untouched); then the file is rewritten, truncated and flushed in place
 //    and the journal deleted. If the rewrite fails the journal is copied
 //    back: the error is the write failure's text, plus
 //    "; rollback failed: " + the restore failure + "; original backup: " +

@@ -19,6 +19,7 @@
 #include "base/path_parts.h"
 #include "documents/content_hash.h"
 #include "documents/file_lock.h"
+#include "documents/save.h"
 
 namespace vorlane {
 namespace {
@@ -237,6 +238,12 @@ std::optional<std::pair<JournalHeader, std::size_t>> decode_journal_header(std::
   return std::make_pair(std::move(header), bytes.size() - rest.size());
 }
 
+// The error of a journal that could not be written: the person reads where
+// the safety copy was to go and why it could not.
+std::string journal_unwritable(const std::string& folder, std::string_view reason) {
+  return "save_journal_unwritable: " + quoted_path(folder) + ": " + std::string(reason);
+}
+
 Result<SaveJournal> SaveJournal::begin(const SaveJournalFolders& folders,
                                        const JournalHeader& header, int document_fd) {
   std::string folder = folders.fallback;
@@ -244,12 +251,15 @@ Result<SaveJournal> SaveJournal::begin(const SaveJournalFolders& folders,
     folder = folders.preferred;
   }
   Result<TemporaryFile> file = temporary_file_path(join_path(folder, kJournalBase), 0600);
-  if (!file) return std::move(file).take_error();
+  if (!file) return make_error(journal_unwritable(folder, file.error()));
   SaveJournal journal(std::move(file->path), std::move(file->fd), header, 0);
 
+  // "file_changed" is the document's doing; every other failure here is
+  // the journal's.
   auto fail = [&](std::string text) -> Result<SaveJournal> {
     journal.discard();
-    return make_error(std::move(text));
+    if (text == "file_changed") return make_error(std::move(text));
+    return make_error(journal_unwritable(folder, text));
   };
   // A fresh file: the lock is free, unless the file system keeps none.
   if (Result<LockOutcome> locked = lock_whole_file(journal.fd_.get(), false); !locked) {
@@ -308,13 +318,17 @@ Result<std::optional<SaveJournal>> SaveJournal::open_existing(const std::string&
 }
 
 Status SaveJournal::commit() {
-  if (::fsync(fd_.get()) != 0) return make_error(last_os_error_text());
+  const std::string folder = path_parent(path_).value_or("");
+  if (::fsync(fd_.get()) != 0) return make_error(journal_unwritable(folder, last_os_error_text()));
   const std::string committed = committed_path_of(path_);
   Result<bool> renamed = rename_without_replacing(path_, committed);
-  if (!renamed) return std::move(renamed).take_error();
-  if (!*renamed) return make_error(os_error_text(EEXIST));
+  if (!renamed) return make_error(journal_unwritable(folder, renamed.error()));
+  if (!*renamed) return make_error(journal_unwritable(folder, os_error_text(EEXIST)));
   path_ = committed;
-  return sync_folder(path_parent(path_).value_or(""));
+  if (Status synced = sync_folder(folder); !synced) {
+    return make_error(journal_unwritable(folder, synced.error()));
+  }
+  return ok_status();
 }
 
 Status SaveJournal::restore_into(int document_fd) const {

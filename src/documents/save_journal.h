@@ -80,8 +80,10 @@ class SaveJournal {
   // `folders.fallback` when that fails; locks it; writes `header` and then
   // all of `document_fd` from its start. Nothing is flushed yet. A
   // document whose length is not `header.old_length` when copied (changed
-  // by a writer that takes no lock) fails with "file_changed". On failure
-  // nothing is left behind.
+  // by a writer that takes no lock) fails with "file_changed"; any other
+  // failure with "save_journal_unwritable: " + the quoted folder (as
+  // quoted_path gives it) + ": " + the reason. On failure nothing is left
+  // behind.
   static Result<SaveJournal> begin(const SaveJournalFolders& folders, const JournalHeader& header,
                                    int document_fd);
 
@@ -95,7 +97,7 @@ class SaveJournal {
   SaveJournal& operator=(SaveJournal&&) = default;
 
   // Flushes the journal, renames it to its committed name and flushes the
-  // folder: from here on a crash is settled from it.
+  // folder: from here on a crash is settled from it. Errors as begin()'s.
   Status commit();
 
   // Writes the old bytes back over `document_fd`: from the start, cut to

@@ -453,6 +453,24 @@ TEST_F(SaveJournalTest, JournalsGoToAPrivateStateFolderOrElseTheTemporaryFolder)
   EXPECT_EQ(testing::mode_of(dir.file("state")), 0700u) << "missing parents are private too";
 }
 
+TEST_F(SaveJournalTest, AJournalThatCannotBeWrittenIsNamedWithItsFolderAndTouchesNothing) {
+  write_bytes(path, "old");
+  write_bytes(dir.file("blocked"), "");
+  // Neither folder can take a file: both lie under a regular file.
+  const SaveJournalFolders nowhere{dir.file("blocked/state"), dir.file("blocked/tmp")};
+  auto reply = save_text_file(path, "new", {"UTF-8", false}, "old", nowhere);
+  ASSERT_FALSE(reply.ok());
+  EXPECT_EQ(reply.error(), "save_journal_unwritable: \"" + dir.file("blocked/tmp") +
+                               "\": Not a directory (os error 20)");
+  EXPECT_EQ(read_bytes(path), "old");
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"blocked", "doc.md", "tmp"}));
+
+  // The document's own conflict keeps its code.
+  auto changed = save_text_file(path, "new", {"UTF-8", false}, "older", nowhere);
+  ASSERT_FALSE(changed.ok());
+  EXPECT_EQ(changed.error(), "file_changed");
+}
+
 TEST_F(SaveJournalTest, AWholeSaveRetiresTheJournalAFailedRestoreKept) {
   write_bytes(path, "first");
   SaveTestHooks faults{"Input/output error (os error 5)", "No space left on device (os error 28)",

@@ -535,7 +535,12 @@ export const en: MessageTable = {
   'error.pdfExportUnsupported':
     'Direct PDF export is not supported on this system. Export HTML first, then convert it using the system PDF tools.',
   'error.textEncodingInvalid': 'The text encoding could not be detected or decoded.',
-  'error.fileTooLarge': 'The file is too large to open (more than 256 MB).',
+  'error.fileTooLarge':
+    'The file is too large to open (more than 256 MB, or mostly control characters such as NUL bytes).',
+  'error.fileInUse':
+    'Another program is using this file, so it was not saved. The document is unchanged; save again once that program lets go of it.',
+  'error.saveJournalUnwritable':
+    'The document was not saved and is unchanged: the safety copy of its previous version could not be written in {folder} ({reason}).',
   'error.textEncodingUnrepresentable':
     'This document contains characters that its original encoding cannot save. Use Save As to convert it to UTF-8.',
 

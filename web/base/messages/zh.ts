@@ -511,7 +511,11 @@ export const zh: MessageTable = {
   'error.pdfExportUnsupported':
     '当前系统暂不支持直接导出 PDF，请先导出 HTML 后使用系统的 PDF 功能转换。',
   'error.textEncodingInvalid': '无法识别或解码该文本文件的字符编码。',
-  'error.fileTooLarge': '文件过大，无法打开（超过 256 MB）。',
+  'error.fileTooLarge': '文件过大，无法打开（超过 256 MB，或大部分是 NUL 等控制字符）。',
+  'error.fileInUse':
+    '另一个程序正在使用此文件，因此未保存。文档保持不变；待该程序释放文件后再保存。',
+  'error.saveJournalUnwritable':
+    '文档未保存，保持不变：无法在 {folder} 写入其上一版本的安全副本（{reason}）。',
   'error.textEncodingUnrepresentable':
     '文档包含原字符编码无法保存的内容，请使用“另存为”转换为 UTF-8。',
 
