@@ -414,6 +414,7 @@ export const en: MessageTable = {
   'toast.exported': 'Export successful',
   'toast.reloaded': 'Reloaded from disk',
   'toast.externalReload': 'File changed externally; content updated',
+  'toast.savingReadOnly': 'The document is being saved; it takes edits again once the save is done',
   'toast.saveRestored': 'A save was interrupted; the previous version of {name} was restored',
   'toast.saveJournalKept':
     'A save of {name} was interrupted and could not be undone; its previous version is kept in {journal}',

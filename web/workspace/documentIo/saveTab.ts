@@ -31,6 +31,22 @@ function savedForm(tab: DocumentTab, content: string): string {
   return tab.lineEnding === 'crlf' ? normalizeLineBreaks(content) : content;
 }
 
+/**
+ * Runs `write` (the back end's save, which runs off the window's thread)
+ * with the tab taking no edits until it settles, so that the text marked
+ * saved afterwards is the text the tab shows.
+ */
+async function whileSaving<T>(id: string, write: () => Promise<T>): Promise<T> {
+  const setSaving = (saving: boolean) =>
+    useDocumentStore.getState().setDocumentOptions(id, { saving: saving ? true : undefined });
+  setSaving(true);
+  try {
+    return await write();
+  } finally {
+    setSaving(false);
+  }
+}
+
 function afterSave(id: string, target: string): void {
   addRecentFile(target);
   if (isActiveTab(id)) {
@@ -103,11 +119,13 @@ export async function saveTab(id?: string): Promise<string | null> {
     previousDiskText = current.diskContent;
     encoding = current.encoding;
     savedText = savedForm(current, current.content);
-    identity = await writeTextFileTracked(
-      target,
-      toDiskText(current.content, current.lineEnding),
-      encoding,
-      expectedContent,
+    identity = await whileSaving(tabId, () =>
+      writeTextFileTracked(
+        target,
+        toDiskText(current.content, current.lineEnding),
+        encoding,
+        expectedContent,
+      ),
     );
   } catch (error) {
     if (isCommandError(error, 'file_not_found')) store().setExternalStatus(tabId, 'unavailable');
@@ -166,11 +184,8 @@ export async function saveAs(): Promise<string | null> {
     copy = await copyAssetsForNewPath(source.path, chosen, source.content);
     written = await writePendingImages(chosen, copy.content, tabId);
     savedText = savedForm(source, copy.content);
-    identity = await writeTextFileTracked(
-      chosen,
-      toDiskText(copy.content, source.lineEnding),
-      encoding,
-    );
+    const content = toDiskText(copy.content, source.lineEnding);
+    identity = await whileSaving(tabId, () => writeTextFileTracked(chosen, content, encoding));
   } catch (error) {
     await removeWrittenImages(written);
     if (copy) await copy.rollback();
