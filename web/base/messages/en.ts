@@ -387,6 +387,8 @@ export const en: MessageTable = {
   'ai.readOnly': 'This document is read-only. You can still copy the result.',
   'ai.error': 'AI request failed: {message}',
   'ai.error.keyMissing': 'Save an API key for this provider in Settings first',
+  'ai.error.keyringLocked':
+    'The keyring is locked. Unlock it (for example in your keyring manager) and try again.',
   'ai.error.auth': 'The API key is invalid or lacks permission',
   'ai.error.rateLimit': 'The provider rate limit or account quota was reached. Try again later.',
   'ai.error.timeout': 'The request timed out. Check the network or provider status.',

@@ -372,6 +372,7 @@ export const zh: MessageTable = {
   'ai.readOnly': '当前是只读预览，只能复制结果。',
   'ai.error': 'AI 请求失败：{message}',
   'ai.error.keyMissing': '请先在设置中保存当前服务商的 API Key',
+  'ai.error.keyringLocked': '密钥环已锁定。请先解锁（例如在密钥环管理器中），然后重试。',
   'ai.error.auth': 'API Key 无效或没有访问权限',
   'ai.error.rateLimit': '请求过于频繁或账户额度不足，请稍后重试',
   'ai.error.timeout': '请求超时，请检查网络或模型服务状态',
