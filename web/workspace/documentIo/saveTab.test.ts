@@ -110,6 +110,23 @@ describe('a save in progress', () => {
   );
 });
 
+describe('saving a tab again while its save runs', () => {
+  it('answers with the running save and writes once, never seeing its own half-written file', async () => {
+    const id = await open('/d/twice.md', 'old');
+    store().updateContent(id, 'new');
+    const gate = disk.gate('write_text_file', 'after');
+    const first = saveTab(id);
+    await gate.reached;
+    disk.put('/d/twice.md', 'ne');
+    const second = saveTab();
+    gate.release();
+    await expect(Promise.all([first, second])).resolves.toEqual(['/d/twice.md', '/d/twice.md']);
+    expect(disk.calls('write_text_file')).toHaveLength(1);
+    expect(store().tabs.find((tab) => tab.id === id)).toMatchObject({ dirty: false });
+    expect(store().tabs.find((tab) => tab.id === id)?.externalStatus).toBeUndefined();
+  });
+});
+
 describe('saveTab', () => {
   it('saves in place in the file encoding, checks what it last read, and keeps the identity', async () => {
     const id = await open('/d/a.md', 'old', { name: 'UTF-16LE', bom: true });

@@ -73,6 +73,9 @@ async function checkDiskUnchanged(id: string, path: string): Promise<string> {
   return disk.content;
 }
 
+/** The saves of `saveTab` that have not ended, by tab id. */
+const savesInFlight = new Map<string, Promise<string | null>>();
+
 /**
  * Saves a tab (default: the active one) and resolves with the saved path, or
  * null when nothing was saved. An untitled tab asks for a path first. A save
@@ -82,7 +85,21 @@ async function checkDiskUnchanged(id: string, path: string): Promise<string> {
  * written. A CRLF document is written with CRLF line breaks. Images written
  * for a failed save are removed again.
  */
-export async function saveTab(id?: string): Promise<string | null> {
+export function saveTab(id?: string): Promise<string | null> {
+  const tabId = id ?? useDocumentStore.getState().getActive()?.id;
+  if (tabId === undefined) return saveTabOnce(id);
+  // A save of this tab still runs (its file may be half rewritten): the
+  // tab takes no edits meanwhile, so that save is this one.
+  const running = savesInFlight.get(tabId);
+  if (running) return running;
+  const save = saveTabOnce(id).finally(() => {
+    if (savesInFlight.get(tabId) === save) savesInFlight.delete(tabId);
+  });
+  savesInFlight.set(tabId, save);
+  return save;
+}
+
+async function saveTabOnce(id?: string): Promise<string | null> {
   documentAppHost().flushEditorChanges();
   const store = useDocumentStore.getState;
   const tab = id === undefined ? store().getActive() : findTab(id);
