@@ -60,6 +60,10 @@ StoreFailure describe(const GError* error) {
             "Couldn't access platform secure storage: the keyring did not complete the request"};
   if (error->domain == SECRET_ERROR && error->code == SECRET_ERROR_NO_SUCH_OBJECT)
     return {FailureKind::kNoEntry, kNoEntry};
+  // Only a wait for the keyring that ran out cancels a call (the shared
+  // connection to the bus may report it to a call of its own).
+  if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
+    return {FailureKind::kOther, std::string(kKeyringLocked)};
   std::string message = error->message != nullptr ? error->message : "unknown error";
   if (g_dbus_error_is_remote_error(error)) {
     ErrorPtr copy(g_error_copy(error));
@@ -180,7 +184,9 @@ Result<std::string> read_ai_key(std::string_view provider, const KeyringCall* ca
   if (!entry) return std::move(entry).take_error();
   FailureKind kind = FailureKind::kOther;
   auto secret = read_secret(*entry, &kind, call);
-  if (!secret && called_off(call)) return make_error(std::string(kKeyringLocked));
+  if (!secret && (called_off(call) || secret.error() == kKeyringLocked)) {
+    return make_error(std::string(kKeyringLocked));
+  }
   if (!secret) return make_error("ai_key_missing");
   return secret;
 }
