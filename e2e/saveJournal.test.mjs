@@ -18,10 +18,12 @@ import {
   writeSettings,
 } from './editorHelpers.mjs';
 
-// Large enough that the rewrite takes a while, small enough that 30 starts
-// and saves stay within about two minutes.
+// Large enough that the rewrite takes a while. The native tests
+// (tests/documents/save_journal_test.cc) kill a save at each of its stages
+// and settle what it left; these few kills check the same end to end, on
+// the real program and its next start.
 const documentBytes = 30_000_000;
-const killRuns = 30;
+const killRuns = 6;
 const restoredToast = 'A save was interrupted; the previous version of big\\.md was restored';
 
 function largeDocument() {

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "ai/ai_abort.h"
+#include "ai/ai_key_store.h"
 #include "core/runtime.h"
 
 namespace vorlane::ai {
@@ -60,6 +61,23 @@ bool wait_unless_aborted(std::future<T>& future, const AbortHandle& abort) {
 template <typename T>
 std::optional<T> run_blocking(Runtime& runtime, std::function<T()> job) {
   auto future = start_blocking<T>(runtime, std::move(job));
+  return take_blocking_result(future);
+}
+
+// Runs a keyring job on the blocking pool and waits for it at most
+// `patience`. Past that the job's keyring calls are called off (an unlock
+// prompt still waiting is dismissed) and the answer is kKeyringLocked,
+// without waiting for the job to return. std::nullopt when the job ended
+// without a value.
+template <typename T>
+std::optional<T> run_keyring_job(Runtime& runtime, std::function<T(const KeyringCall&)> job,
+                                 std::chrono::milliseconds patience) {
+  auto call = std::make_shared<KeyringCall>();
+  auto future = start_blocking<T>(runtime, [call, job = std::move(job)] { return job(*call); });
+  if (future.wait_for(patience) != std::future_status::ready) {
+    call->cancel();
+    return T(make_error(std::string(kKeyringLocked)));
+  }
   return take_blocking_result(future);
 }
 

@@ -14,10 +14,12 @@ namespace vorlane::commands {
 Reply set_ai_api_key(CommandContext& context, const Args& args) {
   std::string provider = args.string("provider");
   std::string key = args.string("apiKey");
-  auto result = ai::run_blocking<Status>(context.runtime,
-                                         [provider = std::move(provider), key = std::move(key)] {
-                                           return ai::store_ai_key(provider, key);
-                                         });
+  auto result = ai::run_keyring_job<Status>(
+      context.runtime,
+      [provider = std::move(provider), key = std::move(key)](const ai::KeyringCall& call) {
+        return ai::store_ai_key(provider, key, &call);
+      },
+      ai::ai_limits().keyring_wait);
   if (!result) return make_error("ai_key_store_error");
   if (!result->ok()) return make_error(result->error());
   return Json(nullptr);
@@ -25,9 +27,12 @@ Reply set_ai_api_key(CommandContext& context, const Args& args) {
 
 Reply has_ai_api_key(CommandContext& context, const Args& args) {
   std::string provider = args.string("provider");
-  auto result = ai::run_blocking<Result<bool>>(context.runtime, [provider = std::move(provider)] {
-    return ai::check_ai_key_present(provider);
-  });
+  auto result = ai::run_keyring_job<Result<bool>>(
+      context.runtime,
+      [provider = std::move(provider)](const ai::KeyringCall& call) {
+        return ai::check_ai_key_present(provider, &call);
+      },
+      ai::ai_limits().keyring_wait);
   if (!result) return make_error("ai_key_store_error");
   if (!result->ok()) return make_error(result->error());
   return Json(result->value());

@@ -35,6 +35,15 @@ const SecretSchema* key_schema() {
 
 const std::string kNoEntry = "No matching entry found in secure storage";
 
+GCancellable* cancellable_of(const KeyringCall* call) {
+  return call != nullptr ? static_cast<GCancellable*>(call->cancellable()) : nullptr;
+}
+
+// Whether the call was called off (the wait for the keyring ran out).
+bool called_off(const KeyringCall* call) {
+  return g_cancellable_is_cancelled(cancellable_of(call)) != FALSE;
+}
+
 enum class FailureKind { kNoEntry, kOther };
 
 struct StoreFailure {
@@ -51,6 +60,10 @@ StoreFailure describe(const GError* error) {
             "Couldn't access platform secure storage: the keyring did not complete the request"};
   if (error->domain == SECRET_ERROR && error->code == SECRET_ERROR_NO_SUCH_OBJECT)
     return {FailureKind::kNoEntry, kNoEntry};
+  // Only a wait for the keyring that ran out cancels a call (the shared
+  // connection to the bus may report it to a call of its own).
+  if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
+    return {FailureKind::kOther, std::string(kKeyringLocked)};
   std::string message = error->message != nullptr ? error->message : "unknown error";
   if (g_dbus_error_is_remote_error(error)) {
     ErrorPtr copy(g_error_copy(error));
@@ -68,12 +81,17 @@ std::string label_for(const AiKeyEntry& entry) { return "Vorlane AI key (" + ent
 
 // Reads the entry's secret as text: the key, or a failure (kNoEntry when
 // nothing is stored).
-Result<std::string> read_secret(const AiKeyEntry& entry, FailureKind* kind) {
+Result<std::string> read_secret(const AiKeyEntry& entry, FailureKind* kind,
+                                const KeyringCall* call) {
   GError* raw = nullptr;
-  SecretValuePtr value(secret_password_lookup_binary_sync(key_schema(), nullptr, &raw, "service",
-                                                          kAiKeyService.data(), "username",
-                                                          entry.provider.c_str(), nullptr));
+  SecretValuePtr value(secret_password_lookup_binary_sync(
+      key_schema(), cancellable_of(call), &raw, "service", kAiKeyService.data(), "username",
+      entry.provider.c_str(), nullptr));
   ErrorPtr error(raw);
+  if (called_off(call)) {
+    *kind = FailureKind::kOther;
+    return make_error(std::string(kKeyringLocked));
+  }
   if (error) {
     auto failure = describe(error.get());
     *kind = failure.kind;
@@ -95,6 +113,12 @@ Result<std::string> read_secret(const AiKeyEntry& entry, FailureKind* kind) {
 
 }  // namespace
 
+KeyringCall::KeyringCall() : cancellable_(g_cancellable_new()) {}
+
+KeyringCall::~KeyringCall() { g_object_unref(static_cast<GCancellable*>(cancellable_)); }
+
+void KeyringCall::cancel() { g_cancellable_cancel(static_cast<GCancellable*>(cancellable_)); }
+
 bool is_valid_provider_id(std::string_view provider) {
   if (provider.empty() || provider.size() > 64) return false;
   for (char c : provider) {
@@ -110,16 +134,17 @@ Result<AiKeyEntry> ai_key_entry(std::string_view provider) {
   return AiKeyEntry{std::string(provider)};
 }
 
-Status store_ai_key(std::string_view provider, std::string_view key) {
+Status store_ai_key(std::string_view provider, std::string_view key, const KeyringCall* call) {
   auto entry = ai_key_entry(provider);
   if (!entry) return std::move(entry).take_error();
   const std::string_view trimmed = trim_unicode_whitespace(key);
 
   if (trimmed.empty()) {
     GError* raw = nullptr;
-    secret_password_clear_sync(key_schema(), nullptr, &raw, "service", kAiKeyService.data(),
-                               "username", entry->provider.c_str(), nullptr);
+    secret_password_clear_sync(key_schema(), cancellable_of(call), &raw, "service",
+                               kAiKeyService.data(), "username", entry->provider.c_str(), nullptr);
     ErrorPtr error(raw);
+    if (called_off(call)) return make_error(std::string(kKeyringLocked));
     if (!error) return ok_status();  // removed, or nothing was stored
     auto failure = describe(error.get());
     if (failure.kind == FailureKind::kNoEntry) return ok_status();
@@ -135,28 +160,33 @@ Status store_ai_key(std::string_view provider, std::string_view key) {
       secret_value_new(trimmed.data(), static_cast<gssize>(trimmed.size()), "text/plain"));
   GError* raw = nullptr;
   const gboolean stored = secret_password_store_binary_sync(
-      key_schema(), SECRET_COLLECTION_DEFAULT, label_for(*entry).c_str(), value.get(), nullptr,
-      &raw, "service", kAiKeyService.data(), "username", entry->provider.c_str(), nullptr);
+      key_schema(), SECRET_COLLECTION_DEFAULT, label_for(*entry).c_str(), value.get(),
+      cancellable_of(call), &raw, "service", kAiKeyService.data(), "username",
+      entry->provider.c_str(), nullptr);
   ErrorPtr error(raw);
+  if (called_off(call)) return make_error(std::string(kKeyringLocked));
   if (stored && !error) return ok_status();
   return make_error(describe(error.get()).text);
 }
 
-Result<bool> check_ai_key_present(std::string_view provider) {
+Result<bool> check_ai_key_present(std::string_view provider, const KeyringCall* call) {
   auto entry = ai_key_entry(provider);
   if (!entry) return std::move(entry).take_error();
   FailureKind kind = FailureKind::kOther;
-  auto secret = read_secret(*entry, &kind);
+  auto secret = read_secret(*entry, &kind, call);
   if (secret) return !trim_unicode_whitespace(*secret).empty();
   if (kind == FailureKind::kNoEntry) return false;
   return std::move(secret).take_error();
 }
 
-Result<std::string> read_ai_key(std::string_view provider) {
+Result<std::string> read_ai_key(std::string_view provider, const KeyringCall* call) {
   auto entry = ai_key_entry(provider);
   if (!entry) return std::move(entry).take_error();
   FailureKind kind = FailureKind::kOther;
-  auto secret = read_secret(*entry, &kind);
+  auto secret = read_secret(*entry, &kind, call);
+  if (!secret && (called_off(call) || secret.error() == kKeyringLocked)) {
+    return make_error(std::string(kKeyringLocked));
+  }
   if (!secret) return make_error("ai_key_missing");
   return secret;
 }

@@ -4,7 +4,8 @@
 // handed back to the page.
 //
 // Every function here blocks on D-Bus; callers run them on the runtime's
-// blocking pool. Failures of the keyring come back as texts:
+// blocking pool, waiting at most a bounded time (KeyringCall). Failures of
+// the keyring come back as texts:
 //   "Couldn't access platform secure storage: ..." no Secret Service
 //       answers, or the keyring is locked;
 //   "No matching entry found in secure storage";
@@ -12,12 +13,35 @@
 //   "Platform secure storage failure: ..." anything else.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "base/result.h"
 
 namespace vorlane::ai {
+
+// The answer when the keyring did not answer in time: it is locked and its
+// unlock prompt was not answered (or no prompter runs).
+inline constexpr std::string_view kKeyringLocked = "ai_keyring_locked";
+
+// A way to call off the keyring calls of one command: cancel() makes a
+// running call return (dismissing an unlock prompt it waits on) with
+// kKeyringLocked. Shared between the waiting command and its blocking job.
+class KeyringCall {
+ public:
+  KeyringCall();
+  ~KeyringCall();
+  KeyringCall(const KeyringCall&) = delete;
+  KeyringCall& operator=(const KeyringCall&) = delete;
+
+  void cancel();
+  // The GCancellable the calls pass to libsecret.
+  void* cancellable() const { return cancellable_; }
+
+ private:
+  void* cancellable_;
+};
 
 // The schema name and the value of the "service" attribute of every entry.
 inline constexpr std::string_view kAiKeyService = "com.vorlane.desktop.ai";
@@ -42,14 +66,16 @@ Result<AiKeyEntry> ai_key_entry(std::string_view provider);
 // longer than kMaxKeyUtf16Units is refused before the keyring is asked:
 // "Attribute 'password encoded as UTF-16' is longer than platform limit of
 // 2560 chars".
-Status store_ai_key(std::string_view provider, std::string_view key);
+Status store_ai_key(std::string_view provider, std::string_view key,
+                    const KeyringCall* call = nullptr);
 
 // True when a key is stored and is not blank; false when none is stored;
 // otherwise a failure text.
-Result<bool> check_ai_key_present(std::string_view provider);
+Result<bool> check_ai_key_present(std::string_view provider, const KeyringCall* call = nullptr);
 
 // The stored key exactly as stored. An invalid id gives
-// "ai_provider_invalid"; every failure to read gives "ai_key_missing".
-Result<std::string> read_ai_key(std::string_view provider);
+// "ai_provider_invalid"; a read called off gives kKeyringLocked; every
+// other failure to read gives "ai_key_missing".
+Result<std::string> read_ai_key(std::string_view provider, const KeyringCall* call = nullptr);
 
 }  // namespace vorlane::ai

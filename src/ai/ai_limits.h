@@ -20,6 +20,10 @@ struct AiLimits {
   // answer text accumulated from a stream; more is "ai_response_invalid".
   std::size_t max_body_bytes = 32u << 20;
   std::size_t max_stream_text_bytes = 16u << 20;
+  // How long a command waits for the keyring: a locked keyring asks an
+  // unlock prompt, which may never be answered (or never shown, with no
+  // prompter running); past this the command answers "ai_keyring_locked".
+  std::chrono::milliseconds keyring_wait{60'000};
   // How long a cancellation for a request id that has not registered yet
   // is remembered.
   std::chrono::milliseconds early_cancel_memory{60'000};

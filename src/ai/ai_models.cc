@@ -62,8 +62,9 @@ Result<std::string> listing_key(const AiModelsRequest& request, Runtime& runtime
   }
   if (!request.requires_key) return std::string();
   const std::string provider = request.provider;
-  auto stored =
-      run_blocking<Result<std::string>>(runtime, [provider] { return read_ai_key(provider); });
+  auto stored = run_keyring_job<Result<std::string>>(
+      runtime, [provider](const KeyringCall& call) { return read_ai_key(provider, &call); },
+      ai_limits().keyring_wait);
   if (!stored) return make_error("ai_key_store_error");
   return std::move(*stored);
 }

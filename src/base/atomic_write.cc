@@ -59,6 +59,14 @@ Status sync_folder(const std::string& folder) {
 }
 
 Status write_file_atomically(const std::string& path, std::string_view bytes, int mode) {
+  // A rename would put a regular file in the place of a device node, FIFO
+  // or socket (an export aimed at the wrong path must not undo a device).
+  struct stat target;
+  if (::lstat(path.c_str(), &target) == 0 &&
+      (S_ISCHR(target.st_mode) || S_ISBLK(target.st_mode) || S_ISFIFO(target.st_mode) ||
+       S_ISSOCK(target.st_mode))) {
+    return make_error("not_a_regular_file");
+  }
   std::optional<std::string> folder = path_parent(path);
   if (folder && !folder->empty()) {
     std::error_code error;

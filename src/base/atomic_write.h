@@ -52,10 +52,12 @@ Result<TemporaryFile> temporary_file_path(const std::string& path, int mode = kD
 // replaced keeps its permission bits, except read and write permissions
 // that `mode` does not grant (so a private mode such as 0600 also makes an
 // older, wider file private). A symbolic link at `path` is replaced by the
-// regular file, not followed.
+// regular file, not followed. A device node, FIFO or socket at `path` is
+// never replaced: "not_a_regular_file", nothing written.
 //
-// Errors: "parent_directory_missing", "temporary_file_name_exhausted", or
-// the operating system's text of the failed step.
+// Errors: "not_a_regular_file", "parent_directory_missing",
+// "temporary_file_name_exhausted", or the operating system's text of the
+// failed step.
 Status write_file_atomically(const std::string& path, std::string_view bytes,
                              int mode = kDefaultFileMode);
 

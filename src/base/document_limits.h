@@ -15,4 +15,11 @@ namespace vorlane {
 
 inline constexpr std::uint64_t kMaxDocumentBytes = std::uint64_t{256} << 20;
 
+// The longest a document's text may be once escaped for its JSON reply.
+// Twice the byte limit takes any text file at that limit (a line break is
+// two characters escaped, other text one or less); a file full of NULs or
+// other control characters, six each, is refused before its reply is
+// built: at 256 MiB that reply took minutes and gigabytes only to fail.
+inline constexpr std::uint64_t kMaxDocumentReplyBytes = 2 * kMaxDocumentBytes;
+
 }  // namespace vorlane

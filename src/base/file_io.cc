@@ -40,12 +40,16 @@ Result<std::string> read_to_end(int fd, std::uint64_t max_bytes) {
   return bytes;
 }
 
-Result<std::uint64_t> copy_to_end(int source, int destination) {
+Result<std::uint64_t> copy_to_end(int source, int destination, std::uint64_t limit) {
   std::uint64_t copied = 0;
+  const auto next_piece = [&](std::size_t most) {
+    return static_cast<std::size_t>(std::min<std::uint64_t>(most, limit - copied));
+  };
   // The kernel copies without passing the bytes through user space; file
   // systems that cannot do it fall back to reads and writes.
   for (;;) {
-    const ssize_t sent = ::sendfile(destination, source, nullptr, 1 << 30);
+    if (copied == limit) return copied;
+    const ssize_t sent = ::sendfile(destination, source, nullptr, next_piece(1 << 30));
     if (sent > 0) {
       copied += static_cast<std::uint64_t>(sent);
       continue;
@@ -56,8 +60,8 @@ Result<std::uint64_t> copy_to_end(int source, int destination) {
     return make_error(last_os_error_text());
   }
   std::vector<char> buffer(1 << 20);
-  for (;;) {
-    const ssize_t got = ::read(source, buffer.data(), buffer.size());
+  while (copied < limit) {
+    const ssize_t got = ::read(source, buffer.data(), next_piece(buffer.size()));
     if (got < 0) {
       if (errno == EINTR) continue;
       return make_error(last_os_error_text());

@@ -16,8 +16,10 @@ namespace vorlane {
 Result<std::string> read_to_end(
     int fd, std::uint64_t max_bytes = std::numeric_limits<std::uint64_t>::max());
 
-// Copies everything from `source`'s current offset to the end into
-// `destination` at its current offset; gives the number of bytes copied.
-Result<std::uint64_t> copy_to_end(int source, int destination);
+// Copies everything from `source`'s current offset to the end (at most
+// `limit` bytes) into `destination` at its current offset; gives the number
+// of bytes copied.
+Result<std::uint64_t> copy_to_end(int source, int destination,
+                                  std::uint64_t limit = std::numeric_limits<std::uint64_t>::max());
 
 }  // namespace vorlane

@@ -9,7 +9,7 @@ const std::vector<CommandSpec>& command_table() {
       {"write_file", CommandMode::kSync, &commands::write_file},
       {"write_binary", CommandMode::kSync, &commands::write_binary},
       {"read_text_file", CommandMode::kSync, &commands::read_text_file},
-      {"write_text_file", CommandMode::kSync, &commands::write_text_file},
+      {"write_text_file", CommandMode::kAsync, &commands::write_text_file},
       {"find_renamed_file", CommandMode::kSync, &commands::find_renamed_file},
       {"file_stamp", CommandMode::kSync, &commands::file_stamp},
       {"is_directory", CommandMode::kSync, &commands::is_directory},

@@ -65,4 +65,22 @@ Result<std::string> content_hash_of_file(int fd, std::uint64_t length) {
   return hex_of(digest);
 }
 
+std::string piece_hash(std::string_view piece) {
+  ensure_sodium();
+  static const unsigned char key[crypto_shorthash_KEYBYTES] = {};
+  static_assert(crypto_shorthash_BYTES == kPieceHashBytes);
+  unsigned char digest[crypto_shorthash_BYTES];
+  crypto_shorthash(digest, reinterpret_cast<const unsigned char*>(piece.data()), piece.size(), key);
+  return std::string(reinterpret_cast<const char*>(digest), sizeof digest);
+}
+
+std::string piece_hashes(std::string_view bytes) {
+  std::string hashes;
+  hashes.reserve((bytes.size() / kHashedPieceBytes + 1) * kPieceHashBytes);
+  for (std::size_t offset = 0; offset < bytes.size(); offset += kHashedPieceBytes) {
+    hashes += piece_hash(bytes.substr(offset, kHashedPieceBytes));
+  }
+  return hashes;
+}
+
 }  // namespace vorlane

@@ -20,4 +20,20 @@ std::string content_hash(std::string_view bytes);
 // expected").
 Result<std::string> content_hash_of_file(int fd, std::uint64_t length);
 
+// The pieces a journal hashes one by one. A save rewrites its document from
+// the start in writes the kernel stops only between pages, so a killed save
+// leaves the new text written up to a multiple of this (or whole): start-up
+// checks each piece of a document against these hashes to tell such a mix
+// from a document someone else has changed since.
+inline constexpr std::size_t kHashedPieceBytes = 4096;
+inline constexpr std::size_t kPieceHashBytes = 8;
+
+// The hash of one piece: SipHash-2-4 under a fixed key, kPieceHashBytes raw
+// bytes (a short hash: it tells texts apart, it does not guard secrets).
+std::string piece_hash(std::string_view piece);
+
+// piece_hash() of every kHashedPieceBytes piece of `bytes` in order (the
+// last one shorter when the length is no multiple), concatenated.
+std::string piece_hashes(std::string_view bytes);
+
 }  // namespace vorlane

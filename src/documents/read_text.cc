@@ -23,6 +23,25 @@ struct DirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
+// The length of `text` as a JSON string's contents: a quote, a backslash
+// and the five control characters with short escapes take two bytes, any
+// other control character six ("\u0000"), everything else itself.
+std::uint64_t json_escaped_length(std::string_view text) {
+  std::uint64_t length = 0;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == '"' || byte == '\\' || byte == '\b' || byte == '\f' || byte == '\n' ||
+        byte == '\r' || byte == '\t') {
+      length += 2;
+    } else if (byte < 0x20) {
+      length += 6;
+    } else {
+      length += 1;
+    }
+  }
+  return length;
+}
+
 }  // namespace
 
 Result<TextFileContent> read_text_with_identity(const std::string& path) {
@@ -35,6 +54,9 @@ Result<TextFileContent> read_text_with_identity(const std::string& path) {
   if (!bytes) return std::move(bytes).take_error();
   Result<DecodedText> decoded = decode_text_bytes(std::move(*bytes));
   if (!decoded) return std::move(decoded).take_error();
+  if (json_escaped_length(decoded->text) > kMaxDocumentReplyBytes) {
+    return make_error("file_too_large");
+  }
   return TextFileContent{std::move(*decoded), file_identity_of(file->fd.get())};
 }
 

@@ -21,7 +21,9 @@ struct TextFileContent {
 // and takes the identity of the open file. Errors: "file_not_found" (the
 // path does not exist), "not_a_regular_file" (a device, FIFO, socket, or a
 // link to one: nothing is read), "file_too_large" (more than
-// kMaxDocumentBytes, refused before reading), "text_encoding_invalid", or
+// kMaxDocumentBytes, refused before reading; or a text longer than
+// kMaxDocumentReplyBytes once escaped for the reply, refused before the
+// reply is built), "text_encoding_invalid", or
 // the operating system's text of a failed open or read (a folder fails with
 // "Is a directory").
 Result<TextFileContent> read_text_with_identity(const std::string& path);

@@ -5,8 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <system_error>
+#include <thread>
+#include <utility>
 
 #include "base/atomic_write.h"
 #include "base/file_io.h"
@@ -20,6 +25,70 @@
 
 namespace vorlane {
 namespace {
+
+// How long a save waits for another program's lock on its document before
+// it answers "file_in_use".
+constexpr auto kForeignLockPatience = std::chrono::seconds(5);
+constexpr auto kLockRetryInterval = std::chrono::milliseconds(25);
+
+// The files (device and inode) that an in-place save of this process holds
+// locked. Saves run on worker threads, and one of a large document may hold
+// its lock for many seconds: a second save of the same file waits for it
+// without bound, while a lock held by anyone else is waited for only
+// briefly.
+class FilesBeingSaved {
+ public:
+  void add(const struct stat& info) {
+    std::lock_guard lock(mutex_);
+    files_.insert({info.st_dev, info.st_ino});
+  }
+  void remove(const struct stat& info) {
+    std::lock_guard lock(mutex_);
+    files_.erase(files_.find({info.st_dev, info.st_ino}));
+  }
+  bool contains(const struct stat& info) {
+    std::lock_guard lock(mutex_);
+    return files_.contains({info.st_dev, info.st_ino});
+  }
+
+ private:
+  std::mutex mutex_;
+  std::multiset<std::pair<dev_t, ino_t>> files_;
+};
+
+FilesBeingSaved& files_being_saved() {
+  static FilesBeingSaved files;
+  return files;
+}
+
+// Locks the document `fd` (described by `info`) for a save: at once when
+// it is free, after the save of this process that holds it ends, or after
+// another program lets go within kForeignLockPatience; kBusy when that
+// program still holds it then.
+Result<LockOutcome> lock_for_save(int fd, const struct stat& info) {
+  const auto deadline = std::chrono::steady_clock::now() + kForeignLockPatience;
+  for (;;) {
+    Result<LockOutcome> locked = lock_whole_file(fd, false);
+    if (!locked || *locked != LockOutcome::kBusy) return locked;
+    // Held by a save of ours, then the lock is ours to wait for (the lock
+    // is exclusive: while it is listed, no one else holds it).
+    if (files_being_saved().contains(info)) return lock_whole_file(fd, true);
+    if (std::chrono::steady_clock::now() >= deadline) return LockOutcome::kBusy;
+    std::this_thread::sleep_for(kLockRetryInterval);
+  }
+}
+
+// Lists a locked document among the files being saved while it lives.
+class SaveInProgress {
+ public:
+  explicit SaveInProgress(const struct stat& info) : info_(info) { files_being_saved().add(info); }
+  ~SaveInProgress() { files_being_saved().remove(info_); }
+  SaveInProgress(const SaveInProgress&) = delete;
+  SaveInProgress& operator=(const SaveInProgress&) = delete;
+
+ private:
+  struct stat info_;
+};
 
 Status seek_to_start(int fd) {
   if (::lseek(fd, 0, SEEK_SET) < 0) return make_error(last_os_error_text());
@@ -36,7 +105,8 @@ Status rewrite_in_place(int fd, std::string_view bytes, const SaveTestHooks* hoo
   if (Status status = seek_to_start(fd); !status) return status;
   const std::size_t length = bytes.size();
   if (hooks != nullptr && hooks->at_stage) {
-    const std::size_t half = bytes.size() / 2;
+    // Where a kill stops a write: between pages.
+    const std::size_t half = bytes.size() / 2 / kHashedPieceBytes * kHashedPieceBytes;
     if (Status status = write_all(fd, bytes.substr(0, half)); !status) return status;
     reach(hooks, SaveStage::kRewriteHalfway);
     bytes.remove_prefix(half);
@@ -70,6 +140,7 @@ Status save_in_place(int fd, const std::string& path, std::string_view bytes,
   header.old_length = static_cast<std::uint64_t>(info.st_size);
   header.new_length = bytes.size();
   header.new_hash = content_hash(bytes);
+  header.piece_hashes = piece_hashes(bytes);
 
   Result<SaveJournal> journal = SaveJournal::begin(folders, header, fd);
   if (!journal) return std::move(journal).take_error();
@@ -140,9 +211,11 @@ Result<std::optional<std::string>> save_text_file(
   if (!S_ISREG(info.st_mode)) return make_error("not_a_regular_file");
 
   // Held until the descriptor closes, after the final flush.
-  if (Result<LockOutcome> locked = lock_whole_file(fd.get(), true); !locked) {
-    return std::move(locked).take_error();
-  }
+  Result<LockOutcome> locked = lock_for_save(fd.get(), info);
+  if (!locked) return std::move(locked).take_error();
+  if (*locked == LockOutcome::kBusy) return make_error("file_in_use");
+  std::optional<SaveInProgress> in_progress;
+  if (*locked == LockOutcome::kLocked) in_progress.emplace(info);
 
   if (expected_content) {
     Result<std::string> current = read_to_end(fd.get());
@@ -156,6 +229,7 @@ Result<std::optional<std::string>> save_text_file(
   if (Status saved = save_in_place(fd.get(), path, *bytes, journal_folders, hooks); !saved) {
     return std::move(saved).take_error();
   }
+  in_progress.reset();
   fd.reset();
   return identity_of_path(path);
 }

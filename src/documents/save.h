@@ -53,13 +53,19 @@ struct SaveTestHooks {
 //  - Only a regular file is saved in place: a device, FIFO or other
 //    special file fails with "not_a_regular_file" and is not touched.
 //  - The file is locked (file_lock.h) before the check below and until the
-//    final flush: a second save of the same file, from this process or
-//    another, waits for the first to end (and then, with its own expected
-//    content, answers "file_changed").
+//    final flush: a second save of the same file in this process waits for
+//    the first to end (and then, with its own expected content, answers
+//    "file_changed"). A lock another program holds (a POSIX record lock, or
+//    another instance's save) is waited for a few seconds, retrying; past
+//    that the save answers "file_in_use" and nothing is touched.
+//  - Saves run off the window's thread (an asynchronous command), so none
+//    of these waits, nor the writing of a large document, holds it up.
 //  - With `expected_content` the file's current text, decoded by its own
 //    encoding and mark, must equal it, else "file_changed".
 //  - The old bytes go into a save journal in `journal_folders`, flushed and
-//    committed; then the file is rewritten, truncated and flushed in place
+//    committed (a journal that cannot be written fails with
+//    "save_journal_unwritable: " + the quoted folder + ": " + the reason,
+//    the document untouched); then the file is rewritten, truncated and flushed in place
 //    and the journal deleted. If the rewrite fails the journal is copied
 //    back: the error is the write failure's text, plus
 //    "; rollback failed: " + the restore failure + "; original backup: " +

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 
@@ -16,7 +17,9 @@
 #include "base/file_io.h"
 #include "base/os_error.h"
 #include "base/path_parts.h"
+#include "documents/content_hash.h"
 #include "documents/file_lock.h"
+#include "documents/save.h"
 
 namespace vorlane {
 namespace {
@@ -26,7 +29,9 @@ constexpr std::string_view kUnfinishedPrefix = ".vorlane-save-journal.vorlane-";
 constexpr std::string_view kCommittedPrefix = "vorlane-save-journal.vorlane-";
 constexpr std::string_view kUnfinishedSuffix = ".tmp";
 constexpr std::string_view kCommittedSuffix = ".journal";
-constexpr std::string_view kMagicLine = "vorlane save journal 1\n";
+constexpr std::string_view kMagicLine = "vorlane save journal 2\n";
+// Written by earlier versions, without piece hashes: still settled.
+constexpr std::string_view kFirstMagicLine = "vorlane save journal 1\n";
 // A header is the magic line, a path (at most PATH_MAX bytes on Linux) and
 // a few numbers: anything longer is not one.
 constexpr std::size_t kMaxTargetBytes = 8192;
@@ -71,15 +76,53 @@ std::string committed_path_of(const std::string& unfinished) {
 }
 
 // Renames without replacing: a name that exists already is never lost to a
-// journal (file systems without the no-replace flag get a plain rename;
-// the name carries this process's id and a fresh number).
-Status rename_without_replacing(const std::string& from, const std::string& to) {
+// journal (file systems without the no-replace flag get a plain rename
+// after a look for the name; the journal's name carries this process's id
+// and a fresh number). Gives false when `to` exists.
+Result<bool> rename_without_replacing(const std::string& from, const std::string& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-    return ok_status();
+    return true;
   }
+  if (errno == EEXIST) return false;
   if (errno != EINVAL && errno != ENOSYS) return make_error(last_os_error_text());
+  struct stat info;
+  if (::lstat(to.c_str(), &info) == 0) return false;
   if (::rename(from.c_str(), to.c_str()) != 0) return make_error(last_os_error_text());
-  return ok_status();
+  return true;
+}
+
+// "notes.md" as "notes" and ".md" (a leading dot starts no extension).
+std::pair<std::string, std::string> stem_and_extension(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return {name, ""};
+  return {name.substr(0, dot), name.substr(dot)};
+}
+
+std::string local_time_stamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+  return text;
+}
+
+// Reads exactly `length` bytes at `offset` (fewer only at the end).
+Result<std::string> read_at(int fd, std::uint64_t offset, std::size_t length) {
+  std::string bytes(length, '\0');
+  std::size_t got_total = 0;
+  while (got_total < length) {
+    const ssize_t got = ::pread(fd, bytes.data() + got_total, length - got_total,
+                                static_cast<off_t>(offset + got_total));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return make_error(last_os_error_text());
+    }
+    if (got == 0) break;
+    got_total += static_cast<std::size_t>(got);
+  }
+  bytes.resize(got_total);
+  return bytes;
 }
 
 bool read_line(std::string_view& rest, std::string_view key, std::string_view& value) {
@@ -143,20 +186,29 @@ std::vector<std::string> journal_files_in(const std::string& folder) {
 }
 
 std::string encode_journal_header(const JournalHeader& header) {
-  std::string text(kMagicLine);
+  std::string text(header.pieces_hashed ? kMagicLine : kFirstMagicLine);
   text += "target " + std::to_string(header.target.size()) + "\n" + header.target + "\n";
   text += "inode " + std::to_string(header.inode) + "\n";
   text += "old-length " + std::to_string(header.old_length) + "\n";
   text += "new-length " + std::to_string(header.new_length) + "\n";
-  text += "new-hash " + header.new_hash + "\n\n";
-  return text;
+  text += "new-hash " + header.new_hash + "\n";
+  if (header.pieces_hashed) {
+    text += "piece-hashes " + std::to_string(header.piece_hashes.size()) + "\n";
+  }
+  return text + "\n";
 }
 
 std::optional<std::pair<JournalHeader, std::size_t>> decode_journal_header(std::string_view bytes) {
   std::string_view rest = bytes;
-  if (!rest.starts_with(kMagicLine)) return std::nullopt;
-  rest.remove_prefix(kMagicLine.size());
   JournalHeader header;
+  if (rest.starts_with(kMagicLine)) {
+    rest.remove_prefix(kMagicLine.size());
+  } else if (rest.starts_with(kFirstMagicLine)) {
+    rest.remove_prefix(kFirstMagicLine.size());
+    header.pieces_hashed = false;
+  } else {
+    return std::nullopt;
+  }
   std::uint64_t target_length = 0;
   if (!read_number(rest, "target", target_length) || target_length > kMaxTargetBytes ||
       rest.size() < target_length + 1 || rest[target_length] != '\n') {
@@ -167,13 +219,29 @@ std::optional<std::pair<JournalHeader, std::size_t>> decode_journal_header(std::
   std::string_view hash;
   if (!read_number(rest, "inode", header.inode) ||
       !read_number(rest, "old-length", header.old_length) ||
-      !read_number(rest, "new-length", header.new_length) || !read_line(rest, "new-hash", hash) ||
-      !rest.starts_with("\n")) {
+      !read_number(rest, "new-length", header.new_length) || !read_line(rest, "new-hash", hash)) {
     return std::nullopt;
   }
+  if (header.pieces_hashed) {
+    // One hash per piece of the new text, no more.
+    std::uint64_t hashes_length = 0;
+    const std::uint64_t pieces = (header.new_length + kHashedPieceBytes - 1) / kHashedPieceBytes;
+    if (!read_number(rest, "piece-hashes", hashes_length) ||
+        hashes_length != pieces * kPieceHashBytes) {
+      return std::nullopt;
+    }
+    header.piece_hashes.assign(static_cast<std::size_t>(hashes_length), '\0');
+  }
+  if (!rest.starts_with("\n")) return std::nullopt;
   header.new_hash = std::string(hash);
   rest.remove_prefix(1);
   return std::make_pair(std::move(header), bytes.size() - rest.size());
+}
+
+// The error of a journal that could not be written: the person reads where
+// the safety copy was to go and why it could not.
+std::string journal_unwritable(const std::string& folder, std::string_view reason) {
+  return "save_journal_unwritable: " + quoted_path(folder) + ": " + std::string(reason);
 }
 
 Result<SaveJournal> SaveJournal::begin(const SaveJournalFolders& folders,
@@ -183,12 +251,15 @@ Result<SaveJournal> SaveJournal::begin(const SaveJournalFolders& folders,
     folder = folders.preferred;
   }
   Result<TemporaryFile> file = temporary_file_path(join_path(folder, kJournalBase), 0600);
-  if (!file) return std::move(file).take_error();
+  if (!file) return make_error(journal_unwritable(folder, file.error()));
   SaveJournal journal(std::move(file->path), std::move(file->fd), header, 0);
 
+  // "file_changed" is the document's doing; every other failure here is
+  // the journal's.
   auto fail = [&](std::string text) -> Result<SaveJournal> {
     journal.discard();
-    return make_error(std::move(text));
+    if (text == "file_changed") return make_error(std::move(text));
+    return make_error(journal_unwritable(folder, text));
   };
   // A fresh file: the lock is free, unless the file system keeps none.
   if (Result<LockOutcome> locked = lock_whole_file(journal.fd_.get(), false); !locked) {
@@ -203,6 +274,9 @@ Result<SaveJournal> SaveJournal::begin(const SaveJournalFolders& folders,
   Result<std::uint64_t> copied = copy_to_end(document_fd, journal.fd_.get());
   if (!copied) return fail(copied.error());
   if (*copied != header.old_length) return fail("file_changed");
+  if (Status written = write_all(journal.fd_.get(), header.piece_hashes); !written) {
+    return fail(written.error());
+  }
   return journal;
 }
 
@@ -230,19 +304,31 @@ Result<std::optional<SaveJournal>> SaveJournal::open_existing(const std::string&
   if (!decoded) return make_error(kDamaged);
   struct stat info;
   if (::fstat(fd.get(), &info) != 0) return make_error(last_os_error_text());
-  if (static_cast<std::uint64_t>(info.st_size) != decoded->second + decoded->first.old_length) {
+  JournalHeader& header = decoded->first;
+  const std::uint64_t old_end = decoded->second + header.old_length;
+  if (static_cast<std::uint64_t>(info.st_size) != old_end + header.piece_hashes.size()) {
     return make_error(kDamaged);
   }
+  Result<std::string> hashes = read_at(fd.get(), old_end, header.piece_hashes.size());
+  if (!hashes) return std::move(hashes).take_error();
+  if (hashes->size() != header.piece_hashes.size()) return make_error(kDamaged);
+  header.piece_hashes = std::move(*hashes);
   return std::optional<SaveJournal>(
       SaveJournal(path, std::move(fd), std::move(decoded->first), decoded->second));
 }
 
 Status SaveJournal::commit() {
-  if (::fsync(fd_.get()) != 0) return make_error(last_os_error_text());
+  const std::string folder = path_parent(path_).value_or("");
+  if (::fsync(fd_.get()) != 0) return make_error(journal_unwritable(folder, last_os_error_text()));
   const std::string committed = committed_path_of(path_);
-  if (Status renamed = rename_without_replacing(path_, committed); !renamed) return renamed;
+  Result<bool> renamed = rename_without_replacing(path_, committed);
+  if (!renamed) return make_error(journal_unwritable(folder, renamed.error()));
+  if (!*renamed) return make_error(journal_unwritable(folder, os_error_text(EEXIST)));
   path_ = committed;
-  return sync_folder(path_parent(path_).value_or(""));
+  if (Status synced = sync_folder(folder); !synced) {
+    return make_error(journal_unwritable(folder, synced.error()));
+  }
+  return ok_status();
 }
 
 Status SaveJournal::restore_into(int document_fd) const {
@@ -250,7 +336,7 @@ Status SaveJournal::restore_into(int document_fd) const {
     return make_error(last_os_error_text());
   }
   if (::lseek(document_fd, 0, SEEK_SET) < 0) return make_error(last_os_error_text());
-  Result<std::uint64_t> copied = copy_to_end(fd_.get(), document_fd);
+  Result<std::uint64_t> copied = copy_to_end(fd_.get(), document_fd, header_.old_length);
   if (!copied) return std::move(copied).take_error();
   if (*copied != header_.old_length) return make_error(kDamaged);
   if (::ftruncate(document_fd, static_cast<off_t>(*copied)) != 0) {
@@ -258,6 +344,48 @@ Status SaveJournal::restore_into(int document_fd) const {
   }
   if (::fsync(document_fd) != 0) return make_error(last_os_error_text());
   return ok_status();
+}
+
+Result<std::string> SaveJournal::read_old(std::uint64_t offset, std::size_t length) const {
+  if (offset >= header_.old_length) return std::string();
+  const std::uint64_t available = header_.old_length - offset;
+  return read_at(fd_.get(), body_offset_ + offset,
+                 static_cast<std::size_t>(std::min<std::uint64_t>(length, available)));
+}
+
+Result<std::string> SaveJournal::keep_old_text_beside() const {
+  const std::string folder = path_parent(path_).value_or(".");
+  const std::size_t slash = header_.target.rfind('/');
+  std::string name = header_.target.substr(slash == std::string::npos ? 0 : slash + 1);
+  if (name.empty()) name = "document";
+  const auto [stem, extension] = stem_and_extension(name);
+
+  Result<TemporaryFile> file = temporary_file_path(join_path(folder, name), 0600);
+  if (!file) return std::move(file).take_error();
+  const auto fail = [&](std::string text) -> Result<std::string> {
+    ::unlink(file->path.c_str());
+    return make_error(std::move(text));
+  };
+  if (::lseek(fd_.get(), static_cast<off_t>(body_offset_), SEEK_SET) < 0) {
+    return fail(last_os_error_text());
+  }
+  Result<std::uint64_t> copied = copy_to_end(fd_.get(), file->fd.get(), header_.old_length);
+  if (!copied) return fail(copied.error());
+  if (*copied != header_.old_length) return fail(kDamaged);
+  if (::fsync(file->fd.get()) != 0) return fail(last_os_error_text());
+  file->fd.reset();
+
+  const std::string base = stem + ".before-interrupted-save-" + local_time_stamp();
+  for (int n = 1; n <= 100; ++n) {
+    const std::string kept =
+        join_path(folder, base + (n == 1 ? "" : "-" + std::to_string(n)) + extension);
+    Result<bool> renamed = rename_without_replacing(file->path, kept);
+    if (!renamed) return fail(renamed.error());
+    if (!*renamed) continue;
+    if (Status synced = sync_folder(folder); !synced) return std::move(synced).take_error();
+    return kept;
+  }
+  return fail(os_error_text(EEXIST));
 }
 
 void SaveJournal::discard() {

@@ -4,14 +4,16 @@
 //
 // A journal is one file: a short text header (the document's path and inode
 // number, the old length, the new text's length and hash) followed by the
-// document's old bytes. It is written under an unfinished name, flushed, and
+// document's old bytes and a short hash of each piece of the new text
+// (content_hash.h). It is written under an unfinished name, flushed, and
 // only then renamed to its committed name (and the folder flushed); the
 // document's first byte changes after that. After the document's final
 // flush the journal is deleted. So:
 //  - an unfinished journal means the document was never touched;
 //  - a committed journal means the document holds the old text, the new
-//    text, or a mix of the two (start-up settles it,
-//    save_journal_settlement.h).
+//    text, or the new text's first pieces over the old text (start-up
+//    settles it, save_journal_settlement.h) -- unless someone changed the
+//    document since, which the piece hashes tell.
 //
 // Journals live in "$XDG_STATE_HOME/com.vorlane.desktop/save-journal"
 // (created 0700), which survives a reboot; only when that folder cannot be
@@ -53,6 +55,11 @@ struct JournalHeader {
   std::uint64_t new_length = 0;
   // content_hash() of the new bytes.
   std::string new_hash;
+  // Journals of the first format hash only the whole new text.
+  bool pieces_hashed = true;
+  // piece_hashes() of the new bytes, stored after the old bytes. A decoded
+  // header holds as many zero bytes; SaveJournal::open_existing reads them.
+  std::string piece_hashes;
 };
 
 // Journal file names: committed "vorlane-save-journal.vorlane-PID-N.journal",
@@ -73,8 +80,10 @@ class SaveJournal {
   // `folders.fallback` when that fails; locks it; writes `header` and then
   // all of `document_fd` from its start. Nothing is flushed yet. A
   // document whose length is not `header.old_length` when copied (changed
-  // by a writer that takes no lock) fails with "file_changed". On failure
-  // nothing is left behind.
+  // by a writer that takes no lock) fails with "file_changed"; any other
+  // failure with "save_journal_unwritable: " + the quoted folder (as
+  // quoted_path gives it) + ": " + the reason. On failure nothing is left
+  // behind.
   static Result<SaveJournal> begin(const SaveJournalFolders& folders, const JournalHeader& header,
                                    int document_fd);
 
@@ -88,12 +97,21 @@ class SaveJournal {
   SaveJournal& operator=(SaveJournal&&) = default;
 
   // Flushes the journal, renames it to its committed name and flushes the
-  // folder: from here on a crash is settled from it.
+  // folder: from here on a crash is settled from it. Errors as begin()'s.
   Status commit();
 
   // Writes the old bytes back over `document_fd`: from the start, cut to
   // the old length, flushed.
   Status restore_into(int document_fd) const;
+
+  // Reads `length` of the old bytes from `offset` (fewer at their end).
+  Result<std::string> read_old(std::uint64_t offset, std::size_t length) const;
+
+  // Writes the old bytes to a new file beside the journal, named after the
+  // document ("notes.md" gives "notes.before-interrupted-save-20261215-
+  // 183000.md", a "-2" and so on added when that name is taken), mode
+  // 0600, flushed; gives its path. The journal itself is left as it is.
+  Result<std::string> keep_old_text_beside() const;
 
   // Deletes the journal (a failed delete is ignored) and releases it.
   void discard();

@@ -20,8 +20,14 @@ enum class JournalOutcome {
   kUnfinishedRemoved,
   // The old text was written back over the document; journal deleted.
   kRestored,
-  // The journal stays where it is: its document is gone, is another file
-  // by now, or could not be written back (or the journal does not read).
+  // The document is no longer as the interrupted save left it: someone has
+  // changed it since (in place or by putting another file at its path), or
+  // it is gone. It is left alone, the old text is written to a file beside
+  // the journal (`previous_version`) and the journal deleted.
+  kOldTextKept,
+  // The journal stays where it is: the document could not be opened or
+  // written back, the old text could not be kept beside it, or the journal
+  // does not read. The next start tries again.
   kKept,
   // A running save holds the journal or its document: left alone.
   kInUse,
@@ -35,6 +41,8 @@ struct SettledJournal {
   std::string journal;
   // Why a journal was kept.
   std::string reason;
+  // Where the old text was written (kOldTextKept).
+  std::string previous_version;
 };
 
 // Settles every journal in the two folders of `folders` (the preferred one
@@ -42,18 +50,28 @@ struct SettledJournal {
 //  - an unfinished journal is deleted;
 //  - a committed one whose document holds the new text (length and hash)
 //    is deleted;
-//  - otherwise its old bytes are written back in place (same file, same
-//    mode, flushed; the document is locked meanwhile) and it is deleted;
-//  - it is kept when the document is gone, is not a regular file, is
-//    another file than the one saved (another inode), or when writing it
-//    back fails; a crash during the settlement leaves it to the next start.
-// A journal or document locked by a running save is left alone.
+//  - a document that holds what the save could have left -- the old text,
+//    or the new text's first pieces (each checked against its hash) over
+//    the old text, at the length that leaves -- gets its old bytes back in
+//    place (same file, same mode, flushed; locked meanwhile), and the
+//    journal is deleted;
+//  - any other content is newer work, never overwritten; so is another
+//    file at the path (another inode), and a document that is gone: the
+//    old text goes to a file beside the journal, then the journal is
+//    deleted;
+//  - it is kept when the document cannot be opened or written back, or the
+//    old text cannot be written out; a crash during the settlement leaves
+//    it to the next start.
+// A journal or document locked by a running save is left alone. Journals
+// of the first format carry no piece hashes: only the whole old or new
+// text counts as theirs.
 std::vector<SettledJournal> settle_save_journals(const SaveJournalFolders& folders);
 
 // The payload of the "save-interrupted" event for the journals the person
 // must hear of, restored and kept, in order: a list of
 // {"path": document, "restored": true|false, "journal": null or the kept
-// journal's path}; std::nullopt when there are none.
+// journal's path, "previousVersion": null or the file holding the old text
+// of a document changed since}; std::nullopt when there are none.
 std::optional<Json> interrupted_saves_payload(const std::vector<SettledJournal>& settled);
 
 }  // namespace vorlane

@@ -5,10 +5,19 @@
 
 #include <gtest/gtest.h>
 #include <libsecret/secret.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
+#include "ai/ai_limits.h"
 #include "ai/ai_test_support.h"
 #include "ai/fake_provider.h"
 
@@ -192,6 +201,77 @@ TEST(AiKeyStoreTest, NoSecretServiceGivesTheAccessText) {
       ::testing::ExitedWithCode(0),
       "has=\\[Couldn't access platform secure storage: [^]]+\\] "
       "set=\\[Couldn't access platform secure storage: [^]]+\\] read=\\[ai_key_missing\\]");
+}
+
+// A locked keyring whose unlock prompt nobody answers: a session bus that
+// takes the connection and then never says a word, so that every keyring
+// call waits. Runs in a child process (its bus address and waits are its
+// own) and gives what the child printed; "timed out" when the child still
+// had not finished after two minutes.
+std::string run_with_silent_bus(const std::function<std::string()>& calls) {
+  int output[2];
+  if (::pipe(output) != 0) return "pipe failed";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(output[0]);
+    const std::string socket_path =
+        std::string(std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "/tmp") +
+        "/vorlane-silent-bus-" + std::to_string(::getpid());
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket_path.c_str());
+    ::unlink(socket_path.c_str());
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener, 16) != 0) {
+      ::_exit(2);
+    }
+    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + socket_path).c_str(), 1);
+    const std::string text = calls();
+    (void)!::write(output[1], text.data(), text.size());
+    ::unlink(socket_path.c_str());
+    ::_exit(0);
+  }
+  ::close(output[1]);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  int status = 0;
+  while (::waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      ::close(output[0]);
+      return "timed out";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::string text;
+  char buffer[512];
+  for (ssize_t got; (got = ::read(output[0], buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(output[0]);
+  return text;
+}
+
+TEST(AiKeyStoreTest, AKeyringThatNeverAnswersIsReportedLockedInBoundedTime) {
+  const std::string outcome = run_with_silent_bus([] {
+    ai::AiLimits limits = ai::ai_limits();
+    limits.keyring_wait = std::chrono::milliseconds(500);
+    ai::set_ai_limits(limits);
+    CommandHarness harness;
+    const auto text = [](const Reply& reply) { return reply.ok() ? "ok" : reply.error(); };
+    return "has=" + text(has_key(harness, "deepseek")) +
+           " set=" + text(set_key(harness, "deepseek", "sk-1")) +
+           " clear=" + text(set_key(harness, "deepseek", "")) + " models=" +
+           text(harness.call("list_ai_models", Json{{"request",
+                                                     {{"provider", "deepseek"},
+                                                      {"protocol", "openai"},
+                                                      {"baseUrl", "https://127.0.0.1:1/v1"},
+                                                      {"requiresKey", true}}}}));
+  });
+  EXPECT_EQ(outcome,
+            "has=ai_keyring_locked set=ai_keyring_locked clear=ai_keyring_locked "
+            "models=ai_keyring_locked");
 }
 
 // --- the key in generations and listings ---------------------------------

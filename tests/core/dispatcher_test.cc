@@ -18,9 +18,11 @@ TEST(CommandTableTest, HasTheThirtySevenCommandsOnce) {
   int async = 0;
   for (const auto& entry : table) async += entry.mode == CommandMode::kAsync;
   // The AI and export commands, the visual preview's opening, and the
-  // session backup (megabytes of unsaved text must not hold up the window).
-  EXPECT_EQ(async, 7);
+  // session backup and document saves (megabytes of text, and a lock another
+  // program holds, must not hold up the window).
+  EXPECT_EQ(async, 8);
   EXPECT_EQ(find_command("save_session_backup")->mode, CommandMode::kAsync);
+  EXPECT_EQ(find_command("write_text_file")->mode, CommandMode::kAsync);
 }
 
 TEST(DispatcherTest, NamesMatchExactlyOrAreNotFound) {

@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -151,7 +152,8 @@ TEST_F(SaveJournalTest, ASaveKilledAtAnyStageIsSettledToTheOldOrTheNewTextNeverA
     if (c.settled[0] == JournalOutcome::kRestored) {
       ASSERT_TRUE(payload.has_value());
       EXPECT_EQ(*payload,
-                Json::parse(R"([{"path":")" + path + R"(","restored":true,"journal":null}])"));
+                Json::parse(R"([{"path":")" + path +
+                            R"(","restored":true,"journal":null,"previousVersion":null}])"));
     } else {
       EXPECT_FALSE(payload.has_value());
     }
@@ -167,9 +169,13 @@ std::string leave_journal(const SaveJournalFolders& folders, const std::string& 
   UniqueFd document(::open(target.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat info {};
   ::fstat(document.get(), &info);
-  JournalHeader header{target, static_cast<std::uint64_t>(info.st_ino),
-                       static_cast<std::uint64_t>(info.st_size), new_text.size(),
-                       content_hash(new_text)};
+  JournalHeader header{target,
+                       static_cast<std::uint64_t>(info.st_ino),
+                       static_cast<std::uint64_t>(info.st_size),
+                       new_text.size(),
+                       content_hash(new_text),
+                       true,
+                       piece_hashes(new_text)};
   Result<SaveJournal> journal = SaveJournal::begin(folders, header, document.get());
   EXPECT_TRUE(journal.ok()) << journal.error();
   EXPECT_TRUE(journal->commit().ok());
@@ -178,37 +184,139 @@ std::string leave_journal(const SaveJournalFolders& folders, const std::string& 
   return journal_path;
 }
 
-TEST_F(SaveJournalTest, AJournalWhoseDocumentIsGoneOrReplacedIsKeptAndNamed) {
-  write_bytes(path, "old text");
-  const std::string gone = leave_journal(folders, path, "new text");
+// Kills a save of `new_text` over `path` (holding `old_text`) half-way
+// through its rewrite, leaving a committed journal and a torn document.
+void kill_save_halfway(const std::string& path, const std::string& old_text,
+                       const std::string& new_text, const SaveJournalFolders& folders) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    SaveTestHooks hooks;
+    hooks.at_stage = [](SaveStage stage) {
+      if (stage == SaveStage::kRewriteHalfway) ::kill(::getpid(), SIGKILL);
+    };
+    (void)save_text_file(path, new_text, {"UTF-8", false}, old_text, folders, &hooks);
+    ::_exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+}
+
+// Another editor writing in place: same file, new bytes.
+void write_in_place(const std::string& path, const std::string& bytes) {
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+  ASSERT_TRUE(fd.valid());
+  ASSERT_EQ(::write(fd.get(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+TEST_F(SaveJournalTest, ADocumentChangedAfterAnInterruptedSaveIsLeftAloneAndTheOldTextKeptBeside) {
+  const std::string old_text = numbered_text("old", 20000);
+  const std::string new_text = numbered_text("new", 30000);
+  struct Case {
+    const char* label;
+    // What the person does to the torn document before the next start;
+    // gives the bytes it then holds ("" when it is gone).
+    std::function<std::string(const std::string& torn)> repair;
+  };
+  const Case cases[] = {
+      {"rewritten in place with other text",
+       [&](const std::string&) {
+         write_in_place(path, "repaired by hand\n");
+         return std::string("repaired by hand\n");
+       }},
+      {"the torn text with one byte changed in its old part",
+       [&](const std::string& torn) {
+         std::string edited = torn;
+         edited[edited.size() - 3] = '#';
+         write_in_place(path, edited);
+         return edited;
+       }},
+      {"the torn text with one byte changed in its new part",
+       [&](const std::string& torn) {
+         std::string edited = torn;
+         edited[10] = '#';
+         write_in_place(path, edited);
+         return edited;
+       }},
+      {"the torn text with a line added at the end",
+       [&](const std::string& torn) {
+         write_in_place(path, torn + "one more line\n");
+         return torn + "one more line\n";
+       }},
+      {"the old text with a line added at the end",
+       [&](const std::string&) {
+         write_in_place(path, old_text + "one more line\n");
+         return old_text + "one more line\n";
+       }},
+      {"replaced by a new file renamed over it",
+       [&](const std::string&) {
+         write_bytes(dir.file("doc.md.tmp"), "their text");
+         fs::rename(dir.file("doc.md.tmp"), path);
+         return std::string("their text");
+       }},
+      {"deleted",
+       [&](const std::string&) {
+         fs::remove(path);
+         return std::string();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    write_bytes(path, old_text);
+    kill_save_halfway(path, old_text, new_text, folders);
+    const std::string torn = read_bytes(path);
+    ASSERT_NE(torn, old_text);
+    const std::string repaired = c.repair(torn);
+
+    const std::vector<SettledJournal> settled = settle_save_journals(folders);
+    ASSERT_EQ(settled.size(), 1u);
+    EXPECT_EQ(settled[0].outcome, JournalOutcome::kOldTextKept) << settled[0].reason;
+    if (repaired.empty()) {
+      EXPECT_FALSE(fs::exists(path));
+    } else {
+      EXPECT_EQ(read_bytes(path), repaired) << "newer work is never overwritten";
+    }
+    EXPECT_EQ(names_in(dir.path()),
+              (repaired.empty() ? std::vector<std::string>{"state", "tmp"}
+                                : std::vector<std::string>{"doc.md", "state", "tmp"}))
+        << "nothing is put in the document's folder";
+
+    // The old text sits beside the journal, which is gone.
+    const std::string copy = settled[0].previous_version;
+    EXPECT_EQ(fs::path(copy).parent_path(), fs::path(folders.preferred));
+    EXPECT_TRUE(fs::path(copy).filename().string().starts_with("doc.before-interrupted-save-"))
+        << copy;
+    EXPECT_EQ(fs::path(copy).extension(), ".md");
+    EXPECT_EQ(read_bytes(copy), old_text);
+    EXPECT_EQ(testing::mode_of(copy), 0600u);
+    EXPECT_EQ(names_in(folders.preferred), std::vector<std::string>{fs::path(copy).filename()})
+        << "the journal is removed once its document is settled";
+    const std::optional<Json> payload = interrupted_saves_payload(settled);
+    ASSERT_TRUE(payload.has_value());
+    EXPECT_EQ(*payload, Json::array({{{"path", path},
+                                      {"restored", false},
+                                      {"journal", nullptr},
+                                      {"previousVersion", copy}}}));
+    EXPECT_EQ(settle_save_journals(folders).size(), 0u) << "settled once";
+    fs::remove(copy);
+  }
+}
+
+TEST_F(SaveJournalTest, OldTextKeptBesideNeverReplacesAnEarlierCopy) {
+  write_bytes(path, "first old");
+  leave_journal(folders, path, "first new");
   ::unlink(path.c_str());
-
-  const std::string other = dir.file("other.md");
-  write_bytes(other, "old other");
-  const std::string replaced = leave_journal(folders, other, "new other");
-  // Another editor saved through a temporary file: a new file at the path.
-  write_bytes(dir.file("other.md.tmp"), "their text");
-  fs::rename(dir.file("other.md.tmp"), other);
-
-  const std::vector<SettledJournal> settled = settle_save_journals(folders);
-  ASSERT_EQ(settled.size(), 2u);
-  for (const SettledJournal& journal : settled) {
-    EXPECT_EQ(journal.outcome, JournalOutcome::kKept) << journal.journal;
-    EXPECT_TRUE(fs::exists(journal.journal)) << journal.journal;
-  }
-  EXPECT_EQ(read_bytes(other), "their text") << "another file is never overwritten";
-  EXPECT_FALSE(fs::exists(path));
-  const std::optional<Json> payload = interrupted_saves_payload(settled);
-  ASSERT_TRUE(payload.has_value());
-  ASSERT_EQ(payload->size(), 2u);
-  for (const Json& entry : *payload) {
-    EXPECT_EQ(entry["restored"], false);
-    const std::string journal = entry["journal"].get<std::string>();
-    EXPECT_EQ(entry["path"], journal == gone ? path : other);
-    EXPECT_TRUE(journal == gone || journal == replaced) << journal;
-  }
-  // Kept journals are settled again at every start until they can be.
-  EXPECT_EQ(settle_save_journals(folders).size(), 2u);
+  const std::vector<SettledJournal> first = settle_save_journals(folders);
+  write_bytes(path, "second old");
+  leave_journal(folders, path, "second new");
+  ::unlink(path.c_str());
+  const std::vector<SettledJournal> second = settle_save_journals(folders);
+  ASSERT_EQ(first.size(), 1u);
+  ASSERT_EQ(second.size(), 1u);
+  ASSERT_NE(first[0].previous_version, second[0].previous_version);
+  EXPECT_EQ(read_bytes(first[0].previous_version), "first old");
+  EXPECT_EQ(read_bytes(second[0].previous_version), "second old");
 }
 
 TEST_F(SaveJournalTest, ADamagedJournalIsKeptAndLeavesTheDocumentAlone) {
@@ -262,7 +370,9 @@ TEST_F(SaveJournalTest, OnlyJournalShapedRegularFilesAreSettled) {
 // ---- the journal file ----
 
 TEST(SaveJournalFormatTest, HeaderReadsBackAndRefusesWhatIsNotOne) {
-  const JournalHeader header{"/a/odd\nname \xff.md", 1234567890123ull, 42, 7, content_hash("new")};
+  const JournalHeader header{
+      "/a/odd\nname \xff.md", 1234567890123ull, 42, 7, content_hash("new"), true,
+      piece_hashes("1234567")};
   const std::string encoded = encode_journal_header(header);
   auto decoded = decode_journal_header(encoded + "old bytes");
   ASSERT_TRUE(decoded.has_value());
@@ -271,12 +381,23 @@ TEST(SaveJournalFormatTest, HeaderReadsBackAndRefusesWhatIsNotOne) {
   EXPECT_EQ(decoded->first.old_length, 42u);
   EXPECT_EQ(decoded->first.new_length, 7u);
   EXPECT_EQ(decoded->first.new_hash, header.new_hash);
+  EXPECT_TRUE(decoded->first.pieces_hashed);
+  EXPECT_EQ(decoded->first.piece_hashes.size(), kPieceHashBytes) << "read after the old bytes";
   EXPECT_EQ(decoded->second, encoded.size());
+
+  // Journals an earlier version left behind still read.
+  JournalHeader first_format = header;
+  first_format.pieces_hashed = false;
+  first_format.piece_hashes.clear();
+  auto first_decoded = decode_journal_header(encode_journal_header(first_format));
+  ASSERT_TRUE(first_decoded.has_value());
+  EXPECT_FALSE(first_decoded->first.pieces_hashed);
+  EXPECT_EQ(first_decoded->first.new_hash, header.new_hash);
 
   const std::string damaged[] = {
       "",
       encoded.substr(0, encoded.size() - 1),
-      "vorlane save journal 2" + encoded.substr(22),
+      "vorlane save journal 3" + encoded.substr(22),
       "vorlane save journal 1\ntarget 99\n/a\ninode 1\nold-length 1\nnew-length 1\nnew-hash x\n\n",
       "vorlane save journal 1\ntarget 2\n/a\ninode -1\nold-length 1\nnew-length 1\nnew-hash x\n\n",
       "vorlane save journal 1\ntarget 2\n/a\nold-length 1\nnew-length 1\nnew-hash x\n\n",
@@ -330,6 +451,24 @@ TEST_F(SaveJournalTest, JournalsGoToAPrivateStateFolderOrElseTheTemporaryFolder)
   }
   EXPECT_EQ(testing::mode_of(folders.preferred), 0700u);
   EXPECT_EQ(testing::mode_of(dir.file("state")), 0700u) << "missing parents are private too";
+}
+
+TEST_F(SaveJournalTest, AJournalThatCannotBeWrittenIsNamedWithItsFolderAndTouchesNothing) {
+  write_bytes(path, "old");
+  write_bytes(dir.file("blocked"), "");
+  // Neither folder can take a file: both lie under a regular file.
+  const SaveJournalFolders nowhere{dir.file("blocked/state"), dir.file("blocked/tmp")};
+  auto reply = save_text_file(path, "new", {"UTF-8", false}, "old", nowhere);
+  ASSERT_FALSE(reply.ok());
+  EXPECT_EQ(reply.error(), "save_journal_unwritable: \"" + dir.file("blocked/tmp") +
+                               "\": Not a directory (os error 20)");
+  EXPECT_EQ(read_bytes(path), "old");
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"blocked", "doc.md", "tmp"}));
+
+  // The document's own conflict keeps its code.
+  auto changed = save_text_file(path, "new", {"UTF-8", false}, "older", nowhere);
+  ASSERT_FALSE(changed.ok());
+  EXPECT_EQ(changed.error(), "file_changed");
 }
 
 TEST_F(SaveJournalTest, AWholeSaveRetiresTheJournalAFailedRestoreKept) {
@@ -419,6 +558,83 @@ TEST(SaveLockTest, ASecondSaveWaitsForTheFirstAndThenFindsTheFileChanged) {
   EXPECT_EQ(first_outcome, "ok");
   EXPECT_EQ(second_outcome, "file_changed");
   EXPECT_EQ(read_bytes(path), "text of the first window, longer");
+}
+
+// A child process that holds a POSIX record lock (lockf) on `path`, as some
+// office and sync tools do, until it is killed.
+class ForeignLockHolder {
+ public:
+  explicit ForeignLockHolder(const std::string& path) {
+    int ready[2];
+    EXPECT_EQ(::pipe(ready), 0);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+      const char locked = fd >= 0 && ::lockf(fd, F_LOCK, 0) == 0 ? 'y' : 'n';
+      (void)!::write(ready[1], &locked, 1);
+      for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char locked = 0;
+    EXPECT_EQ(::read(ready[0], &locked, 1), 1);
+    EXPECT_EQ(locked, 'y');
+    ::close(ready[0]);
+  }
+  ~ForeignLockHolder() { release(); }
+
+  void release() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+TEST(SaveLockTest, ASaveWaitsOffTheCallingThreadAndGivesUpOnAnotherProgramsLock) {
+  testing::CommandHarness harness;
+  const std::string path = harness.temp().file("locked.md");
+  write_bytes(path, "their text");
+  ForeignLockHolder holder(path);
+
+  std::mutex mutex;
+  std::condition_variable answered;
+  std::optional<Reply> reply;
+  const Json arguments = {{"path", path},
+                          {"content", "my text"},
+                          {"encoding", {{"name", "UTF-8"}, {"bom", false}}},
+                          {"expectedContent", "their text"}};
+  ASSERT_TRUE(harness.dispatcher().invoke(
+      CommandCall{"write_text_file", arguments, "main", [&](Reply outcome) {
+                    std::lock_guard lock(mutex);
+                    reply = std::move(outcome);
+                    answered.notify_all();
+                  }}));
+  {
+    // The lock is still held, so the save cannot have answered: the call
+    // came back without waiting for it.
+    std::lock_guard lock(mutex);
+    EXPECT_FALSE(reply.has_value()) << "the save does not run on the calling thread";
+  }
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(
+        answered.wait_for(lock, std::chrono::minutes(2), [&] { return reply.has_value(); }));
+  }
+  ASSERT_FALSE(reply->ok());
+  EXPECT_EQ(reply->error(), "file_in_use");
+  EXPECT_EQ(read_bytes(path), "their text");
+  const std::string journals = save_journal_folders(harness.paths()).preferred;
+  EXPECT_TRUE(!fs::exists(journals) || names_in(journals).empty()) << "nothing was journalled";
+
+  // Once the other program lets go, the same save goes through.
+  holder.release();
+  auto again = harness.call("write_text_file", arguments);
+  ASSERT_TRUE(again.ok()) << again.error();
+  EXPECT_EQ(read_bytes(path), "my text");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "core/process_signals.h"
+#include "documents/content_hash.h"
 #include "documents/save.h"
 #include "documents/save_journal_settlement.h"
 #include "documents_test_support.h"
@@ -304,7 +305,9 @@ TEST(WriteTextFileTest, AFailedRestoreKeepsTheJournalNamesItAndTheNextStartResto
             "Input/output error (os error 5); rollback failed: No space left on device (os error "
             "28); original backup: \"" +
                 dir.file("state \\\"quoted\\\"/save-journal") + "/" + journals[0] + "\"");
-  EXPECT_TRUE(read_bytes(journal).ends_with("\n\nold")) << "the old bytes follow the header";
+  const std::string journal_bytes = read_bytes(journal);
+  EXPECT_EQ(journal_bytes.rfind("\n\nold"), journal_bytes.size() - 5 - kPieceHashBytes)
+      << "the old bytes follow the header, the new text's piece hashes follow them";
   EXPECT_EQ(mode_of(journal), 0600u) << "a private document's journal stays private";
 
   // The document holds the new text while the journal says the save

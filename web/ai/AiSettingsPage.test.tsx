@@ -238,6 +238,14 @@ describe('provider', () => {
 });
 
 describe('key', () => {
+  it('a locked keyring is said so when the stored key is checked', async () => {
+    answers.has_ai_api_key = () => Promise.reject('ai_keyring_locked');
+    await show();
+    expect(screen.getByRole('status').textContent).toBe(
+      'The keyring is locked. Unlock it (for example in your keyring manager) and try again.',
+    );
+  });
+
   it('saving stores the key as typed, empties the field and never puts the key in the page', async () => {
     await show();
     await pass(600);

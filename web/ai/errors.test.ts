@@ -13,6 +13,10 @@ describe('aiErrorMessage', () => {
       'The provider returned no available text models. Check your account permissions.',
     ],
     ['ai_key_missing', 'Save an API key for this provider in Settings first'],
+    [
+      'ai_keyring_locked',
+      'The keyring is locked. Unlock it (for example in your keyring manager) and try again.',
+    ],
     ['ai_http_401', 'The API key is invalid or lacks permission'],
     ['ai_http_403: Forbidden by policy', 'The API key is invalid or lacks permission'],
     ['ai_http_429', 'The provider rate limit or account quota was reached. Try again later.'],

@@ -9,6 +9,7 @@ export const aiErrorRules: ReadonlyArray<{ codes: readonly string[]; key: string
   { codes: ['ai_models_unsupported'], key: 'ai.modelsUnsupported' },
   { codes: ['ai_models_empty'], key: 'ai.modelsEmpty' },
   { codes: ['ai_key_missing'], key: 'ai.error.keyMissing' },
+  { codes: ['ai_keyring_locked'], key: 'ai.error.keyringLocked' },
   { codes: ['ai_http_401', 'ai_http_403'], key: 'ai.error.auth' },
   { codes: ['ai_http_429'], key: 'ai.error.rateLimit' },
   { codes: ['ai_request_timeout'], key: 'ai.error.timeout' },

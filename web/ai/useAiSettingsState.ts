@@ -7,7 +7,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { translate, type Locale } from '../base/messages';
 import { hasAiApiKey, setAiApiKey } from './commands';
 import type { AiConfig } from './config';
-import { aiErrorMessage } from './errors';
+import { aiErrorMessage, aiErrorText } from './errors';
 import { generateAiText } from './generate';
 
 export interface AiSettingsState {
@@ -60,8 +60,13 @@ export function useAiSettingsState(config: AiConfig | null, locale: Locale): AiS
       (stored) => {
         if (current) setKeyStored(stored);
       },
-      () => {
-        if (current) setKeyStored(false);
+      (error: unknown) => {
+        if (!current) return;
+        setKeyStored(false);
+        // A locked keyring is worth a word: the person can unlock it.
+        if (aiErrorText(error).includes('ai_keyring_locked')) {
+          setStatus(aiErrorMessage(latestLocale.current, error));
+        }
       },
     );
     return () => {

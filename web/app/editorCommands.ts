@@ -4,7 +4,7 @@
 import { getCurrentWindow } from '../platform';
 import { emitToast } from '../base/toast';
 import { useDocumentStore } from '../workspace/documentStore';
-import type { EditorMode } from '../workspace/documentTab';
+import { tabTakesEdits, type EditorMode } from '../workspace/documentTab';
 import { tabEditor } from '../workspace/tabEditors';
 import { getLocale, translate } from '../base/messages';
 
@@ -34,6 +34,10 @@ export function runEditorAction(name: string, openFind: FindRequest): void {
   }
   if (!tab.documentEditable && !readOnlyActions.has(name)) {
     notify('toast.previewReadOnly');
+    return;
+  }
+  if (!tabTakesEdits(tab) && !readOnlyActions.has(name)) {
+    notify('toast.savingReadOnly');
     return;
   }
   editor?.runAction(name);

@@ -29,6 +29,26 @@ describe('commandErrorText', () => {
     expect(commandErrorText(error, 'en')).toBe(en[key]);
   });
 
+  it.each([
+    [
+      'zh',
+      '文档未保存，保持不变：无法在 /home/a "b"/state 写入其上一版本的安全副本（No space left on device (os error 28)）。',
+    ],
+    [
+      'en',
+      'The document was not saved and is unchanged: the safety copy of its previous version could not be written in /home/a "b"/state (No space left on device (os error 28)).',
+    ],
+  ] as const)(
+    'names the folder and reason of a safety copy that could not be written, in %s',
+    (locale, text) => {
+      const error = new CommandError(
+        'write_text_file',
+        'save_journal_unwritable: "/home/a \\"b\\"/state": No space left on device (os error 28)',
+      );
+      expect(commandErrorText(error, locale)).toBe(text);
+    },
+  );
+
   it('uses the language current when the text is asked for', async () => {
     rejectWith('file_changed');
     const failure = await writeBinary('/a.png', []).catch((e: unknown) => e);

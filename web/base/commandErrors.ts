@@ -19,7 +19,12 @@ export const errorCodeKeys: Readonly<Record<string, string>> = {
   file_changed: 'error.externalConflict',
   not_a_regular_file: 'error.notRegularFile',
   file_too_large: 'error.fileTooLarge',
+  file_in_use: 'error.fileInUse',
 };
+
+// A save whose journal could not be written: the code, the journal folder
+// in double quotes (backslash escapes) and the operating system's reason.
+const saveJournalUnwritable = /^save_journal_unwritable: "((?:[^"\\]|\\.)*)": ([\s\S]*)$/;
 
 /** The message key of an error code when the page has a message for it. */
 export function errorCodeKey(code: string | null): string | null {
@@ -29,10 +34,16 @@ export function errorCodeKey(code: string | null): string | null {
 
 /**
  * The text of a failed command in `locale` (default: the current
- * language): the message of a known error code, otherwise the back end's
- * error string unchanged.
+ * language): the message of a known error code (a save whose safety copy
+ * could not be written names the folder and the reason), otherwise the back
+ * end's error string unchanged.
  */
 export function commandErrorText(error: CommandError, locale: Locale = getLocale()): string {
+  const journal = saveJournalUnwritable.exec(error.error);
+  if (journal) {
+    const folder = journal[1].replace(/\\(.)/g, '$1');
+    return translate(locale, 'error.saveJournalUnwritable', { folder, reason: journal[2] });
+  }
   const key = errorCodeKey(error.code);
   return key === null ? error.error : translate(locale, key);
 }

@@ -32,6 +32,11 @@ export interface InterruptedSave {
   restored: boolean;
   /** Where the journal holding the previous version is kept, when it is. */
   journal: string | null;
+  /**
+   * The document was changed after the interrupted save (or is gone), so it
+   * was left alone: the file holding the version from before that save.
+   */
+  previousVersion: string | null;
 }
 
 /**
@@ -52,6 +57,7 @@ function isInterruptedSave(value: unknown): value is InterruptedSave {
   return (
     typeof save.path === 'string' &&
     typeof save.restored === 'boolean' &&
-    (save.journal === null || typeof save.journal === 'string')
+    (save.journal === null || typeof save.journal === 'string') &&
+    (save.previousVersion === null || typeof save.previousVersion === 'string')
   );
 }

@@ -6,7 +6,7 @@ import type { Locale } from '../base/messages';
 import { scheduleIdle } from '../base/scheduleIdle';
 import type { AiSelection } from '../editor/core/aiSelection';
 import type { EditorHandle } from '../editor/Editor';
-import type { DocumentTab, EditorMode } from '../workspace/documentTab';
+import { tabTakesEdits, type DocumentTab, type EditorMode } from '../workspace/documentTab';
 import { hasEditorPanel } from './welcome';
 
 const loadEditorModule = () => import('../editor/Editor');
@@ -104,7 +104,7 @@ const EditorPanel = memo(function EditorPanel({
           wordWrap={preferences.wordWrap}
           tabSize={preferences.tabSize}
           spellCheck={preferences.spellCheck}
-          readOnly={!tab.documentEditable}
+          readOnly={!tabTakesEdits(tab)}
           aiEnabled={aiEnabled}
           onChange={(text) => report.onChange(tabId, text)}
           onModeChange={(mode) => report.onModeChange(tabId, mode)}

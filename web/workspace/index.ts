@@ -15,6 +15,7 @@ export {
   defaultEncoding,
   isBlankTab,
   nextTabId,
+  tabTakesEdits,
   type DocumentTab,
   type EditorMode,
   type ExternalStatus,

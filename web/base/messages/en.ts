@@ -387,6 +387,8 @@ export const en: MessageTable = {
   'ai.readOnly': 'This document is read-only. You can still copy the result.',
   'ai.error': 'AI request failed: {message}',
   'ai.error.keyMissing': 'Save an API key for this provider in Settings first',
+  'ai.error.keyringLocked':
+    'The keyring is locked. Unlock it (for example in your keyring manager) and try again.',
   'ai.error.auth': 'The API key is invalid or lacks permission',
   'ai.error.rateLimit': 'The provider rate limit or account quota was reached. Try again later.',
   'ai.error.timeout': 'The request timed out. Check the network or provider status.',
@@ -414,9 +416,12 @@ export const en: MessageTable = {
   'toast.exported': 'Export successful',
   'toast.reloaded': 'Reloaded from disk',
   'toast.externalReload': 'File changed externally; content updated',
+  'toast.savingReadOnly': 'The document is being saved; it takes edits again once the save is done',
   'toast.saveRestored': 'A save was interrupted; the previous version of {name} was restored',
   'toast.saveJournalKept':
     'A save of {name} was interrupted and could not be undone; its previous version is kept in {journal}',
+  'toast.savePreviousVersionKept':
+    'A save of {name} was interrupted, and the file has changed since, so it was left as it is; the version from before that save is kept in {file}',
   'toast.focusHint': 'Focus mode on. Press F8 to exit',
   'toast.typewriterHint': 'Typewriter mode on. Press F9 to exit',
   'toast.imagePending':
@@ -533,7 +538,12 @@ export const en: MessageTable = {
   'error.pdfExportUnsupported':
     'Direct PDF export is not supported on this system. Export HTML first, then convert it using the system PDF tools.',
   'error.textEncodingInvalid': 'The text encoding could not be detected or decoded.',
-  'error.fileTooLarge': 'The file is too large to open (more than 256 MB).',
+  'error.fileTooLarge':
+    'The file is too large to open (more than 256 MB, or mostly control characters such as NUL bytes).',
+  'error.fileInUse':
+    'Another program is using this file, so it was not saved. The document is unchanged; save again once that program lets go of it.',
+  'error.saveJournalUnwritable':
+    'The document was not saved and is unchanged: the safety copy of its previous version could not be written in {folder} ({reason}).',
   'error.textEncodingUnrepresentable':
     'This document contains characters that its original encoding cannot save. Use Save As to convert it to UTF-8.',
 

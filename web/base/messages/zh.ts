@@ -372,6 +372,7 @@ export const zh: MessageTable = {
   'ai.readOnly': '当前是只读预览，只能复制结果。',
   'ai.error': 'AI 请求失败：{message}',
   'ai.error.keyMissing': '请先在设置中保存当前服务商的 API Key',
+  'ai.error.keyringLocked': '密钥环已锁定。请先解锁（例如在密钥环管理器中），然后重试。',
   'ai.error.auth': 'API Key 无效或没有访问权限',
   'ai.error.rateLimit': '请求过于频繁或账户额度不足，请稍后重试',
   'ai.error.timeout': '请求超时，请检查网络或模型服务状态',
@@ -398,8 +399,11 @@ export const zh: MessageTable = {
   'toast.exported': '导出成功',
   'toast.reloaded': '已从磁盘重新加载',
   'toast.externalReload': '文件已在外部修改，内容已更新',
+  'toast.savingReadOnly': '文档正在保存，保存完成后即可继续编辑',
   'toast.saveRestored': '保存被中断；已恢复 {name} 的上一个版本',
   'toast.saveJournalKept': '{name} 的保存被中断且无法撤销；其上一个版本保存在 {journal}',
+  'toast.savePreviousVersionKept':
+    '{name} 的保存被中断，之后该文件又被修改，因此保持原样未动；保存前的版本保存在 {file}',
   'toast.focusHint': '专注模式已开启，按 F8 退出',
   'toast.typewriterHint': '打字机模式已开启，按 F9 退出',
   'toast.imagePending': '图片已插入，保存文档后写入 Vorlane 附件目录',
@@ -509,7 +513,11 @@ export const zh: MessageTable = {
   'error.pdfExportUnsupported':
     '当前系统暂不支持直接导出 PDF，请先导出 HTML 后使用系统的 PDF 功能转换。',
   'error.textEncodingInvalid': '无法识别或解码该文本文件的字符编码。',
-  'error.fileTooLarge': '文件过大，无法打开（超过 256 MB）。',
+  'error.fileTooLarge': '文件过大，无法打开（超过 256 MB，或大部分是 NUL 等控制字符）。',
+  'error.fileInUse':
+    '另一个程序正在使用此文件，因此未保存。文档保持不变；待该程序释放文件后再保存。',
+  'error.saveJournalUnwritable':
+    '文档未保存，保持不变：无法在 {folder} 写入其上一版本的安全副本（{reason}）。',
   'error.textEncodingUnrepresentable':
     '文档包含原字符编码无法保存的内容，请使用“另存为”转换为 UTF-8。',
 

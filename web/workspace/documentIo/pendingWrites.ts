@@ -35,6 +35,14 @@ export async function trackPendingWrite<T>(
   }
 }
 
+/**
+ * True while any write to exactly this path has not settled: saves run off
+ * the window's thread, so the file may be read half rewritten meanwhile.
+ */
+export function hasPendingWriteTo(path: string): boolean {
+  return pending.has(path);
+}
+
 /** True while a write of exactly this text to exactly this path has not settled. */
 export function isPendingWrite(path: string, text: string): boolean {
   return (pending.get(path)?.get(text) ?? 0) > 0;

@@ -1,6 +1,7 @@
 // Saves a crash interrupted: at start-up the back end gives each such
 // document its previous version back (or, when it cannot, keeps the journal
-// holding that version) and tells the page once, with the "save-interrupted"
+// holding that version; or, when the document was changed since, leaves it
+// alone and keeps that version in a file of its own) and tells the page once, with the "save-interrupted"
 // event, as soon as the page listens. The page shows one toast for all of
 // them. The unsaved text itself is still in the session snapshot.
 import { emitToast } from '../../base/toast';
@@ -10,8 +11,8 @@ import { text } from './notify';
 
 /**
  * The toast text for the reported saves: one sentence naming every restored
- * document, one per kept journal (naming where it is); null when there is
- * nothing to tell.
+ * document, one per kept journal or previous version (naming where it is);
+ * null when there is nothing to tell.
  */
 export function interruptedSavesMessage(saves: readonly InterruptedSave[]): string | null {
   const sentences: string[] = [];
@@ -19,7 +20,17 @@ export function interruptedSavesMessage(saves: readonly InterruptedSave[]): stri
   if (restored.length > 0)
     sentences.push(text('toast.saveRestored', { name: restored.join(', ') }));
   for (const save of saves) {
-    if (save.restored || save.journal === null) continue;
+    if (save.restored) continue;
+    if (save.previousVersion !== null) {
+      sentences.push(
+        text('toast.savePreviousVersionKept', {
+          name: baseName(save.path),
+          file: save.previousVersion,
+        }),
+      );
+      continue;
+    }
+    if (save.journal === null) continue;
     const name = save.path === '' ? baseName(save.journal) : baseName(save.path);
     sentences.push(text('toast.saveJournalKept', { name, journal: save.journal }));
   }

@@ -4,6 +4,7 @@ import { getLocale, translate } from '../../base/messages';
 import { getSetting } from '../../base/settings';
 import * as assets from '../assets';
 import { useDocumentStore } from '../documentStore';
+import { tabTakesEdits } from '../documentTab';
 import { setDocumentAppHost } from './appHost';
 import { registerTabEditor } from '../tabEditors';
 import { stubEditor } from '../testEditor';
@@ -73,6 +74,57 @@ describe('saving and held-back edits', () => {
     });
     await expect(save()).resolves.toBe(target);
     expect(disk.files.get(target)?.content).toBe('typed just now');
+  });
+});
+
+describe('a save in progress', () => {
+  it.each([
+    { name: 'saveTab', save: () => saveTab(), target: '/d/busy.md', failure: null },
+    { name: 'saveAs', save: () => saveAs(), target: '/d/busy-copy.md', failure: null },
+    {
+      name: 'a failed saveTab',
+      save: () => saveTab(),
+      target: '/d/busy.md',
+      failure: 'file_in_use',
+    },
+  ])(
+    '$name keeps that one tab read-only until the back end answers',
+    async ({ save, target, failure }) => {
+      const other = await open('/d/other.md', 'other');
+      const id = await open('/d/busy.md', 'old');
+      store().updateContent(id, 'new');
+      disk.saveAnswers.push(target);
+      if (failure) disk.failNext('write_text_file', failure);
+      const gate = disk.gate('write_text_file');
+      const saving = save();
+      await gate.reached;
+      const tab = (tabId: string) => store().tabs.find((entry) => entry.id === tabId)!;
+      expect(tabTakesEdits(tab(id))).toBe(false);
+      expect(tab(id).documentEditable).toBe(true);
+      expect(tabTakesEdits(tab(other))).toBe(true);
+      gate.release();
+      await saving;
+      expect(tabTakesEdits(tab(id))).toBe(true);
+      expect(tab(id).dirty).toBe(failure !== null);
+      expect(tab(id).content).toBe('new');
+    },
+  );
+});
+
+describe('saving a tab again while its save runs', () => {
+  it('answers with the running save and writes once, never seeing its own half-written file', async () => {
+    const id = await open('/d/twice.md', 'old');
+    store().updateContent(id, 'new');
+    const gate = disk.gate('write_text_file', 'after');
+    const first = saveTab(id);
+    await gate.reached;
+    disk.put('/d/twice.md', 'ne');
+    const second = saveTab();
+    gate.release();
+    await expect(Promise.all([first, second])).resolves.toEqual(['/d/twice.md', '/d/twice.md']);
+    expect(disk.calls('write_text_file')).toHaveLength(1);
+    expect(store().tabs.find((tab) => tab.id === id)).toMatchObject({ dirty: false });
+    expect(store().tabs.find((tab) => tab.id === id)?.externalStatus).toBeUndefined();
   });
 });
 

@@ -31,6 +31,22 @@ function savedForm(tab: DocumentTab, content: string): string {
   return tab.lineEnding === 'crlf' ? normalizeLineBreaks(content) : content;
 }
 
+/**
+ * Runs `write` (the back end's save, which runs off the window's thread)
+ * with the tab taking no edits until it settles, so that the text marked
+ * saved afterwards is the text the tab shows.
+ */
+async function whileSaving<T>(id: string, write: () => Promise<T>): Promise<T> {
+  const setSaving = (saving: boolean) =>
+    useDocumentStore.getState().setDocumentOptions(id, { saving: saving ? true : undefined });
+  setSaving(true);
+  try {
+    return await write();
+  } finally {
+    setSaving(false);
+  }
+}
+
 function afterSave(id: string, target: string): void {
   addRecentFile(target);
   if (isActiveTab(id)) {
@@ -57,6 +73,9 @@ async function checkDiskUnchanged(id: string, path: string): Promise<string> {
   return disk.content;
 }
 
+/** The saves of `saveTab` that have not ended, by tab id. */
+const savesInFlight = new Map<string, Promise<string | null>>();
+
 /**
  * Saves a tab (default: the active one) and resolves with the saved path, or
  * null when nothing was saved. An untitled tab asks for a path first. A save
@@ -66,7 +85,21 @@ async function checkDiskUnchanged(id: string, path: string): Promise<string> {
  * written. A CRLF document is written with CRLF line breaks. Images written
  * for a failed save are removed again.
  */
-export async function saveTab(id?: string): Promise<string | null> {
+export function saveTab(id?: string): Promise<string | null> {
+  const tabId = id ?? useDocumentStore.getState().getActive()?.id;
+  if (tabId === undefined) return saveTabOnce(id);
+  // A save of this tab still runs (its file may be half rewritten): the
+  // tab takes no edits meanwhile, so that save is this one.
+  const running = savesInFlight.get(tabId);
+  if (running) return running;
+  const save = saveTabOnce(id).finally(() => {
+    if (savesInFlight.get(tabId) === save) savesInFlight.delete(tabId);
+  });
+  savesInFlight.set(tabId, save);
+  return save;
+}
+
+async function saveTabOnce(id?: string): Promise<string | null> {
   documentAppHost().flushEditorChanges();
   const store = useDocumentStore.getState;
   const tab = id === undefined ? store().getActive() : findTab(id);
@@ -103,11 +136,13 @@ export async function saveTab(id?: string): Promise<string | null> {
     previousDiskText = current.diskContent;
     encoding = current.encoding;
     savedText = savedForm(current, current.content);
-    identity = await writeTextFileTracked(
-      target,
-      toDiskText(current.content, current.lineEnding),
-      encoding,
-      expectedContent,
+    identity = await whileSaving(tabId, () =>
+      writeTextFileTracked(
+        target,
+        toDiskText(current.content, current.lineEnding),
+        encoding,
+        expectedContent,
+      ),
     );
   } catch (error) {
     if (isCommandError(error, 'file_not_found')) store().setExternalStatus(tabId, 'unavailable');
@@ -166,11 +201,8 @@ export async function saveAs(): Promise<string | null> {
     copy = await copyAssetsForNewPath(source.path, chosen, source.content);
     written = await writePendingImages(chosen, copy.content, tabId);
     savedText = savedForm(source, copy.content);
-    identity = await writeTextFileTracked(
-      chosen,
-      toDiskText(copy.content, source.lineEnding),
-      encoding,
-    );
+    const content = toDiskText(copy.content, source.lineEnding);
+    identity = await whileSaving(tabId, () => writeTextFileTracked(chosen, content, encoding));
   } catch (error) {
     await removeWrittenImages(written);
     if (copy) await copy.rollback();

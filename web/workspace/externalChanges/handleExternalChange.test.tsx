@@ -196,6 +196,23 @@ describe('handleExternalChange', () => {
     expect(tabOf(id).dirty).toBe(false);
   });
 
+  it('leaves the tab alone while its own save is half written', async () => {
+    const id = await open('/d/a.md', 'base text');
+    store().updateContent(id, 'mine, longer');
+    // Saves run beside the window: a check may read the file mid-rewrite,
+    // neither the old text nor the new.
+    const gate = disk.gate('write_text_file', 'after');
+    const saving = saveTab(id);
+    await gate.reached;
+    disk.put('/d/a.md', 'mine, le text');
+    await handleExternalChange();
+    expect(tabOf(id).externalStatus).toBeUndefined();
+    expect(dialogOpen()).toBe(false);
+    gate.release();
+    await saving;
+    expect(tabOf(id)).toMatchObject({ dirty: false, diskContent: 'mine, longer' });
+  });
+
   describe('a CRLF document', () => {
     it('sees no change when its file still holds the same text in CRLF', async () => {
       const id = await open('/d/win.md', 'a\r\nb\r\n');

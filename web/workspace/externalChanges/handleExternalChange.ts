@@ -14,7 +14,7 @@ import {
   type TextFileContent,
 } from '../../platform';
 import { notify } from '../documentIo/notify';
-import { isPendingWrite } from '../documentIo/pendingWrites';
+import { hasPendingWriteTo, isPendingWrite } from '../documentIo/pendingWrites';
 import { renameOpenDocument } from '../documentIo/renameOpenDocument';
 import { diskTextForTab } from '../../base/lineEndings';
 import {
@@ -85,7 +85,9 @@ function applyFile(
   stamp: string | null,
 ): void {
   const tab = stillFound(ticket, path);
-  if (!tab || isPendingWrite(path, file.content)) return;
+  // What a write of ours is putting there (whole, or part-way) is no outside
+  // change; the save's answer settles the tab.
+  if (!tab || isPendingWrite(path, file.content) || hasPendingWriteTo(path)) return;
   const diskText = diskTextForTab(file.content, tab.lineEnding);
   const action = decideExternalChange({
     diskText,

@@ -3,6 +3,7 @@
 import { lazy, Suspense, useCallback } from 'react';
 import type { Locale } from '../../base/messages';
 import { useDocumentStore } from '../documentStore';
+import { tabTakesEdits } from '../documentTab';
 import { loadFile } from '../documentIo/loadFile';
 import { useRecentFiles } from '../recentFiles';
 import { scrollEditorToLine, tabEditor } from '../tabEditors';
@@ -67,7 +68,7 @@ export function SearchDialogHost({ locale, onResultOpened, openFolder }: SearchD
         <DocumentSearchDialog
           locale={locale}
           text={activeTab.content}
-          editable={activeTab.documentEditable}
+          editable={tabTakesEdits(activeTab)}
           initialReplace={find.replace}
           initialQuery={find.query}
           replaceRequest={find.replaceRequest}

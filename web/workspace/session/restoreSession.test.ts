@@ -112,6 +112,29 @@ describe('what becomes of each entry', () => {
   });
 
   it.each([
+    ['LF', 'saved draft', 'lf' as const],
+    ['CRLF', 'saved\r\ndraft', 'crlf' as const],
+  ])(
+    'opens a %s draft whose file holds it as saved, without asking (its save ended after the last backup)',
+    async (_style, onDisk, lineEnding) => {
+      fs.put('/d/a.md', onDisk);
+      const draft = entry({
+        content: lineEnding === 'crlf' ? 'saved\ndraft' : 'saved draft',
+        diskContent: 'before the save',
+        dirty: true,
+        lineEnding,
+      });
+      await restoreSession(snap([draft]), null, never, noQuestion);
+      expect(tabOf('/d/a.md')).toMatchObject({
+        content: draft.content,
+        diskContent: draft.content,
+        dirty: false,
+        lineEnding,
+      });
+    },
+  );
+
+  it.each([
     ['its file changed', (f: FakeBackend) => f.put('/d/a.md', 'changed elsewhere')],
     ['its file was deleted', () => undefined],
     [

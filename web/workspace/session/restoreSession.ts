@@ -9,6 +9,7 @@ import { useDocumentStore } from '../documentStore';
 import { isBlankTab, type DocumentTab } from '../documentTab';
 import { diskTextForTab, fromDiskText } from '../../base/lineEndings';
 import { samePath } from '../../base/samePath';
+import { sameString } from '../../base/sameString';
 import type { DraftDecision, RestoreResult, SessionEntry, SessionSnapshot } from './types';
 
 type ReadOutcome = { file: TextFileContent } | { error: unknown };
@@ -150,7 +151,16 @@ export async function restoreSession(
       } else {
         const { file } = outcome;
         const lineEnding = entry.lineEnding === 'crlf' ? 'crlf' : 'lf';
-        if (entry.dirty && diskTextForTab(file.content, lineEnding) !== entry.diskContent) {
+        const diskText = diskTextForTab(file.content, lineEnding);
+        // The file holds the draft itself: its save finished after the last
+        // backup was written (the program ended before the next). It is a
+        // saved document now, not a draft to ask about (its pending images
+        // were written before its text).
+        if (entry.dirty && sameString(diskText, entry.content)) {
+          entry.dirty = false;
+          entry.pendingImages = [];
+        }
+        if (entry.dirty && diskText !== entry.diskContent) {
           needsDecision = true;
         } else {
           entry.fileIdentity = file.fileIdentity;
