@@ -14,7 +14,7 @@ import {
   type ExternalStatus,
   type TextEncoding,
 } from './documentTab';
-import { fromDiskText, type LineEnding } from '../base/lineEndings';
+import { fromDiskText, normalizeLineBreaks, type LineEnding } from '../base/lineEndings';
 import { samePath } from '../base/samePath';
 import { sameString } from '../base/sameString';
 import { onTabEditorRegistered, tabViewState } from './tabEditors';
@@ -261,12 +261,21 @@ export const useDocumentStore = create<DocumentStoreState>()((set, get) => {
         // change check, or what a save wrote) is kept as the draft's own
         // string: two equal strings of a large document hold it twice.
         const same = savedText === undefined || sameString(savedText, t.content);
+        // A file whose lines end in different ways is written with their own
+        // breaks while the editor holds line feeds: what was written is then
+        // the tab's text, as it is after opening such a file.
+        const rebroken =
+          !same &&
+          t.lineEnding === 'lf' &&
+          savedText.includes('\r') &&
+          sameString(normalizeLineBreaks(savedText), normalizeLineBreaks(t.content));
         const next: DocumentTab = {
           ...t,
+          content: rebroken ? savedText : t.content,
           diskContent: same ? t.content : savedText,
           path: path ?? t.path,
           encoding: encoding ? copyEncoding(encoding) : t.encoding,
-          dirty: !same,
+          dirty: !same && !rebroken,
         };
         if (fileIdentity !== undefined) next.fileIdentity = fileIdentity;
         delete next.externalStatus;

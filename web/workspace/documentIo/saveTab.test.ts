@@ -184,6 +184,22 @@ describe('saveTab', () => {
     expect(disk.files.get('/d/win.md')?.content).toBe('again\r\n');
   });
 
+  it('keeps the line breaks of untouched lines in a file whose lines end in different ways', async () => {
+    const id = await open('/d/mixed.md', 'one\r\ntwo\nthree\r\n');
+    expect(store().getActive()).toMatchObject({ lineEnding: 'lf', dirty: false });
+    store().updateContent(id, 'one\nTWO\nthree\nfour\n');
+    await expect(saveTab(id)).resolves.toBe('/d/mixed.md');
+    expect(disk.files.get('/d/mixed.md')?.content).toBe('one\r\nTWO\nthree\r\nfour\r\n');
+    expect(store().getActive()).toMatchObject({
+      diskContent: 'one\r\nTWO\nthree\r\nfour\r\n',
+      dirty: false,
+    });
+    // The next save compares the file with what was written: no conflict.
+    store().updateContent(id, 'one\nTWO\nthree\n');
+    await expect(saveTab(id)).resolves.toBe('/d/mixed.md');
+    expect(disk.files.get('/d/mixed.md')?.content).toBe('one\r\nTWO\nthree\r\n');
+  });
+
   describe('never overwrites a file changed behind the editor', () => {
     it('refuses when the pre-check finds other text, marks the tab "conflict" and keeps the edits', async () => {
       const id = await open('/d/a.md', 'base');

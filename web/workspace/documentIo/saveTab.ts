@@ -16,7 +16,12 @@ import {
 import { useDocumentStore } from '../documentStore';
 import { defaultEncoding, type DocumentTab } from '../documentTab';
 import { pickSavePath } from '../fileDialogs';
-import { diskTextForTab, normalizeLineBreaks, toDiskText } from '../../base/lineEndings';
+import {
+  diskTextForTab,
+  keepLineBreaks,
+  normalizeLineBreaks,
+  toDiskText,
+} from '../../base/lineEndings';
 import { addRecentFile } from '../recentFiles';
 import { documentAppHost } from './appHost';
 import { CommandError, isCommandError, readTextFile } from '../../platform';
@@ -26,9 +31,20 @@ import { storeLastFile } from './lastFile';
 import { notify, notifyError } from './notify';
 import { findTab, isActiveTab, otherTabHasPath } from './tabLookup';
 
-/** The text a tab holds after writing `content` in its style (the form `diskContent` keeps). */
-function savedForm(tab: DocumentTab, content: string): string {
-  return tab.lineEnding === 'crlf' ? normalizeLineBreaks(content) : content;
+/**
+ * The text to write for `content` in the tab's style: a CRLF document ends
+ * every line with CRLF; a file read with lines ending in different ways
+ * keeps each line's own break where the line is still there (the editor
+ * holds line feeds only, and would otherwise write all of them as LF).
+ */
+function diskForm(tab: DocumentTab, content: string): string {
+  if (tab.lineEnding === 'crlf') return toDiskText(content, 'crlf');
+  return keepLineBreaks(content, tab.diskContent);
+}
+
+/** The text a tab holds after writing `written` in its style (the form `diskContent` keeps). */
+function savedForm(tab: DocumentTab, written: string): string {
+  return tab.lineEnding === 'crlf' ? normalizeLineBreaks(written) : written;
 }
 
 /**
@@ -135,14 +151,10 @@ async function saveTabOnce(id?: string): Promise<string | null> {
     const current = findTab(tabId) ?? before;
     previousDiskText = current.diskContent;
     encoding = current.encoding;
-    savedText = savedForm(current, current.content);
+    const content = diskForm(current, current.content);
+    savedText = savedForm(current, content);
     identity = await whileSaving(tabId, () =>
-      writeTextFileTracked(
-        target,
-        toDiskText(current.content, current.lineEnding),
-        encoding,
-        expectedContent,
-      ),
+      writeTextFileTracked(target, content, encoding, expectedContent),
     );
   } catch (error) {
     if (isCommandError(error, 'file_not_found')) store().setExternalStatus(tabId, 'unavailable');
@@ -200,8 +212,8 @@ export async function saveAs(): Promise<string | null> {
     const source = findTab(tabId) ?? tab;
     copy = await copyAssetsForNewPath(source.path, chosen, source.content);
     written = await writePendingImages(chosen, copy.content, tabId);
-    savedText = savedForm(source, copy.content);
-    const content = toDiskText(copy.content, source.lineEnding);
+    const content = diskForm(source, copy.content);
+    savedText = savedForm(source, content);
     identity = await whileSaving(tabId, () => writeTextFileTracked(chosen, content, encoding));
   } catch (error) {
     await removeWrittenImages(written);
