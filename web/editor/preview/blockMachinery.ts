@@ -151,10 +151,13 @@ function moveToSourceEdge(view: EditorView, source: HTMLElement, event: Keyboard
   if (event.shiftKey && selection.rangeCount > 0 && source.contains(selection.anchorNode)) {
     selection.extend(point.node, point.offset);
   } else {
-    setCaretOffset(source, event.key === 'Home' ? 0 : sourceText(source).length);
+    selection.collapse(point.node, point.offset);
   }
   scrollCaretIntoView(view, selection);
 }
+
+/** Space kept between what is scrolled into view in a widget and the window's edge. */
+const scrollMargin = 8;
 
 /** Scrolls the editor so that the focus end of a selection in a source shows. */
 function scrollCaretIntoView(view: EditorView, selection: Selection): void {
@@ -170,8 +173,10 @@ function scrollCaretIntoView(view: EditorView, selection: Selection): void {
   const box = caret && caret.height > 0 ? caret : element?.getBoundingClientRect();
   if (!box) return;
   const scroller = view.scrollDOM.getBoundingClientRect();
-  if (box.bottom > scroller.bottom) view.scrollDOM.scrollTop += box.bottom - scroller.bottom + 8;
-  else if (box.top < scroller.top) view.scrollDOM.scrollTop -= scroller.top - box.top + 8;
+  if (box.bottom > scroller.bottom)
+    view.scrollDOM.scrollTop += box.bottom - scroller.bottom + scrollMargin;
+  else if (box.top < scroller.top)
+    view.scrollDOM.scrollTop -= scroller.top - box.top + scrollMargin;
 }
 
 /** Inserts text at the caret of a source area (or appends it when the selection is elsewhere). */
@@ -334,9 +339,6 @@ export function documentEdgeKey(view: EditorView, event: KeyboardEvent): boolean
   view.focus();
   return true;
 }
-
-/** Space kept between a widget scrolled into view and the window's edge. */
-const scrollMargin = 8;
 
 /**
  * Scrolls the editor so that a widget opened for editing shows whole, its

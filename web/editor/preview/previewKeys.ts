@@ -223,8 +223,8 @@ export function textDeletionKeys(): KeyBinding[] {
       shift: deleteText(deleteCharBackward),
     },
     { key: 'Delete', run: deleteText(deleteCharForward) },
-    { key: 'Mod-Backspace', run: deleteText(deleteGroupBackward) },
-    { key: 'Mod-Delete', run: deleteText(deleteGroupForward) },
+    { key: 'Mod-Backspace', mac: 'Alt-Backspace', run: deleteText(deleteGroupBackward) },
+    { key: 'Mod-Delete', mac: 'Alt-Delete', run: deleteText(deleteGroupForward) },
   ];
 }
 
