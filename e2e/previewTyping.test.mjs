@@ -365,21 +365,24 @@ describe('keys after a press on a widget in preview mode', () => {
   after(async () => app?.close());
 
   // The widget pressed (a selector inside the content) in a document of text
-  // around one block.
+  // around one block, and the block after "Z" typed at the end of its source
+  // (null for a block without one: the key goes to the document's end).
   const widgets = [
-    ['a formula', '$$\nx\n$$', '.md-math-render'],
+    ['a formula', '$$\nx\n$$', '.md-math-render', '$$\nxZ\n$$'],
     [
       'a diagram',
       '```mermaid\ngraph TD\n  A --> B\n```',
       '.md-mermaid-inner[data-visual-ready="true"]',
+      '```mermaid\ngraph TD\n  A --> BZ\n```',
     ],
-    ['a code block', '```js\nlet a;\n```', '.md-codeblock-widget code'],
-    ['an HTML block', '<div><b>x</b></div>', '.md-html-preview'],
-    ['front matter', null, '.md-frontmatter-widget'],
-    ['a rule', '---', '.md-hr-widget'],
+    ['a code block', '```js\nlet a;\n```', '.md-codeblock-widget code', '```js\nlet a;Z\n```'],
+    ['an HTML block', '<div><b>x</b></div>', '.md-html-preview', '<div><b>x</b></div>Z'],
+    ['front matter', null, '.md-frontmatter-widget', '---\ntitle: xZ\n---'],
+    ['a rule', '---', '.md-hr-widget', null],
   ];
-  for (const [name, block, selector] of widgets) {
-    test(`Ctrl+End after a press on ${name} types at the document's end`, async () => {
+  for (const [name, block, selector, typedInto] of widgets) {
+    const where = typedInto ? 'the end of its source' : "the document's end";
+    test(`Ctrl+End after a press on ${name} types at ${where}`, async () => {
       const { driver } = app;
       const text = block === null ? '---\ntitle: x\n---\n\nend' : `intro\n\n${block}\n\nend`;
       const path = join(docs, `${name.replace(/\W+/g, '-')}.md`);
@@ -392,7 +395,10 @@ describe('keys after a press on a widget in preview mode', () => {
       );
       await pressKeys(driver, Control, End);
       await typeKeys(driver, 'Z');
-      await waitForEditorText(driver, `${text}Z`);
+      const expected = typedInto
+        ? text.replace(block ?? '---\ntitle: x\n---', () => typedInto)
+        : `${text}Z`;
+      await waitForEditorText(driver, expected);
     });
   }
 

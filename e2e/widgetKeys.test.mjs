@@ -1,9 +1,11 @@
-// The keyboard after a press on a block widget of the live preview: the
-// editor keeps it. Ctrl+End then moves the caret to the document's end and
-// typing goes there, whichever widget (diagram, formula, code, HTML block
-// and its details summary, image) was pressed, also in a read-only
-// document; a widget's own control (the code block's language picker)
-// keeps the keys until Escape or Ctrl+End hands them back.
+// The keyboard after a press on a block widget of the live preview. A press
+// that opens a widget's source (diagram, formula, code, HTML block) gives it
+// the keys: Ctrl+End moves to the source's end and typing goes there, as in
+// any text field. Otherwise (a details summary, an image, any widget of a
+// read-only document) the editor keeps them: Ctrl+End moves the caret to
+// the document's end and typing goes there. A widget's own control (the
+// code block's language picker) keeps the keys until Escape or Ctrl+End
+// hands them back.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { chmodSync, copyFileSync, writeFileSync } from 'node:fs';
@@ -95,23 +97,43 @@ describe('the keyboard after a press on a block widget', () => {
   });
   after(async () => app?.close());
 
-  // What is pressed: the drawing or text a person sees of each widget.
+  // What is pressed: the drawing or text a person sees of each widget; the
+  // last line of its source, where Ctrl+End and "Z" type (none: the
+  // document's end).
   const cases = [
-    { widget: 'diagram', selector: '.md-mermaid-inner[data-visual-ready="true"] svg' },
-    { widget: 'display formula', selector: '.md-math-render .katex-display' },
-    { widget: 'code block', selector: '.md-codeblock-widget code' },
-    { widget: 'HTML block', selector: '.md-html-preview b' },
+    {
+      widget: 'diagram',
+      selector: '.md-mermaid-inner[data-visual-ready="true"] svg',
+      sourceEnd: '  Alpha --> Beta',
+    },
+    {
+      widget: 'display formula',
+      selector: '.md-math-render .katex-display',
+      sourceEnd: 'x^2 + y^2',
+    },
+    {
+      widget: 'code block',
+      selector: '.md-codeblock-widget code',
+      sourceEnd: 'const answer = 42;',
+    },
+    {
+      widget: 'HTML block',
+      selector: '.md-html-preview b',
+      sourceEnd: '<div><b>html block</b></div>',
+    },
     { widget: 'details summary', selector: '.md-html-preview summary' },
     { widget: 'image', selector: '.md-image-widget img' },
   ];
-  for (const { widget, selector } of cases) {
-    test(`Ctrl+End and typing after a press on the ${widget} type at the document's end`, async () => {
+  for (const { widget, selector, sourceEnd } of cases) {
+    const where = sourceEnd ? 'the end of its source' : "the document's end";
+    test(`Ctrl+End and typing after a press on the ${widget} type at ${where}`, async () => {
+      const expected = sourceEnd ? blocks.replace(sourceEnd, `${sourceEnd}Z`) : `${blocks}Z`;
       await pressOn(app.driver, selector);
       await pressKeys(app.driver, Keys.Control, Keys.End);
       await typeKeys(app.driver, 'Z');
-      await eventually(async () => (await editorText(app.driver)) === `${blocks}Z`, 10_000).catch(
+      await eventually(async () => (await editorText(app.driver)) === expected, 10_000).catch(
         async () => {
-          assert.equal(await editorText(app.driver), `${blocks}Z`);
+          assert.equal(await editorText(app.driver), expected);
         },
       );
       // Take the key back, so each case starts from the same document.

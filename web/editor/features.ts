@@ -13,7 +13,7 @@ import { applyPreviewStyles } from './preview/previewStyles';
 import { previewContentEvents } from './preview/contentEvents';
 import { pendingFenceExtensions } from './preview/pendingFences';
 import { previewDecorationsExtension, refreshPreviewEffect } from './preview/previewField';
-import { previewKeys } from './preview/previewKeys';
+import { previewKeys, textDeletionKeys } from './preview/previewKeys';
 import { setTableCellFocus } from './preview/blockMachinery';
 import {
   focusTableWidgetCell,
@@ -71,9 +71,12 @@ export function formattingKeyBindings(): KeyBinding[] {
   return formattingKeymap(runEditorAction);
 }
 
-/** Preview-mode keys: fence completion, heading push-down, block edges, entering widgets and tables. */
+/**
+ * Preview-mode keys: fence completion, heading push-down, block edges,
+ * entering widgets and tables, deleting text next to a widget.
+ */
 export function previewKeyBindings(options: SharedEditorOptions): KeyBinding[] {
-  return [...previewKeys(options), ...tableKeyBindings()];
+  return [...previewKeys(options), ...tableKeyBindings(), ...textDeletionKeys()];
 }
 
 /** Paste and drop of images and HTML, link following and task toggling by mouse. */

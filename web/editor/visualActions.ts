@@ -62,13 +62,9 @@ export function attachVisualActions(
   kind: VisualKind,
   inline = false,
 ): void {
-  const locale = getLocale();
   host.classList.add('md-visual-actions-host');
   host.tabIndex = 0;
-  if (inline) {
-    host.classList.add('md-visual-inline-host');
-    host.setAttribute('aria-label', translate(locale, 'visual.viewer'));
-  }
+  if (inline) host.classList.add('md-visual-inline-host');
 
   const strip = document.createElement('span');
   strip.className = 'md-visual-actions';
@@ -96,11 +92,9 @@ export function attachVisualActions(
     }
   };
   const add = (key: string, action: () => Promise<void>, successToast: boolean) => {
-    const label = translate(locale, key);
     const element = document.createElement('button');
     element.type = 'button';
-    element.textContent = label;
-    element.title = label;
+    element.dataset.i18n = key;
     element.addEventListener('click', (event) => {
       event.preventDefault();
       event.stopPropagation();
@@ -121,4 +115,23 @@ export function attachVisualActions(
     true,
   );
   host.appendChild(strip);
+  translateVisualActions(host);
+}
+
+/**
+ * Writes the texts of the strip on `host` (and the name of an inline
+ * formula) in the current interface language: at attaching, and again when
+ * the language changes while the drawing is shown.
+ */
+export function translateVisualActions(host: HTMLElement): void {
+  const locale = getLocale();
+  if (host.classList.contains('md-visual-inline-host'))
+    host.setAttribute('aria-label', translate(locale, 'visual.viewer'));
+  for (const button of host.querySelectorAll<HTMLElement>(
+    ':scope > .md-visual-actions > button[data-i18n]',
+  )) {
+    const label = translate(locale, button.dataset.i18n ?? '');
+    button.textContent = label;
+    button.title = label;
+  }
 }

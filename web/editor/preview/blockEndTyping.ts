@@ -7,7 +7,8 @@
 // came there by typing (a rule or a definition line being written), the
 // character goes on the same line; when it was moved there, the character
 // starts a new line after the block, since on the block's last line it
-// would join the closing fence ("$$x") and undo the block.
+// would join the closing fence ("$$x") and undo the block; on an empty
+// line the character stays on it.
 import { EditorSelection, StateField, type EditorState, type Extension } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 import { previewStateOf } from './previewField';
@@ -45,7 +46,12 @@ export function typeAtBlockEnd(view: EditorView, text: string): boolean {
   if (state.readOnly || state.selection.ranges.length > 1) return false;
   const main = state.selection.main;
   if (!main.empty || !endsBlockAt(state, main.head)) return false;
-  const insert = state.field(typedCaret, false) === main.head ? text : `\n${text}`;
+  // On an empty line that ends the block (an HTML block running to the end
+  // of the document takes the last, empty line in), the character goes on
+  // that line: a new line there would leave an empty line behind it.
+  const onEmptyLine = state.doc.lineAt(main.head).from === main.head;
+  const inPlace = onEmptyLine || state.field(typedCaret, false) === main.head;
+  const insert = inPlace ? text : `\n${text}`;
   view.dispatch({
     changes: { from: main.head, insert },
     selection: EditorSelection.cursor(main.head + insert.length),

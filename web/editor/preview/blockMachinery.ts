@@ -35,14 +35,42 @@ export function makeSourceArea(element: HTMLElement, text: string): void {
 }
 
 /**
+ * The line break that ends a source with nothing after it, if any. The
+ * browser keeps such a break in an emptied editable element, and puts one
+ * after a line break typed at the end, so that the last line has a height:
+ * it draws no line of its own, and stands for no line feed.
+ */
+function placeholderBreak(root: Node): Node | null {
+  const walker = (root.ownerDocument ?? document).createTreeWalker(
+    root,
+    NodeFilter.SHOW_ELEMENT | NodeFilter.SHOW_TEXT,
+  );
+  let last: Node | null = null;
+  for (let node = walker.lastChild(); node; node = walker.lastChild()) last = node;
+  if (!last) return null;
+  walker.currentNode = last;
+  for (let node: Node | null = last; node && node !== root; node = walker.previousNode()) {
+    if (node.nodeType === Node.TEXT_NODE) {
+      if ((node.nodeValue ?? '') !== '') return null;
+    } else if ((node as Element).tagName === 'BR') {
+      return (node as Element).hasAttribute('data-code-end') ? null : node;
+    }
+  }
+  return null;
+}
+
+/**
  * The text of a source area: text nodes as they are, a line break as "\n"
- * (except the caret helper marked "data-code-end"), and a div or paragraph
+ * (except the caret helper marked "data-code-end" and the browser's break
+ * that ends the source, see `placeholderBreak`), and a div or paragraph
  * starting a new line when the text so far does not end in one. With
  * `stopAt` (a node and offset), the walk returns the text before that point.
+ * An emptied source therefore reads as "", whatever the browser left in it.
  */
 export function sourceText(root: Node, stopAt?: { node: Node; offset: number }): string {
   let text = '';
   let stopped = false;
+  const placeholder = placeholderBreak(root);
   const visit = (node: Node) => {
     if (stopped) return;
     if (stopAt && node === stopAt.node && node.nodeType !== Node.TEXT_NODE) {
@@ -64,7 +92,7 @@ export function sourceText(root: Node, stopAt?: { node: Node; offset: number }):
     if (node.nodeType !== Node.ELEMENT_NODE) return;
     const element = node as HTMLElement;
     if (element.tagName === 'BR') {
-      if (!element.hasAttribute('data-code-end')) text += '\n';
+      if (!element.hasAttribute('data-code-end') && element !== placeholder) text += '\n';
       return;
     }
     if ((element.tagName === 'DIV' || element.tagName === 'P') && node !== root) {
@@ -85,32 +113,70 @@ export function caretOffset(source: HTMLElement): number | null {
   return sourceText(source, { node: range.endContainer, offset: range.endOffset }).length;
 }
 
-/** Puts the caret at `offset` of a source area's text (clamped). */
-export function setCaretOffset(source: HTMLElement, offset: number): void {
-  const selection = source.ownerDocument.getSelection();
-  if (!selection) return;
+/** The DOM point at `offset` of a source area's text (clamped). */
+function pointAtOffset(source: HTMLElement, offset: number): { node: Node; offset: number } {
   let remaining = Math.max(0, offset);
   const walker = source.ownerDocument.createTreeWalker(source, NodeFilter.SHOW_TEXT);
   let last: Text | null = null;
   for (let node = walker.nextNode() as Text | null; node; node = walker.nextNode() as Text | null) {
     last = node;
     const length = node.length;
-    if (remaining <= length) {
-      const range = source.ownerDocument.createRange();
-      range.setStart(node, remaining);
-      range.collapse(true);
-      selection.removeAllRanges();
-      selection.addRange(range);
-      return;
-    }
+    if (remaining <= length) return { node, offset: remaining };
     remaining -= length;
   }
+  return last ? { node: last, offset: last.length } : { node: source, offset: 0 };
+}
+
+/** Puts the caret at `offset` of a source area's text (clamped). */
+export function setCaretOffset(source: HTMLElement, offset: number): void {
+  const selection = source.ownerDocument.getSelection();
+  if (!selection) return;
+  const point = pointAtOffset(source, offset);
   const range = source.ownerDocument.createRange();
-  if (last) range.setStart(last, last.length);
-  else range.setStart(source, 0);
+  range.setStart(point.node, point.offset);
   range.collapse(true);
   selection.removeAllRanges();
   selection.addRange(range);
+}
+
+/**
+ * Ctrl/Cmd+Home or End (with Shift, selecting) in a source: its own start
+ * or end, as in any text field. Left to the browser, the keys went to the
+ * start or end of the whole editor, and what was typed next landed there.
+ */
+function moveToSourceEdge(view: EditorView, source: HTMLElement, event: KeyboardEvent): void {
+  const selection = source.ownerDocument.getSelection();
+  if (!selection) return;
+  const point = pointAtOffset(source, event.key === 'Home' ? 0 : sourceText(source).length);
+  if (event.shiftKey && selection.rangeCount > 0 && source.contains(selection.anchorNode)) {
+    selection.extend(point.node, point.offset);
+  } else {
+    selection.collapse(point.node, point.offset);
+  }
+  scrollCaretIntoView(view, selection);
+}
+
+/** Space kept between what is scrolled into view in a widget and the window's edge. */
+const scrollMargin = 8;
+
+/** Scrolls the editor so that the focus end of a selection in a source shows. */
+function scrollCaretIntoView(view: EditorView, selection: Selection): void {
+  if (selection.rangeCount === 0 || !selection.focusNode) return;
+  const range = selection.getRangeAt(0).cloneRange();
+  range.setStart(selection.focusNode, selection.focusOffset);
+  range.collapse(true);
+  const caret = range.getClientRects()[0] ?? range.getBoundingClientRect();
+  const element =
+    selection.focusNode instanceof Element
+      ? selection.focusNode
+      : selection.focusNode.parentElement;
+  const box = caret && caret.height > 0 ? caret : element?.getBoundingClientRect();
+  if (!box) return;
+  const scroller = view.scrollDOM.getBoundingClientRect();
+  if (box.bottom > scroller.bottom)
+    view.scrollDOM.scrollTop += box.bottom - scroller.bottom + scrollMargin;
+  else if (box.top < scroller.top)
+    view.scrollDOM.scrollTop -= scroller.top - box.top + scrollMargin;
 }
 
 /** Inserts text at the caret of a source area (or appends it when the selection is elsewhere). */
@@ -241,19 +307,10 @@ function insertLineAfter(view: EditorView, end: number, userEvent: string): void
   view.focus();
 }
 
-function isDocumentEdgeKey(event: KeyboardEvent): boolean {
-  if (!(event.ctrlKey || event.metaKey) || event.altKey || event.shiftKey) return false;
+function isDocumentEdgeKey(event: KeyboardEvent, withShift = false): boolean {
+  if (!(event.ctrlKey || event.metaKey) || event.altKey || (event.shiftKey && !withShift))
+    return false;
   return event.key === 'Home' || event.key === 'End';
-}
-
-/**
- * Whether the block begins the document (`start`) or ends it: the edge is
- * then inside the block, and the keys stay in its source as in a text field.
- */
-function blockAtDocumentEdge(view: EditorView, root: HTMLElement, start: boolean): boolean {
-  const range = liveBlockRange(view, root);
-  if (!range) return false;
-  return start ? range.from === 0 : range.to >= view.state.doc.length;
 }
 
 /** A key that types a character (no command modifier, not a composition). */
@@ -268,11 +325,12 @@ function typedCharacter(event: KeyboardEvent): boolean {
 }
 
 /**
- * Mod+Home / Mod+End pressed in a widget: the caret goes to the document's
- * start or end in the editor, which takes the focus, as the keys do in the
- * text. (Left to the browser, the keys move inside the widget's source, or
- * nowhere from a selected block, and typing then lands in the widget or
- * nowhere.) False when `event` is not one of these keys.
+ * Mod+Home / Mod+End pressed on a selected block or a widget's control: the
+ * caret goes to the document's start or end in the editor, which takes the
+ * focus, as the keys do in the text. (Left to the browser, the keys move
+ * nowhere from there, and typing then lands nowhere.) In a widget's source
+ * the keys stay the source's, as in any text field. False when `event` is
+ * not one of these keys.
  */
 export function documentEdgeKey(view: EditorView, event: KeyboardEvent): boolean {
   if (!isDocumentEdgeKey(event)) return false;
@@ -282,7 +340,26 @@ export function documentEdgeKey(view: EditorView, event: KeyboardEvent): boolean
   return true;
 }
 
-/** Starts editing a widget's source: the editing class, the focus, the caret at its start or end. */
+/**
+ * Scrolls the editor so that a widget opened for editing shows whole, its
+ * source and its drawing: opening shows the source above the drawing, so a
+ * widget at the window's bottom grows out of it. A widget taller than the
+ * window shows from its top, where the source is.
+ */
+function scrollBlockIntoView(view: EditorView, root: HTMLElement): void {
+  if (!root.isConnected) return;
+  const scroller = view.scrollDOM.getBoundingClientRect();
+  const box = root.getBoundingClientRect();
+  let delta = 0;
+  if (box.bottom > scroller.bottom) delta = box.bottom - scroller.bottom + scrollMargin;
+  if (box.top - delta < scroller.top) delta = box.top - scroller.top - scrollMargin;
+  if (delta !== 0) view.scrollDOM.scrollTop += delta;
+}
+
+/**
+ * Starts editing a widget's source: the editing class, the focus, the caret
+ * at its start or end, and the widget scrolled into view once it has grown.
+ */
 export function startBlockEditing(
   view: EditorView,
   root: HTMLElement,
@@ -293,6 +370,10 @@ export function startBlockEditing(
   root.classList.add('md-block--editing');
   source.focus({ preventScroll: true });
   setCaretOffset(source, at === 'start' ? 0 : sourceText(source).length);
+  scrollBlockIntoView(view, root);
+  // The drawing may still change its size in this frame (the editor measures
+  // the grown widget): look again on the next one.
+  requestAnimationFrame(() => scrollBlockIntoView(view, root));
   return true;
 }
 
@@ -511,23 +592,35 @@ export function bindSourceEditing(view: EditorView, options: SourceEditingOption
   let frame = 0;
   let composing = false;
   let lastEnterAtEnd = false;
+  /** An emptied source's write-back waits for the focus to leave (see `scheduleWriteBack`). */
+  let emptyHeld = false;
 
   /** Writes the source back now (as `markdown` when given), dropping a scheduled write-back. */
   const writeBack = (markdown?: string): boolean => {
     if (frame) cancelAnimationFrame(frame);
     frame = 0;
+    emptyHeld = false;
     forgetPendingReport(flush);
     return writeBlock(view, root, markdown ?? toMarkdown(sourceText(source)));
   };
   const flush = () => {
     writeBack();
   };
+  /**
+   * One write-back on the next frame. A source emptied while it has the
+   * focus is not written back yet: the empty form of some blocks is no
+   * block at all ("---", "---" is no front matter; an empty definition is no
+   * line), and the widget, its source and the next Backspace that should
+   * delete the block would go with it. The empty text is written when the
+   * focus leaves, or at once when the editor's changes are asked for (a save).
+   */
   const scheduleWriteBack = () => {
     if (frame) cancelAnimationFrame(frame);
     holdPendingReport(flush);
     frame = requestAnimationFrame(() => {
       frame = 0;
-      flush();
+      if (sourceText(source) === '' && document.activeElement === source) emptyHeld = true;
+      else flush();
     });
   };
   const changed = () => {
@@ -554,7 +647,7 @@ export function bindSourceEditing(view: EditorView, options: SourceEditingOption
     if (!readOnly(view)) root.classList.add('md-block--editing');
   });
   source.addEventListener('blur', () => {
-    if (!codeBlock || frame) writeBack();
+    if (!codeBlock || frame || emptyHeld) writeBack();
     requestAnimationFrame(() => {
       if (!root.contains(document.activeElement)) root.classList.remove('md-block--editing');
     });
@@ -667,11 +760,9 @@ export function bindSourceEditing(view: EditorView, options: SourceEditingOption
       return;
     }
     if (key !== 'Shift') lastEnterAtEnd = false;
-    if (isDocumentEdgeKey(event) && !blockAtDocumentEdge(view, root, key === 'Home')) {
+    if (isDocumentEdgeKey(event, true)) {
       stop();
-      writeBack();
-      root.classList.remove('md-block--editing');
-      documentEdgeKey(view, event);
+      moveToSourceEdge(view, source, event);
       return;
     }
     if (mod) {
@@ -716,6 +807,7 @@ export function bindSourceEditing(view: EditorView, options: SourceEditingOption
       stop();
       if (frame) cancelAnimationFrame(frame);
       frame = 0;
+      emptyHeld = false;
       forgetPendingReport(flush);
       deleteBlock(view, root);
       return;

@@ -96,6 +96,21 @@ function fillLanguages(select: HTMLSelectElement, language: string): void {
   select.value = language;
 }
 
+/**
+ * Writes the block's interface texts in the current language: the copy
+ * button (unless it is showing its "copied" notice), the picker's name and
+ * its entry for no language (the other entries are language names).
+ */
+function translateCodeBlock(root: HTMLElement): void {
+  const locale = getLocale();
+  const copy = root.querySelector<HTMLElement>('.md-codeblock-copy');
+  if (copy && copy.dataset.copied !== '1') copy.textContent = translate(locale, 'editor.code.copy');
+  const select = root.querySelector<HTMLSelectElement>('select.md-codeblock-lang');
+  select?.setAttribute('aria-label', translate(locale, 'editor.code.language'));
+  const plain = select?.querySelector('option[value=""]');
+  if (plain) plain.textContent = languageLabel('');
+}
+
 export class CodeBlockWidget extends WidgetType {
   /** Drawn again after a refresh (language or theme changed). */
   readonly generation = currentDrawGeneration();
@@ -231,7 +246,9 @@ export class CodeBlockWidget extends WidgetType {
       const text = sourceText(code) || widget.code;
       navigator.clipboard?.writeText(text).catch(() => undefined);
       copy.textContent = translate(getLocale(), 'editor.code.copied');
+      copy.dataset.copied = '1';
       setTimeout(() => {
+        delete copy.dataset.copied;
         copy.textContent = translate(getLocale(), 'editor.code.copy');
       }, 1200);
     });
@@ -265,6 +282,7 @@ export class CodeBlockWidget extends WidgetType {
     const language = this.language;
     label.textContent = languageLabel(language);
     fillLanguages(select, language);
+    translateCodeBlock(root);
     const focused = root.ownerDocument.activeElement === code;
     if (
       fresh ||

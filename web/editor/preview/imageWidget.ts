@@ -2,6 +2,7 @@
 // (double-click or Enter opens the image dialog), an image inside text as an
 // inline picture that puts the caret into its Markdown when clicked.
 import { WidgetType, type EditorView } from '@codemirror/view';
+import { currentDrawGeneration } from './drawGeneration';
 import { getLocale, translate } from '../../base/messages';
 import { pickImage } from '../editorHost';
 import { assetUrl } from '../imageSources';
@@ -21,6 +22,9 @@ export function imageElementSource(resolved: string, pendingUrl: string | null):
 }
 
 export class ImageWidget extends WidgetType {
+  /** Drawn again after a refresh (its hint and load message speak the interface language). */
+  readonly generation = currentDrawGeneration();
+
   constructor(
     readonly from: number,
     readonly to: number,
@@ -35,6 +39,7 @@ export class ImageWidget extends WidgetType {
   }
   eq(other: ImageWidget): boolean {
     return (
+      other.generation === this.generation &&
       other.to - other.from === this.to - this.from &&
       other.src === this.src &&
       other.alt === this.alt &&

@@ -14,7 +14,7 @@ import {
   setBlockRange,
 } from './blockMachinery';
 import { isWidgetRoot } from './codeBlockWidget';
-import { attachVisualActions } from '../visualActions';
+import { attachVisualActions, translateVisualActions } from '../visualActions';
 import { pressKeepsEditorKeys, pressOnDrawing } from './widgetFocus';
 
 const typesetCache = new Map<string, string>();
@@ -105,6 +105,7 @@ export class MathBlockWidget extends WidgetType {
     const render = dom.querySelector<HTMLElement>('.md-math-render');
     if (!source || !render) return false;
     setBlockRange(dom, this.from, this.to);
+    translateVisualActions(dom);
     if (document.activeElement !== source) {
       if (source.textContent !== this.tex) source.textContent = this.tex;
       renderMath(render, this.tex, true);
@@ -117,6 +118,9 @@ export class MathBlockWidget extends WidgetType {
 }
 
 export class InlineMathWidget extends WidgetType {
+  /** Drawn again after a refresh (its action strip speaks the interface language). */
+  readonly generation = currentDrawGeneration();
+
   constructor(
     readonly from: number,
     readonly to: number,
@@ -125,7 +129,11 @@ export class InlineMathWidget extends WidgetType {
     super();
   }
   eq(other: InlineMathWidget): boolean {
-    return other.to - other.from === this.to - this.from && other.tex === this.tex;
+    return (
+      other.generation === this.generation &&
+      other.to - other.from === this.to - this.from &&
+      other.tex === this.tex
+    );
   }
   toDOM(view: EditorView): HTMLElement {
     const outer = document.createElement('span');

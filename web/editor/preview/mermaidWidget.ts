@@ -8,7 +8,7 @@ import { currentDrawGeneration } from './drawGeneration';
 import { WidgetType, type EditorView } from '@codemirror/view';
 import { getLocale, translate } from '../../base/messages';
 import { loadMermaid } from '../mermaidLoader';
-import { attachVisualActions } from '../visualActions';
+import { attachVisualActions, translateVisualActions } from '../visualActions';
 import {
   bindMarginClicks,
   bindSourceEditing,
@@ -252,8 +252,10 @@ export class MermaidWidget extends WidgetType {
   updateDOM(dom: HTMLElement, view: EditorView): boolean {
     const source = dom.querySelector<HTMLElement>('[data-block-source]');
     const inner = dom.querySelector<HTMLElement>('.md-mermaid-inner');
+    const box = dom.querySelector<HTMLElement>('.md-mermaid-box');
     if (!source || !inner) return false;
     setBlockRange(dom, this.from, this.to);
+    if (box) translateVisualActions(box);
     if (document.activeElement !== source) {
       const changed = source.textContent !== this.code;
       if (changed) source.textContent = this.code;

@@ -1,10 +1,17 @@
 // Keys of preview mode: Enter completes a typed opening fence (or "$$") into
 // a closed block and enters it, pushes a heading down, adds a line at a
 // widget's edge, and keeps a new line of fenced code in a list item or quote
-// inside it; the arrow keys enter the widget next to the caret's line.
+// inside it; the arrow keys enter the widget next to the caret's line; the
+// deletion keys delete text, never a whole block, next to a widget.
+import {
+  deleteCharBackward,
+  deleteCharForward,
+  deleteGroupBackward,
+  deleteGroupForward,
+} from '@codemirror/commands';
 import { syntaxTree } from '@codemirror/language';
-import { EditorSelection } from '@codemirror/state';
-import type { EditorView, KeyBinding } from '@codemirror/view';
+import { EditorSelection, type Transaction } from '@codemirror/state';
+import { EditorView, type Command, type KeyBinding } from '@codemirror/view';
 import type { SyntaxNode } from '@lezer/common';
 import { liveBlockRange } from '../core/blockRange';
 import type { SharedEditorOptions } from '../features';
@@ -162,6 +169,63 @@ function enterAdjacent(view: EditorView, direction: 'down' | 'right' | 'up' | 'l
   if (line.from === 0) return false;
   const widget = widgetEndingAt(view, line.from - 1);
   return widget ? focusBlock(view, widget, 'end') : false;
+}
+
+/** Whether `pos` lies strictly inside one of the view's atomic ranges (a drawn block). */
+function insideAtomicRange(view: EditorView, pos: number): boolean {
+  let inside = false;
+  for (const ranges of view.state.facet(EditorView.atomicRanges)) {
+    ranges(view).between(pos, pos, (from, to) => {
+      if (from < pos && pos < to) inside = true;
+      return inside ? false : undefined;
+    });
+    if (inside) break;
+  }
+  return inside;
+}
+
+/**
+ * A deletion key with the caret next to a block widget deletes what it
+ * deletes in any text: one character, or one word. The library's commands
+ * widen a deletion that reaches into an atomic range to the whole range,
+ * and every drawn block is one, so one Backspace after a line typed under a
+ * table (which joins the table), at the end of a document ending with a
+ * rule or a formula, or Delete before a block opening the document, took
+ * the whole block with it. A block goes only when it is deleted as a block
+ * (a selected block, an emptied source, a selection over it). False, so
+ * the ordinary keys run, when the caret's deletion stays clear of blocks.
+ */
+function deleteText(command: Command): Command {
+  return (view) => {
+    if (!inPreview(view) || view.state.readOnly) return false;
+    if (view.state.selection.ranges.some((range) => !range.empty)) return false;
+    // Run against the state alone: the command then leaves atomic ranges alone.
+    let deletion: Transaction | null = null;
+    const target = { state: view.state, dispatch: (tr: Transaction) => (deletion = tr) };
+    if (!command(target as unknown as EditorView) || deletion === null) return false;
+    const found: Transaction = deletion;
+    let reachesBlock = false;
+    found.changes.iterChangedRanges((fromA, toA) => {
+      if (insideAtomicRange(view, fromA) || insideAtomicRange(view, toA)) reachesBlock = true;
+    });
+    if (!reachesBlock) return false;
+    view.dispatch(found);
+    return true;
+  };
+}
+
+/** The deletion keys of preview mode, bound after the table keys and before the library's. */
+export function textDeletionKeys(): KeyBinding[] {
+  return [
+    {
+      key: 'Backspace',
+      run: deleteText(deleteCharBackward),
+      shift: deleteText(deleteCharBackward),
+    },
+    { key: 'Delete', run: deleteText(deleteCharForward) },
+    { key: 'Mod-Backspace', mac: 'Alt-Backspace', run: deleteText(deleteGroupBackward) },
+    { key: 'Mod-Delete', mac: 'Alt-Delete', run: deleteText(deleteGroupForward) },
+  ];
 }
 
 export function previewKeys(_options: SharedEditorOptions): KeyBinding[] {

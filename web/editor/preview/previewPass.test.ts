@@ -99,6 +99,27 @@ describe('preview pass: inline syntax', () => {
     expect(shown(doc, caret)).toBe(expected);
   });
 
+  // Brackets hide as link marks only around a link: an inline link, or a
+  // reference that a definition resolves; the caret is away from the line.
+  it.each([
+    ['array[0] x\n\nz', 'array[0] x\n\nz'],
+    ['see [deps] and [x]\n\nz', 'see [deps] and [x]\n\nz'],
+    ['[*e*] x\n\nz', '[e] x\n\nz'],
+    ['[a][nope] x\n\nz', '[a][nope] x\n\nz'],
+    ['[a]() x\n\nz', 'a x\n\nz'],
+    ['[r] [a][r] [R][] x\n\n[r]: https://a.b\n\nz', 'r a R x\n\n[MetadataWidget]\n\nz'],
+  ])('%j shows %j', (doc, expected) => {
+    expect(shown(doc, doc.length)).toBe(expected);
+  });
+
+  it('marks only links as links', () => {
+    const marked = (doc: string) =>
+      pass(doc, doc.length)
+        .statics.filter((r) => r.value.spec.class === 'cm-md-link')
+        .map((r) => doc.slice(r.from, r.to));
+    expect(marked('[x] and [y](u)\n\nz')).toEqual(['[y](u)']);
+  });
+
   it('reveals a heading right after its last character and hides it elsewhere', () => {
     const doc = '# Title\n\nnext';
     expect(shown(doc, 7)).toBe(doc);

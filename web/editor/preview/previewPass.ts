@@ -397,6 +397,8 @@ export function buildPreviewDecorations(
           return false;
         case 'Link': {
           if (doc.sliceString(nodeFrom, nodeFrom + 2) === '[^') return false;
+          // Brackets that are no link ("array[0]", "[x]") stay as written.
+          if (!isLink(ref.node, doc, facts)) return true;
           const reveal = { revealFrom: nodeFrom, revealTo: nodeTo };
           const marks = ref.node.getChildren('LinkMark');
           if (marks.length >= 2) {
@@ -690,6 +692,22 @@ interface ImageFields {
   title: string;
   resolved: string;
   pending: string | null;
+}
+
+/**
+ * Whether a link node of the syntax tree is a link: an inline link (a
+ * destination in parentheses, maybe empty), or a full, collapsed or
+ * shortcut reference whose label a definition resolves. The parser makes
+ * every bracketed text a link node, definitions or not.
+ */
+function isLink(node: SyntaxNode, doc: LineSource, facts: DocumentFacts): boolean {
+  const marks = node.getChildren('LinkMark');
+  if (marks.length < 2) return false;
+  if (marks.some((mark) => doc.sliceString(mark.from, mark.to) === '(')) return true;
+  const label = node.getChild('LinkLabel');
+  const labelText = label ? doc.sliceString(label.from + 1, label.to - 1) : '';
+  const key = labelText.trim() !== '' ? labelText : doc.sliceString(marks[0].to, marks[1].from);
+  return facts.definitions.has(normalizeLabel(key));
 }
 
 function imageFields(

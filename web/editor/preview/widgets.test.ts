@@ -173,6 +173,14 @@ describe('source text walk', () => {
     ['a<div>b</div><div>c</div>', 'a\nb\nc'],
     ['<div>a</div><p>b</p>', 'a\nb'],
     ['a\n<div>b</div>', 'a\nb'],
+    // The break the browser leaves in an emptied source, or puts after a
+    // line break typed at its end, draws no line.
+    ['<br>', ''],
+    ['<div><br></div>', ''],
+    ['a<br><br>', 'a\n'],
+    ['<div>a</div><div><br></div>', 'a\n'],
+    ['a\n<br>', 'a\n'],
+    ['a<br>\u200b', 'a\n\u200b'],
   ])('%s', (markup, expected) => {
     const element = document.createElement('div');
     element.innerHTML = markup;
