@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 // Deleting text next to the preview's blocks: a key deletes what it deletes
 // in any text, one character or one word; a block goes only when it is
 // deleted as a block. Driven through the whole editor (its keymap and its

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 // A change of the interface language redraws the texts of the widgets drawn
 // before it: code-block labels, the action strip of formulas and diagrams,
 // their messages and the image hint; both ways.
