@@ -1,0 +1,68 @@
+// Search in files: one job that lists the workspace's Markdown files, reads
+// them (with the documents' encoding detection) and matches them on the
+// runtime's worker pool, handing the matches on in batches, in list order,
+// as they are found.
+//
+// The list is the one the workspace's other views show: each root walked
+// breadth first (a folder's entries in listing order, folders first;
+// sub-folders whose name starts with "." skipped, symbolic links to
+// folders not followed, so a link loop cannot trap the walk), files whose
+// name ends in ".md" or ".markdown" in any letter case; then the recent
+// files with such a name; each path once. A folder that cannot be listed
+// and a file that cannot be read (gone, not a regular file, larger than a
+// document may be, not decodable) are left out; such a file still counts.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/result.h"
+#include "core/runtime.h"
+#include "search/regex_search.h"
+
+namespace vorlane::search {
+
+struct WorkspaceSearchRequest {
+  std::vector<std::string> roots;
+  std::vector<std::string> recent;
+  // Searched as given; an empty query finds nothing and lists nothing.
+  std::string query;
+  bool filename_only = false;
+  // RE2 with the search_regex rules; otherwise plain text, ignoring case.
+  bool use_regex = false;
+};
+
+// The matches of one file, in the order search_regex and the plain search
+// give them.
+struct FileMatches {
+  std::string path;
+  std::vector<SearchMatch> matches;
+};
+
+// How the job hands its results on. `send` gets each batch; the batches
+// together hold every file with a match, in list order. The first batch
+// goes as soon as a match is known; later ones gather what is found over
+// `batch_interval`, so the page takes a few messages a second, not one per
+// file.
+struct WorkspaceSearchOutput {
+  std::function<void(std::vector<FileMatches>)> send;
+  std::chrono::milliseconds batch_interval{60};
+};
+
+inline constexpr std::string_view kSearchCancelled = "search_cancelled";
+
+// Runs one search on the calling thread (listing and ordering) and up to
+// `workers` tasks on `runtime` (reading and matching), and returns the
+// number of files listed once every batch has been sent. Errors:
+// "invalid_regex" (before anything is listed) and "search_cancelled" once
+// `cancelled` is set; after it is set no batch is sent, and the job ends
+// within one file's work per worker.
+Result<std::size_t> run_workspace_search(const WorkspaceSearchRequest& request, Runtime& runtime,
+                                         const std::atomic<bool>& cancelled,
+                                         const WorkspaceSearchOutput& output, unsigned workers = 0);
+
+}  // namespace vorlane::search
