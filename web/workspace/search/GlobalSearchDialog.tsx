@@ -1,7 +1,9 @@
 // Search in files: the query with its options ("file names only", "regular
 // expression"), searched 280 ms after typing stops across the workspace
-// folders; results grouped by file, 100 per page. Only the newest search
-// may set results; a change aborts the running one.
+// folders; results grouped by file, 100 per page. Matches show as the back
+// end finds them (the first batch at once, then at most one update per
+// frame), with "searching" beside the options until the search ends. Only
+// the newest search may set results; a change aborts the running one.
 import { Search } from 'lucide-react';
 import { useEffect, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
 import { translate, type Locale } from '../../base/messages';
@@ -62,17 +64,35 @@ export function GlobalSearchDialog({
     setCurrent(0);
     setSearching(true);
     const controller = new AbortController();
+    // Batches gather here; the list shows the first at once, then at most
+    // one update per frame (a new array each time, so React sees it).
+    const found: WorkspaceMatch[] = [];
+    let frame = 0;
+    const show = () => {
+      frame = 0;
+      if (!controller.signal.aborted) setMatches(found.slice());
+    };
+    const onMatches = (batch: WorkspaceMatch[]) => {
+      const first = found.length === 0;
+      for (const match of batch) found.push(match);
+      if (first) show();
+      else if (frame === 0) frame = requestAnimationFrame(show);
+    };
     const timer = setTimeout(() => {
       searchWorkspace(roots, [], query, {
         filenameOnly,
         useRegex: regex,
         signal: controller.signal,
+        onMatches,
       }).then(
         (result) => {
           if (controller.signal.aborted) return;
+          if (frame !== 0) cancelAnimationFrame(frame);
+          frame = 0;
+          // The current match stays where the keys moved it while the
+          // batches came in (it was the first when the search began).
           setMatches(result.matches);
           setFileCount(result.fileCount);
-          setCurrent(0);
           setSearching(false);
         },
         () => {
@@ -86,6 +106,7 @@ export function GlobalSearchDialog({
     }, globalSearchDelayMs);
     return () => {
       clearTimeout(timer);
+      if (frame !== 0) cancelAnimationFrame(frame);
       controller.abort();
     };
   }, [query, filenameOnly, regex, roots, hasScope, invalid]);
@@ -127,7 +148,7 @@ export function GlobalSearchDialog({
     );
   } else if (invalid || failed) {
     body = <div className="global-search-empty">{t('globalSearch.invalidRegex')}</div>;
-  } else if (searching) {
+  } else if (searching && matches.length === 0) {
     body = (
       <div className="global-search-loading">
         <span className="global-search-spinner" aria-hidden />
@@ -209,6 +230,12 @@ export function GlobalSearchDialog({
             <input type="checkbox" checked={regex} onChange={(e) => setRegex(e.target.checked)} />
             {t('globalSearch.regex')}
           </label>
+          {searching && matches.length > 0 && (
+            <span className="global-search-progress">
+              <span className="global-search-spinner" aria-hidden />
+              {t('globalSearch.searching')}
+            </span>
+          )}
         </div>
         <div className="global-search-body">
           {body}
