@@ -2,6 +2,7 @@
 // search in files, which lists, reads and matches the workspace's files in
 // the back end and streams the matches to the page.
 #include "core/command_bodies.h"
+#include "search/batch_json.h"
 #include "search/regex_search.h"
 #include "search/search_registry.h"
 #include "search/workspace_search.h"
@@ -30,7 +31,7 @@ Reply search_regex(CommandContext&, const Args& args) {
   return reply;
 }
 
-// Each batch reaches `onMatches` as {"files": [{"path", "matches": [...]}]};
+// Each batch reaches `onMatches` as one JSON text (search/batch_json.h);
 // the reply, after the last batch, is {"fileCount"}.
 Reply search_workspace(CommandContext& context, const Args& args) {
   search::WorkspaceSearchRequest request;
@@ -44,14 +45,9 @@ Reply search_workspace(CommandContext& context, const Args& args) {
 
   ShellHost& shell = context.shell;
   search::WorkspaceSearchOutput output;
+  output.encode = search::encode_file_matches;
   output.send = [&shell, &channel](std::vector<search::FileMatches> batch) {
-    Json files = Json::array();
-    for (auto& file : batch) {
-      Json matches = Json::array();
-      for (auto& match : file.matches) matches.push_back(match_json(match));
-      files.push_back(Json{{"path", std::move(file.path)}, {"matches", std::move(matches)}});
-    }
-    shell.send_channel(channel, Json{{"files", std::move(files)}});
+    shell.send_channel(channel, Json(search::encode_batch(batch)));
   };
   const auto cancelled = search::register_search(search_id);
   auto file_count = search::run_workspace_search(request, context.runtime, *cancelled, output);

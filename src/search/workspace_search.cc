@@ -23,10 +23,6 @@ using Clock = std::chrono::steady_clock;
 // without a notification.
 constexpr auto kCancelPoll = std::chrono::milliseconds(20);
 
-// A batch is sent early once it holds this many matches, so that no single
-// message makes the page parse megabytes in one go.
-constexpr std::size_t kMaxBatchMatches = 5000;
-
 // The number of reading and matching tasks: the machine's threads, at most
 // eight (the disk and the page's intake gain nothing from more).
 unsigned worker_count(unsigned asked) {
@@ -61,13 +57,17 @@ struct Slot {
   std::string path;
   bool done = false;
   std::vector<SearchMatch> matches;
+  std::size_t match_count = 0;
+  std::string encoded;
 };
 
 // What the listing thread and the workers share, under `mutex`.
 struct Job {
-  explicit Job(const WorkspaceSearchRequest& request) : request(request) {}
+  Job(const WorkspaceSearchRequest& request, const WorkspaceSearchOutput& output)
+      : request(request), encode(output.encode) {}
 
   const WorkspaceSearchRequest request;
+  const std::function<std::string(const std::string&, std::vector<SearchMatch>&)> encode;
   std::mutex mutex;
   std::condition_variable changed;
   std::deque<Slot> slots;  // stable references while the list grows
@@ -104,13 +104,24 @@ void work(const std::shared_ptr<Job>& job, const std::atomic<bool>& cancelled) {
     const std::string path = slot.path;
     lock.unlock();
     std::vector<SearchMatch> matches;
+    std::string encoded;
+    std::size_t count = 0;
     try {
       matches = search_file(job->request, path);
+      count = matches.size();
+      if (count > 0 && job->encode) {
+        encoded = job->encode(path, matches);
+        matches = {};
+      }
     } catch (...) {
       // Out of memory for this file: it is left out like an unreadable one.
+      matches = {};
+      count = 0;
     }
     lock.lock();
     slot.matches = std::move(matches);
+    slot.encoded = std::move(encoded);
+    slot.match_count = count;
     slot.done = true;
     job->changed.notify_all();
   }
@@ -184,7 +195,7 @@ class Coordinator {
     std::lock_guard lock(job_->mutex);
     for (std::string& path : files) {
       if (!seen_.insert(path).second) continue;
-      job_->slots.push_back(Slot{std::move(path), false, {}});
+      job_->slots.push_back(Slot{std::move(path), false, {}, 0, {}});
     }
     job_->changed.notify_all();
   }
@@ -193,26 +204,35 @@ class Coordinator {
   // the batch when it is due: the first match at once, then one batch per
   // interval (or per kMaxBatchMatches), and whatever is left at the end.
   void forward(bool at_end) {
-    {
-      std::lock_guard lock(job_->mutex);
-      while (sent_upto_ < job_->slots.size() && job_->slots[sent_upto_].done) {
-        Slot& slot = job_->slots[sent_upto_++];
-        if (slot.matches.empty()) continue;
-        pending_matches_ += slot.matches.size();
-        pending_.push_back(FileMatches{slot.path, std::move(slot.matches)});
-        slot.matches = {};
+    for (;;) {
+      bool full = false;
+      {
+        std::lock_guard lock(job_->mutex);
+        while (sent_upto_ < job_->slots.size() && job_->slots[sent_upto_].done) {
+          Slot& slot = job_->slots[sent_upto_++];
+          if (slot.match_count == 0) continue;
+          pending_matches_ += slot.match_count;
+          pending_.push_back(
+              FileMatches{slot.path, std::move(slot.matches), std::move(slot.encoded)});
+          slot.matches = {};
+          slot.encoded = {};
+          if (pending_matches_ >= output_.max_batch_matches) {
+            full = true;
+            break;
+          }
+        }
       }
+      if (pending_.empty() || cancelled()) return;
+      const auto now = Clock::now();
+      const bool due = full || at_end || !sent_any_ || now - last_send_ >= output_.batch_interval;
+      if (!due) return;
+      output_.send(std::move(pending_));
+      pending_ = {};
+      pending_matches_ = 0;
+      sent_any_ = true;
+      last_send_ = now;
+      if (!full) return;
     }
-    if (pending_.empty() || cancelled()) return;
-    const auto now = Clock::now();
-    const bool due = at_end || !sent_any_ || now - last_send_ >= output_.batch_interval ||
-                     pending_matches_ >= kMaxBatchMatches;
-    if (!due) return;
-    output_.send(std::move(pending_));
-    pending_ = {};
-    pending_matches_ = 0;
-    sent_any_ = true;
-    last_send_ = now;
   }
 
   std::shared_ptr<Job> job_;
@@ -240,7 +260,7 @@ Result<std::size_t> run_workspace_search(const WorkspaceSearchRequest& request, 
   }
   if (cancelled.load()) return make_error(std::string(kSearchCancelled));
 
-  auto job = std::make_shared<Job>(request);
+  auto job = std::make_shared<Job>(request, output);
   const unsigned count = worker_count(workers);
   job->running_workers = count;
   for (unsigned i = 0; i < count; ++i) runtime.spawn([job, &cancelled] { work(job, cancelled); });

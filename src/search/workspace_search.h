@@ -41,6 +41,9 @@ struct WorkspaceSearchRequest {
 struct FileMatches {
   std::string path;
   std::vector<SearchMatch> matches;
+  // What WorkspaceSearchOutput::encode made of the matches (which are then
+  // dropped); empty without an encoder.
+  std::string encoded;
 };
 
 // How the job hands its results on. `send` gets each batch; the batches
@@ -50,7 +53,13 @@ struct FileMatches {
 // file.
 struct WorkspaceSearchOutput {
   std::function<void(std::vector<FileMatches>)> send;
+  // Optional: turns one file's matches into the form they are sent in, on
+  // the worker that found them, so that the thread that sends only joins.
+  std::function<std::string(const std::string& path, std::vector<SearchMatch>& matches)> encode;
   std::chrono::milliseconds batch_interval{60};
+  // A batch is sent early once it holds this many matches, so that no
+  // single message makes the page parse megabytes in one go.
+  std::size_t max_batch_matches = 2000;
 };
 
 inline constexpr std::string_view kSearchCancelled = "search_cancelled";

@@ -58,15 +58,16 @@ class WorkspaceSearchTest : public ::testing::Test {
     for (const auto& sent : harness_.shell().channel_messages()) {
       EXPECT_EQ(sent.channel.id, 7u);
       ++outcome.batches;
-      for (const auto& file : sent.message["files"]) {
+      // One JSON text per batch; each match [line, start, end, lineText].
+      const Json batch = Json::parse(sent.message.get<std::string>());
+      for (const auto& file : batch["files"]) {
         std::string path = file["path"];
         if (path.starts_with(prefix)) path = path.substr(prefix.size());
         EXPECT_FALSE(file["matches"].empty()) << path;
         for (const auto& m : file["matches"]) {
-          outcome.matches.push_back(path + ":" + std::to_string(m["line"].get<int>()) + ":" +
-                                    std::to_string(m["matchStart"].get<int>()) + "-" +
-                                    std::to_string(m["matchEnd"].get<int>()) + ":" +
-                                    m["lineText"].get<std::string>());
+          outcome.matches.push_back(
+              path + ":" + std::to_string(m[0].get<int>()) + ":" + std::to_string(m[1].get<int>()) +
+              "-" + std::to_string(m[2].get<int>()) + ":" + m[3].get<std::string>());
         }
       }
     }
@@ -172,14 +173,16 @@ TEST_F(WorkspaceSearchTest, PlainSearchIgnoresCaseCharacterByCharacter) {
 TEST_F(WorkspaceSearchTest, RegularExpressionsFollowTheSearchRegexRules) {
   put("log.md", "foo\nFoo\n");
   put("x.md", "a1 a22\n");
-  auto found = search("o", true);
+  put("y \"quoted\".md", "say \"a55\"\t\\ \x01\n");
+  auto found = search("o[og]", true);
   ASSERT_TRUE(found.reply.ok());
-  EXPECT_EQ(found.matches,
-            (std::vector<std::string>{"log.md:1:1-2:log.md", "log.md:1:1-2:foo", "log.md:1:2-3:foo",
-                                      "log.md:2:1-2:Foo", "log.md:2:2-3:Foo"}));
+  EXPECT_EQ(found.matches, (std::vector<std::string>{"log.md:1:1-3:log.md", "log.md:1:1-3:foo",
+                                                     "log.md:2:1-3:Foo"}));
   found = search("^a\\d+$|a\\d{2}", true);
   ASSERT_TRUE(found.reply.ok());
-  EXPECT_EQ(found.matches, (std::vector<std::string>{"x.md:1:3-6:a1 a22"}));
+  // Quotes, backslashes and control characters reach the page as they are.
+  EXPECT_EQ(found.matches, (std::vector<std::string>{
+                               "x.md:1:3-6:a1 a22", "y \"quoted\".md:1:5-8:say \"a55\"\t\\ \x01"}));
   found = search("(?<=a)b", true);
   ASSERT_FALSE(found.reply.ok());
   EXPECT_EQ(found.reply.error(), "invalid_regex");

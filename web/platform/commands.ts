@@ -44,9 +44,15 @@ export interface SearchMatch {
   matchEnd: number;
 }
 
-/** One batch of `search_workspace`: the files with matches, in list order. */
+/**
+ * One batch of `search_workspace`, the JSON text of the files with matches
+ * in list order: {"files": [{"path", "matches": [[line, matchStart,
+ * matchEnd, lineText], ...]}, ...]}.
+ */
+export type WorkspaceSearchBatchText = string;
+
 export interface WorkspaceSearchBatch {
-  files: { path: string; matches: SearchMatch[] }[];
+  files: { path: string; matches: [number, number, number, string][] }[];
 }
 
 /** What a search in files asks for; `recent` files are searched after the roots. */
@@ -123,7 +129,7 @@ export interface ProgramCommands {
   search_workspace: {
     args: WorkspaceSearchRequest & {
       searchId: string;
-      onMatches: BridgeChannel<WorkspaceSearchBatch>;
+      onMatches: BridgeChannel<WorkspaceSearchBatchText>;
     };
     reply: { fileCount: number };
   };
@@ -409,7 +415,7 @@ export function searchRegex(
 export function searchWorkspaceFiles(
   request: WorkspaceSearchRequest,
   searchId: string,
-  onMatches: BridgeChannel<WorkspaceSearchBatch>,
+  onMatches: BridgeChannel<WorkspaceSearchBatchText>,
 ): Promise<{ fileCount: number }> {
   return callCommand('search_workspace', { ...request, searchId, onMatches });
 }

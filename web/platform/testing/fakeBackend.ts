@@ -305,7 +305,9 @@ export function installFakeBackend(): FakeBackend {
         args.useRegex === true
           ? searchRegexLikeTheBackEnd(nameOf(path), text, query, namesOnly)
           : plainSearchLikeTheBackEnd(nameOf(path), text, query, namesOnly);
-      if (matches.length > 0) channel.onmessage?.({ files: [{ path, matches }] });
+      if (matches.length === 0) continue;
+      const found = matches.map((m) => [m.line, m.matchStart, m.matchEnd, m.lineText]);
+      channel.onmessage?.(JSON.stringify({ files: [{ path, matches: found }] }));
     }
     if (cancelledSearches.delete(id)) throw 'search_cancelled';
     return { fileCount: paths.length };

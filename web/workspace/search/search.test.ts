@@ -233,15 +233,23 @@ describe('the workspace file list and search', () => {
   });
 
   it('flattens a batch of several files in its order', () => {
-    const match = (line: number) => ({ line, lineText: 'x', matchStart: 0, matchEnd: 1 });
-    expect(
-      batchMatches({
-        files: [
-          { path: '/a.md', matches: [match(1), match(3)] },
-          { path: '/b.md', matches: [match(2)] },
-        ],
-      }).map((m) => `${m.path}:${m.line}`),
-    ).toEqual(['/a.md:1', '/a.md:3', '/b.md:2']);
+    const text = JSON.stringify({
+      files: [
+        {
+          path: '/a.md',
+          matches: [
+            [1, 0, 1, 'x'],
+            [3, 2, 5, 'a "b"\t'],
+          ],
+        },
+        { path: '/b.md', matches: [[2, 0, 0, '']] },
+      ],
+    });
+    expect(batchMatches(text)).toEqual([
+      { path: '/a.md', line: 1, lineText: 'x', matchStart: 0, matchEnd: 1 },
+      { path: '/a.md', line: 3, lineText: 'a "b"\t', matchStart: 2, matchEnd: 5 },
+      { path: '/b.md', line: 2, lineText: '', matchStart: 0, matchEnd: 0 },
+    ]);
   });
 
   it('an abort cancels the search in the back end; later batches count for nothing', async () => {

@@ -10,6 +10,7 @@ import {
   searchWorkspaceFiles,
   type SearchMatch,
   type WorkspaceSearchBatch,
+  type WorkspaceSearchBatchText,
 } from '../../platform';
 import { baseName } from '../paths';
 
@@ -51,11 +52,14 @@ function abortError(): Error {
   return new DOMException('The search was aborted', 'AbortError');
 }
 
-/** The matches of one batch, each with its file's path, in the batch's order. */
-export function batchMatches(batch: WorkspaceSearchBatch): WorkspaceMatch[] {
+/** The matches of one batch's text, each with its file's path, in the batch's order. */
+export function batchMatches(text: WorkspaceSearchBatchText): WorkspaceMatch[] {
+  const batch = JSON.parse(text) as WorkspaceSearchBatch;
   const matches: WorkspaceMatch[] = [];
-  for (const file of batch.files) {
-    for (const match of file.matches) matches.push({ ...match, path: file.path });
+  for (const { path, matches: found } of batch.files) {
+    for (const [line, matchStart, matchEnd, lineText] of found) {
+      matches.push({ path, line, lineText, matchStart, matchEnd });
+    }
   }
   return matches;
 }
@@ -73,7 +77,7 @@ export function searchWorkspace(
   const searchId = crypto.randomUUID();
   const matches: WorkspaceMatch[] = [];
   let active = true;
-  const channel = Channel<WorkspaceSearchBatch>();
+  const channel = Channel<WorkspaceSearchBatchText>();
   channel.onmessage = (batch) => {
     if (!active) return;
     const found = batchMatches(batch);
