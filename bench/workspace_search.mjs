@@ -62,7 +62,11 @@ function generateWorkspace(dir) {
 
 function timeGrep(args, query, dir) {
   const start = process.hrtime.bigint();
-  spawnSync('grep', [...args, query, dir], { stdio: 'ignore' });
+  // In a UTF-8 locale, as the search itself is Unicode-aware.
+  spawnSync('grep', [...args, query, dir], {
+    stdio: 'ignore',
+    env: { ...process.env, LC_ALL: 'C.UTF-8' },
+  });
   return Number(process.hrtime.bigint() - start) / 1e6;
 }
 
@@ -173,10 +177,11 @@ try {
         // From the search's start (the query set, plus the dialog's 280 ms
         // pause) to the first results drawn and to the end of the search
         // (its "searching" gone, every result in).
-        let times = { first: 0, elapsed: 0 };
+        let times = {};
         const gap = await maxFrameGap(driver, async () => {
           times = await driver.executeAsyncScript(
             `const [query, done] = arguments;
+             performance.clearMeasures();
              const input = document.querySelector('.global-search-input');
              const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
              set.call(input, ''); input.dispatchEvent(new Event('input', { bubbles: true }));
@@ -188,7 +193,17 @@ try {
                  const shown = document.querySelector('.global-search-item, .global-search-empty');
                  if (shown && first === 0) first = performance.now() - start;
                  if (shown && !document.querySelector('.global-search-progress, .global-search-loading'))
-                   requestAnimationFrame(() => done({ first, elapsed: performance.now() - start }));
+                   requestAnimationFrame(() => {
+                     const batches = performance.getEntriesByName('vorlane:search:batch');
+                     done({
+                       first,
+                       elapsed: performance.now() - start,
+                       batches: batches.length,
+                       handling: batches.reduce((t, e) => t + e.duration, 0),
+                       longestBatch: Math.max(0, ...batches.map((e) => e.duration)),
+                       lastBatch: batches.length ? batches[batches.length - 1].startTime - start : 0,
+                     });
+                   });
                  else setTimeout(poll, 2);
                };
                setTimeout(poll, 280);
@@ -208,6 +223,9 @@ try {
       const gaps = runs.map((run) => run.gap).sort((a, b) => a - b);
       console.log(
         `  search in files, ${mode}, ${documents} documents (${(bytes / 1e6).toFixed(0)} MB): start→all results ${ms(best.elapsed)} (median of 3; ${count} results) vs grep ${grepArgs.join(' ')} ${ms(grep)} = ${(best.elapsed / grep).toFixed(2)}×; aim ≤ 2×`,
+      );
+      console.log(
+        `    page: ${best.batches} batches handled in ${ms(best.handling)} (longest ${ms(best.longestBatch)}), last one ${ms(best.lastBatch)} after the start`,
       );
       console.log(
         `    first results on screen ${ms(firsts[1])} (aim ≤ 150 ms); longest frame gap while searching ${ms(gaps[2])} (worst of 3) vs idle ${ms(idleGap)}; aim < 100 ms`,

@@ -116,10 +116,12 @@ void run_case(benchmark::State& state, bool regex, const char* grep_args) {
   std::size_t batches = 0;
   vorlane::search::WorkspaceSearchOutput output;
   output.encode = [&matches](const std::string& path,
-                             std::vector<vorlane::search::SearchMatch>& found) {
-    matches += found.size();
-    return vorlane::search::encode_file_matches(path, found);
+                             const std::vector<vorlane::search::SearchMatch>& found,
+                             bool with_lines) {
+    if (with_lines) matches += found.size();
+    return vorlane::search::encode_file_matches(path, found, with_lines);
   };
+  output.lines_for_first = 1000;
   output.send = [&batches](std::vector<vorlane::search::FileMatches> batch) {
     ++batches;
     benchmark::DoNotOptimize(vorlane::search::encode_batch(batch));

@@ -25,7 +25,8 @@ void append_json_string(std::string& out, std::string_view text) {
 
 }  // namespace
 
-std::string encode_file_matches(const std::string& path, std::vector<SearchMatch>& matches) {
+std::string encode_file_matches(const std::string& path, const std::vector<SearchMatch>& matches,
+                                bool with_lines) {
   std::string out = "{\"path\":";
   append_json_string(out, path);
   out += ",\"matches\":[";
@@ -38,8 +39,12 @@ std::string encode_file_matches(const std::string& path, std::vector<SearchMatch
     out += std::to_string(match.match_start);
     out.push_back(',');
     out += std::to_string(match.match_end);
-    out.push_back(',');
-    append_json_string(out, match.line_text);
+    // A match in the name keeps its line text (the name) in either form:
+    // the page could not tell it from a match on the text's first line.
+    if (with_lines || (i == 0 && match.line == 1 && match.line_text == searched_name(path))) {
+      out.push_back(',');
+      append_json_string(out, match.line_text);
+    }
     out.push_back(']');
   }
   out += "]}";

@@ -46,6 +46,9 @@ Reply search_workspace(CommandContext& context, const Args& args) {
   ShellHost& shell = context.shell;
   search::WorkspaceSearchOutput output;
   output.encode = search::encode_file_matches;
+  // The page shows 100 matches a page: the first ten pages come with their
+  // lines, the dialog reads those of later pages when it shows them.
+  output.lines_for_first = 1000;
   output.send = [&shell, &channel](std::vector<search::FileMatches> batch) {
     shell.send_channel(channel, Json(search::encode_batch(batch)));
   };

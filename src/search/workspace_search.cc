@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -41,33 +42,26 @@ bool is_markdown_name(std::string_view name) {
   return ends_with(".md") || ends_with(".markdown");
 }
 
-// The last component as the page names it: after the last "/" or "\".
-std::string_view base_name(std::string_view path) {
-  std::string_view trimmed = path;
-  while (trimmed.size() > 1 && (trimmed.back() == '/' || trimmed.back() == '\\'))
-    trimmed.remove_suffix(1);
-  const std::size_t slash = trimmed.find_last_of("/\\");
-  const std::string_view last =
-      slash == std::string_view::npos ? trimmed : trimmed.substr(slash + 1);
-  return last.empty() ? path : last;
-}
-
 // One file of the list and, once a worker is done with it, its matches.
 struct Slot {
   std::string path;
   bool done = false;
   std::vector<SearchMatch> matches;
   std::size_t match_count = 0;
-  std::string encoded;
+  std::string encoded;       // with line texts
+  std::string encoded_lean;  // without, when the output asks for both
 };
 
 // What the listing thread and the workers share, under `mutex`.
 struct Job {
   Job(const WorkspaceSearchRequest& request, const WorkspaceSearchOutput& output)
-      : request(request), encode(output.encode) {}
+      : request(request),
+        encode(output.encode),
+        lean_too(output.lines_for_first != std::numeric_limits<std::size_t>::max()) {}
 
   const WorkspaceSearchRequest request;
-  const std::function<std::string(const std::string&, std::vector<SearchMatch>&)> encode;
+  const decltype(WorkspaceSearchOutput::encode) encode;
+  const bool lean_too;
   std::mutex mutex;
   std::condition_variable changed;
   std::deque<Slot> slots;  // stable references while the list grows
@@ -85,7 +79,7 @@ std::vector<SearchMatch> search_file(const WorkspaceSearchRequest& request,
     if (!read) return {};  // unreadable: left out
     text = std::move(read->decoded.text);
   }
-  const std::string_view name = base_name(path);
+  const std::string_view name = searched_name(path);
   if (!request.use_regex)
     return plain_search_body(name, text, request.query, request.filename_only);
   Result<std::vector<SearchMatch>> found =
@@ -105,12 +99,14 @@ void work(const std::shared_ptr<Job>& job, const std::atomic<bool>& cancelled) {
     lock.unlock();
     std::vector<SearchMatch> matches;
     std::string encoded;
+    std::string encoded_lean;
     std::size_t count = 0;
     try {
       matches = search_file(job->request, path);
       count = matches.size();
       if (count > 0 && job->encode) {
-        encoded = job->encode(path, matches);
+        encoded = job->encode(path, matches, true);
+        if (job->lean_too) encoded_lean = job->encode(path, matches, false);
         matches = {};
       }
     } catch (...) {
@@ -121,6 +117,7 @@ void work(const std::shared_ptr<Job>& job, const std::atomic<bool>& cancelled) {
     lock.lock();
     slot.matches = std::move(matches);
     slot.encoded = std::move(encoded);
+    slot.encoded_lean = std::move(encoded_lean);
     slot.match_count = count;
     slot.done = true;
     job->changed.notify_all();
@@ -195,7 +192,7 @@ class Coordinator {
     std::lock_guard lock(job_->mutex);
     for (std::string& path : files) {
       if (!seen_.insert(path).second) continue;
-      job_->slots.push_back(Slot{std::move(path), false, {}, 0, {}});
+      job_->slots.push_back(Slot{std::move(path), false, {}, 0, {}, {}});
     }
     job_->changed.notify_all();
   }
@@ -211,11 +208,15 @@ class Coordinator {
         while (sent_upto_ < job_->slots.size() && job_->slots[sent_upto_].done) {
           Slot& slot = job_->slots[sent_upto_++];
           if (slot.match_count == 0) continue;
+          const bool with_lines =
+              slot.encoded_lean.empty() || forwarded_matches_ < output_.lines_for_first;
+          forwarded_matches_ += slot.match_count;
           pending_matches_ += slot.match_count;
-          pending_.push_back(
-              FileMatches{slot.path, std::move(slot.matches), std::move(slot.encoded)});
+          pending_.push_back(FileMatches{slot.path, std::move(slot.matches),
+                                         std::move(with_lines ? slot.encoded : slot.encoded_lean)});
           slot.matches = {};
           slot.encoded = {};
+          slot.encoded_lean = {};
           if (pending_matches_ >= output_.max_batch_matches) {
             full = true;
             break;
@@ -242,11 +243,22 @@ class Coordinator {
   std::size_t sent_upto_ = 0;
   std::vector<FileMatches> pending_;
   std::size_t pending_matches_ = 0;
+  std::size_t forwarded_matches_ = 0;
   bool sent_any_ = false;
   Clock::time_point last_send_;
 };
 
 }  // namespace
+
+std::string_view searched_name(std::string_view path) {
+  std::string_view trimmed = path;
+  while (trimmed.size() > 1 && (trimmed.back() == '/' || trimmed.back() == '\\'))
+    trimmed.remove_suffix(1);
+  const std::size_t slash = trimmed.find_last_of("/\\");
+  const std::string_view last =
+      slash == std::string_view::npos ? trimmed : trimmed.substr(slash + 1);
+  return last.empty() ? path : last;
+}
 
 Result<std::size_t> run_workspace_search(const WorkspaceSearchRequest& request, Runtime& runtime,
                                          const std::atomic<bool>& cancelled,

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -53,9 +54,17 @@ struct FileMatches {
 // file.
 struct WorkspaceSearchOutput {
   std::function<void(std::vector<FileMatches>)> send;
-  // Optional: turns one file's matches into the form they are sent in, on
-  // the worker that found them, so that the thread that sends only joins.
-  std::function<std::string(const std::string& path, std::vector<SearchMatch>& matches)> encode;
+  // Optional: turns one file's matches into the form they are sent in, with
+  // or without their line texts, on the worker that found them, so that the
+  // thread that sends only joins.
+  std::function<std::string(const std::string& path, const std::vector<SearchMatch>& matches,
+                            bool with_lines)>
+      encode;
+  // With an encoder: the files that hold the first this many matches of
+  // the search are sent with their line texts, later ones without (the
+  // page reads the lines it shows of those itself). Whole files: the file
+  // that passes the mark still has its lines.
+  std::size_t lines_for_first = std::numeric_limits<std::size_t>::max();
   std::chrono::milliseconds batch_interval{60};
   // A batch is sent early once it holds this many matches, so that no
   // single message makes the page parse megabytes in one go.
@@ -63,6 +72,10 @@ struct WorkspaceSearchOutput {
 };
 
 inline constexpr std::string_view kSearchCancelled = "search_cancelled";
+
+// The name a file's path is searched by: its last component, after the last
+// "/" or "\" (trailing ones ignored), as the page names it.
+std::string_view searched_name(std::string_view path);
 
 // Runs one search on the calling thread (listing and ordering) and up to
 // `workers` tasks on `runtime` (reading and matching), and returns the

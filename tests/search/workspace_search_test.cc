@@ -65,9 +65,10 @@ class WorkspaceSearchTest : public ::testing::Test {
         if (path.starts_with(prefix)) path = path.substr(prefix.size());
         EXPECT_FALSE(file["matches"].empty()) << path;
         for (const auto& m : file["matches"]) {
-          outcome.matches.push_back(
-              path + ":" + std::to_string(m[0].get<int>()) + ":" + std::to_string(m[1].get<int>()) +
-              "-" + std::to_string(m[2].get<int>()) + ":" + m[3].get<std::string>());
+          outcome.matches.push_back(path + ":" + std::to_string(m[0].get<int>()) + ":" +
+                                    std::to_string(m[1].get<int>()) + "-" +
+                                    std::to_string(m[2].get<int>()) +
+                                    (m.size() > 3 ? ":" + m[3].get<std::string>() : std::string()));
         }
       }
     }
@@ -239,17 +240,23 @@ TEST_F(WorkspaceSearchTest, EachDocumentAnswersWithinTheSameBounds) {
   std::string many;
   for (int i = 0; i < 20'000; ++i) many += "a\n";
   put("many.md", many);
-  put("one-line.md", std::string(2u << 20, 'a'));
+  put("z-a-line.md", std::string(2u << 20, 'a'));
   for (const bool regex : {false, true}) {
     auto found = search("a", regex);
     ASSERT_TRUE(found.reply.ok());
     // The name's match first, then lines up to 10,000 matches; a 2 MiB line
-    // is copied at most 16 MiB's worth (8 matches).
+    // is copied at most 16 MiB's worth (the name's match and 7 lines).
     std::size_t in_many = 0;
     std::size_t in_long = 0;
     for (const auto& m : found.matches) (m.starts_with("many.md") ? in_many : in_long) += 1;
     EXPECT_EQ(in_many, 10'000u) << regex;
     EXPECT_EQ(in_long, 8u) << regex;
+    // Only the files that hold the first thousand matches come with their
+    // lines: the page reads the lines of later pages when it shows them.
+    EXPECT_EQ(found.matches[9'999], "many.md:9999:0-1:a");
+    // A match in the name keeps the name as its line.
+    EXPECT_EQ(found.matches[10'000], "z-a-line.md:1:2-3:z-a-line.md");
+    EXPECT_EQ(found.matches[10'001], "z-a-line.md:1:0-1");
   }
 }
 

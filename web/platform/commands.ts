@@ -47,12 +47,17 @@ export interface SearchMatch {
 /**
  * One batch of `search_workspace`, the JSON text of the files with matches
  * in list order: {"files": [{"path", "matches": [[line, matchStart,
- * matchEnd, lineText], ...]}, ...]}.
+ * matchEnd, lineText], ...]}, ...]}. Files past the search's first thousand
+ * matches come without line texts ([line, matchStart, matchEnd]), but for a
+ * match in the name, which keeps the name.
  */
 export type WorkspaceSearchBatchText = string;
 
 export interface WorkspaceSearchBatch {
-  files: { path: string; matches: [number, number, number, string][] }[];
+  files: {
+    path: string;
+    matches: ([number, number, number, string] | [number, number, number])[];
+  }[];
 }
 
 /** What a search in files asks for; `recent` files are searched after the roots. */

@@ -12,7 +12,12 @@ import { baseName, dirName } from '../paths';
 import { isValidPattern } from './documentSearch';
 import { SearchResultPages, SnippetView } from './SearchResultPages';
 import { pageOffsetOf, resultPageSize, snippetOf } from './snippet';
-import { searchWorkspace, type WorkspaceMatch } from './workspaceSearch';
+import {
+  fillLineTexts,
+  searchWorkspace,
+  type LineCache,
+  type WorkspaceMatch,
+} from './workspaceSearch';
 
 export const globalSearchDelayMs = 280;
 
@@ -111,7 +116,24 @@ export function GlobalSearchDialog({
     };
   }, [query, filenameOnly, regex, roots, hasScope, invalid]);
 
+  // Matches past the first thousand come without their lines: those of the
+  // page shown are read from their files (once per file and search).
+  const lineCache = useRef<LineCache>(new Map());
+  useEffect(() => {
+    lineCache.current = new Map();
+  }, [query, filenameOnly, regex, roots]);
   const index = Math.min(current, Math.max(0, matches.length - 1));
+  const pageStart = pageOffsetOf(index);
+  useEffect(() => {
+    const cache = lineCache.current;
+    // The lines are filled into the match objects themselves; a new array
+    // draws them (unless a newer search has begun since).
+    void fillLineTexts(matches.slice(pageStart, pageStart + resultPageSize), cache).then(
+      (changed) => {
+        if (changed && cache === lineCache.current) setMatches((list) => list.slice());
+      },
+    );
+  }, [matches, pageStart]);
   useEffect(() => {
     listRef.current
       ?.querySelector('.global-search-item.active')
@@ -135,7 +157,7 @@ export function GlobalSearchDialog({
     }
   };
 
-  const offset = pageOffsetOf(index);
+  const offset = pageStart;
   let body: ReactNode;
   if (!hasScope) {
     body = (
@@ -186,7 +208,9 @@ export function GlobalSearchDialog({
                 onClick={() => open(match)}
               >
                 <span className="global-search-line">{t('status.line', { n: match.line })}</span>
-                <SnippetView {...snippetOf(match.lineText, match.matchStart, match.matchEnd)} />
+                <SnippetView
+                  {...snippetOf(match.lineText ?? '', match.matchStart, match.matchEnd)}
+                />
               </div>
             ))}
           </div>

@@ -17,9 +17,11 @@ import {
 } from './workspaceFiles';
 import {
   batchMatches,
+  fillLineTexts,
   hasSearchScope,
   quickOpenScore,
   searchWorkspace,
+  type LineCache,
   type WorkspaceMatch,
 } from './workspaceSearch';
 
@@ -249,6 +251,36 @@ describe('the workspace file list and search', () => {
       { path: '/a.md', line: 1, lineText: 'x', matchStart: 0, matchEnd: 1 },
       { path: '/a.md', line: 3, lineText: 'a "b"\t', matchStart: 2, matchEnd: 5 },
       { path: '/b.md', line: 2, lineText: '', matchStart: 0, matchEnd: 0 },
+    ]);
+  });
+
+  it('reads the lines the back end left out, each file once; an unreadable one gives empty lines', async () => {
+    fs.put('/w/long.md', 'first\nsecond needle\nthird');
+    const matches = batchMatches(
+      JSON.stringify({
+        files: [
+          {
+            path: '/w/long.md',
+            matches: [
+              [1, 0, 4, 'long.md'],
+              [2, 7, 13],
+              [3, 0, 1],
+            ],
+          },
+          { path: '/w/gone.md', matches: [[4, 0, 1]] },
+        ],
+      }),
+    );
+    expect(matches.map((m) => m.lineText)).toEqual(['long.md', null, null, null]);
+    const cache: LineCache = new Map();
+    expect(await fillLineTexts(matches.slice(0, 2), cache)).toBe(true);
+    expect(matches.map((m) => m.lineText)).toEqual(['long.md', 'second needle', null, null]);
+    expect(await fillLineTexts(matches, cache)).toBe(true);
+    expect(matches.map((m) => m.lineText)).toEqual(['long.md', 'second needle', 'third', '']);
+    expect(await fillLineTexts(matches, cache)).toBe(false);
+    expect(fs.calls('read_text_file').map((args) => args.path)).toEqual([
+      '/w/long.md',
+      '/w/gone.md',
     ]);
   });
 

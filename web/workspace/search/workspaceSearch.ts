@@ -7,6 +7,7 @@
 import {
   Channel,
   cancelWorkspaceSearch,
+  readTextFile,
   searchWorkspaceFiles,
   type SearchMatch,
   type WorkspaceSearchBatch,
@@ -14,8 +15,13 @@ import {
 } from '../../platform';
 import { baseName } from '../paths';
 
-export interface WorkspaceMatch extends SearchMatch {
+export interface WorkspaceMatch extends Omit<SearchMatch, 'lineText'> {
   path: string;
+  /**
+   * The line's text; null where the back end left it out (past the first
+   * thousand matches): `fillLineTexts` reads it when the match is shown.
+   */
+  lineText: string | null;
 }
 
 export interface WorkspaceSearchOptions {
@@ -48,6 +54,52 @@ export function quickOpenScore(query: string, path: string): number {
   return 0;
 }
 
+/**
+ * Records the page's handling of one batch as a performance measure
+ * ("vorlane:search:batch"), so a benchmark can tell the page's share of a
+ * search from the back end's.
+ */
+function measure(step: string, start: number): void {
+  try {
+    performance.measure(`vorlane:search:${step}`, { start, end: performance.now() });
+  } catch {
+    // A page without User Timing level 3 keeps no figures.
+  }
+}
+
+/** The lines of each file read for `fillLineTexts`, kept for one search's results. */
+export type LineCache = Map<string, Promise<string[]>>;
+
+/**
+ * Fills the missing line texts of `matches` from their files, each file
+ * read once per cache (a file that cannot be read gives empty lines); true
+ * when any match changed. A file changed since the search gives its lines
+ * as they are now.
+ */
+export async function fillLineTexts(
+  matches: readonly WorkspaceMatch[],
+  cache: LineCache,
+): Promise<boolean> {
+  const missing = matches.filter((match) => match.lineText === null);
+  if (missing.length === 0) return false;
+  for (const { path } of missing) {
+    if (!cache.has(path)) {
+      cache.set(
+        path,
+        readTextFile(path).then(
+          (read) => read.content.split('\n'),
+          () => [],
+        ),
+      );
+    }
+  }
+  for (const match of missing) {
+    const lines = await cache.get(match.path)!;
+    match.lineText = lines[match.line - 1] ?? '';
+  }
+  return true;
+}
+
 function abortError(): Error {
   return new DOMException('The search was aborted', 'AbortError');
 }
@@ -58,7 +110,7 @@ export function batchMatches(text: WorkspaceSearchBatchText): WorkspaceMatch[] {
   const matches: WorkspaceMatch[] = [];
   for (const { path, matches: found } of batch.files) {
     for (const [line, matchStart, matchEnd, lineText] of found) {
-      matches.push({ path, line, lineText, matchStart, matchEnd });
+      matches.push({ path, line, lineText: lineText ?? null, matchStart, matchEnd });
     }
   }
   return matches;
@@ -80,11 +132,13 @@ export function searchWorkspace(
   const channel = Channel<WorkspaceSearchBatchText>();
   channel.onmessage = (batch) => {
     if (!active) return;
+    const start = performance.now();
     const found = batchMatches(batch);
     // One push per match: spreading a batch of thousands would pass them
     // all as arguments.
     for (const match of found) matches.push(match);
     options.onMatches?.(found);
+    measure('batch', start);
   };
 
   return new Promise<WorkspaceSearchResult>((resolve, reject) => {
