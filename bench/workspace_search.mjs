@@ -62,9 +62,12 @@ function generateWorkspace(dir) {
 
 function timeGrep(args, query, dir) {
   const start = process.hrtime.bigint();
-  // In a UTF-8 locale, as the search itself is Unicode-aware.
+  // In a UTF-8 locale, as the search itself is Unicode-aware; the counts
+  // are read through a pipe: with its output on /dev/null grep stops at
+  // each file's first match.
   spawnSync('grep', [...args, query, dir], {
-    stdio: 'ignore',
+    stdio: ['ignore', 'pipe', 'ignore'],
+    maxBuffer: 64 << 20,
     env: { ...process.env, LC_ALL: 'C.UTF-8' },
   });
   return Number(process.hrtime.bigint() - start) / 1e6;
@@ -188,10 +191,17 @@ try {
              setTimeout(() => {
                set.call(input, query); input.dispatchEvent(new Event('input', { bubbles: true }));
                const start = performance.now() + 280;
+               // The first results: the frame after they are put in the page.
                let first = 0;
+               const body = document.querySelector('.global-search-body');
+               const observer = new MutationObserver(() => {
+                 if (!body.querySelector('.global-search-item, .global-search-empty')) return;
+                 observer.disconnect();
+                 requestAnimationFrame(() => { first = performance.now() - start; });
+               });
+               observer.observe(body, { childList: true, subtree: true });
                const poll = () => {
                  const shown = document.querySelector('.global-search-item, .global-search-empty');
-                 if (shown && first === 0) first = performance.now() - start;
                  if (shown && !document.querySelector('.global-search-progress, .global-search-loading'))
                    requestAnimationFrame(() => {
                      const batches = performance.getEntriesByName('vorlane:search:batch');

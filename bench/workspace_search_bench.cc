@@ -4,7 +4,8 @@
 //
 // Counters: "x_grep", our best time over grep's best (the aim is below 2);
 // "matches" and "grep_lines" as a check that both did the work; "batches",
-// the messages the page would receive. Each batch is written as the
+// the messages the page would receive; "first_batch_ms", when the first of
+// them went (last run). Each batch is written as the
 // command writes it, so the time includes what the page's messages cost
 // the back end.
 #include <benchmark/benchmark.h>
@@ -114,6 +115,8 @@ void run_case(benchmark::State& state, bool regex, const char* grep_args) {
   request.use_regex = regex;
   std::atomic<std::size_t> matches{0};
   std::size_t batches = 0;
+  std::chrono::steady_clock::time_point started;
+  double first_batch = 0;
   vorlane::search::WorkspaceSearchOutput output;
   output.encode = [&matches](const std::string& path,
                              const std::vector<vorlane::search::SearchMatch>& found,
@@ -122,8 +125,10 @@ void run_case(benchmark::State& state, bool regex, const char* grep_args) {
     return vorlane::search::encode_file_matches(path, found, with_lines);
   };
   output.lines_for_first = 1000;
-  output.send = [&batches](std::vector<vorlane::search::FileMatches> batch) {
-    ++batches;
+  output.send = [&](std::vector<vorlane::search::FileMatches> batch) {
+    if (batches++ == 0)
+      first_batch =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     benchmark::DoNotOptimize(vorlane::search::encode_batch(batch));
   };
   double best = 1e9;
@@ -131,7 +136,7 @@ void run_case(benchmark::State& state, bool regex, const char* grep_args) {
     matches = 0;
     batches = 0;
     std::atomic<bool> cancelled{false};
-    const auto started = std::chrono::steady_clock::now();
+    started = std::chrono::steady_clock::now();
     auto count = vorlane::search::run_workspace_search(request, runtime, cancelled, output);
     best = std::min(
         best, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
@@ -144,6 +149,7 @@ void run_case(benchmark::State& state, bool regex, const char* grep_args) {
   state.counters["grep_lines"] = static_cast<double>(grep_lines);
   state.counters["batches"] = static_cast<double>(batches);
   state.counters["best_ms"] = best * 1e3;
+  state.counters["first_batch_ms"] = first_batch * 1e3;
   state.counters["grep_ms"] = grep_seconds * 1e3;
   state.counters["x_grep"] = best / grep_seconds;
 }

@@ -198,8 +198,9 @@ class Coordinator {
   }
 
   // Takes the finished files that follow those already taken, and sends
-  // the batch when it is due: the first match at once, then one batch per
-  // interval (or per kMaxBatchMatches), and whatever is left at the end.
+  // the batch when it is due: the first match at once, then, after the
+  // first pause, one batch per interval or per max_batch_matches, and
+  // whatever is left at the end.
   void forward(bool at_end) {
     for (;;) {
       bool full = false;
@@ -225,8 +226,11 @@ class Coordinator {
       }
       if (pending_.empty() || cancelled()) return;
       const auto now = Clock::now();
-      const bool due = full || at_end || !sent_any_ || now - last_send_ >= output_.batch_interval;
+      const bool paused = sent_any_ && now - first_send_ < output_.first_pause;
+      const bool due =
+          !sent_any_ || at_end || (!paused && (full || now - last_send_ >= output_.batch_interval));
       if (!due) return;
+      if (!sent_any_) first_send_ = now;
       output_.send(std::move(pending_));
       pending_ = {};
       pending_matches_ = 0;
@@ -245,6 +249,7 @@ class Coordinator {
   std::size_t pending_matches_ = 0;
   std::size_t forwarded_matches_ = 0;
   bool sent_any_ = false;
+  Clock::time_point first_send_;
   Clock::time_point last_send_;
 };
 

@@ -68,7 +68,11 @@ struct WorkspaceSearchOutput {
   std::chrono::milliseconds batch_interval{60};
   // A batch is sent early once it holds this many matches, so that no
   // single message makes the page parse megabytes in one go.
-  std::size_t max_batch_matches = 2000;
+  std::size_t max_batch_matches = 5000;
+  // After the first batch nothing more is sent for this long (but at the
+  // end), so the page can draw the first results before it takes in the
+  // rest.
+  std::chrono::milliseconds first_pause{16};
 };
 
 inline constexpr std::string_view kSearchCancelled = "search_cancelled";
