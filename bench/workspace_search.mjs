@@ -1,10 +1,10 @@
 // Workspace benchmarks on the real program, each figure beside its baseline
 // from the same run:
-// - search in files over 2,000 generated Markdown documents (nested, a few
-//   large), plain and regular expression, from the search's start to its
-//   results, against `grep -rci` / `grep -rcE` on the same folder; with the
-//   split (listing, reading, matching) and the longest frame gap during the
-//   search against the longest while idle;
+// - search in files over 2,000 generated Markdown documents (about 50 MB,
+//   nested, a few large), plain and regular expression, from the search's
+//   start to its first results on screen and to its end, against
+//   `grep -rci` / `grep -rcE` on the same folder; with the longest frame
+//   gap during the search against the longest while idle;
 // - a flat folder of 20,000 files expanded to rows shown, against its bare
 //   `list_dir`;
 // - a filter keystroke to the next frame over a nested tree of 20,000 files,
@@ -51,7 +51,7 @@ function generateWorkspace(dir) {
         const large = count % 400 === 0;
         writeFileSync(
           join(folder, `note-${count}.md`),
-          `# Note ${count}\n\n` + paragraph(count + 1, large ? 2_000_000 : 3_000),
+          `# Note ${count}\n\n` + paragraph(count + 1, large ? 2_000_000 : 20_000),
         );
         count++;
       }
@@ -62,7 +62,14 @@ function generateWorkspace(dir) {
 
 function timeGrep(args, query, dir) {
   const start = process.hrtime.bigint();
-  spawnSync('grep', [...args, query, dir], { stdio: 'ignore' });
+  // In a UTF-8 locale, as the search itself is Unicode-aware; the counts
+  // are read through a pipe: with its output on /dev/null grep stops at
+  // each file's first match.
+  spawnSync('grep', [...args, query, dir], {
+    stdio: ['ignore', 'pipe', 'ignore'],
+    maxBuffer: 64 << 20,
+    env: { ...process.env, LC_ALL: 'C.UTF-8' },
+  });
   return Number(process.hrtime.bigint() - start) / 1e6;
 }
 
@@ -148,6 +155,7 @@ try {
     const home = makeHome();
     const dir = join(home.home, 'workspace');
     const documents = generateWorkspace(dir);
+    const bytes = Number(spawnSync('du', ['-sb', dir]).stdout.toString().split('\t')[0]);
     const app = await open(home);
     await openFolder(app, dir);
     const driver = app.driver;
@@ -169,9 +177,12 @@ try {
         }
         // Regular expressions match case as written; plain search ignores it.
         const query = mode === 'regex' || run % 2 === 0 ? 'Needle' : 'needle';
-        let elapsed = 0;
+        // From the search's start (the query set, plus the dialog's 280 ms
+        // pause) to the first results drawn and to the end of the search
+        // (its "searching" gone, every result in).
+        let times = {};
         const gap = await maxFrameGap(driver, async () => {
-          elapsed = await driver.executeAsyncScript(
+          times = await driver.executeAsyncScript(
             `const [query, done] = arguments;
              performance.clearMeasures();
              const input = document.querySelector('.global-search-input');
@@ -180,21 +191,37 @@ try {
              setTimeout(() => {
                set.call(input, query); input.dispatchEvent(new Event('input', { bubbles: true }));
                const start = performance.now() + 280;
+               // The first results: the frame after they are put in the page.
+               let first = 0;
+               const body = document.querySelector('.global-search-body');
+               const observer = new MutationObserver(() => {
+                 if (!body.querySelector('.global-search-item, .global-search-empty')) return;
+                 observer.disconnect();
+                 requestAnimationFrame(() => { first = performance.now() - start; });
+               });
+               observer.observe(body, { childList: true, subtree: true });
                const poll = () => {
-                 if (document.querySelector('.global-search-item, .global-search-empty')) done(performance.now() - start);
-                 else setTimeout(poll, 5);
+                 const shown = document.querySelector('.global-search-item, .global-search-empty');
+                 if (shown && !document.querySelector('.global-search-progress, .global-search-loading'))
+                   requestAnimationFrame(() => {
+                     const batches = performance.getEntriesByName('vorlane:search:batch');
+                     done({
+                       first,
+                       elapsed: performance.now() - start,
+                       batches: batches.length,
+                       handling: batches.reduce((t, e) => t + e.duration, 0),
+                       longestBatch: Math.max(0, ...batches.map((e) => e.duration)),
+                       lastBatch: batches.length ? batches[batches.length - 1].startTime - start : 0,
+                     });
+                   });
+                 else setTimeout(poll, 2);
                };
                setTimeout(poll, 280);
              }, 50);`,
             [query],
           );
         });
-        const split = await driver.executeScript(
-          `const sum = (n) => performance.getEntriesByName('vorlane:search:' + n).reduce((t, e) => t + e.duration, 0);
-           return { listing: sum('listing'), reading: sum('reading'), matching: sum('matching') };`,
-          [],
-        );
-        runs.push({ elapsed, gap, split });
+        runs.push({ ...times, gap });
       }
       const grep = [0, 1, 2].map(() => timeGrep(grepArgs, 'Needle', dir)).sort((a, b) => a - b)[1];
       const best = runs.sort((a, b) => a.elapsed - b.elapsed)[1];
@@ -202,11 +229,16 @@ try {
         `return document.querySelector('.search-result-pages-text')?.textContent ?? document.querySelectorAll('.global-search-item').length;`,
         [],
       );
+      const firsts = runs.map((run) => run.first).sort((a, b) => a - b);
+      const gaps = runs.map((run) => run.gap).sort((a, b) => a - b);
       console.log(
-        `  search in files, ${mode}, ${documents} documents: start→results ${ms(best.elapsed)} (median of 3; ${count} results) vs grep ${grepArgs.join(' ')} ${ms(grep)} = ${(best.elapsed / grep).toFixed(2)}×; aim ≤ 2×`,
+        `  search in files, ${mode}, ${documents} documents (${(bytes / 1e6).toFixed(0)} MB): start→all results ${ms(best.elapsed)} (median of 3; ${count} results) vs grep ${grepArgs.join(' ')} ${ms(grep)} = ${(best.elapsed / grep).toFixed(2)}×; aim ≤ 2×`,
       );
       console.log(
-        `    split: listing ${ms(best.split.listing)}, reading ${ms(best.split.reading)}, matching ${ms(best.split.matching)}; longest frame gap ${ms(best.gap)} vs idle ${ms(idleGap)}`,
+        `    page: ${best.batches} batches handled in ${ms(best.handling)} (longest ${ms(best.longestBatch)}), last one ${ms(best.lastBatch)} after the start`,
+      );
+      console.log(
+        `    first results on screen ${ms(firsts[1])} (aim ≤ 150 ms); longest frame gap while searching ${ms(gaps[2])} (worst of 3) vs idle ${ms(idleGap)}; aim < 100 ms`,
       );
     }
     await close(app);

@@ -205,6 +205,25 @@ describe('search in files and quick open', () => {
     writeFileSync(join(w, 'my-plan.md'), 'p\n');
     mkdirSync(join(w, 'planning'), { recursive: true });
     writeFileSync(join(w, 'planning', 'zeta.md'), 'p\n');
+    // More than a thousand matches: the files after the first thousand
+    // come without their lines, which the dialog reads when it shows them.
+    mkdirSync(join(w, 'many'), { recursive: true });
+    writeFileSync(
+      join(w, 'many', 'a.md'),
+      Array.from({ length: 1000 }, (_, i) => `zq ${i + 1}`).join('\n'),
+    );
+    writeFileSync(join(w, 'many', 'b.md'), 'intro\nzq late one\nzq late two\n');
+    // Chinese texts in legacy and UTF-16 encodings, found through the
+    // documents' own encoding detection.
+    mkdirSync(join(w, 'zh'), { recursive: true });
+    // "标题" and "这是一段用来测试编码识别的中文文本，中文搜索应当找到它。" in GBK.
+    const gbk =
+      'b1eacce20ad5e2cac7d2bbb6ced3c3c0b4b2e2cad4b1e0c2ebcab6b1f0b5c4d6d0cec4cec4b1bea3acd6d0cec4cbd1cbf7d3a6b5b1d5d2b5bdcbfca1a30a';
+    writeFileSync(join(w, 'zh', 'gbk.md'), Buffer.from(gbk, 'hex'));
+    writeFileSync(
+      join(w, 'zh', 'utf16.md'),
+      Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from('第一行\n搜索中文搜索\n', 'utf16le')]),
+    );
     app = await startEditor({
       home,
       settings: englishSettings({ sidebarVisible: true, defaultSidebarTab: 'outline' }),
@@ -301,5 +320,48 @@ describe('search in files and quick open', () => {
       const open = await tabs(app.driver);
       assert.ok(open.some((tab) => tab.active && tab.path === join(w, 'my-plan.md')));
     });
+  });
+
+  test('past the first thousand matches, a page shows the lines read from their files', async () => {
+    await menu(app.driver, 'View', 'Search in Files');
+    await waitInPage(app.driver, `() => document.querySelector('.global-search-modal')`);
+    await typeInFocused(app.driver, 'zq');
+    const pagerText = () =>
+      app.driver.executeScript(
+        `return document.querySelector('.search-result-pages-text')?.textContent ?? null;`,
+        [],
+      );
+    await settle(async () => assert.equal(await pagerText(), '1–100 / 1002'));
+    for (let page = 1; page <= 10; page += 1) {
+      await app.driver.executeScript(
+        `document.querySelector('.search-result-pages button[aria-label="Next page"]').click();`,
+        [],
+      );
+    }
+    await settle(async () => {
+      assert.equal(await pagerText(), '1001–1002 / 1002');
+      assert.deepEqual(await resultLines(app.driver), ['Ln 2zq late one', 'Ln 3zq late two']);
+    });
+    await pressKeys(app.driver, '\uE00C');
+    await waitInPage(app.driver, `() => !document.querySelector('.global-search-modal')`);
+  });
+
+  test('Chinese texts in GBK and UTF-16 are searched in their encodings, each match in its line', async () => {
+    await menu(app.driver, 'View', 'Search in Files');
+    await waitInPage(app.driver, `() => document.querySelector('.global-search-modal')`);
+    await typeInFocused(app.driver, '中文搜索');
+    await settle(async () => {
+      assert.deepEqual(await resultLines(app.driver), [
+        'Ln 2这是一段用来测试编码识别的中文文本，中文搜索应当找到它。',
+        'Ln 2搜索中文搜索',
+      ]);
+      const files = await app.driver.executeScript(
+        `return [...document.querySelectorAll('.global-search-file-name')].map((n) => n.textContent);`,
+        [],
+      );
+      assert.deepEqual(files, ['gbk.md', 'utf16.md']);
+    });
+    await pressKeys(app.driver, '\uE00C');
+    await waitInPage(app.driver, `() => !document.querySelector('.global-search-modal')`);
   });
 });

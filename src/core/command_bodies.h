@@ -29,6 +29,8 @@ Reply move_file_to_dir(CommandContext& context, const Args& args);
 Reply copy_file_to_dir_strict(CommandContext& context, const Args& args);
 Reply copy_file_to_dir_overwrite(CommandContext& context, const Args& args);
 Reply search_regex(CommandContext& context, const Args& args);
+Reply search_workspace(CommandContext& context, const Args& args);
+Reply cancel_workspace_search(CommandContext& context, const Args& args);
 Reply watch_file(CommandContext& context, const Args& args);
 Reply unwatch_file(CommandContext& context, const Args& args);
 Reply watch_dirs(CommandContext& context, const Args& args);

@@ -22,6 +22,8 @@ const std::vector<CommandSpec>& command_table() {
       {"copy_file_to_dir_strict", CommandMode::kSync, &commands::copy_file_to_dir_strict},
       {"copy_file_to_dir_overwrite", CommandMode::kSync, &commands::copy_file_to_dir_overwrite},
       {"search_regex", CommandMode::kSync, &commands::search_regex},
+      {"search_workspace", CommandMode::kAsync, &commands::search_workspace},
+      {"cancel_workspace_search", CommandMode::kSync, &commands::cancel_workspace_search},
       {"watch_file", CommandMode::kSync, &commands::watch_file},
       {"unwatch_file", CommandMode::kSync, &commands::unwatch_file},
       {"watch_dirs", CommandMode::kSync, &commands::watch_dirs},

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <thread>
 
+#include "search/match_collector.h"
 #include "search/pattern_rewrite.h"
 
 namespace vorlane::search {
@@ -77,26 +78,6 @@ std::shared_ptr<const CompiledQuery> compile(std::string_view query) {
   return compiled;
 }
 
-// Converts increasing byte offsets of one line into UTF-16 offsets in a
-// single forward pass.
-class Utf16Offsets {
- public:
-  explicit Utf16Offsets(std::string_view line) : line_(line) {}
-
-  std::size_t at(std::size_t byte) {
-    for (; byte_ < byte; ++byte_) {
-      const auto c = static_cast<unsigned char>(line_[byte_]);
-      if ((c & 0xC0) != 0x80) units_ += c >= 0xF0 ? 2 : 1;
-    }
-    return units_;
-  }
-
- private:
-  std::string_view line_;
-  std::size_t byte_ = 0;
-  std::size_t units_ = 0;
-};
-
 // The length of the UTF-8 character starting at `byte` (1 past the end).
 std::size_t char_length(std::string_view text, std::size_t byte) {
   if (byte >= text.size()) return 1;
@@ -106,36 +87,6 @@ std::size_t char_length(std::string_view text, std::size_t byte) {
   if (c >= 0xC0) return 2;
   return 1;
 }
-
-class Collector {
- public:
-  explicit Collector(const SearchLimits& limits) : limits_(limits) {}
-
-  // Adds one match; false when the limits are reached and the search must
-  // stop (the match is then not added).
-  bool add(std::uint32_t line, std::string_view line_text, std::size_t start, std::size_t end) {
-    if (matches_.size() >= limits_.max_matches) return false;
-    if (!matches_.empty() && line_text.size() > limits_.max_line_text_bytes - bytes_) return false;
-    return add(SearchMatch{line, std::string(line_text), start, end});
-  }
-
-  bool add(SearchMatch&& match) {
-    if (matches_.size() >= limits_.max_matches) return false;
-    const std::size_t size = match.line_text.size();
-    if (!matches_.empty() && size > limits_.max_line_text_bytes - bytes_) return false;
-    bytes_ += std::min(size, limits_.max_line_text_bytes);
-    matches_.push_back(std::move(match));
-    return true;
-  }
-
-  const SearchLimits& limits() const { return limits_; }
-  std::vector<SearchMatch> take() { return std::move(matches_); }
-
- private:
-  const SearchLimits& limits_;
-  std::vector<SearchMatch> matches_;
-  std::size_t bytes_ = 0;
-};
 
 // Reports every match in one line; false once the limits stop the search.
 bool search_line(const RE2& re, std::string_view line, std::uint32_t number, Collector& out) {

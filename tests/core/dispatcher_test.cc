@@ -9,20 +9,22 @@ namespace {
 
 using testing::CommandHarness;
 
-TEST(CommandTableTest, HasTheThirtySevenCommandsOnce) {
+TEST(CommandTableTest, HasTheThirtyNineCommandsOnce) {
   const auto& table = command_table();
-  ASSERT_EQ(table.size(), 37u);
+  ASSERT_EQ(table.size(), 39u);
   for (std::size_t i = 0; i < table.size(); ++i)
     for (std::size_t j = i + 1; j < table.size(); ++j)
       EXPECT_NE(table[i].name, table[j].name) << "duplicate " << table[i].name;
   int async = 0;
   for (const auto& entry : table) async += entry.mode == CommandMode::kAsync;
-  // The AI and export commands, the visual preview's opening, and the
-  // session backup and document saves (megabytes of text, and a lock another
-  // program holds, must not hold up the window).
-  EXPECT_EQ(async, 8);
+  // The AI and export commands, the visual preview's opening, the session
+  // backup and document saves (megabytes of text, and a lock another program
+  // holds, must not hold up the window) and search in files (it reads every
+  // file of the workspace).
+  EXPECT_EQ(async, 9);
   EXPECT_EQ(find_command("save_session_backup")->mode, CommandMode::kAsync);
   EXPECT_EQ(find_command("write_text_file")->mode, CommandMode::kAsync);
+  EXPECT_EQ(find_command("search_workspace")->mode, CommandMode::kAsync);
 }
 
 TEST(DispatcherTest, NamesMatchExactlyOrAreNotFound) {

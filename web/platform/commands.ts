@@ -44,6 +44,31 @@ export interface SearchMatch {
   matchEnd: number;
 }
 
+/**
+ * One batch of `search_workspace`, the JSON text of the files with matches
+ * in list order: {"files": [{"path", "matches": [[line, matchStart,
+ * matchEnd, lineText], ...]}, ...]}. Files past the search's first thousand
+ * matches come without line texts ([line, matchStart, matchEnd]), but for a
+ * match in the name, which keeps the name.
+ */
+export type WorkspaceSearchBatchText = string;
+
+export interface WorkspaceSearchBatch {
+  files: {
+    path: string;
+    matches: ([number, number, number, string] | [number, number, number])[];
+  }[];
+}
+
+/** What a search in files asks for; `recent` files are searched after the roots. */
+export interface WorkspaceSearchRequest {
+  roots: readonly string[];
+  recent: readonly string[];
+  query: string;
+  filenameOnly: boolean;
+  useRegex: boolean;
+}
+
 /** What a viewer window shows: a diagram or formula source, in a language and theme. */
 export interface PreviewData {
   kind: string;
@@ -106,6 +131,14 @@ export interface ProgramCommands {
     args: { name: string; text: string; query: string; filenameOnly: boolean };
     reply: SearchMatch[];
   };
+  search_workspace: {
+    args: WorkspaceSearchRequest & {
+      searchId: string;
+      onMatches: BridgeChannel<WorkspaceSearchBatchText>;
+    };
+    reply: { fileCount: number };
+  };
+  cancel_workspace_search: { args: { searchId: string }; reply: null };
   watch_file: { args: { paths: string[] }; reply: null };
   unwatch_file: { args: NoArgs; reply: null };
   watch_dirs: { args: { paths: string[] }; reply: null };
@@ -154,6 +187,8 @@ const inTable: Record<CommandName, true> = {
   copy_file_to_dir_strict: true,
   copy_file_to_dir_overwrite: true,
   search_regex: true,
+  search_workspace: true,
+  cancel_workspace_search: true,
   watch_file: true,
   unwatch_file: true,
   watch_dirs: true,
@@ -374,6 +409,25 @@ export function searchRegex(
   filenameOnly: boolean,
 ): Promise<SearchMatch[]> {
   return callCommand('search_regex', { name, text, query, filenameOnly });
+}
+
+/**
+ * Searches the workspace's Markdown files in the back end; the matches
+ * arrive on `onMatches` in batches, in list order, before the reply (the
+ * number of files listed). Rejects with "search_cancelled" once
+ * `cancelWorkspaceSearch(searchId)` stopped it.
+ */
+export function searchWorkspaceFiles(
+  request: WorkspaceSearchRequest,
+  searchId: string,
+  onMatches: BridgeChannel<WorkspaceSearchBatchText>,
+): Promise<{ fileCount: number }> {
+  return callCommand('search_workspace', { ...request, searchId, onMatches });
+}
+
+/** Stops the search in files with this id (also one whose call has not started yet). */
+export function cancelWorkspaceSearch(searchId: string): Promise<void> {
+  return callVoid('cancel_workspace_search', { searchId });
 }
 
 // Watching.

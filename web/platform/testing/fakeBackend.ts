@@ -134,6 +134,30 @@ function searchRegexLikeTheBackEnd(name: string, text: string, query: string, na
   return matches;
 }
 
+/**
+ * The plain search of `search_workspace` for the page's tests: the first
+ * case-insensitive occurrence in the name as line 1, then every
+ * non-overlapping one of every line. (The back end lower-cases character by
+ * character; whole lines do here, which differs only where a lower case
+ * changes a length.)
+ */
+function plainSearchLikeTheBackEnd(name: string, text: string, query: string, namesOnly: boolean) {
+  const q = query.toLowerCase();
+  const matches: { line: number; lineText: string; matchStart: number; matchEnd: number }[] = [];
+  const inName = name.toLowerCase().indexOf(q);
+  if (inName >= 0) {
+    matches.push({ line: 1, lineText: name, matchStart: inName, matchEnd: inName + q.length });
+  }
+  if (namesOnly) return matches;
+  text.split('\n').forEach((lineText, index) => {
+    const lower = lineText.toLowerCase();
+    for (let at = lower.indexOf(q); at >= 0; at = lower.indexOf(q, at + q.length)) {
+      matches.push({ line: index + 1, lineText, matchStart: at, matchEnd: at + q.length });
+    }
+  });
+  return matches;
+}
+
 /** The operating system's texts the real back end answers with. */
 export const osErrors = {
   missing: 'No such file or directory (os error 2)',
@@ -228,6 +252,65 @@ export function installFakeBackend(): FakeBackend {
       files.delete(p);
       files.set(to + p.slice(from.length), node);
     }
+  };
+
+  /**
+   * The files `search_workspace` searches: each root breadth first (dot
+   * folders skipped), then the recent files; Markdown names only, each once.
+   */
+  const workspaceFiles = (roots: string[], recent: string[]) => {
+    const found: string[] = [];
+    const add = (path: string) => {
+      if (/\.(md|markdown)$/i.test(path) && !found.includes(path)) found.push(path);
+    };
+    for (const root of roots) {
+      for (let queue = [root]; queue.length > 0;) {
+        const folder = queue.shift()!;
+        if (!isDir(folder)) continue;
+        const entries = [...files.keys()]
+          .filter((p) => p !== folder && parentOf(p) === folder)
+          .map((p) => ({ name: nameOf(p), path: p, is_dir: isDir(p) }))
+          .sort(listingOrder);
+        for (const entry of entries) {
+          if (!entry.is_dir) add(entry.path);
+          else if (!entry.name.startsWith('.')) queue.push(entry.path);
+        }
+      }
+    }
+    recent.forEach(add);
+    return found;
+  };
+  const cancelledSearches = new Set<string>();
+  /** `search_workspace`: one batch per file with matches, each in a task of its own. */
+  const searchWorkspaceLikeTheBackEnd = async (args: Record<string, unknown>) => {
+    const id = String(args.searchId);
+    const query = String(args.query);
+    const namesOnly = args.filenameOnly === true;
+    const channel = args.onMatches as { onmessage?: (message: unknown) => void };
+    if (args.useRegex === true) searchRegexLikeTheBackEnd('', '', query, true);
+    if (query === '') return { fileCount: 0 };
+    const paths = workspaceFiles(args.roots as string[], args.recent as string[]);
+    for (const path of paths) {
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      if (cancelledSearches.delete(id)) throw 'search_cancelled';
+      let text = '';
+      if (!namesOnly) {
+        try {
+          text = decoded(path).content;
+        } catch {
+          continue;
+        }
+      }
+      const matches =
+        args.useRegex === true
+          ? searchRegexLikeTheBackEnd(nameOf(path), text, query, namesOnly)
+          : plainSearchLikeTheBackEnd(nameOf(path), text, query, namesOnly);
+      if (matches.length === 0) continue;
+      const found = matches.map((m) => [m.line, m.matchStart, m.matchEnd, m.lineText]);
+      channel.onmessage?.(JSON.stringify({ files: [{ path, matches: found }] }));
+    }
+    if (cancelledSearches.delete(id)) throw 'search_cancelled';
+    return { fileCount: paths.length };
   };
 
   /** A file's text as the back end decodes it. */
@@ -392,6 +475,11 @@ export function installFakeBackend(): FakeBackend {
           String(args.query),
           args.filenameOnly === true,
         );
+      case 'search_workspace':
+        return searchWorkspaceLikeTheBackEnd(args);
+      case 'cancel_workspace_search':
+        cancelledSearches.add(String(args.searchId));
+        return null;
       case 'watch_file':
       case 'unwatch_file':
       case 'watch_dirs':

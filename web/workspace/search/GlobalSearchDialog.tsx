@@ -1,7 +1,9 @@
 // Search in files: the query with its options ("file names only", "regular
 // expression"), searched 280 ms after typing stops across the workspace
-// folders; results grouped by file, 100 per page. Only the newest search
-// may set results; a change aborts the running one.
+// folders; results grouped by file, 100 per page. Matches show as the back
+// end finds them (the first batch at once, then at most one update per
+// frame), with "searching" beside the options until the search ends. Only
+// the newest search may set results; a change aborts the running one.
 import { Search } from 'lucide-react';
 import { useEffect, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
 import { translate, type Locale } from '../../base/messages';
@@ -10,7 +12,12 @@ import { baseName, dirName } from '../paths';
 import { isValidPattern } from './documentSearch';
 import { SearchResultPages, SnippetView } from './SearchResultPages';
 import { pageOffsetOf, resultPageSize, snippetOf } from './snippet';
-import { searchWorkspace, type WorkspaceMatch } from './workspaceSearch';
+import {
+  fillLineTexts,
+  searchWorkspace,
+  type LineCache,
+  type WorkspaceMatch,
+} from './workspaceSearch';
 
 export const globalSearchDelayMs = 280;
 
@@ -62,17 +69,35 @@ export function GlobalSearchDialog({
     setCurrent(0);
     setSearching(true);
     const controller = new AbortController();
+    // Batches gather here; the list shows the first at once, then at most
+    // one update per frame (a new array each time, so React sees it).
+    const found: WorkspaceMatch[] = [];
+    let frame = 0;
+    const show = () => {
+      frame = 0;
+      if (!controller.signal.aborted) setMatches(found.slice());
+    };
+    const onMatches = (batch: WorkspaceMatch[]) => {
+      const first = found.length === 0;
+      for (const match of batch) found.push(match);
+      if (first) show();
+      else if (frame === 0) frame = requestAnimationFrame(show);
+    };
     const timer = setTimeout(() => {
       searchWorkspace(roots, [], query, {
         filenameOnly,
         useRegex: regex,
         signal: controller.signal,
+        onMatches,
       }).then(
         (result) => {
           if (controller.signal.aborted) return;
+          if (frame !== 0) cancelAnimationFrame(frame);
+          frame = 0;
+          // The current match stays where the keys moved it while the
+          // batches came in (it was the first when the search began).
           setMatches(result.matches);
           setFileCount(result.fileCount);
-          setCurrent(0);
           setSearching(false);
         },
         () => {
@@ -86,11 +111,29 @@ export function GlobalSearchDialog({
     }, globalSearchDelayMs);
     return () => {
       clearTimeout(timer);
+      if (frame !== 0) cancelAnimationFrame(frame);
       controller.abort();
     };
   }, [query, filenameOnly, regex, roots, hasScope, invalid]);
 
+  // Matches past the first thousand come without their lines: those of the
+  // page shown are read from their files (once per file and search).
+  const lineCache = useRef<LineCache>(new Map());
+  useEffect(() => {
+    lineCache.current = new Map();
+  }, [query, filenameOnly, regex, roots]);
   const index = Math.min(current, Math.max(0, matches.length - 1));
+  const pageStart = pageOffsetOf(index);
+  useEffect(() => {
+    const cache = lineCache.current;
+    // The lines are filled into the match objects themselves; a new array
+    // draws them (unless a newer search has begun since).
+    void fillLineTexts(matches.slice(pageStart, pageStart + resultPageSize), cache).then(
+      (changed) => {
+        if (changed && cache === lineCache.current) setMatches((list) => list.slice());
+      },
+    );
+  }, [matches, pageStart]);
   useEffect(() => {
     listRef.current
       ?.querySelector('.global-search-item.active')
@@ -114,7 +157,7 @@ export function GlobalSearchDialog({
     }
   };
 
-  const offset = pageOffsetOf(index);
+  const offset = pageStart;
   let body: ReactNode;
   if (!hasScope) {
     body = (
@@ -127,7 +170,7 @@ export function GlobalSearchDialog({
     );
   } else if (invalid || failed) {
     body = <div className="global-search-empty">{t('globalSearch.invalidRegex')}</div>;
-  } else if (searching) {
+  } else if (searching && matches.length === 0) {
     body = (
       <div className="global-search-loading">
         <span className="global-search-spinner" aria-hidden />
@@ -165,7 +208,9 @@ export function GlobalSearchDialog({
                 onClick={() => open(match)}
               >
                 <span className="global-search-line">{t('status.line', { n: match.line })}</span>
-                <SnippetView {...snippetOf(match.lineText, match.matchStart, match.matchEnd)} />
+                <SnippetView
+                  {...snippetOf(match.lineText ?? '', match.matchStart, match.matchEnd)}
+                />
               </div>
             ))}
           </div>
@@ -209,6 +254,12 @@ export function GlobalSearchDialog({
             <input type="checkbox" checked={regex} onChange={(e) => setRegex(e.target.checked)} />
             {t('globalSearch.regex')}
           </label>
+          {searching && matches.length > 0 && (
+            <span className="global-search-progress">
+              <span className="global-search-spinner" aria-hidden />
+              {t('globalSearch.searching')}
+            </span>
+          )}
         </div>
         <div className="global-search-body">
           {body}

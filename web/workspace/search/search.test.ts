@@ -17,11 +17,13 @@ import {
   workspaceFileCacheMs,
 } from './workspaceFiles';
 import {
+  batchMatches,
+  fillLineTexts,
   hasSearchScope,
-  maxMatchesPerDocument,
-  plainSearchFile,
   quickOpenScore,
   searchWorkspace,
+  type LineCache,
+  type WorkspaceMatch,
 } from './workspaceSearch';
 
 const request = (
@@ -165,36 +167,6 @@ describe('quick open', () => {
   });
 });
 
-describe('plain search of one file', () => {
-  it('lists a name match first, then non-overlapping line matches', () => {
-    expect(plainSearchFile('/w/aa-notes.md', 'aaa\nxAa', 'aa', false)).toEqual([
-      { path: '/w/aa-notes.md', line: 1, lineText: 'aa-notes.md', matchStart: 0, matchEnd: 2 },
-      { path: '/w/aa-notes.md', line: 1, lineText: 'aaa', matchStart: 0, matchEnd: 2 },
-      { path: '/w/aa-notes.md', line: 2, lineText: 'xAa', matchStart: 1, matchEnd: 3 },
-    ]);
-  });
-
-  it('keeps offsets on the original line when "İ" grows in lower case', () => {
-    const [match] = plainSearchFile('/w/x.md', 'İİ word', 'WORD', false);
-    expect(match.lineText.slice(match.matchStart, match.matchEnd)).toBe('word');
-  });
-
-  it('answers at most what search_regex does per document', () => {
-    expect(plainSearchFile('/w/x.md', 'a\n'.repeat(20_000), 'a', false)).toHaveLength(
-      maxMatchesPerDocument,
-    );
-    // Every match of a one-letter query on a 20,000-character line would copy that line.
-    expect(plainSearchFile('/w/x.md', 'a'.repeat(20_000), 'a', false).length).toBe(
-      Math.floor((16 * 1024 * 1024) / 20_000),
-    );
-    const long = 'a'.repeat(9 * 1024 * 1024);
-    // Two matches of a 9 Mi line: the second would pass the 16 Mi line-text budget.
-    expect(
-      plainSearchFile('/w/x.md', `${long}\n${long}`, 'a'.repeat(9 * 1024 * 1024), false),
-    ).toHaveLength(1);
-  });
-});
-
 describe('the workspace file list and search', () => {
   let fs: FakeBackend;
   beforeEach(() => {
@@ -241,16 +213,110 @@ describe('the workspace file list and search', () => {
     ]);
   });
 
-  it('stops between batches when aborted', async () => {
+  it('assembles the batches in the order they come, each match with its path', async () => {
+    const batches: WorkspaceMatch[][] = [];
+    const result = await searchWorkspace(['/w'], ['/other/r.md'], 'needle', {
+      onMatches: (batch) => batches.push(batch),
+    });
+    expect(batches.map((batch) => batch.map((m) => `${m.path}:${m.matchStart}`))).toEqual([
+      ['/w/b.md:0'],
+      ['/w/sub/d.md:0', '/w/sub/d.md:7'],
+      ['/other/r.md:0'],
+    ]);
+    expect(result.matches).toEqual(batches.flat());
+    expect(result.fileCount).toBe(5);
+    const [args] = fs.calls('search_workspace');
+    expect(args).toMatchObject({
+      roots: ['/w'],
+      recent: ['/other/r.md'],
+      query: 'needle',
+      filenameOnly: false,
+      useRegex: false,
+    });
+  });
+
+  it('flattens a batch of several files in its order', () => {
+    const text = JSON.stringify({
+      files: [
+        {
+          path: '/a.md',
+          matches: [
+            [1, 0, 1, 'x'],
+            [3, 2, 5, 'a "b"\t'],
+          ],
+        },
+        { path: '/b.md', matches: [[2, 0, 0, '']] },
+      ],
+    });
+    expect(batchMatches(text)).toEqual([
+      { path: '/a.md', line: 1, lineText: 'x', matchStart: 0, matchEnd: 1 },
+      { path: '/a.md', line: 3, lineText: 'a "b"\t', matchStart: 2, matchEnd: 5 },
+      { path: '/b.md', line: 2, lineText: '', matchStart: 0, matchEnd: 0 },
+    ]);
+  });
+
+  it('reads the lines the back end left out, each file once; an unreadable one gives empty lines', async () => {
+    fs.put('/w/long.md', 'first\nsecond needle\nthird');
+    const matches = batchMatches(
+      JSON.stringify({
+        files: [
+          {
+            path: '/w/long.md',
+            matches: [
+              [1, 0, 4, 'long.md'],
+              [2, 7, 13],
+              [3, 0, 1],
+            ],
+          },
+          { path: '/w/gone.md', matches: [[4, 0, 1]] },
+        ],
+      }),
+    );
+    expect(matches.map((m) => m.lineText)).toEqual(['long.md', null, null, null]);
+    const cache: LineCache = new Map();
+    expect(await fillLineTexts(matches.slice(0, 2), cache)).toBe(true);
+    expect(matches.map((m) => m.lineText)).toEqual(['long.md', 'second needle', null, null]);
+    expect(await fillLineTexts(matches, cache)).toBe(true);
+    expect(matches.map((m) => m.lineText)).toEqual(['long.md', 'second needle', 'third', '']);
+    expect(await fillLineTexts(matches, cache)).toBe(false);
+    expect(fs.calls('read_text_file').map((args) => args.path)).toEqual([
+      '/w/long.md',
+      '/w/gone.md',
+    ]);
+  });
+
+  it('an abort cancels the search in the back end; later batches count for nothing', async () => {
     for (let i = 0; i < 30; i += 1) fs.put(`/w/many/${i}.md`, 'needle');
     const controller = new AbortController();
-    const gate = fs.gate('read_text_file');
-    const search = searchWorkspace(['/w'], [], 'needle', { signal: controller.signal });
-    await gate.reached;
-    controller.abort();
-    gate.release();
+    const seen: WorkspaceMatch[] = [];
+    const search = searchWorkspace(['/w'], [], 'needle', {
+      signal: controller.signal,
+      onMatches: (batch) => {
+        seen.push(...batch);
+        controller.abort();
+      },
+    });
     await expect(search).rejects.toMatchObject({ name: 'AbortError' });
-    // Only the first batch was read.
-    expect(fs.calls('read_text_file').length).toBeLessThanOrEqual(12);
+    const [{ searchId }] = fs.calls('search_workspace');
+    expect(fs.calls('cancel_workspace_search')).toEqual([{ searchId }]);
+    expect(seen).toHaveLength(1);
+    // The back end's call ends at its next file, cancelled.
+    const call = fs.bridge.invoke.mock.calls.findIndex(([name]) => name === 'search_workspace');
+    await expect(fs.bridge.invoke.mock.results[call].value).rejects.toBe('search_cancelled');
+  });
+
+  it('a search aborted before it starts sends nothing', async () => {
+    const controller = new AbortController();
+    controller.abort();
+    await expect(
+      searchWorkspace(['/w'], [], 'needle', { signal: controller.signal }),
+    ).rejects.toMatchObject({ name: 'AbortError' });
+    expect(fs.calls('search_workspace')).toEqual([]);
+  });
+
+  it('a pattern the back end refuses rejects the search', async () => {
+    await expect(searchWorkspace(['/w'], [], '(?<=a)b', { useRegex: true })).rejects.toMatchObject({
+      error: 'invalid_regex',
+    });
   });
 });

@@ -1,34 +1,41 @@
-// Search across the workspace's Markdown files: plain (case-insensitive,
-// offsets on the original text) in the page, regular expressions in the
-// back end (`search_regex`). Files are read 12 at a time; the search
-// yields between batches so the page keeps drawing, and stops with an
-// abort error when its signal is aborted.
-import { readTextFile, searchRegex, type SearchMatch } from '../../platform';
+// Search across the workspace's Markdown files. The back end lists, reads
+// and matches them (`search_workspace`: plain text ignoring case, or
+// regular expressions) off the window's thread and sends the matches in
+// batches, in list order, as it finds them; the page only assembles them.
+// An aborted search is cancelled in the back end and rejects with an
+// abort error; nothing it sends afterwards counts.
+import {
+  Channel,
+  cancelWorkspaceSearch,
+  readTextFile,
+  searchWorkspaceFiles,
+  type SearchMatch,
+  type WorkspaceSearchBatch,
+  type WorkspaceSearchBatchText,
+} from '../../platform';
 import { baseName } from '../paths';
-import { findFolded, foldCase, foldQuery } from './caseFold';
-import { listWorkspaceFiles } from './workspaceFiles';
 
-export interface WorkspaceMatch extends SearchMatch {
+export interface WorkspaceMatch extends Omit<SearchMatch, 'lineText'> {
   path: string;
+  /**
+   * The line's text; null where the back end left it out (past the first
+   * thousand matches): `fillLineTexts` reads it when the match is shown.
+   */
+  lineText: string | null;
 }
 
 export interface WorkspaceSearchOptions {
   filenameOnly?: boolean;
   useRegex?: boolean;
   signal?: AbortSignal;
+  /** Each batch of matches as it arrives, in list order, before the search resolves. */
+  onMatches?: (matches: WorkspaceMatch[]) => void;
 }
 
 export interface WorkspaceSearchResult {
   matches: WorkspaceMatch[];
   fileCount: number;
 }
-
-/** The same bounds `search_regex` answers within, so both modes agree. */
-export const maxMatchesPerDocument = 10_000;
-export const maxLineTextPerDocument = 16 * 1024 * 1024;
-
-const readBatch = 12;
-const nameBatch = 50;
 
 /** Whether there is anything to search: a root, or a recent Markdown file. */
 export function hasSearchScope(roots: readonly string[], recent: readonly string[]): boolean {
@@ -47,90 +54,10 @@ export function quickOpenScore(query: string, path: string): number {
   return 0;
 }
 
-function abortError(): Error {
-  return new DOMException('The search was aborted', 'AbortError');
-}
-
-function checkAborted(signal: AbortSignal | undefined): void {
-  if (signal?.aborted) throw abortError();
-}
-
-/** Work between two yields at most, so the page still draws about every frame. */
-const yieldEveryMs = 12;
-
 /**
- * Lets the page draw a frame when the search has held it for a while. A
- * yield on every batch would cost more than the search: nested timers are
- * clamped to 4 ms each.
- */
-function yieldToPage(since: number): Promise<number> {
-  if (performance.now() - since < yieldEveryMs) return Promise.resolve(since);
-  return new Promise((resolve) => setTimeout(() => resolve(performance.now()), 0));
-}
-
-/**
- * Plain search of one file: a case-insensitive occurrence in the name
- * first (line 1, the name as line text), then every non-overlapping
- * occurrence in every line, within the per-document bounds (the first
- * match is always answered).
- */
-export function plainSearchFile(
-  path: string,
-  text: string,
-  query: string,
-  filenameOnly: boolean,
-): WorkspaceMatch[] {
-  const folded = foldQuery(query);
-  const matches: WorkspaceMatch[] = [];
-  if (folded === '') return matches;
-  const name = baseName(path);
-  const inName = findFolded(foldCase(name), folded, 1)[0];
-  if (inName) {
-    matches.push({ path, line: 1, lineText: name, matchStart: inName[0], matchEnd: inName[1] });
-  }
-  if (filenameOnly) return matches;
-  let lineTextTotal = 0;
-  let lineFrom = 0;
-  let line = 1;
-  while (lineFrom <= text.length) {
-    let lineTo = text.indexOf('\n', lineFrom);
-    if (lineTo < 0) lineTo = text.length;
-    const lineText = text.slice(lineFrom, lineTo);
-    // Most lines hold no match: test the cheap lower-cased copy first.
-    if (lineText.toLowerCase().includes(folded) || /[\u0130\u03a3]/.test(lineText)) {
-      for (const [start, end] of findFolded(foldCase(lineText), folded)) {
-        if (matches.length >= maxMatchesPerDocument) return matches;
-        if (matches.length > 0 && lineTextTotal + lineText.length > maxLineTextPerDocument) {
-          return matches;
-        }
-        lineTextTotal += lineText.length;
-        matches.push({ path, line, lineText, matchStart: start, matchEnd: end });
-      }
-    }
-    if (lineTo >= text.length) break;
-    lineFrom = lineTo + 1;
-    line += 1;
-  }
-  return matches;
-}
-
-async function searchFile(
-  path: string,
-  text: string,
-  query: string,
-  options: WorkspaceSearchOptions,
-): Promise<WorkspaceMatch[]> {
-  if (options.useRegex) {
-    const found = await searchRegex(baseName(path), text, query, options.filenameOnly ?? false);
-    return found.map((match) => ({ ...match, path }));
-  }
-  return plainSearchFile(path, text, query, options.filenameOnly ?? false);
-}
-
-/**
- * Records a step's time as a performance measure ("vorlane:search:listing",
- * "vorlane:search:reading", "vorlane:search:matching", one per batch), so a
- * benchmark can print where a search spends its time.
+ * Records the page's handling of one batch as a performance measure
+ * ("vorlane:search:batch"), so a benchmark can tell the page's share of a
+ * search from the back end's.
  */
 function measure(step: string, start: number): void {
   try {
@@ -140,49 +67,113 @@ function measure(step: string, start: number): void {
   }
 }
 
-export async function searchWorkspace(
+/** The lines of each file read for `fillLineTexts`, kept for one search's results. */
+export type LineCache = Map<string, Promise<string[]>>;
+
+/**
+ * Fills the missing line texts of `matches` from their files, each file
+ * read once per cache (a file that cannot be read gives empty lines); true
+ * when any match changed. A file changed since the search gives its lines
+ * as they are now.
+ */
+export async function fillLineTexts(
+  matches: readonly WorkspaceMatch[],
+  cache: LineCache,
+): Promise<boolean> {
+  const missing = matches.filter((match) => match.lineText === null);
+  if (missing.length === 0) return false;
+  for (const { path } of missing) {
+    if (!cache.has(path)) {
+      cache.set(
+        path,
+        readTextFile(path).then(
+          (read) => read.content.split('\n'),
+          () => [],
+        ),
+      );
+    }
+  }
+  for (const match of missing) {
+    const lines = await cache.get(match.path)!;
+    match.lineText = lines[match.line - 1] ?? '';
+  }
+  return true;
+}
+
+function abortError(): Error {
+  return new DOMException('The search was aborted', 'AbortError');
+}
+
+/** The matches of one batch's text, each with its file's path, in the batch's order. */
+export function batchMatches(text: WorkspaceSearchBatchText): WorkspaceMatch[] {
+  const batch = JSON.parse(text) as WorkspaceSearchBatch;
+  const matches: WorkspaceMatch[] = [];
+  for (const { path, matches: found } of batch.files) {
+    for (const [line, matchStart, matchEnd, lineText] of found) {
+      matches.push({ path, line, lineText: lineText ?? null, matchStart, matchEnd });
+    }
+  }
+  return matches;
+}
+
+export function searchWorkspace(
   roots: readonly string[],
   recent: readonly string[],
   query: string,
   options: WorkspaceSearchOptions = {},
 ): Promise<WorkspaceSearchResult> {
   const trimmed = query.trim();
-  if (trimmed === '') return { matches: [], fileCount: 0 };
+  if (trimmed === '') return Promise.resolve({ matches: [], fileCount: 0 });
   const { signal } = options;
-  let mark = performance.now();
-  const files = await listWorkspaceFiles(roots, recent);
-  measure('listing', mark);
-  checkAborted(signal);
+  if (signal?.aborted) return Promise.reject(abortError());
+  const searchId = crypto.randomUUID();
   const matches: WorkspaceMatch[] = [];
-  const batchSize = options.filenameOnly ? nameBatch : readBatch;
-  let lastYield = performance.now();
-  for (let start = 0; start < files.length; start += batchSize) {
-    checkAborted(signal);
-    const batch = files.slice(start, start + batchSize);
-    mark = performance.now();
-    const texts = options.filenameOnly
-      ? batch.map(() => '')
-      : await Promise.all(
-          batch.map((path) =>
-            readTextFile(path).then(
-              (read) => read.content,
-              () => null,
-            ),
-          ),
-        );
-    measure('reading', mark);
-    checkAborted(signal);
-    mark = performance.now();
-    const found = await Promise.all(
-      batch.map((path, i) => {
-        const text = texts[i];
-        return text === null ? [] : searchFile(path, text, trimmed, options);
-      }),
+  let active = true;
+  const channel = Channel<WorkspaceSearchBatchText>();
+  channel.onmessage = (batch) => {
+    if (!active) return;
+    const start = performance.now();
+    const found = batchMatches(batch);
+    // One push per match: spreading a batch of thousands would pass them
+    // all as arguments.
+    for (const match of found) matches.push(match);
+    options.onMatches?.(found);
+    measure('batch', start);
+  };
+
+  return new Promise<WorkspaceSearchResult>((resolve, reject) => {
+    const end = () => {
+      active = false;
+      signal?.removeEventListener('abort', onAbort);
+    };
+    function onAbort() {
+      if (!active) return;
+      end();
+      cancelWorkspaceSearch(searchId).catch(() => undefined);
+      reject(abortError());
+    }
+    signal?.addEventListener('abort', onAbort);
+    searchWorkspaceFiles(
+      {
+        roots,
+        recent,
+        query: trimmed,
+        filenameOnly: options.filenameOnly ?? false,
+        useRegex: options.useRegex ?? false,
+      },
+      searchId,
+      channel,
+    ).then(
+      ({ fileCount }) => {
+        if (!active) return;
+        end();
+        resolve({ matches, fileCount });
+      },
+      (error: unknown) => {
+        if (!active) return;
+        end();
+        reject(error);
+      },
     );
-    measure('matching', mark);
-    for (const list of found) matches.push(...list);
-    lastYield = await yieldToPage(lastYield);
-  }
-  checkAborted(signal);
-  return { matches, fileCount: files.length };
+  });
 }

@@ -1,0 +1,298 @@
+#include "search/workspace_search.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <unordered_set>
+
+#include "documents/directory.h"
+#include "documents/read_text.h"
+#include "search/plain_search.h"
+
+namespace vorlane::search {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How often a waiting thread looks at the cancellation flag, which is set
+// without a notification.
+constexpr auto kCancelPoll = std::chrono::milliseconds(20);
+
+// The number of reading and matching tasks: the machine's threads, at most
+// eight (the disk and the page's intake gain nothing from more).
+unsigned worker_count(unsigned asked) {
+  if (asked > 0) return asked;
+  return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+}
+
+bool is_markdown_name(std::string_view name) {
+  auto ends_with = [&](std::string_view suffix) {
+    if (name.size() < suffix.size()) return false;
+    const std::string_view tail = name.substr(name.size() - suffix.size());
+    return std::equal(tail.begin(), tail.end(), suffix.begin(), [](char a, char b) {
+      return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+    });
+  };
+  return ends_with(".md") || ends_with(".markdown");
+}
+
+// One file of the list and, once a worker is done with it, its matches.
+struct Slot {
+  std::string path;
+  bool done = false;
+  std::vector<SearchMatch> matches;
+  std::size_t match_count = 0;
+  std::string encoded;       // with line texts
+  std::string encoded_lean;  // without, when the output asks for both
+};
+
+// What the listing thread and the workers share, under `mutex`.
+struct Job {
+  Job(const WorkspaceSearchRequest& request, const WorkspaceSearchOutput& output)
+      : request(request),
+        encode(output.encode),
+        lean_too(output.lines_for_first != std::numeric_limits<std::size_t>::max()) {}
+
+  const WorkspaceSearchRequest request;
+  const decltype(WorkspaceSearchOutput::encode) encode;
+  const bool lean_too;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<Slot> slots;  // stable references while the list grows
+  std::size_t next_to_take = 0;
+  bool listing_done = false;
+  bool stopping = false;
+  unsigned running_workers = 0;
+};
+
+std::vector<SearchMatch> search_file(const WorkspaceSearchRequest& request,
+                                     const std::string& path) {
+  std::string text;
+  if (!request.filename_only) {
+    Result<TextFileContent> read = read_text_with_identity(path);
+    if (!read) return {};  // unreadable: left out
+    text = std::move(read->decoded.text);
+  }
+  const std::string_view name = searched_name(path);
+  if (!request.use_regex)
+    return plain_search_body(name, text, request.query, request.filename_only);
+  Result<std::vector<SearchMatch>> found =
+      search_regex_body(name, text, request.query, request.filename_only);
+  return found ? std::move(*found) : std::vector<SearchMatch>{};
+}
+
+void work(const std::shared_ptr<Job>& job, const std::atomic<bool>& cancelled) {
+  std::unique_lock lock(job->mutex);
+  for (;;) {
+    while (!job->stopping && !cancelled.load() && job->next_to_take == job->slots.size() &&
+           !job->listing_done)
+      job->changed.wait_for(lock, kCancelPoll);
+    if (job->stopping || cancelled.load() || job->next_to_take == job->slots.size()) break;
+    Slot& slot = job->slots[job->next_to_take++];
+    const std::string path = slot.path;
+    lock.unlock();
+    std::vector<SearchMatch> matches;
+    std::string encoded;
+    std::string encoded_lean;
+    std::size_t count = 0;
+    try {
+      matches = search_file(job->request, path);
+      count = matches.size();
+      if (count > 0 && job->encode) {
+        encoded = job->encode(path, matches, true);
+        if (job->lean_too) encoded_lean = job->encode(path, matches, false);
+        matches = {};
+      }
+    } catch (...) {
+      // Out of memory for this file: it is left out like an unreadable one.
+      matches = {};
+      count = 0;
+    }
+    lock.lock();
+    slot.matches = std::move(matches);
+    slot.encoded = std::move(encoded);
+    slot.encoded_lean = std::move(encoded_lean);
+    slot.match_count = count;
+    slot.done = true;
+    job->changed.notify_all();
+  }
+  --job->running_workers;
+  job->changed.notify_all();
+}
+
+// The listing, the ordering and the sending, on the command's own thread.
+class Coordinator {
+ public:
+  Coordinator(std::shared_ptr<Job> job, const std::atomic<bool>& cancelled,
+              const WorkspaceSearchOutput& output)
+      : job_(std::move(job)), cancelled_(cancelled), output_(output) {}
+
+  bool cancelled() const { return cancelled_.load(); }
+
+  // Lists every root and the recent files; false when cancelled.
+  bool list() {
+    for (const std::string& root : job_->request.roots) {
+      std::deque<std::string> queue{root};
+      while (!queue.empty()) {
+        if (cancelled()) return false;
+        Result<std::vector<DirEntry>> entries = list_directory(queue.front());
+        queue.pop_front();
+        if (!entries) continue;
+        std::vector<std::string> files;
+        for (DirEntry& entry : *entries) {
+          if (entry.is_dir) {
+            if (!entry.name.starts_with('.')) queue.push_back(std::move(entry.path));
+          } else if (is_markdown_name(entry.name)) {
+            files.push_back(std::move(entry.path));
+          }
+        }
+        add(std::move(files));
+        forward(false);
+      }
+    }
+    std::vector<std::string> recent;
+    for (const std::string& path : job_->request.recent)
+      if (is_markdown_name(path)) recent.push_back(path);
+    add(std::move(recent));
+    std::lock_guard lock(job_->mutex);
+    job_->listing_done = true;
+    job_->changed.notify_all();
+    return true;
+  }
+
+  // Sends what is left as it is found; false when cancelled.
+  bool finish() {
+    std::unique_lock lock(job_->mutex);
+    while (sent_upto_ < job_->slots.size()) {
+      if (cancelled()) return false;
+      job_->changed.wait_for(lock, kCancelPoll);
+      lock.unlock();
+      forward(false);
+      lock.lock();
+    }
+    lock.unlock();
+    if (cancelled()) return false;
+    forward(true);
+    return !cancelled();
+  }
+
+  std::size_t file_count() {
+    std::lock_guard lock(job_->mutex);
+    return job_->slots.size();
+  }
+
+ private:
+  void add(std::vector<std::string> files) {
+    std::lock_guard lock(job_->mutex);
+    for (std::string& path : files) {
+      if (!seen_.insert(path).second) continue;
+      job_->slots.push_back(Slot{std::move(path), false, {}, 0, {}, {}});
+    }
+    job_->changed.notify_all();
+  }
+
+  // Takes the finished files that follow those already taken, and sends
+  // the batch when it is due: the first match at once, then, after the
+  // first pause, one batch per interval or per max_batch_matches, and
+  // whatever is left at the end.
+  void forward(bool at_end) {
+    for (;;) {
+      bool full = false;
+      {
+        std::lock_guard lock(job_->mutex);
+        while (sent_upto_ < job_->slots.size() && job_->slots[sent_upto_].done) {
+          Slot& slot = job_->slots[sent_upto_++];
+          if (slot.match_count == 0) continue;
+          const bool with_lines =
+              slot.encoded_lean.empty() || forwarded_matches_ < output_.lines_for_first;
+          forwarded_matches_ += slot.match_count;
+          pending_matches_ += slot.match_count;
+          pending_.push_back(FileMatches{slot.path, std::move(slot.matches),
+                                         std::move(with_lines ? slot.encoded : slot.encoded_lean)});
+          slot.matches = {};
+          slot.encoded = {};
+          slot.encoded_lean = {};
+          if (pending_matches_ >= output_.max_batch_matches) {
+            full = true;
+            break;
+          }
+        }
+      }
+      if (pending_.empty() || cancelled()) return;
+      const auto now = Clock::now();
+      const bool paused = sent_any_ && now - first_send_ < output_.first_pause;
+      const bool due =
+          !sent_any_ || at_end || (!paused && (full || now - last_send_ >= output_.batch_interval));
+      if (!due) return;
+      if (!sent_any_) first_send_ = now;
+      output_.send(std::move(pending_));
+      pending_ = {};
+      pending_matches_ = 0;
+      sent_any_ = true;
+      last_send_ = now;
+      if (!full) return;
+    }
+  }
+
+  std::shared_ptr<Job> job_;
+  const std::atomic<bool>& cancelled_;
+  const WorkspaceSearchOutput& output_;
+  std::unordered_set<std::string> seen_;
+  std::size_t sent_upto_ = 0;
+  std::vector<FileMatches> pending_;
+  std::size_t pending_matches_ = 0;
+  std::size_t forwarded_matches_ = 0;
+  bool sent_any_ = false;
+  Clock::time_point first_send_;
+  Clock::time_point last_send_;
+};
+
+}  // namespace
+
+std::string_view searched_name(std::string_view path) {
+  std::string_view trimmed = path;
+  while (trimmed.size() > 1 && (trimmed.back() == '/' || trimmed.back() == '\\'))
+    trimmed.remove_suffix(1);
+  const std::size_t slash = trimmed.find_last_of("/\\");
+  const std::string_view last =
+      slash == std::string_view::npos ? trimmed : trimmed.substr(slash + 1);
+  return last.empty() ? path : last;
+}
+
+Result<std::size_t> run_workspace_search(const WorkspaceSearchRequest& request, Runtime& runtime,
+                                         const std::atomic<bool>& cancelled,
+                                         const WorkspaceSearchOutput& output, unsigned workers) {
+  if (request.query.empty()) return std::size_t{0};
+  // A refused pattern answers before any folder is read; compiled here, it
+  // is also in the compiled-query cache the workers use.
+  if (request.use_regex) {
+    Result<std::vector<SearchMatch>> check = search_regex_body("", "", request.query, true);
+    if (!check) return std::move(check).take_error();
+  }
+  if (cancelled.load()) return make_error(std::string(kSearchCancelled));
+
+  auto job = std::make_shared<Job>(request, output);
+  const unsigned count = worker_count(workers);
+  job->running_workers = count;
+  for (unsigned i = 0; i < count; ++i) runtime.spawn([job, &cancelled] { work(job, cancelled); });
+
+  Coordinator coordinator(job, cancelled, output);
+  const bool complete = coordinator.list() && coordinator.finish();
+
+  // The workers use `cancelled`, owned by the caller: wait for them to go.
+  std::unique_lock lock(job->mutex);
+  job->stopping = true;
+  job->changed.notify_all();
+  job->changed.wait(lock, [&] { return job->running_workers == 0; });
+  lock.unlock();
+  if (!complete) return make_error(std::string(kSearchCancelled));
+  return coordinator.file_count();
+}
+
+}  // namespace vorlane::search
