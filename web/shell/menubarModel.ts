@@ -120,10 +120,11 @@ export function buildMenubarModel(
       })),
     });
   }
-  file.push(
-    separator(),
-    { label: t('menu.close'), shortcut: mapped('closeFile'), action: handlers.onCloseFile },
-  );
+  file.push(separator(), {
+    label: t('menu.close'),
+    shortcut: mapped('closeFile'),
+    action: handlers.onCloseFile,
+  });
   // Listed only while a closed file can be brought back, as Open Recent is.
   if (state.canReopenClosed) {
     file.push({
@@ -223,7 +224,11 @@ export function buildMenubarModel(
       action: handlers.onToggleSidebar,
       checked: state.sidebarVisible,
     },
-    { label: t('menu.globalSearch'), shortcut: mapped('globalSearch'), action: handlers.onGlobalSearch },
+    {
+      label: t('menu.globalSearch'),
+      shortcut: mapped('globalSearch'),
+      action: handlers.onGlobalSearch,
+    },
     separator(),
     {
       label: t('menu.preview'),
