@@ -528,6 +528,8 @@ export const en: MessageTable = {
   'error.localDocumentLink':
     'Cannot open local link: {path}. Use a relative Markdown or text file path from a saved document.',
   'error.openPreviewLink': 'Cannot open link: {path}',
+  // A system's or library's own text (already English) shown as it is.
+  'error.systemText': '{detail}',
   'error.externalConflict':
     'Both the disk file and editor have changed. Reload from disk or use Save As to keep your edits.',
   'error.pdfExportUnsupported':

@@ -504,6 +504,7 @@ export const zh: MessageTable = {
   'error.localDocumentLink':
     '无法打开本地链接：{path}。请在已保存的文档中使用指向 Markdown 或文本文件的相对路径。',
   'error.openPreviewLink': '无法打开链接：{path}',
+  'error.systemText': '操作失败：{detail}',
   'error.externalConflict':
     '磁盘文件和编辑器内容均有修改。请重新加载磁盘内容，或另存为以保留当前修改。',
   'error.pdfExportUnsupported':
