@@ -4,12 +4,14 @@ import { ConfirmDialog } from './ConfirmDialog';
 import {
   pickCssFile,
   pickFolders,
+  pickHtmlSavePath,
   pickImageFile,
   pickMarkdownFile,
   pickPdfSavePath,
   pickSavePath,
 } from './fileDialogs';
 import { extractHeadings, HeadingReading, type Heading } from '../base/markdown';
+import { resetSettingsForTests } from '../base/settings';
 import { generateDocument, seededRandom } from '../base/markdown/testDocuments';
 import { registerTabEditor } from './tabEditors';
 import { stubEditor } from './testEditor';
@@ -72,6 +74,7 @@ describe('file dialogs', () => {
   let answer: unknown;
 
   beforeEach(() => {
+    resetSettingsForTests({ locale: 'en' });
     calls = [];
     window.__VORLANE__ = {
       platform: 'linux',
@@ -95,6 +98,7 @@ describe('file dialogs', () => {
       'plugin:dialog|open',
       {
         options: {
+          title: 'Open File',
           multiple: false,
           directory: false,
           filters: [{ name: 'Markdown', extensions: ['md', 'markdown', 'txt'] }],
@@ -111,7 +115,9 @@ describe('file dialogs', () => {
     expect(await pickFolders()).toEqual(['/one']);
     answer = ['/a', '/b'];
     expect(await pickFolders()).toEqual(['/a', '/b']);
-    expect(calls[1][1]).toEqual({ options: { directory: true, multiple: true } });
+    expect(calls[1][1]).toEqual({
+      options: { title: 'Open Folder', directory: true, multiple: true },
+    });
   });
 
   it('passes default paths to the save dialogs and the right filters', async () => {
@@ -122,14 +128,46 @@ describe('file dialogs', () => {
     await pickCssFile();
     expect(calls.map(([, args]) => args.options)).toEqual([
       {
+        title: 'Save As',
         filters: [{ name: 'Markdown', extensions: ['md', 'markdown', 'txt'] }],
         defaultPath: '/d/a.md',
       },
-      { filters: [{ name: 'Markdown', extensions: ['md', 'markdown', 'txt'] }] },
-      { filters: [{ name: 'PDF', extensions: ['pdf'] }], defaultPath: 'a.pdf' },
-      { multiple: false, directory: false, filters: [{ name: 'CSS', extensions: ['css'] }] },
+      { title: 'Save As', filters: [{ name: 'Markdown', extensions: ['md', 'markdown', 'txt'] }] },
+      {
+        title: 'Export PDF',
+        filters: [{ name: 'PDF', extensions: ['pdf'] }],
+        defaultPath: 'a.pdf',
+      },
+      {
+        title: 'Choose Stylesheet',
+        multiple: false,
+        directory: false,
+        filters: [{ name: 'CSS', extensions: ['css'] }],
+      },
     ]);
   });
+
+  it.each([
+    ['a document to open', pickMarkdownFile, 'Open File', '打开文件'],
+    ['workspace folders', pickFolders, 'Open Folder', '打开文件夹'],
+    ['where to save', () => pickSavePath(null), 'Save As', '另存为'],
+    ['an HTML export', pickHtmlSavePath, 'Export HTML', '导出 HTML'],
+    ['a PDF export', () => pickPdfSavePath('a.pdf'), 'Export PDF', '导出 PDF'],
+    ['an image', pickImageFile, 'Choose Image', '选择图片'],
+    ['a stylesheet', pickCssFile, 'Choose Stylesheet', '选择样式表'],
+  ])(
+    'titles the dialog for %s with its purpose in the interface language',
+    async (_name, pick, english, chinese) => {
+      answer = null;
+      await pick();
+      resetSettingsForTests({ locale: 'zh' });
+      await pick();
+      expect(calls.map(([, args]) => (args.options as { title?: string }).title)).toEqual([
+        english,
+        chinese,
+      ]);
+    },
+  );
 });
 
 describe('OutlinePanel', () => {

@@ -463,6 +463,14 @@ export const en: MessageTable = {
   'dialog.imagePath': 'Image path',
   'dialog.imagePathPlaceholder': 'Relative or absolute path',
   'dialog.browse': 'Browse…',
+  // file dialogs: their purpose as the window title
+  'dialog.openFileTitle': 'Open File',
+  'dialog.openFolderTitle': 'Open Folder',
+  'dialog.saveAsTitle': 'Save As',
+  'dialog.exportHtmlTitle': 'Export HTML',
+  'dialog.exportPdfTitle': 'Export PDF',
+  'dialog.chooseImageTitle': 'Choose Image',
+  'dialog.chooseStylesheetTitle': 'Choose Stylesheet',
 
   // importConflict
   'importConflict.title': 'File Already Exists',

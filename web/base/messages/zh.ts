@@ -444,6 +444,13 @@ export const zh: MessageTable = {
   'dialog.imagePath': '图片路径',
   'dialog.imagePathPlaceholder': '相对或绝对路径',
   'dialog.browse': '浏览…',
+  'dialog.openFileTitle': '打开文件',
+  'dialog.openFolderTitle': '打开文件夹',
+  'dialog.saveAsTitle': '另存为',
+  'dialog.exportHtmlTitle': '导出 HTML',
+  'dialog.exportPdfTitle': '导出 PDF',
+  'dialog.chooseImageTitle': '选择图片',
+  'dialog.chooseStylesheetTitle': '选择样式表',
 
   // importConflict
   'importConflict.title': '文件已存在',
