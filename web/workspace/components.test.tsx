@@ -17,7 +17,12 @@ import { registerTabEditor } from './tabEditors';
 import { stubEditor } from './testEditor';
 import { useDocumentStore } from './documentStore';
 import { OutlinePanel, virtualOutlineMinRows } from './OutlinePanel';
-import { deferredHeadingScanDelayMs, deferredHeadingScanLength, useHeadings } from './useHeadings';
+import {
+  deferredHeadingScanDelayMs,
+  deferredHeadingScanLength,
+  headingsBeingRead,
+  useHeadings,
+} from './useHeadings';
 
 afterEach(cleanup);
 
@@ -174,6 +179,14 @@ describe('OutlinePanel', () => {
   it('shows the empty message without headings', () => {
     render(<OutlinePanel locale="en" headings={[]} activeIndex={null} onJump={vi.fn()} />);
     expect(screen.getByText('This document has no headings')).toBeTruthy();
+  });
+
+  it('says it is reading, not that there are no headings, while the first reading runs', () => {
+    render(
+      <OutlinePanel locale="en" headings={headingsBeingRead} activeIndex={null} onJump={vi.fn()} />,
+    );
+    expect(screen.queryByText('This document has no headings')).toBeNull();
+    expect(document.querySelector('.outline-reading')?.textContent).toBe('Reading headings…');
   });
 
   it('lists headings with level, depth, tooltip and the active mark, and jumps on click', () => {
@@ -417,6 +430,30 @@ describe('useHeadings', () => {
     const otherText = `# Other\n${'y'.repeat(deferredHeadingScanLength)}`;
     rerender({ text: otherText });
     expect(result.current).toEqual([]);
+    act(() => vi.runAllTimers());
+    expect(result.current.map((h) => h.text)).toEqual(['Other']);
+  });
+
+  it('hands out the being-read list until the first reading of a large text is done, and for each new tab', () => {
+    vi.useFakeTimers();
+    const first = useDocumentStore.getState().newTab('first');
+    const other = useDocumentStore.getState().newTab('other');
+    useDocumentStore.getState().activateTab(first);
+    const plain = 'x\n'.repeat(deferredHeadingScanLength);
+    const { result, rerender } = renderHook(({ text }) => useHeadings(text), {
+      initialProps: { text: plain },
+    });
+    expect(result.current).toBe(headingsBeingRead);
+    act(() => vi.runAllTimers());
+    // Read: a document without headings, which the outline says.
+    expect(result.current).toEqual([]);
+    expect(result.current).not.toBe(headingsBeingRead);
+    // An edit: the list read stands while the new text waits for its reading.
+    rerender({ text: `${plain}y` });
+    expect(result.current).not.toBe(headingsBeingRead);
+    act(() => useDocumentStore.getState().activateTab(other));
+    rerender({ text: `# Other\n${plain}` });
+    expect(result.current).toBe(headingsBeingRead);
     act(() => vi.runAllTimers());
     expect(result.current.map((h) => h.text)).toEqual(['Other']);
   });

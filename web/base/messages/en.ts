@@ -103,6 +103,7 @@ export const en: MessageTable = {
   'sidebar.emptyFolder': 'No folder is open',
   'sidebar.openFolderBtn': 'Open Folder',
   'sidebar.emptyOutline': 'This document has no headings',
+  'sidebar.outlineReading': 'Reading headings…',
   'sidebar.emptyRecent': 'No recent files',
   'sidebar.removeRecent': 'Remove from Recent',
   'sidebar.resize': 'Resize sidebar',

@@ -9,7 +9,7 @@ const placeholders = (text: string) => (text.match(/\{[A-Za-z]+\}/g) ?? []).sort
 
 describe('message tables', () => {
   it('hold the same 544 keys in Chinese and English', () => {
-    expect(Object.keys(zh)).toHaveLength(554);
+    expect(Object.keys(zh)).toHaveLength(555);
     expect(Object.keys(en).sort()).toEqual(Object.keys(zh).sort());
   });
 

@@ -105,6 +105,7 @@ export const zh: MessageTable = {
   'sidebar.emptyFolder': '尚未打开文件夹',
   'sidebar.openFolderBtn': '打开文件夹',
   'sidebar.emptyOutline': '当前文档没有标题',
+  'sidebar.outlineReading': '正在读取标题…',
   'sidebar.emptyRecent': '暂无最近文件',
   'sidebar.removeRecent': '从最近列表中移除',
   'sidebar.resize': '调整侧边栏宽度',
