@@ -26,7 +26,8 @@ void open_url(PluginCall& call) {
     call.reply->answer(make_error(opener_url_refused(url)));
     return;
   }
-  call.shell.open_url(*address, [reply = call.reply](Status status) { answer_status(reply, status); });
+  call.shell.open_url(*address,
+                      [reply = call.reply](Status status) { answer_status(reply, status); });
 }
 
 // Takes `paths` (a list) as the page's wrapper sends it, or a single
