@@ -344,7 +344,7 @@ describe('Export from the File menu', () => {
     const dialog = shownDialogs(app.home).at(-1);
     assert.deepEqual(dialog, {
       kind: 'save',
-      options: { filters: [{ name: 'HTML', extensions: ['html'] }] },
+      options: { title: 'Export HTML', filters: [{ name: 'HTML', extensions: ['html'] }] },
     });
     assert.match(html, /^<!DOCTYPE html>\n<html lang="en">\n<head>\n/);
     assert.match(html, /<title>report\.md<\/title>/);
@@ -371,6 +371,7 @@ describe('Export from the File menu', () => {
     await exportThroughMenu(app, { file: 'File', entry: english.pdf }, target);
     await waitForToast(app.driver, '^Export successful$');
     assert.deepEqual(shownDialogs(app.home).at(-1).options, {
+      title: 'Export PDF',
       defaultPath: 'report.pdf',
       filters: [{ name: 'PDF', extensions: ['pdf'] }],
     });

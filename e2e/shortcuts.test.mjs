@@ -266,6 +266,29 @@ describe('changing shortcuts on the settings dialog', () => {
     await waitInPage(driver, `() => !document.querySelector('.shortcuts-modal')`);
   });
 
+  test('the menubar shows the changed keys beside their entries', async () => {
+    const { driver } = app;
+    const shownKey = async (group, label) => {
+      await clickWhere(
+        driver,
+        `return [...document.querySelectorAll('.menubar-trigger')].find((b) => b.textContent === arguments[0]);`,
+        [group],
+      );
+      const key = await waitInPage(
+        driver,
+        `() => { const item = [...document.querySelectorAll('.menubar-dropdown .menubar-item')]
+                   .find((b) => b.querySelector('.menubar-item-label').textContent === ${JSON.stringify(label)});
+                 return item && item.querySelector('.menubar-shortcut')?.textContent; }`,
+      );
+      await pressKeys(driver, Escape);
+      await waitInPage(driver, `() => !document.querySelector('.menubar-dropdown')`);
+      return key;
+    };
+    assert.equal(await shownKey('File', 'Open…'), 'Ctrl+J');
+    assert.equal(await shownKey('View', 'Focus Mode'), 'F7');
+    assert.equal(await shownKey('File', 'Save'), 'Ctrl+S');
+  });
+
   test('reset puts back the defaults and says so', async () => {
     const { driver, home } = app;
     await openShortcutsPage(driver);

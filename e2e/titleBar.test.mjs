@@ -1,7 +1,8 @@
 // The title bar at narrow widths, with the update button shown: the product
 // name and the dot after it are shown whole or not at all, together, and the
-// document's name stays while the update button's label gives way to its
-// icon, in both languages.
+// document's name stays while the update button keeps to its slot (232, 180
+// and 136 px by width), its label cut short with an ellipsis where it does
+// not fit and whole in its tooltip, in both languages.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
@@ -32,8 +33,10 @@ async function centreParts(driver) {
      const nameBox = name.getBoundingClientRect();
      const nameShown = getComputedStyle(name).display === 'none' ? 0
        : Math.max(0, Math.min(nameBox.right, area.right) - Math.max(nameBox.left, area.left));
-     const label = document.querySelector('.update-control-label');
+     const control = document.querySelector('.update-control');
+     const label = control.querySelector('.update-control-label');
      const labelBox = label.getBoundingClientRect();
+     const width = window.innerWidth;
      return {
        brand: shown(centre.querySelector('.titlebar-brand')),
        dot: shown(centre.querySelector('.titlebar-dot')),
@@ -42,6 +45,10 @@ async function centreParts(driver) {
        name: nameShown >= Math.min(40, name.scrollWidth) ? 'kept' : 'lost',
        // A label drawn without width is out of sight (the icon stands for it).
        update: labelBox.width < 1 ? 'icon' : label.scrollWidth <= label.clientWidth ? 'whole' : 'cut',
+       // The control within its slot, a cut label ending in an ellipsis, the whole label as tooltip.
+       slot: control.getBoundingClientRect().width <= (width <= 760 ? 136 : width <= 1100 ? 180 : 232) + 0.5,
+       ellipsis: getComputedStyle(label).textOverflow === 'ellipsis',
+       tooltip: control.title === label.textContent && label.textContent !== '',
      };`,
     [],
   );
@@ -100,19 +107,19 @@ for (const locale of ['en', 'zh-CN']) {
       );
     });
 
-    test("keeps the document's name, and the update button's label whole or only its icon, from 700 to 1000 px", async () => {
+    test("keeps the document's name, and the update button in its slot with its label shown, from 700 to 1000 px", async () => {
       const seen = (await centrePartsByWidth(app.driver)).map(
-        ({ width, parts }) => `${width}: document name ${parts.name}, update label ${parts.update}`,
+        ({ width, parts }) =>
+          `${width}: document name ${parts.name}, update label ${parts.update}` +
+          `${parts.slot ? '' : ' beyond its slot'}` +
+          `${parts.update === 'cut' && !parts.ellipsis ? ' without ellipsis' : ''}` +
+          `${parts.tooltip ? '' : ' without tooltip'}`,
       );
-      const wrong = seen.filter((s) => s.includes('name lost') || s.includes('label cut'));
+      const wrong = seen.filter((s) => /name lost|label icon|beyond|without/.test(s));
       assert.deepEqual(wrong, [], seen.join('\n'));
-      // Both are met in the range: the label whole where there is room, the icon where there is none.
+      // The label is whole where there is room.
       assert.ok(
         seen.some((s) => s.endsWith('label whole')),
-        seen.join('\n'),
-      );
-      assert.ok(
-        seen.some((s) => s.endsWith('label icon')),
         seen.join('\n'),
       );
     });

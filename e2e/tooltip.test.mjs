@@ -1,7 +1,8 @@
 // The page's native tooltips (an element's title, shown by GTK) on the real
 // program: one that shows while the window is maximized through its button
 // does not stay on screen afterwards, and none shows over a context menu
-// opened on an element with a title, while titles show again afterwards.
+// opened on an element with a title, nor over the menu a table's rows and
+// columns button opened, while titles show again afterwards.
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -157,4 +158,55 @@ describe('a context menu opened on an element with a title', () => {
       await eventually(() => tooltipsOnScreen().length > 0);
     });
   }
+});
+
+describe("the menu of a table's rows and columns button", () => {
+  let app;
+  let origin;
+  before(async () => {
+    const home = makeHome();
+    const docs = docsFolder(home, { 't.md': 'intro\n\n| a | b |\n| --- | --- |\n| c | d |\n' });
+    app = await startEditor({ home, settings: englishSettings() });
+    await openDocument(app, join(docs, 't.md'), 'intro\n\n| a | b |\n| --- | --- |\n| c | d |\n');
+    origin = pageOrigin(await eventually(() => programWindow(programPid(app.home))));
+  });
+  after(async () => app?.close());
+
+  test("shows no tooltip over the menu; the button's tooltip shows again after", async () => {
+    const { driver } = app;
+    await clickWhere(driver, `return document.querySelector('.md-table-widget td');`);
+    const toggle = `document.querySelector('.md-table-widget [data-action="menu-toggle"]')`;
+    const box = await eventually(() =>
+      driver.executeScript(
+        `const e = ${toggle}; if (!e) return null; const r = e.getBoundingClientRect();
+         return r.width > 0 ? { x: r.x + r.width / 2, y: r.y + r.height / 2 } : null;`,
+        [],
+      ),
+    );
+    const move = (x, y) => xdotool('mousemove', origin.x + Math.round(x), origin.y + Math.round(y));
+
+    // How long the button's tooltip takes to show here.
+    move(box.x, box.y + 300);
+    await eventually(() => tooltipsOnScreen().length === 0);
+    const started = Date.now();
+    move(box.x, box.y);
+    await eventually(() => tooltipsOnScreen().length > 0);
+    const showDelay = Date.now() - started;
+
+    // Away and back, so the tooltip shown is gone, then the press opens the menu.
+    move(box.x, box.y + 300);
+    await eventually(() => tooltipsOnScreen().length === 0);
+    move(box.x, box.y);
+    xdotool('click', 1);
+    await waitInPage(driver, `() => !!document.querySelector('.md-table-toolbar-menu.is-open')`);
+    move(box.x + 1, box.y);
+    assert.equal(await tooltipShowsWithin(3 * showDelay + 1000), false);
+
+    xdotool('click', 1);
+    await waitInPage(driver, `() => !document.querySelector('.md-table-toolbar-menu.is-open')`);
+    move(box.x, box.y + 300);
+    await eventually(() => tooltipsOnScreen().length === 0);
+    move(box.x, box.y);
+    await eventually(() => tooltipsOnScreen().length > 0);
+  });
 });

@@ -175,6 +175,24 @@ describe('checking for updates', () => {
   });
 });
 
+describe('a failed check in the Chinese interface', () => {
+  test("shows the updater's own text after the Chinese lead-in", async () => {
+    // The harness points the updater at a closed port: the check fails with
+    // the network library's English text.
+    const home = makeHome();
+    writeSettings(home, { locale: 'zh' });
+    const app = await launch({ home });
+    try {
+      await waitForStartup(app.driver);
+      await menu(app.driver, '帮助', '检查更新');
+      const toast = await waitForToast(app.driver, '^操作失败：');
+      assert.match(toast, /^操作失败：[\x20-\x7e]+/);
+    } finally {
+      await app.close();
+    }
+  });
+});
+
 describe('the automatic check', () => {
   test('a newer version found after start shows the control and nothing else, asking once', async () => {
     const copy = copyProgram();

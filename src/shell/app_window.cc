@@ -377,8 +377,9 @@ gboolean AppWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
   // A link the user followed (or asked to open in a new window) goes to the
   // desktop's handler when the opener may open it; anything else is
   // dropped, a link a script clicked (link.click()) too.
-  if (webkit_navigation_action_is_user_gesture(action) && opener_url_allowed(target))
-    self->shell_.open_url(target, [](Status) {});
+  if (!webkit_navigation_action_is_user_gesture(action)) return TRUE;
+  if (const std::optional<std::string> address = opener_address(target))
+    self->shell_.open_url(*address, [](Status) {});
   return TRUE;
 }
 

@@ -13,7 +13,7 @@ namespace vorlane::shell {
 
 // Opens `url` with the desktop's default handler, asynchronously; `done`
 // runs on the main thread with the outcome. Main thread only. Callers check
-// opener_url_allowed (shell/logic/url_rules.h) first.
+// opener_address (shell/logic/url_rules.h) first.
 void open_url_with_desktop(const std::string& url, std::function<void(Status)> done);
 
 // Shows `paths` selected in the file manager (org.freedesktop.FileManager1

@@ -143,20 +143,34 @@ TEST(ShellUrlRules, NavigationStaysOnTheProgramsPages) {
   for (const auto& c : cases) EXPECT_EQ(navigation_allowed(c.uri, c.extra), c.allowed) << c.uri;
 }
 
-TEST(ShellUrlRules, OpenerTakesOnlyItsFourSchemes) {
-  const std::vector<std::pair<const char*, bool>> cases = {
-      {"https://example.com/a?b", true},
-      {"http://example.com", true},
-      {"mailto:someone@example.com", true},
-      {"tel:+123", true},
-      {"file:///etc/passwd", false},
-      {"javascript:alert(1)", false},
-      {"HTTPS://example.com", false},
-      {"ftp://example.com", false},
-      {"", false},
-      {" https://example.com", false},
+TEST(ShellUrlRules, OpenerTakesOnlyItsFourSchemesInAnyCase) {
+  // The address handed to the desktop, or nullptr when the opener refuses.
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"https://example.com/a?b", "https://example.com/a?b"},
+      {"http://example.com", "http://example.com"},
+      {"mailto:someone@example.com", "mailto:someone@example.com"},
+      {"tel:+123", "tel:+123"},
+      {"HTTPS://EXAMPLE.COM", "https://EXAMPLE.COM"},
+      {"Http://Example.com/Path", "http://Example.com/Path"},
+      {"MailTo:Someone@example.com", "mailto:Someone@example.com"},
+      {"TEL:+123", "tel:+123"},
+      {"file:///etc/passwd", nullptr},
+      {"FILE:///etc/passwd", nullptr},
+      {"javascript:alert(1)", nullptr},
+      {"JavaScript:alert(1)", nullptr},
+      {"ftp://example.com", nullptr},
+      {"https:/example.com", nullptr},
+      {"HTTPS", nullptr},
+      {"", nullptr},
+      {" https://example.com", nullptr},
   };
-  for (const auto& [url, allowed] : cases) EXPECT_EQ(opener_url_allowed(url), allowed) << url;
+  for (const auto& [url, expected] : cases) {
+    const std::optional<std::string> address = opener_address(url);
+    if (expected == nullptr)
+      EXPECT_FALSE(address.has_value()) << url;
+    else
+      EXPECT_EQ(address.value_or("<refused>"), expected) << url;
+  }
   EXPECT_EQ(opener_url_refused("file:///x"), "Not allowed to open url file:///x");
 }
 

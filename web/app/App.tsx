@@ -277,6 +277,7 @@ export function App() {
       markdownTheme,
       recentFiles,
       canReopenClosed,
+      shortcutMap: shortcuts.shortcutMap,
     }),
     [
       sidebarVisible,
@@ -288,6 +289,7 @@ export function App() {
       markdownTheme,
       recentFiles,
       canReopenClosed,
+      shortcuts.shortcutMap,
     ],
   );
 

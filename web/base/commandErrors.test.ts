@@ -68,9 +68,17 @@ describe('commandErrorText', () => {
       'a failed save with its rollback report',
       'No space left on device (os error 28); rollback failed: x; original backup: "/tmp/b"',
     ],
-  ])('shows %s unchanged', async (_name, text) => {
+  ])('shows %s after the Chinese lead-in, and unchanged in English', async (_name, text) => {
     rejectWith(text);
     const failure = await readTextFile('/a.md').catch((e: unknown) => e);
+    expect(errorMessage(failure)).toBe(`操作失败：${text}`);
+    resetSettingsForTests({ locale: 'en' });
     expect(errorMessage(failure)).toBe(text);
+  });
+
+  it('keeps a text with braces as it came, without reading them as parameters', () => {
+    const error = new CommandError('plugin:updater|check', 'bad manifest {detail} {v}');
+    expect(commandErrorText(error, 'zh')).toBe('操作失败：bad manifest {detail} {v}');
+    expect(commandErrorText(error, 'en')).toBe('bad manifest {detail} {v}');
   });
 });

@@ -1,7 +1,8 @@
 // What a person reads when a command fails: the back end's error codes the
 // page shows as messages in the interface language, and the text of any
 // `CommandError` (the translated message of a known code, else the back
-// end's own text, an operating-system message for instance).
+// end's own text, an operating-system message for instance, behind a
+// lead-in in the interface language).
 import type { CommandError } from '../platform';
 import { getLocale, translate, type Locale } from './messages';
 
@@ -36,7 +37,9 @@ export function errorCodeKey(code: string | null): string | null {
  * The text of a failed command in `locale` (default: the current
  * language): the message of a known error code (a save whose safety copy
  * could not be written names the folder and the reason), otherwise the back
- * end's error string unchanged.
+ * end's error string (the system's or a library's own text, in English)
+ * after the lead-in "error.systemText", which in Chinese says that the
+ * operation failed and in English adds nothing.
  */
 export function commandErrorText(error: CommandError, locale: Locale = getLocale()): string {
   const journal = saveJournalUnwritable.exec(error.error);
@@ -45,5 +48,6 @@ export function commandErrorText(error: CommandError, locale: Locale = getLocale
     return translate(locale, 'error.saveJournalUnwritable', { folder, reason: journal[2] });
   }
   const key = errorCodeKey(error.code);
-  return key === null ? error.error : translate(locale, key);
+  if (key !== null) return translate(locale, key);
+  return translate(locale, 'error.systemText', { detail: error.error });
 }

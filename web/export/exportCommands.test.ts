@@ -56,7 +56,9 @@ describe('the export commands', () => {
     store().openTab('/docs/R&D.md', '# Plan');
     backend.saveAnswers.push('/out/plan.html');
     await exportHtml();
-    expect(dialogs()).toEqual([{ options: { filters: [{ name: 'HTML', extensions: ['html'] }] } }]);
+    expect(dialogs()).toEqual([
+      { options: { title: '导出 HTML', filters: [{ name: 'HTML', extensions: ['html'] }] } },
+    ]);
     expect(markdownToHtml).toHaveBeenCalledWith(
       '# Plan',
       'dark',
@@ -75,7 +77,13 @@ describe('the export commands', () => {
     backend.saveAnswers.push('/out/document.pdf');
     await exportPdf();
     expect(dialogs()).toEqual([
-      { options: { defaultPath: 'document.pdf', filters: [{ name: 'PDF', extensions: ['pdf'] }] } },
+      {
+        options: {
+          title: 'Export PDF',
+          defaultPath: 'document.pdf',
+          filters: [{ name: 'PDF', extensions: ['pdf'] }],
+        },
+      },
     ]);
     expect(backend.calls('export_pdf')).toEqual([
       { path: '/out/document.pdf', html: '<page>Untitled text</page>' },

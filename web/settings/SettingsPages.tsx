@@ -341,7 +341,7 @@ export function AppearancePage({ locale, values, handlers }: PageProps) {
   const t = translator(locale);
   return (
     <>
-      <SettingsItem label={t('settings.theme')} description={t('settings.themeDesc')}>
+      <SettingsItem label={t('settings.theme')} description={t('settings.themeDesc')} wraps>
         <ThemePicker locale={locale} value={values.theme} onChange={handlers.onTheme} />
       </SettingsItem>
       <SettingsItem

@@ -8,12 +8,22 @@ export interface SettingsItemProps {
   description?: ReactNode;
   /** The Markdown-theme row: label above, control below at full width. */
   stacked?: boolean;
+  /**
+   * A wide control (the colour-theme cards): beside the label while the
+   * row has room for both, else below it, so the label is never squeezed.
+   */
+  wraps?: boolean;
   children: ReactNode;
 }
 
-export function SettingsItem({ label, description, stacked, children }: SettingsItemProps) {
+export function SettingsItem({ label, description, stacked, wraps, children }: SettingsItemProps) {
+  const className = stacked
+    ? 'settings-item settings-item--stacked'
+    : wraps
+      ? 'settings-item settings-item--wraps'
+      : 'settings-item';
   return (
-    <div className={stacked ? 'settings-item settings-item--stacked' : 'settings-item'}>
+    <div className={className}>
       <div className="settings-item-info">
         <div className="settings-item-label">{label}</div>
         {description ? <div className="settings-item-desc">{description}</div> : null}

@@ -6,6 +6,7 @@ import {
   type MenubarHandlers,
   type MenubarState,
 } from './menubarModel';
+import { defaultShortcuts } from './shortcuts';
 
 function handlers(): MenubarHandlers {
   const names = [
@@ -48,6 +49,7 @@ const baseState: MenubarState = {
   markdownTheme: 'github',
   recentFiles: [],
   canReopenClosed: false,
+  shortcutMap: defaultShortcuts(false),
 };
 
 function group(model: MenuGroup[], label: string): MenuEntry[] {
@@ -110,14 +112,57 @@ describe('buildMenubarModel', () => {
     expect(entry(file, 'Export PDF…').disabled).toBeFalsy();
   });
 
-  it('enables Reopen Closed File only while there is something to reopen', () => {
+  it('lists Reopen Closed File only while there is something to reopen', () => {
     const closed = group(buildMenubarModel(handlers(), baseState, 'en'), 'File');
-    expect(entry(closed, 'Reopen Closed File').disabled).toBe(true);
-    const open = group(
-      buildMenubarModel(handlers(), { ...baseState, canReopenClosed: true }, 'en'),
-      'File',
+    expect(closed.find((e) => e.label === 'Reopen Closed File')).toBeUndefined();
+    const h = handlers();
+    const open = group(buildMenubarModel(h, { ...baseState, canReopenClosed: true }, 'en'), 'File');
+    const reopen = entry(open, 'Reopen Closed File');
+    expect(reopen.disabled).toBeFalsy();
+    expect(reopen.shortcut).toBe('Ctrl+Shift+T');
+    reopen.action?.();
+    expect(h.onReopenClosed).toHaveBeenCalledOnce();
+    // It sits after Close, before the separator that leads to Save.
+    const labels = open.map((e) => (e.separator ? '|' : e.label));
+    expect(labels.slice(labels.indexOf('Close File'), labels.indexOf('Save'))).toEqual([
+      'Close File',
+      'Reopen Closed File',
+      '|',
+    ]);
+  });
+
+  it('shows each changeable shortcut as the user bound it, the editor keys as fixed texts', () => {
+    const shortcutMap = {
+      ...defaultShortcuts(false),
+      quickOpen: 'Mod+Shift+P',
+      findReplace: 'Mod+Alt+F',
+      focusMode: 'F7',
+      toggleMode: 'Meta+Alt+M',
+      reopenClosed: 'Alt+R',
+    };
+    const model = buildMenubarModel(
+      handlers(),
+      { ...baseState, shortcutMap, canReopenClosed: true },
+      'en',
     );
-    expect(entry(open, 'Reopen Closed File').disabled).toBe(false);
+    const shortcuts = (label: string) =>
+      Object.fromEntries(
+        group(model, label)
+          .filter((e) => e.shortcut)
+          .map((e) => [e.label, e.shortcut]),
+      );
+    expect(shortcuts('File')).toMatchObject({
+      'Quick Open…': 'Ctrl+Shift+P',
+      'Reopen Closed File': 'Alt+R',
+      Save: 'Ctrl+S',
+    });
+    expect(shortcuts('Edit')).toMatchObject({
+      Find: 'Ctrl+F',
+      'Find and Replace': 'Ctrl+Alt+F',
+      Undo: 'Ctrl+Z',
+    });
+    expect(shortcuts('View')).toMatchObject({ 'Focus Mode': 'F7', 'Source Mode': 'Win+Alt+M' });
+    expect(shortcuts('Paragraph')).toMatchObject({ 'Insert Table…': 'Ctrl+T' });
   });
 
   it('routes editor entries to onEditorAction with the action name', () => {

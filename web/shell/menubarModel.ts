@@ -1,6 +1,7 @@
 // The in-window menubar's model: seven groups of entries built from the
-// App's handlers and state, then narrowed for read-only documents. Shortcut
-// labels are fixed texts; they do not follow the user's shortcut map.
+// App's handlers and state, then narrowed for read-only documents. Entries
+// of the changeable window shortcuts show the user's current key; the
+// editor's own keys, which cannot be changed, are fixed texts.
 import { translate, type Locale } from '../base/messages';
 import type { SidebarTab } from '../base/settings';
 import {
@@ -9,6 +10,7 @@ import {
   type MarkdownThemeId,
 } from '../settings/markdownThemes';
 import type { EditorMode } from '../workspace/documentTab';
+import { formatAccelerator, type ShortcutAction, type ShortcutMap } from './shortcuts';
 import { displayName } from './windowTitle';
 
 export interface MenuEntry {
@@ -76,6 +78,8 @@ export interface MenubarState {
   /** Newest first. */
   recentFiles: readonly string[];
   canReopenClosed: boolean;
+  /** The user's window shortcuts, shown beside their entries. */
+  shortcutMap: ShortcutMap;
 }
 
 /** How many recent files the File menu lists. */
@@ -99,10 +103,11 @@ export function buildMenubarModel(
     if (shortcut) entry.shortcut = shortcut;
     return entry;
   };
+  const mapped = (action: ShortcutAction) => formatAccelerator(state.shortcutMap[action]);
 
   const file: MenuEntry[] = [
-    { label: t('menu.new'), shortcut: 'Ctrl+N', action: handlers.onNewFile },
-    { label: t('menu.open'), shortcut: 'Ctrl+O', action: handlers.onOpen },
+    { label: t('menu.new'), shortcut: mapped('new'), action: handlers.onNewFile },
+    { label: t('menu.open'), shortcut: mapped('open'), action: handlers.onOpen },
     { label: t('menu.openFolder'), action: handlers.onOpenFolder },
   ];
   if (state.recentFiles.length > 0) {
@@ -115,25 +120,30 @@ export function buildMenubarModel(
       })),
     });
   }
+  file.push(separator(), {
+    label: t('menu.close'),
+    shortcut: mapped('closeFile'),
+    action: handlers.onCloseFile,
+  });
+  // Listed only while a closed file can be brought back, as Open Recent is.
+  if (state.canReopenClosed) {
+    file.push({
+      label: t('menu.reopenClosed'),
+      shortcut: mapped('reopenClosed'),
+      action: handlers.onReopenClosed,
+    });
+  }
   file.push(
     separator(),
-    { label: t('menu.close'), shortcut: 'Ctrl+W', action: handlers.onCloseFile },
-    {
-      label: t('menu.reopenClosed'),
-      shortcut: 'Ctrl+Shift+T',
-      action: handlers.onReopenClosed,
-      disabled: !state.canReopenClosed,
-    },
-    separator(),
-    { label: t('menu.save'), shortcut: 'Ctrl+S', action: handlers.onSave },
-    { label: t('menu.saveAs'), shortcut: 'Ctrl+Shift+S', action: handlers.onSaveAs },
-    { label: t('menu.quickOpen'), shortcut: 'Ctrl+P', action: handlers.onQuickOpen },
+    { label: t('menu.save'), shortcut: mapped('save'), action: handlers.onSave },
+    { label: t('menu.saveAs'), shortcut: mapped('saveAs'), action: handlers.onSaveAs },
+    { label: t('menu.quickOpen'), shortcut: mapped('quickOpen'), action: handlers.onQuickOpen },
     separator(),
     { label: t('menu.exportHtml'), action: handlers.onExportHtml },
     // Our shell prints PDF on Linux as well, so the entry stays enabled there.
     { label: t('menu.exportPdf'), action: handlers.onExportPdf },
     separator(),
-    { label: t('menu.settings'), shortcut: 'Ctrl+,', action: handlers.onOpenSettings },
+    { label: t('menu.settings'), shortcut: mapped('settings'), action: handlers.onOpenSettings },
   );
 
   const edit: MenuEntry[] = [
@@ -145,8 +155,8 @@ export function buildMenubarModel(
     editor('menu.paste', 'paste', 'Ctrl+V'),
     editor('menu.selectAll', 'selectAll', 'Ctrl+A'),
     separator(),
-    editor('menu.find', 'find', 'Ctrl+F'),
-    editor('menu.findReplace', 'findReplace', 'Ctrl+H'),
+    editor('menu.find', 'find', mapped('find')),
+    editor('menu.findReplace', 'findReplace', mapped('findReplace')),
   ];
 
   const headings = [1, 2, 3, 4, 5, 6].map((level) =>
@@ -210,11 +220,15 @@ export function buildMenubarModel(
   const view: MenuEntry[] = [
     {
       label: t('menu.sidebar'),
-      shortcut: 'Ctrl+Shift+L',
+      shortcut: mapped('toggleSidebar'),
       action: handlers.onToggleSidebar,
       checked: state.sidebarVisible,
     },
-    { label: t('menu.globalSearch'), shortcut: 'Ctrl+Shift+F', action: handlers.onGlobalSearch },
+    {
+      label: t('menu.globalSearch'),
+      shortcut: mapped('globalSearch'),
+      action: handlers.onGlobalSearch,
+    },
     separator(),
     {
       label: t('menu.preview'),
@@ -224,20 +238,20 @@ export function buildMenubarModel(
     {
       id: 'menu.source',
       label: t('menu.source'),
-      shortcut: 'Ctrl+/',
+      shortcut: mapped('toggleMode'),
       action: handlers.onToggleEditorMode,
       checked: state.editorMode === 'source',
     },
     separator(),
     {
       label: t('menu.focus'),
-      shortcut: 'F8',
+      shortcut: mapped('focusMode'),
       action: handlers.onToggleFocus,
       checked: state.focusMode,
     },
     {
       label: t('menu.typewriter'),
-      shortcut: 'F9',
+      shortcut: mapped('typewriterMode'),
       action: handlers.onToggleTypewriter,
       checked: state.typewriterMode,
     },

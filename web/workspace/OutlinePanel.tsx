@@ -12,6 +12,7 @@ import {
 } from 'react';
 import { translate, type Locale } from '../base/messages';
 import type { Heading } from '../base/markdown';
+import { headingsBeingRead } from './useHeadings';
 
 export interface OutlinePanelProps {
   locale: Locale;
@@ -49,6 +50,14 @@ const OutlineRows = memo(function OutlineRows({
   activeIndex,
   onJump,
 }: OutlinePanelProps) {
+  // A large document is still being read: saying it has no headings would be wrong yet.
+  if (headings === headingsBeingRead) {
+    return (
+      <div className="outline-empty outline-reading" aria-busy="true">
+        {translate(locale, 'sidebar.outlineReading')}
+      </div>
+    );
+  }
   if (headings.length === 0) {
     return <div className="outline-empty">{translate(locale, 'sidebar.emptyOutline')}</div>;
   }

@@ -5,18 +5,25 @@ import { ConfirmDialog } from './ConfirmDialog';
 import {
   pickCssFile,
   pickFolders,
+  pickHtmlSavePath,
   pickImageFile,
   pickMarkdownFile,
   pickPdfSavePath,
   pickSavePath,
 } from './fileDialogs';
 import { extractHeadings, HeadingReading, type Heading } from '../base/markdown';
+import { resetSettingsForTests } from '../base/settings';
 import { generateDocument, seededRandom } from '../base/markdown/testDocuments';
 import { registerTabEditor } from './tabEditors';
 import { stubEditor } from './testEditor';
 import { useDocumentStore } from './documentStore';
 import { OutlinePanel, virtualOutlineMinRows } from './OutlinePanel';
-import { deferredHeadingScanDelayMs, deferredHeadingScanLength, useHeadings } from './useHeadings';
+import {
+  deferredHeadingScanDelayMs,
+  deferredHeadingScanLength,
+  headingsBeingRead,
+  useHeadings,
+} from './useHeadings';
 
 afterEach(cleanup);
 
@@ -73,6 +80,7 @@ describe('file dialogs', () => {
   let answer: unknown;
 
   beforeEach(() => {
+    resetSettingsForTests({ locale: 'en' });
     calls = [];
     window.__VORLANE__ = {
       platform: 'linux',
@@ -96,6 +104,7 @@ describe('file dialogs', () => {
       'plugin:dialog|open',
       {
         options: {
+          title: 'Open File',
           multiple: false,
           directory: false,
           filters: [{ name: 'Markdown', extensions: ['md', 'markdown', 'txt'] }],
@@ -112,7 +121,9 @@ describe('file dialogs', () => {
     expect(await pickFolders()).toEqual(['/one']);
     answer = ['/a', '/b'];
     expect(await pickFolders()).toEqual(['/a', '/b']);
-    expect(calls[1][1]).toEqual({ options: { directory: true, multiple: true } });
+    expect(calls[1][1]).toEqual({
+      options: { title: 'Open Folder', directory: true, multiple: true },
+    });
   });
 
   it('passes default paths to the save dialogs and the right filters', async () => {
@@ -123,20 +134,60 @@ describe('file dialogs', () => {
     await pickCssFile();
     expect(calls.map(([, args]) => args.options)).toEqual([
       {
+        title: 'Save As',
         filters: [{ name: 'Markdown', extensions: ['md', 'markdown', 'txt'] }],
         defaultPath: '/d/a.md',
       },
-      { filters: [{ name: 'Markdown', extensions: ['md', 'markdown', 'txt'] }] },
-      { filters: [{ name: 'PDF', extensions: ['pdf'] }], defaultPath: 'a.pdf' },
-      { multiple: false, directory: false, filters: [{ name: 'CSS', extensions: ['css'] }] },
+      { title: 'Save As', filters: [{ name: 'Markdown', extensions: ['md', 'markdown', 'txt'] }] },
+      {
+        title: 'Export PDF',
+        filters: [{ name: 'PDF', extensions: ['pdf'] }],
+        defaultPath: 'a.pdf',
+      },
+      {
+        title: 'Choose Stylesheet',
+        multiple: false,
+        directory: false,
+        filters: [{ name: 'CSS', extensions: ['css'] }],
+      },
     ]);
   });
+
+  it.each([
+    ['a document to open', pickMarkdownFile, 'Open File', '打开文件'],
+    ['workspace folders', pickFolders, 'Open Folder', '打开文件夹'],
+    ['where to save', () => pickSavePath(null), 'Save As', '另存为'],
+    ['an HTML export', pickHtmlSavePath, 'Export HTML', '导出 HTML'],
+    ['a PDF export', () => pickPdfSavePath('a.pdf'), 'Export PDF', '导出 PDF'],
+    ['an image', pickImageFile, 'Choose Image', '选择图片'],
+    ['a stylesheet', pickCssFile, 'Choose Stylesheet', '选择样式表'],
+  ])(
+    'titles the dialog for %s with its purpose in the interface language',
+    async (_name, pick, english, chinese) => {
+      answer = null;
+      await pick();
+      resetSettingsForTests({ locale: 'zh' });
+      await pick();
+      expect(calls.map(([, args]) => (args.options as { title?: string }).title)).toEqual([
+        english,
+        chinese,
+      ]);
+    },
+  );
 });
 
 describe('OutlinePanel', () => {
   it('shows the empty message without headings', () => {
     render(<OutlinePanel locale="en" headings={[]} activeIndex={null} onJump={vi.fn()} />);
     expect(screen.getByText('This document has no headings')).toBeTruthy();
+  });
+
+  it('says it is reading, not that there are no headings, while the first reading runs', () => {
+    render(
+      <OutlinePanel locale="en" headings={headingsBeingRead} activeIndex={null} onJump={vi.fn()} />,
+    );
+    expect(screen.queryByText('This document has no headings')).toBeNull();
+    expect(document.querySelector('.outline-reading')?.textContent).toBe('Reading headings…');
   });
 
   it('lists headings with level, depth, tooltip and the active mark, and jumps on click', () => {
@@ -380,6 +431,30 @@ describe('useHeadings', () => {
     const otherText = `# Other\n${'y'.repeat(deferredHeadingScanLength)}`;
     rerender({ text: otherText });
     expect(result.current).toEqual([]);
+    act(() => vi.runAllTimers());
+    expect(result.current.map((h) => h.text)).toEqual(['Other']);
+  });
+
+  it('hands out the being-read list until the first reading of a large text is done, and for each new tab', () => {
+    vi.useFakeTimers();
+    const first = useDocumentStore.getState().newTab('first');
+    const other = useDocumentStore.getState().newTab('other');
+    useDocumentStore.getState().activateTab(first);
+    const plain = 'x\n'.repeat(deferredHeadingScanLength);
+    const { result, rerender } = renderHook(({ text }) => useHeadings(text), {
+      initialProps: { text: plain },
+    });
+    expect(result.current).toBe(headingsBeingRead);
+    act(() => vi.runAllTimers());
+    // Read: a document without headings, which the outline says.
+    expect(result.current).toEqual([]);
+    expect(result.current).not.toBe(headingsBeingRead);
+    // An edit: the list read stands while the new text waits for its reading.
+    rerender({ text: `${plain}y` });
+    expect(result.current).not.toBe(headingsBeingRead);
+    act(() => useDocumentStore.getState().activateTab(other));
+    rerender({ text: `# Other\n${plain}` });
+    expect(result.current).toBe(headingsBeingRead);
     act(() => vi.runAllTimers());
     expect(result.current.map((h) => h.text)).toEqual(['Other']);
   });

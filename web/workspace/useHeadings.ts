@@ -27,6 +27,13 @@ export const deferredHeadingScanDelayMs = deferredTextDelayMs;
 /** How long one slice of a reading in slices runs, in ms: well within a frame. */
 export const headingSliceBudgetMs = 8;
 
+/**
+ * What `useHeadings` hands out while the first reading of a large text is
+ * under way: an empty list (so every user of the list sees no headings) that
+ * the outline tells apart from a document without headings by identity.
+ */
+export const headingsBeingRead: readonly Heading[] = Object.freeze([]);
+
 /** True when both lists hold the same headings in the same order. */
 export function sameHeadings(a: readonly Heading[], b: readonly Heading[]): boolean {
   if (a === b) return true;
@@ -75,6 +82,8 @@ export function readHeadingsInSlices(
   return () => cancel();
 }
 
+const beingRead = headingsBeingRead as Heading[];
+
 /** The headings last read for a tab (null: the outline was hidden). */
 interface Reading {
   key: string | null;
@@ -85,8 +94,8 @@ interface Reading {
  * The headings of `text`, the active tab's text, while `shown` (an outline
  * lists them); an empty list while not, so opening a large document with
  * the outline hidden costs no pass over it. A large text's first headings
- * follow once read in slices (the last ones read for the tab stand, or none);
- * later ones after the usual pause.
+ * follow once read in slices (the last ones read for the tab stand, or, before
+ * its first reading, `headingsBeingRead`); later ones after the usual pause.
  */
 export function useHeadings(text: string, shown = true): Heading[] {
   const activeId = useDocumentStore((state) => state.activeId);
@@ -153,12 +162,15 @@ export function useHeadings(text: string, shown = true): Heading[] {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [source, key, large]);
 
-  // While a large text waits for its reading, what the tab showed stands.
-  const handedOut = useRef<Reading>({ key, headings: [] });
+  // While a large text waits for its reading, what the tab showed stands;
+  // before its first reading there is nothing yet: `headingsBeingRead`.
+  const handedOut = useRef<Reading>({ key, headings: beingRead });
   let value: Heading[];
   if (immediate) value = immediate;
   else if (read !== null && read.key === key) value = read.headings;
-  else value = handedOut.current.key === key ? handedOut.current.headings : [];
+  else if (handedOut.current.key === key && handedOut.current.headings !== beingRead)
+    value = handedOut.current.headings;
+  else value = key === null ? [] : beingRead;
   handedOut.current = { key, headings: value };
   return value;
 }

@@ -31,11 +31,21 @@ bool navigation_allowed(std::string_view uri, const std::optional<std::string>& 
   return false;
 }
 
-bool opener_url_allowed(std::string_view url) {
+std::optional<std::string> opener_address(std::string_view url) {
   constexpr std::array<std::string_view, 4> kPrefixes = {"http://", "https://", "mailto:", "tel:"};
-  for (auto prefix : kPrefixes)
-    if (url.substr(0, prefix.size()) == prefix) return true;
-  return false;
+  for (auto prefix : kPrefixes) {
+    if (url.size() < prefix.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < prefix.size() && same; ++i)
+      same = g_ascii_tolower(url[i]) == prefix[i];
+    if (!same) continue;
+    // Schemes are case-insensitive; the desktop gets the canonical lower
+    // case, the rest of the address as written.
+    std::string address(prefix);
+    address.append(url.substr(prefix.size()));
+    return address;
+  }
+  return std::nullopt;
 }
 
 std::string opener_url_refused(std::string_view url) {

@@ -20,10 +20,12 @@ namespace vorlane::shell {
 // page holds no frames of its own).
 bool navigation_allowed(std::string_view uri, const std::optional<std::string>& extra_prefix);
 
-// True for the addresses the opener may hand on: those starting with
-// "http://", "https://", "mailto:" or "tel:" (as written; the scope is a
-// case-sensitive prefix match).
-bool opener_url_allowed(std::string_view url);
+// The address the opener hands to the desktop for `url`, or none when it
+// may not: only addresses starting with "http://", "https://", "mailto:" or
+// "tel:" in any letter case (schemes are case-insensitive) pass, and the
+// scheme is handed on in lower case ("HTTPS://A.COM" → "https://A.COM").
+// Nothing else is trimmed or rewritten: " https://a" is refused.
+std::optional<std::string> opener_address(std::string_view url);
 
 // The opener's refusal of any other address (quoted cut to 100 characters).
 std::string opener_url_refused(std::string_view url);

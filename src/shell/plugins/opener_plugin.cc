@@ -21,11 +21,13 @@ void open_url(PluginCall& call) {
   const std::string url = call.args.string("url");
   // `with` (a program to open it with) is not supported: the desktop's
   // default handler is the only one used.
-  if (!opener_url_allowed(url)) {
+  const std::optional<std::string> address = opener_address(url);
+  if (!address) {
     call.reply->answer(make_error(opener_url_refused(url)));
     return;
   }
-  call.shell.open_url(url, [reply = call.reply](Status status) { answer_status(reply, status); });
+  call.shell.open_url(*address,
+                      [reply = call.reply](Status status) { answer_status(reply, status); });
 }
 
 // Takes `paths` (a list) as the page's wrapper sends it, or a single

@@ -103,6 +103,7 @@ export const en: MessageTable = {
   'sidebar.emptyFolder': 'No folder is open',
   'sidebar.openFolderBtn': 'Open Folder',
   'sidebar.emptyOutline': 'This document has no headings',
+  'sidebar.outlineReading': 'Reading headings…',
   'sidebar.emptyRecent': 'No recent files',
   'sidebar.removeRecent': 'Remove from Recent',
   'sidebar.resize': 'Resize sidebar',
@@ -468,6 +469,14 @@ export const en: MessageTable = {
   'dialog.imagePath': 'Image path',
   'dialog.imagePathPlaceholder': 'Relative or absolute path',
   'dialog.browse': 'Browse…',
+  // file dialogs: their purpose as the window title
+  'dialog.openFileTitle': 'Open File',
+  'dialog.openFolderTitle': 'Open Folder',
+  'dialog.saveAsTitle': 'Save As',
+  'dialog.exportHtmlTitle': 'Export HTML',
+  'dialog.exportPdfTitle': 'Export PDF',
+  'dialog.chooseImageTitle': 'Choose Image',
+  'dialog.chooseStylesheetTitle': 'Choose Stylesheet',
 
   // importConflict
   'importConflict.title': 'File Already Exists',
@@ -533,6 +542,8 @@ export const en: MessageTable = {
   'error.localDocumentLink':
     'Cannot open local link: {path}. Use a relative Markdown or text file path from a saved document.',
   'error.openPreviewLink': 'Cannot open link: {path}',
+  // A system's or library's own text (already English) shown as it is.
+  'error.systemText': '{detail}',
   'error.externalConflict':
     'Both the disk file and editor have changed. Reload from disk or use Save As to keep your edits.',
   'error.pdfExportUnsupported':

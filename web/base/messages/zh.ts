@@ -105,6 +105,7 @@ export const zh: MessageTable = {
   'sidebar.emptyFolder': '尚未打开文件夹',
   'sidebar.openFolderBtn': '打开文件夹',
   'sidebar.emptyOutline': '当前文档没有标题',
+  'sidebar.outlineReading': '正在读取标题…',
   'sidebar.emptyRecent': '暂无最近文件',
   'sidebar.removeRecent': '从最近列表中移除',
   'sidebar.resize': '调整侧边栏宽度',
@@ -448,6 +449,13 @@ export const zh: MessageTable = {
   'dialog.imagePath': '图片路径',
   'dialog.imagePathPlaceholder': '相对或绝对路径',
   'dialog.browse': '浏览…',
+  'dialog.openFileTitle': '打开文件',
+  'dialog.openFolderTitle': '打开文件夹',
+  'dialog.saveAsTitle': '另存为',
+  'dialog.exportHtmlTitle': '导出 HTML',
+  'dialog.exportPdfTitle': '导出 PDF',
+  'dialog.chooseImageTitle': '选择图片',
+  'dialog.chooseStylesheetTitle': '选择样式表',
 
   // importConflict
   'importConflict.title': '文件已存在',
@@ -508,6 +516,7 @@ export const zh: MessageTable = {
   'error.localDocumentLink':
     '无法打开本地链接：{path}。请在已保存的文档中使用指向 Markdown 或文本文件的相对路径。',
   'error.openPreviewLink': '无法打开链接：{path}',
+  'error.systemText': '操作失败：{detail}',
   'error.externalConflict':
     '磁盘文件和编辑器内容均有修改。请重新加载磁盘内容，或另存为以保留当前修改。',
   'error.pdfExportUnsupported':

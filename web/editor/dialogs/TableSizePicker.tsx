@@ -23,10 +23,16 @@ export interface TableSizePickerProps {
 const initialField = '3';
 const gridIndexes = Array.from({ length: tablePickerGridSize }, (_, index) => index);
 
-function isTextField(target: EventTarget | null): boolean {
+/**
+ * True for the fields that keep their own arrow keys and Enter: the
+ * picker's number inputs (and any input or text area). The editor's
+ * contenteditable behind the picker is not one: it usually still has the
+ * focus when the picker opens, and the keys belong to the picker then.
+ */
+function isInputField(target: EventTarget | null): boolean {
   return (
     target instanceof HTMLElement &&
-    (target.tagName === 'INPUT' || target.tagName === 'TEXTAREA' || target.isContentEditable)
+    (target.tagName === 'INPUT' || target.tagName === 'TEXTAREA' || target.tagName === 'SELECT')
   );
 }
 
@@ -66,8 +72,11 @@ export function TableSizePicker({ locale, open, onSelect, onCancel }: TableSizeP
     const onKey = (event: KeyboardEvent) => {
       const arrow = event.key.startsWith('Arrow');
       if (!arrow && event.key !== 'Enter') return;
-      if (isTextField(event.target)) return;
+      if (isInputField(event.target) || event.isComposing) return;
+      // Taken before the focused element sees it (capture on the window), so
+      // the editor behind never moves its caret or inserts a line.
       event.preventDefault();
+      event.stopPropagation();
       const current = latest.current.selection;
       if (!hasTableSize(current) || arrow) {
         const next = moveTableSize(current, event.key);
@@ -76,8 +85,8 @@ export function TableSizePicker({ locale, open, onSelect, onCancel }: TableSizeP
       }
       confirm();
     };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
+    window.addEventListener('keydown', onKey, true);
+    return () => window.removeEventListener('keydown', onKey, true);
   }, [open]);
 
   if (!open) return null;

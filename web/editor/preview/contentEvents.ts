@@ -14,6 +14,26 @@ import { bareTaskPattern, normalizeLabel } from './textScans';
 const emailPattern = /^[^@\s]+@[^@\s]+\.[^@\s]+$/;
 const taskPattern = /^(\s*(?:(?:[-*+]|\d+[.)])\s+)?)\[([ xX])\](\s|$)/;
 
+const phoneLink = /^tel:/i;
+// "c:b.md" or "C:\docs\b.md": a Windows path the HTML policy reads as a
+// scheme of one letter.
+const driveLetterPath = /^[a-z]:/i;
+
+/**
+ * The link a Ctrl/Cmd-click follows, or undefined when the link has no link
+ * behaviour. What the HTML policy accepts is followed; so are phone links,
+ * which the policy does not render but the desktop's opener takes, and
+ * drive-letter paths, which the follower answers with the local-link error,
+ * so a click on them never passes silently. Any other refused scheme
+ * (javascript:, data:, file:, …) stays inert.
+ */
+export function clickableLink(link: string): string | undefined {
+  const safe = sanitizeUrl(link, 'link');
+  if (safe !== undefined) return safe;
+  const trimmed = link.trim();
+  return phoneLink.test(trimmed) || driveLetterPath.test(trimmed) ? trimmed : undefined;
+}
+
 /** The link target at a document position: URL, autolink, inline or reference link; null without one. */
 export function linkTargetAt(state: EditorState, pos: number): string | null {
   const definitions = previewStateOf(state)?.facts.definitions;
@@ -124,8 +144,7 @@ export function previewContentEvents(options: SharedEditorOptions): Extension {
           const link =
             holder.getAttribute('data-html-href') ??
             (pos === null ? null : linkTargetAt(view.state, pos));
-          // A link whose target is refused (javascript:, data:, …) has no link behaviour.
-          const safe = link ? sanitizeUrl(link, 'link') : undefined;
+          const safe = link ? clickableLink(link) : undefined;
           if (safe !== undefined) {
             event.preventDefault();
             void followLink(view, safe, options.filePath);

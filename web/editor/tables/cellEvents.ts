@@ -37,7 +37,7 @@ import {
   writeTable,
 } from './tableSync';
 import { placeTableMenu } from './menuPlacement';
-import { closeToolbarMenus } from './tableToolbar';
+import { closeToolbarMenus, showToolbarMenu } from './tableToolbar';
 import { showCell } from './tableWidget';
 
 function columnAlign(root: HTMLElement, col: number): TableAlign {
@@ -120,7 +120,7 @@ function openToolbarMenu(view: EditorView, root: HTMLElement, menu: HTMLElement)
   menu.classList.remove('md-table-toolbar-menu--up');
   menu.style.removeProperty('max-height');
   menu.style.removeProperty('overflow-y');
-  menu.classList.add('is-open');
+  showToolbarMenu(menu);
   const toggle = root.querySelector('[data-action="menu-toggle"]');
   if (!toggle) return;
   const height = menu.getBoundingClientRect().height;

@@ -2,6 +2,7 @@
 // three alignment buttons and the delete button. Texts and titles come from
 // the message tables and are translated again on every in-place update.
 import { getLocale, translate } from '../../base/messages';
+import { putTitlesAside } from '../../base/ui/titlesAside';
 
 interface MenuEntry {
   action: string;
@@ -121,9 +122,25 @@ export function translateToolbar(container: HTMLElement): void {
   }
 }
 
-/** Closes every open toolbar menu of the page. */
+/** Puts back the titles set aside while a toolbar menu is open. */
+let titlesBack: (() => void) | null = null;
+
+/**
+ * Shows a toolbar menu. While it is open the titles of the page's other
+ * elements are put aside: the menu opens right under its button, where the
+ * pointer rests, and the button's tooltip would cover its first item.
+ */
+export function showToolbarMenu(menu: HTMLElement): void {
+  menu.classList.add('is-open');
+  titlesBack?.();
+  titlesBack = putTitlesAside(menu.ownerDocument, menu);
+}
+
+/** Closes every open toolbar menu of the page, and puts the titles back. */
 export function closeToolbarMenus(): void {
   for (const menu of Array.from(document.querySelectorAll('.md-table-toolbar-menu.is-open'))) {
     menu.classList.remove('is-open');
   }
+  titlesBack?.();
+  titlesBack = null;
 }

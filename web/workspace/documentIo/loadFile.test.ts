@@ -224,6 +224,7 @@ describe('openFile', () => {
     expect(store().getActive().path).toBe('/d/a.md');
     expect(disk.calls('plugin:dialog|open')[0]).toEqual({
       options: {
+        title: '打开文件',
         multiple: false,
         directory: false,
         filters: [{ name: 'Markdown', extensions: ['md', 'markdown', 'txt'] }],

@@ -273,7 +273,7 @@ describe('saveTab', () => {
     expect(assets.removeWrittenImages).toHaveBeenCalledWith(written);
     expect(assets.releaseWrittenImages).not.toHaveBeenCalled();
     expect(toasts.toasts).toEqual([
-      { message: 'No space left on device (os error 28)', kind: 'error' },
+      { message: '操作失败：No space left on device (os error 28)', kind: 'error' },
     ]);
   });
 
@@ -328,7 +328,10 @@ describe('saveTab', () => {
       disk.saveAnswers.push('/d/new.md');
       await expect(saveTab(id)).resolves.toBe('/d/new.md');
       expect(disk.calls('plugin:dialog|save')[0]).toEqual({
-        options: { filters: [{ name: 'Markdown', extensions: ['md', 'markdown', 'txt'] }] },
+        options: {
+          title: '另存为',
+          filters: [{ name: 'Markdown', extensions: ['md', 'markdown', 'txt'] }],
+        },
       });
       expect(disk.calls('write_text_file')[0]).not.toHaveProperty('expectedContent');
       expect(disk.calls('read_text_file')).toHaveLength(0);
@@ -432,7 +435,7 @@ describe('saveAs', () => {
       encoding: { name: 'UTF-8', bom: false },
     });
     expect(toasts.toasts[0]).toEqual({
-      message: 'Read-only file system (os error 30)',
+      message: '操作失败：Read-only file system (os error 30)',
       kind: 'error',
     });
   });

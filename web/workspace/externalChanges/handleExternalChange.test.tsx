@@ -422,7 +422,9 @@ describe('the watch chain', () => {
     await open('/d/b.md', 'b');
     await syncWatchedFiles(store().tabs);
     await first;
-    expect(toasts.toasts).toEqual([{ message: 'inotify watch limit reached', kind: 'error' }]);
+    expect(toasts.toasts).toEqual([
+      { message: '操作失败：inotify watch limit reached', kind: 'error' },
+    ]);
     expect(disk.calls('watch_file').map((c) => c.paths)).toEqual([
       ['/d/a.md'],
       ['/d/a.md', '/d/b.md'],
@@ -493,7 +495,7 @@ describe('reload dialog', () => {
     expect(dialogOpen()).toBe(true);
     expect(tabOf(id).content).toBe('mine');
     expect(toasts.toasts.at(-1)).toEqual({
-      message: 'Permission denied (os error 13)',
+      message: '操作失败：Permission denied (os error 13)',
       kind: 'error',
     });
   });

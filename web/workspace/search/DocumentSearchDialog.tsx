@@ -66,7 +66,8 @@ export function DocumentSearchDialog(props: DocumentSearchDialogProps) {
   latest.current = props;
 
   const close = () => latest.current.close();
-  useModalEscape(true, close);
+  // Named, so the window's find, replace and search keys know it.
+  useModalEscape(true, close, { name: 'find' });
 
   useEffect(() => {
     inputRef.current?.focus();

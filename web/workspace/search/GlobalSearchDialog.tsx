@@ -48,7 +48,8 @@ export function GlobalSearchDialog({
   const [current, setCurrent] = useState(0);
   const inputRef = useRef<HTMLInputElement>(null);
   const listRef = useRef<HTMLDivElement>(null);
-  useModalEscape(true, close);
+  // Named, so the window's find, replace and search keys know it.
+  useModalEscape(true, close, { name: 'globalSearch' });
 
   const hasScope = roots.length > 0;
   // The field has the focus on opening, and again once a folder is open: the
