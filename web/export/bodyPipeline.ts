@@ -2,7 +2,7 @@
 // the GitHub extensions, math and front matter, admit raw HTML, sanitise
 // it, then add marks, formulas and highlighting, and serialise. Pure and
 // synchronous, so that it runs alike on the page and in a worker.
-import type { Root as HastRoot, RootContent } from 'hast';
+import type { ElementContent, Root as HastRoot, RootContent } from 'hast';
 import rehypeHighlight from 'rehype-highlight';
 import rehypeKatex from 'rehype-katex';
 import rehypeRaw from 'rehype-raw';
@@ -16,10 +16,12 @@ import remarkRehype from 'remark-rehype';
 import { unified } from 'unified';
 import type { VFile } from 'vfile';
 import { highlightAliases, highlightLanguages } from '../editor/htmlPolicy';
+import { displayMathParagraphs, dollarMathPlugin } from './dollarMath';
 import { fragmentLinksPlugin } from './fragmentLinks';
 import { parseInPieces } from './markdownChunks';
 import { markSyntaxPlugin } from './markSyntax';
 import { exportSanitizeSchema } from './sanitizeSchema';
+import { endUnclosedHtmlPlugin } from './unclosedHtml';
 
 /** The named steps of the pipeline, in order, as the step timings report them. */
 export const bodyPipelineSteps = [
@@ -62,6 +64,43 @@ function emptyBooleanData(nodes: readonly RootContent[]): void {
 }
 
 /**
+ * The contents of the document's own `pre` elements (code blocks and
+ * display formulas), taken out while the raw HTML is parsed and put back
+ * after: the HTML parser would read them again for nothing and drop a code
+ * block's leading blank line (it skips a line feed after `<pre>`, even with
+ * `<code>` in between). Each `pre` keeps a numbered mark meanwhile; the
+ * mark carries a key of this call, so a mark written in the document's own
+ * HTML is not taken for one.
+ */
+function setPreContentsAside(nodes: RootContent[], key: string, aside: ElementContent[][]): void {
+  for (const node of nodes) {
+    if (node.type !== 'element') continue;
+    if (node.tagName === 'pre') {
+      node.properties.dataExportPre = `${key}:${aside.length}`;
+      aside.push(node.children);
+      node.children = [];
+    } else {
+      setPreContentsAside(node.children, key, aside);
+    }
+  }
+}
+
+function putPreContentsBack(nodes: RootContent[], key: string, aside: ElementContent[][]): void {
+  for (const node of nodes) {
+    if (node.type !== 'element') continue;
+    const mark = node.properties.dataExportPre;
+    if (node.tagName === 'pre' && typeof mark === 'string' && mark.startsWith(`${key}:`)) {
+      delete node.properties.dataExportPre;
+      node.children = aside[Number(mark.slice(key.length + 1))] ?? [];
+    } else {
+      putPreContentsBack(node.children, key, aside);
+    }
+  }
+}
+
+let parseKeyCounter = 0;
+
+/**
  * Parses the raw HTML written in the document into elements. A tree without
  * raw HTML is not parsed again: that would give the same tree and cost as
  * much as the Markdown parse itself on large documents.
@@ -69,9 +108,17 @@ function emptyBooleanData(nodes: readonly RootContent[]): void {
 function rawHtmlPlugin() {
   const parse = rehypeRaw();
   return (tree: HastRoot, file: VFile): HastRoot => {
-    if (hasRawNode(tree.children)) return parse(tree, file);
-    emptyBooleanData(tree.children);
-    return tree;
+    if (!hasRawNode(tree.children)) {
+      emptyBooleanData(tree.children);
+      return tree;
+    }
+    parseKeyCounter += 1;
+    const key = `${parseKeyCounter}-${Math.random().toString(36).slice(2)}`;
+    const aside: ElementContent[][] = [];
+    setPreContentsAside(tree.children, key, aside);
+    const parsed = parse(tree, file) as HastRoot;
+    putPreContentsBack(parsed.children, key, aside);
+    return parsed;
   };
 }
 
@@ -110,7 +157,10 @@ export function renderBodyHtml(markdown: string, timings?: StepTimings): string 
     .use(remarkParse)
     .use(remarkFrontmatter)
     .use(remarkGfm)
-    .use(remarkMath)
+    // "$$" pairs and blocks; single dollars by the editor's rule.
+    .use(remarkMath, { singleDollarTextMath: false })
+    .use(dollarMathPlugin)
+    .use(endUnclosedHtmlPlugin)
     // Footnote ids without the library's prefix: the sanitiser adds it to
     // every id, and the fragment-link step to every link, exactly once.
     .use(timed('toHtmlTree', remarkRehype, timings), {
@@ -130,7 +180,11 @@ export function renderBodyHtml(markdown: string, timings?: StepTimings): string 
     .use(rehypeStringify);
 
   let start = performance.now();
-  const tree = parseInPieces(markdown, (piece) => processor.parse(piece));
+  const tree = parseInPieces(markdown, (piece) => {
+    const pieceTree = processor.parse(piece);
+    displayMathParagraphs(pieceTree, piece);
+    return pieceTree;
+  });
   if (timings) timings.parse = (timings.parse ?? 0) + performance.now() - start;
   const transformed = processor.runSync(tree);
   start = performance.now();
