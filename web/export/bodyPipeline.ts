@@ -4,7 +4,6 @@
 // synchronous, so that it runs alike on the page and in a worker.
 import type { ElementContent, Root as HastRoot, RootContent } from 'hast';
 import rehypeHighlight from 'rehype-highlight';
-import rehypeKatex from 'rehype-katex';
 import rehypeRaw from 'rehype-raw';
 import rehypeSanitize from 'rehype-sanitize';
 import rehypeStringify from 'rehype-stringify';
@@ -20,6 +19,7 @@ import { displayMathParagraphs, dollarMathPlugin } from './dollarMath';
 import { fragmentLinksPlugin } from './fragmentLinks';
 import { parseInPieces } from './markdownChunks';
 import { markSyntaxPlugin } from './markSyntax';
+import { typesetMathPlugin } from './mathStep';
 import { exportSanitizeSchema } from './sanitizeSchema';
 import { endUnclosedHtmlPlugin } from './unclosedHtml';
 
@@ -171,13 +171,15 @@ export function renderBodyHtml(markdown: string, timings?: StepTimings): string 
     .use(timed('sanitize', rehypeSanitize, timings), exportSanitizeSchema)
     .use(timed('fragmentLinks', fragmentLinksPlugin, timings))
     .use(timed('mark', markSyntaxPlugin, timings))
-    .use(timed('math', rehypeKatex, timings))
+    .use(timed('math', typesetMathPlugin, timings))
     .use(timed('highlight', rehypeHighlight, timings), {
       languages: highlightLanguages,
       aliases: highlightAliases,
       detect: false,
     })
-    .use(rehypeStringify);
+    // Raw HTML at this point is only KaTeX's markup: the document's own was
+    // parsed and sanitised above.
+    .use(rehypeStringify, { allowDangerousHtml: true });
 
   let start = performance.now();
   const tree = parseInPieces(markdown, (piece) => {

@@ -1,5 +1,5 @@
+import katex from 'katex';
 import rehypeHighlight from 'rehype-highlight';
-import rehypeKatex from 'rehype-katex';
 import rehypeRaw from 'rehype-raw';
 import rehypeSanitize from 'rehype-sanitize';
 import rehypeStringify from 'rehype-stringify';
@@ -20,6 +20,7 @@ import { decodeBasicEntities } from './entities';
 import { fragmentLinksPlugin } from './fragmentLinks';
 import { markdownToBodyHtml } from './index';
 import { markSyntaxPlugin } from './markSyntax';
+import { typesetMathPlugin } from './mathStep';
 import { renderBodyHtmlOffThread } from './offThread';
 import { exportSanitizeSchema } from './sanitizeSchema';
 import { endUnclosedHtmlPlugin } from './unclosedHtml';
@@ -213,6 +214,21 @@ describe('the body pipeline', () => {
     expect(findMath(markdown)[0].block).toBe(display);
   });
 
+  it('typesets each distinct formula once', () => {
+    const typeset = vi.spyOn(katex, 'renderToString');
+    try {
+      const html = body('$x$ and $x$ and $y$\n\n$$\nx\n$$');
+      expect(html.split('class="katex"').length - 1).toBe(4);
+      expect(typeset.mock.calls.map(([tex, options]) => [tex, options?.displayMode])).toEqual([
+        ['x', false],
+        ['y', false],
+        ['x', true],
+      ]);
+    } finally {
+      typeset.mockRestore();
+    }
+  });
+
   it('shows a formula KaTeX rejects in its error form', () => {
     const html = body('$\\frac{1}{$');
     expect(html).toContain('class="katex-error"');
@@ -282,9 +298,9 @@ describe('the body pipeline', () => {
       .use(rehypeSanitize, exportSanitizeSchema)
       .use(fragmentLinksPlugin)
       .use(markSyntaxPlugin)
-      .use(rehypeKatex)
+      .use(typesetMathPlugin)
       .use(rehypeHighlight, { languages: highlightLanguages, aliases: highlightAliases })
-      .use(rehypeStringify);
+      .use(rehypeStringify, { allowDangerousHtml: true });
     const markdown =
       generateMarkdown(20 * 1024) + '\n\nFoot[^a] ==m== <x\n\n[^a]: n\n\n* a\n\n  b\n';
     expect(body(markdown)).toBe(String(reference.processSync(markdown)));
