@@ -344,6 +344,22 @@ describe('diagrams', () => {
     expect(first).toContain('<pre><code class="hljs language-mermaid">refuse\n</code></pre>');
   });
 
+  it('draws a repeated source once, under an id per block', async () => {
+    const html = await markdownToBodyHtml(
+      [fence('graph TD; A-->B'), fence('refuse'), fence('graph TD; A-->B'), fence('refuse')].join(
+        '\n\n',
+      ),
+    );
+    expect(mermaid.render.mock.calls.map(([, source]) => source)).toEqual([
+      'graph TD; A-->B\n',
+      'refuse\n',
+    ]);
+    const ids = Array.from(html.matchAll(/<svg id="(export-mmd-\d+)"/g), (m) => m[1]);
+    expect(ids).toHaveLength(2);
+    expect(new Set(ids).size).toBe(2);
+    expect(html.split('language-mermaid">refuse').length - 1).toBe(2);
+  });
+
   it('keeps ids distinct when two conversions run at once', async () => {
     const pages = await Promise.all([
       markdownToBodyHtml(`${fence('graph TD; A-->B')}\n\n${fence('graph TD; B-->C')}`),
