@@ -3,10 +3,11 @@
 // it, then add marks, formulas and highlighting, and serialise. Pure and
 // synchronous, so that it runs alike on the page and in a worker.
 import type { ElementContent, Root as HastRoot, RootContent } from 'hast';
+import { toHtml } from 'hast-util-to-html';
+import type { Root as MarkdownRoot } from 'mdast';
 import rehypeHighlight from 'rehype-highlight';
 import rehypeRaw from 'rehype-raw';
 import rehypeSanitize from 'rehype-sanitize';
-import rehypeStringify from 'rehype-stringify';
 import remarkFrontmatter from 'remark-frontmatter';
 import remarkGfm from 'remark-gfm';
 import remarkMath from 'remark-math';
@@ -153,7 +154,7 @@ function timed<P>(step: BodyPipelineStep, plugin: P, timings?: StepTimings): P {
  * With `timings`, the milliseconds of each step are added there.
  */
 export function renderBodyHtml(markdown: string, timings?: StepTimings): string {
-  const processor = unified()
+  const toHtmlTree = unified()
     .use(remarkParse)
     .use(remarkFrontmatter)
     .use(remarkGfm)
@@ -166,9 +167,11 @@ export function renderBodyHtml(markdown: string, timings?: StepTimings): string 
     .use(timed('toHtmlTree', remarkRehype, timings), {
       allowDangerousHtml: true,
       clobberPrefix: '',
-    })
+    });
+  const sanitize = unified()
     .use(timed('rawHtml', rawHtmlPlugin, timings))
-    .use(timed('sanitize', rehypeSanitize, timings), exportSanitizeSchema)
+    .use(timed('sanitize', rehypeSanitize, timings), exportSanitizeSchema);
+  const finish = unified()
     .use(timed('fragmentLinks', fragmentLinksPlugin, timings))
     .use(timed('mark', markSyntaxPlugin, timings))
     .use(timed('math', typesetMathPlugin, timings))
@@ -176,21 +179,48 @@ export function renderBodyHtml(markdown: string, timings?: StepTimings): string 
       languages: highlightLanguages,
       aliases: highlightAliases,
       detect: false,
-    })
-    // Raw HTML at this point is only KaTeX's markup: the document's own was
-    // parsed and sanitised above.
-    .use(rehypeStringify, { allowDangerousHtml: true });
+    });
 
   let start = performance.now();
-  const tree = parseInPieces(markdown, (piece) => {
-    const pieceTree = processor.parse(piece);
+  let markdownTree: MarkdownRoot | null = parseInPieces(markdown, (piece) => {
+    const pieceTree = toHtmlTree.parse(piece);
     displayMathParagraphs(pieceTree, piece);
     return pieceTree;
   });
   if (timings) timings.parse = (timings.parse ?? 0) + performance.now() - start;
-  const transformed = processor.runSync(tree);
+  // Each tree is let go as soon as the next is built: the Markdown tree and
+  // the first HTML tree carry a position on every node, the sanitiser's
+  // copy none.
+  let htmlTree: HastRoot | null = toHtmlTree.runSync(markdownTree) as HastRoot;
+  markdownTree = null;
+  htmlTree = sanitize.runSync(htmlTree) as HastRoot;
+  htmlTree = finish.runSync(htmlTree) as HastRoot;
   start = performance.now();
-  const html = processor.stringify(transformed as never);
+  const html = writeInPieces(htmlTree);
   if (timings) timings.stringify = (timings.stringify ?? 0) + performance.now() - start;
-  return String(html);
+  return html;
 }
+
+/** Top-level nodes serialised at a time. */
+const writtenAtOnce = 256;
+
+/**
+ * The tree as HTML text, attribute values in double quotes; raw nodes
+ * (KaTeX's markup, which only the math step adds after the sanitiser) as
+ * they are. Written a run of top-level nodes at a time, each run let go
+ * once written, so the text and the whole tree are never held together.
+ * Empties the tree.
+ */
+function writeInPieces(tree: HastRoot): string {
+  const nodes = tree.children;
+  tree.children = [];
+  const pieces: string[] = [];
+  for (let from = 0; from < nodes.length; from += writtenAtOnce) {
+    const run = nodes.slice(from, from + writtenAtOnce);
+    nodes.fill(emptyText, from, from + writtenAtOnce);
+    pieces.push(toHtml({ type: 'root', children: run }, { allowDangerousHtml: true }));
+  }
+  return pieces.join('');
+}
+
+const emptyText: RootContent = { type: 'text', value: '' };
