@@ -1,11 +1,11 @@
 // Markdown to the HTML of a document body, the export's core: parse with
 // the GitHub extensions, math and front matter, admit raw HTML, sanitise
-// it, then add marks, formulas and highlighting, and serialise. Pure and
+// it, then add marks, formulas and highlighting (as the libraries' own
+// markup), and serialise. Pure and
 // synchronous, so that it runs alike on the page and in a worker.
 import type { ElementContent, Root as HastRoot, RootContent } from 'hast';
 import { toHtml } from 'hast-util-to-html';
 import type { Root as MarkdownRoot } from 'mdast';
-import rehypeHighlight from 'rehype-highlight';
 import rehypeRaw from 'rehype-raw';
 import rehypeSanitize from 'rehype-sanitize';
 import remarkFrontmatter from 'remark-frontmatter';
@@ -15,9 +15,9 @@ import remarkParse from 'remark-parse';
 import remarkRehype from 'remark-rehype';
 import { unified } from 'unified';
 import type { VFile } from 'vfile';
-import { highlightAliases, highlightLanguages } from '../editor/htmlPolicy';
 import { displayMathParagraphs, dollarMathPlugin } from './dollarMath';
 import { fragmentLinksPlugin } from './fragmentLinks';
+import { highlightCodePlugin } from './highlightStep';
 import { parseInPieces } from './markdownChunks';
 import { markSyntaxPlugin } from './markSyntax';
 import { typesetMathPlugin } from './mathStep';
@@ -175,11 +175,7 @@ export function renderBodyHtml(markdown: string, timings?: StepTimings): string 
     .use(timed('fragmentLinks', fragmentLinksPlugin, timings))
     .use(timed('mark', markSyntaxPlugin, timings))
     .use(timed('math', typesetMathPlugin, timings))
-    .use(timed('highlight', rehypeHighlight, timings), {
-      languages: highlightLanguages,
-      aliases: highlightAliases,
-      detect: false,
-    });
+    .use(timed('highlight', highlightCodePlugin, timings));
 
   let start = performance.now();
   let markdownTree: MarkdownRoot | null = parseInPieces(markdown, (piece) => {
@@ -206,7 +202,8 @@ const writtenAtOnce = 256;
 
 /**
  * The tree as HTML text, attribute values in double quotes; raw nodes
- * (KaTeX's markup, which only the math step adds after the sanitiser) as
+ * (KaTeX's and the highlighter's markup, which only the math and highlight
+ * steps add after the sanitiser) as
  * they are. Written a run of top-level nodes at a time, each run let go
  * once written, so the text and the whole tree are never held together.
  * Empties the tree.

@@ -1,5 +1,4 @@
 import katex from 'katex';
-import rehypeHighlight from 'rehype-highlight';
 import rehypeRaw from 'rehype-raw';
 import rehypeSanitize from 'rehype-sanitize';
 import rehypeStringify from 'rehype-stringify';
@@ -12,12 +11,12 @@ import { unified } from 'unified';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { generateMarkdown } from '../../bench/editor/generate';
 import { findMath } from '../base/markdown/inlineMath';
-import { highlightAliases, highlightLanguages } from '../editor/htmlPolicy';
 import { renderBodyHtml } from './bodyPipeline';
 import { answerBodyRequest } from './bodyWorker';
 import { dollarMathPlugin } from './dollarMath';
 import { decodeBasicEntities } from './entities';
 import { fragmentLinksPlugin } from './fragmentLinks';
+import { highlightCodePlugin } from './highlightStep';
 import { markdownToBodyHtml } from './index';
 import { markSyntaxPlugin } from './markSyntax';
 import { typesetMathPlugin } from './mathStep';
@@ -299,7 +298,7 @@ describe('the body pipeline', () => {
       .use(fragmentLinksPlugin)
       .use(markSyntaxPlugin)
       .use(typesetMathPlugin)
-      .use(rehypeHighlight, { languages: highlightLanguages, aliases: highlightAliases })
+      .use(highlightCodePlugin)
       .use(rehypeStringify, { allowDangerousHtml: true });
     const markdown =
       generateMarkdown(20 * 1024) + '\n\nFoot[^a] ==m== <x\n\n[^a]: n\n\n* a\n\n  b\n';
