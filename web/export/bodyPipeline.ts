@@ -1,8 +1,8 @@
 // Markdown to the HTML of a document body, the export's core: parse with
 // the GitHub extensions, math and front matter, admit raw HTML, sanitise
 // it, then add marks, formulas and highlighting (as the libraries' own
-// markup), and serialise. Pure and
-// synchronous, so that it runs alike on the page and in a worker.
+// markup), and serialise. Pure and synchronous, so that it runs alike on
+// the page and in a worker.
 import type { ElementContent, Root as HastRoot, RootContent } from 'hast';
 import { toHtml } from 'hast-util-to-html';
 import type { Root as MarkdownRoot } from 'mdast';
