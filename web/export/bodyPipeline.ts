@@ -5,7 +5,7 @@
 // the page and in a worker.
 import type { ElementContent, Root as HastRoot, RootContent } from 'hast';
 import { toHtml } from 'hast-util-to-html';
-import type { Root as MarkdownRoot } from 'mdast';
+import type { Nodes as MarkdownNode, Root as MarkdownRoot } from 'mdast';
 import rehypeRaw from 'rehype-raw';
 import rehypeSanitize from 'rehype-sanitize';
 import remarkFrontmatter from 'remark-frontmatter';
@@ -181,12 +181,13 @@ export function renderBodyHtml(markdown: string, timings?: StepTimings): string 
   let markdownTree: MarkdownRoot | null = parseInPieces(markdown, (piece) => {
     const pieceTree = toHtmlTree.parse(piece);
     displayMathParagraphs(pieceTree, piece);
+    // Joining the pieces reads the positions of top-level nodes only.
+    for (const node of pieceTree.children) forgetPositions(node);
     return pieceTree;
   });
+  for (const node of markdownTree.children) node.position = undefined;
   if (timings) timings.parse = (timings.parse ?? 0) + performance.now() - start;
-  // Each tree is let go as soon as the next is built: the Markdown tree and
-  // the first HTML tree carry a position on every node, the sanitiser's
-  // copy none.
+  // Each tree is let go as soon as the next is built.
   let htmlTree: HastRoot | null = toHtmlTree.runSync(markdownTree) as HastRoot;
   markdownTree = null;
   htmlTree = sanitize.runSync(htmlTree) as HastRoot;
@@ -195,6 +196,21 @@ export function renderBodyHtml(markdown: string, timings?: StepTimings): string 
   const html = writeInPieces(htmlTree);
   if (timings) timings.stringify = (timings.stringify ?? 0) + performance.now() - start;
   return html;
+}
+
+/**
+ * Drops the source positions below `node` (its own stays): nothing after
+ * the parse reads them, and they are three objects on every node of the
+ * Markdown tree and of the HTML tree built from it, a good part of the
+ * export's memory. Set to undefined rather than deleted, which would leave
+ * each node a slower, larger object in the script engine.
+ */
+function forgetPositions(node: MarkdownNode): void {
+  if (!('children' in node)) return;
+  for (const child of node.children) {
+    child.position = undefined;
+    forgetPositions(child);
+  }
 }
 
 /** Top-level nodes serialised at a time. */
