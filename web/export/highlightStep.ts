@@ -6,6 +6,7 @@
 import type { Element, Root, RootContent } from 'hast';
 import { toText } from 'hast-util-to-text';
 import { hljs } from '../editor/htmlPolicy';
+import { inOnePiece } from './onePiece';
 
 /** The block's language: after "language-" or "lang-" in its first such class; false for "no-highlight". */
 function languageOf(code: Element): string | false | undefined {
@@ -31,7 +32,7 @@ function highlightBlock(code: Element): void {
     language,
     ignoreIllegals: true,
   });
-  if (value !== '') code.children = [{ type: 'raw', value }];
+  if (value !== '') code.children = [{ type: 'raw', value: inOnePiece(value) }];
 }
 
 function visit(nodes: RootContent[]): void {

@@ -9,6 +9,7 @@ import type { Element, ElementContent, Root, RootContent } from 'hast';
 import { toText } from 'hast-util-to-text';
 import katex from 'katex';
 import { escapeHtml } from './entities';
+import { inOnePiece } from './onePiece';
 
 const errorColor = '#cc0000';
 
@@ -82,7 +83,7 @@ export function typesetMath(tree: Root): void {
         const key = `${formula.displayMode ? 'd' : 'i'}${formula.tex}`;
         let html = typeset.get(key);
         if (html === undefined) {
-          html = typesetFormula(formula.tex, formula.displayMode);
+          html = inOnePiece(typesetFormula(formula.tex, formula.displayMode));
           typeset.set(key, html);
         }
         children[index] = { type: 'raw', value: html };
