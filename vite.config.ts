@@ -48,6 +48,17 @@ function workerCondition(): Plugin {
 }
 
 /**
+ * Whether the build may inline a small asset as a data URL (undefined: by
+ * Vite's size limit). KaTeX's fonts never: the exported page embeds each
+ * face's WOFF2 file alone, and can pick it out only while the stylesheet
+ * names every font file by URL; an inlined WOFF2 would bring its WOFF and
+ * TrueType siblings into every export.
+ */
+function assetMayInline(file: string): boolean | undefined {
+  return /\/katex\/dist\/fonts\//.test(file) ? false : undefined;
+}
+
+/**
  * The UI library (React and its renderer) as one chunk, shared by the
  * application's chunks and preloaded beside the first of them. It is not
  * preloaded from index.html: the page's first paint waits for its load to
@@ -82,6 +93,7 @@ export default defineConfig({
     // Sizes after gzip are not what the program ships (it compresses the
     // page itself, with Brotli): measuring them only slowed every build.
     reportCompressedSize: false,
+    assetsInlineLimit: assetMayInline,
     rollupOptions: {
       output: {
         manualChunks: uiLibraryChunk,

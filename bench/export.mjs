@@ -20,9 +20,13 @@ import { join } from 'node:path';
 import { build } from 'vite';
 import WebDriver from 'webdriver';
 import { miniBrowser, serve, startBrowserDriver } from './miniBrowser.mjs';
+import { pssMegabytes } from './processes.mjs';
 
 const sizes = process.argv.slice(2).map(Number);
 if (sizes.length === 0) sizes.push(1024 * 1024, 5 * 1024 * 1024);
+// The mixed document (a diagram per section) at the first size only: its
+// export is as long as its diagrams are many.
+const mixedSizes = sizes.slice(0, 1);
 const diagramCount = 20;
 // The steps of the body pipeline in their order (web/export/bodyPipeline.ts).
 const stepNames = [
@@ -42,6 +46,26 @@ const configFile = new URL('../vite.config.ts', import.meta.url).pathname;
 const ms = (value) => `${value.toFixed(0)} ms`;
 const mb = (length) => `${(length / 1048576).toFixed(1)} MB`;
 
+/**
+ * Runs `work` while the PSS of the process tree of `pid` (the browser and
+ * its web processes, the export's worker among their threads) is read every
+ * 50 ms; answers its result, the PSS before, and the peak above it in MB.
+ */
+async function withPeakMemory(pid, work) {
+  const before = pssMegabytes(pid);
+  let peak = before;
+  const timer = setInterval(() => {
+    peak = Math.max(peak, pssMegabytes(pid));
+  }, 50);
+  try {
+    const result = await work();
+    peak = Math.max(peak, pssMegabytes(pid));
+    return { result, before, growth: peak - before };
+  } finally {
+    clearInterval(timer);
+  }
+}
+
 const outDir = mkdtempSync(join(tmpdir(), 'vorlane-export-bench-'));
 await build({
   configFile,
@@ -54,7 +78,8 @@ const server = await serve(outDir);
 const browserDriver = await startBrowserDriver();
 const { port } = browserDriver;
 let driver;
-try {
+/** A browser session on the benchmark page, warmed up. */
+async function openPage() {
   driver = await WebDriver.newSession({
     hostname: '127.0.0.1',
     port,
@@ -68,17 +93,29 @@ try {
       timeouts: { script: 30 * 60 * 1000 },
     },
   });
-  const call = async (expression, ...args) => {
-    const result = await driver.executeAsyncScript(
-      `const done = arguments[arguments.length - 1];
-       Promise.resolve((${expression})(...Array.from(arguments).slice(0, -1))).then(done, (e) => done({ error: String(e && e.stack || e) }));`,
-      args,
-    );
-    if (result && result.error) throw new Error(result.error);
-    return result;
-  };
   await driver.navigateTo(`http://127.0.0.1:${server.address().port}/index.html`);
   await call('() => window.__bench.warmUp()');
+}
+/**
+ * A new browser in place of the old one, so that a memory figure starts
+ * from a process tree that holds nothing of the runs before (a collected
+ * heap keeps its pages, and the next run would fill them unseen).
+ */
+async function freshPage() {
+  await driver?.deleteSession().catch(() => undefined);
+  await openPage();
+}
+const call = async (expression, ...args) => {
+  const result = await driver.executeAsyncScript(
+    `const done = arguments[arguments.length - 1];
+     Promise.resolve((${expression})(...Array.from(arguments).slice(0, -1))).then(done, (e) => done({ error: String(e && e.stack || e) }));`,
+    args,
+  );
+  if (result && result.error) throw new Error(result.error);
+  return result;
+};
+try {
+  await openPage();
 
   console.log(
     'Export benchmark (WebKitGTK MiniBrowser); baseline: unified().use(remarkParse).parse of the same text',
@@ -118,6 +155,36 @@ try {
     );
     console.log(
       `    worker: ${ms(offThread.ms)}; same text as on the page: ${pipeline.sameAsWorker ? 'yes' : 'NO'}`,
+    );
+    // Memory, each figure in a browser of its own.
+    await freshPage();
+    await call('(size) => window.__bench.prepare(size)', size);
+    const wholeRun = await withPeakMemory(browserDriver.pid, () =>
+      call('() => window.__bench.wholeExport()'),
+    );
+    await freshPage();
+    await call('(size) => window.__bench.prepare(size)', size);
+    const plainRun = await withPeakMemory(browserDriver.pid, () =>
+      call('() => window.__bench.plainParseInPieces()'),
+    );
+    const times = (growth) => `${((growth * 1048576) / length).toFixed(0)}× the document`;
+    console.log(
+      `    peak PSS of the process tree above its ${wholeRun.before.toFixed(0)} MB: whole export +${wholeRun.growth.toFixed(0)} MB (${times(wholeRun.growth)}; aim ≤ 40×) | plain parse in pieces +${plainRun.growth.toFixed(0)} MB (${times(plainRun.growth)})`,
+    );
+  }
+  // A mixed document, a diagram in every section beside formulas, tables and
+  // code, as a person's long notes may be: the whole export against the same
+  // text's plain parse.
+  for (const size of mixedSizes) {
+    await freshPage();
+    const { length, diagrams } = await call('(size) => window.__bench.prepareMixed(size)', size);
+    const run = await withPeakMemory(browserDriver.pid, () =>
+      call('() => window.__bench.wholeExport()'),
+    );
+    const plainParse = await call('() => window.__bench.plainParseInPieces()');
+    const body = await call('() => window.__bench.offThread()');
+    console.log(
+      `  ${mb(length)} mixed document, ${diagrams} diagrams: whole export ${ms(run.result.ms)} (${(run.result.ms / plainParse).toFixed(1)}× the plain parse in pieces, ${ms(plainParse)}; aim ≤ 5 s on a quiet machine); body without diagrams ${ms(body.ms)}, diagrams ${((run.result.ms - body.ms) / Math.max(1, diagrams)).toFixed(1)} ms each; page ${mb(run.result.pageLength)}; peak PSS +${run.growth.toFixed(0)} MB (${((run.growth * 1048576) / length).toFixed(0)}× the document)`,
     );
   }
   const d = await call('(n) => window.__bench.diagrams(n)', diagramCount);

@@ -65,7 +65,7 @@ async function waitForDriver(port) {
 
 /**
  * Starts WebKitWebDriver (and an X server when there is no display);
- * resolves to its `port` and `stop()`, which ends both. A driver that does
+ * resolves to its `port`, its `pid` and `stop()`, which ends both. A driver that does
  * not start is stopped before the error is thrown.
  */
 export async function startBrowserDriver() {
@@ -89,5 +89,6 @@ export async function startBrowserDriver() {
     stop();
     throw error;
   }
-  return { port, stop };
+  // The driver's process tree holds the browser and its web processes.
+  return { port, stop, pid: driverProcess.pid };
 }

@@ -84,6 +84,14 @@ window.__bench = {
     return { length: markdown.length };
   },
 
+  /** Generates a mixed document (a diagram in every section) of `size` characters. */
+  prepareMixed(size: number) {
+    markdown = generateMarkdown(size, true);
+    body = '';
+    workerBody = '';
+    return { length: markdown.length, diagrams: count(markdown, '```mermaid') };
+  },
+
   /** The baseline: the plain Markdown parse of the same text. */
   plainParse() {
     const started = performance.now();

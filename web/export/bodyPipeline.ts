@@ -1,13 +1,13 @@
 // Markdown to the HTML of a document body, the export's core: parse with
 // the GitHub extensions, math and front matter, admit raw HTML, sanitise
-// it, then add marks, formulas and highlighting, and serialise. Pure and
-// synchronous, so that it runs alike on the page and in a worker.
-import type { Root as HastRoot, RootContent } from 'hast';
-import rehypeHighlight from 'rehype-highlight';
-import rehypeKatex from 'rehype-katex';
+// it, then add marks, formulas and highlighting (as the libraries' own
+// markup), and serialise. Pure and synchronous, so that it runs alike on
+// the page and in a worker.
+import type { ElementContent, Root as HastRoot, RootContent } from 'hast';
+import { toHtml } from 'hast-util-to-html';
+import type { Nodes as MarkdownNode, Root as MarkdownRoot } from 'mdast';
 import rehypeRaw from 'rehype-raw';
 import rehypeSanitize from 'rehype-sanitize';
-import rehypeStringify from 'rehype-stringify';
 import remarkFrontmatter from 'remark-frontmatter';
 import remarkGfm from 'remark-gfm';
 import remarkMath from 'remark-math';
@@ -15,11 +15,14 @@ import remarkParse from 'remark-parse';
 import remarkRehype from 'remark-rehype';
 import { unified } from 'unified';
 import type { VFile } from 'vfile';
-import { highlightAliases, highlightLanguages } from '../editor/htmlPolicy';
+import { displayMathParagraphs, dollarMathPlugin } from './dollarMath';
 import { fragmentLinksPlugin } from './fragmentLinks';
+import { highlightCodePlugin } from './highlightStep';
 import { parseInPieces } from './markdownChunks';
 import { markSyntaxPlugin } from './markSyntax';
+import { typesetMathPlugin } from './mathStep';
 import { exportSanitizeSchema } from './sanitizeSchema';
+import { endUnclosedHtmlPlugin } from './unclosedHtml';
 
 /** The named steps of the pipeline, in order, as the step timings report them. */
 export const bodyPipelineSteps = [
@@ -62,6 +65,43 @@ function emptyBooleanData(nodes: readonly RootContent[]): void {
 }
 
 /**
+ * The contents of the document's own `pre` elements (code blocks and
+ * display formulas), taken out while the raw HTML is parsed and put back
+ * after: the HTML parser would read them again for nothing and drop a code
+ * block's leading blank line (it skips a line feed after `<pre>`, even with
+ * `<code>` in between). Each `pre` keeps a numbered mark meanwhile; the
+ * mark carries a key of this call, so a mark written in the document's own
+ * HTML is not taken for one.
+ */
+function setPreContentsAside(nodes: RootContent[], key: string, aside: ElementContent[][]): void {
+  for (const node of nodes) {
+    if (node.type !== 'element') continue;
+    if (node.tagName === 'pre') {
+      node.properties.dataExportPre = `${key}:${aside.length}`;
+      aside.push(node.children);
+      node.children = [];
+    } else {
+      setPreContentsAside(node.children, key, aside);
+    }
+  }
+}
+
+function putPreContentsBack(nodes: RootContent[], key: string, aside: ElementContent[][]): void {
+  for (const node of nodes) {
+    if (node.type !== 'element') continue;
+    const mark = node.properties.dataExportPre;
+    if (node.tagName === 'pre' && typeof mark === 'string' && mark.startsWith(`${key}:`)) {
+      delete node.properties.dataExportPre;
+      node.children = aside[Number(mark.slice(key.length + 1))] ?? [];
+    } else {
+      putPreContentsBack(node.children, key, aside);
+    }
+  }
+}
+
+let parseKeyCounter = 0;
+
+/**
  * Parses the raw HTML written in the document into elements. A tree without
  * raw HTML is not parsed again: that would give the same tree and cost as
  * much as the Markdown parse itself on large documents.
@@ -69,9 +109,17 @@ function emptyBooleanData(nodes: readonly RootContent[]): void {
 function rawHtmlPlugin() {
   const parse = rehypeRaw();
   return (tree: HastRoot, file: VFile): HastRoot => {
-    if (hasRawNode(tree.children)) return parse(tree, file);
-    emptyBooleanData(tree.children);
-    return tree;
+    if (!hasRawNode(tree.children)) {
+      emptyBooleanData(tree.children);
+      return tree;
+    }
+    parseKeyCounter += 1;
+    const key = `${parseKeyCounter}-${Math.random().toString(36).slice(2)}`;
+    const aside: ElementContent[][] = [];
+    setPreContentsAside(tree.children, key, aside);
+    const parsed = parse(tree, file) as HastRoot;
+    putPreContentsBack(parsed.children, key, aside);
+    return parsed;
   };
 }
 
@@ -106,35 +154,86 @@ function timed<P>(step: BodyPipelineStep, plugin: P, timings?: StepTimings): P {
  * With `timings`, the milliseconds of each step are added there.
  */
 export function renderBodyHtml(markdown: string, timings?: StepTimings): string {
-  const processor = unified()
+  const toHtmlTree = unified()
     .use(remarkParse)
     .use(remarkFrontmatter)
     .use(remarkGfm)
-    .use(remarkMath)
+    // "$$" pairs and blocks; single dollars by the editor's rule.
+    .use(remarkMath, { singleDollarTextMath: false })
+    .use(dollarMathPlugin)
+    .use(endUnclosedHtmlPlugin)
     // Footnote ids without the library's prefix: the sanitiser adds it to
     // every id, and the fragment-link step to every link, exactly once.
     .use(timed('toHtmlTree', remarkRehype, timings), {
       allowDangerousHtml: true,
       clobberPrefix: '',
-    })
+    });
+  const sanitize = unified()
     .use(timed('rawHtml', rawHtmlPlugin, timings))
-    .use(timed('sanitize', rehypeSanitize, timings), exportSanitizeSchema)
+    .use(timed('sanitize', rehypeSanitize, timings), exportSanitizeSchema);
+  const finish = unified()
     .use(timed('fragmentLinks', fragmentLinksPlugin, timings))
     .use(timed('mark', markSyntaxPlugin, timings))
-    .use(timed('math', rehypeKatex, timings))
-    .use(timed('highlight', rehypeHighlight, timings), {
-      languages: highlightLanguages,
-      aliases: highlightAliases,
-      detect: false,
-    })
-    .use(rehypeStringify);
+    .use(timed('math', typesetMathPlugin, timings))
+    .use(timed('highlight', highlightCodePlugin, timings));
 
   let start = performance.now();
-  const tree = parseInPieces(markdown, (piece) => processor.parse(piece));
+  let markdownTree: MarkdownRoot | null = parseInPieces(markdown, (piece) => {
+    const pieceTree = toHtmlTree.parse(piece);
+    displayMathParagraphs(pieceTree, piece);
+    // Joining the pieces reads the positions of top-level nodes only.
+    for (const node of pieceTree.children) forgetPositions(node);
+    return pieceTree;
+  });
+  for (const node of markdownTree.children) node.position = undefined;
   if (timings) timings.parse = (timings.parse ?? 0) + performance.now() - start;
-  const transformed = processor.runSync(tree);
+  // Each tree is let go as soon as the next is built.
+  let htmlTree: HastRoot | null = toHtmlTree.runSync(markdownTree) as HastRoot;
+  markdownTree = null;
+  htmlTree = sanitize.runSync(htmlTree) as HastRoot;
+  htmlTree = finish.runSync(htmlTree) as HastRoot;
   start = performance.now();
-  const html = processor.stringify(transformed as never);
+  const html = writeInPieces(htmlTree);
   if (timings) timings.stringify = (timings.stringify ?? 0) + performance.now() - start;
-  return String(html);
+  return html;
 }
+
+/**
+ * Drops the source positions below `node` (its own stays): nothing after
+ * the parse reads them, and they are three objects on every node of the
+ * Markdown tree and of the HTML tree built from it, a good part of the
+ * export's memory. Set to undefined rather than deleted, which would leave
+ * each node a slower, larger object in the script engine.
+ */
+function forgetPositions(node: MarkdownNode): void {
+  if (!('children' in node)) return;
+  for (const child of node.children) {
+    child.position = undefined;
+    forgetPositions(child);
+  }
+}
+
+/** Top-level nodes serialised at a time. */
+const writtenAtOnce = 256;
+
+/**
+ * The tree as HTML text, attribute values in double quotes; raw nodes
+ * (KaTeX's and the highlighter's markup, which only the math and highlight
+ * steps add after the sanitiser) as
+ * they are. Written a run of top-level nodes at a time, each run let go
+ * once written, so the text and the whole tree are never held together.
+ * Empties the tree.
+ */
+function writeInPieces(tree: HastRoot): string {
+  const nodes = tree.children;
+  tree.children = [];
+  const pieces: string[] = [];
+  for (let from = 0; from < nodes.length; from += writtenAtOnce) {
+    const run = nodes.slice(from, from + writtenAtOnce);
+    nodes.fill(emptyText, from, from + writtenAtOnce);
+    pieces.push(toHtml({ type: 'root', children: run }, { allowDangerousHtml: true }));
+  }
+  return pieces.join('');
+}
+
+const emptyText: RootContent = { type: 'text', value: '' };

@@ -12,8 +12,8 @@ const diagramBlock = /<pre><code class="[^"]*language-mermaid[^"]*">([\s\S]*?)<\
 
 /**
  * Numbers the diagram ids "export-mmd-N" for the page's life: raised before
- * each render attempt and never reset, so ids stay distinct across exports,
- * also when two run at once.
+ * each block is drawn (or given a drawing of the same source) and never
+ * reset, so ids stay distinct across exports, also when two run at once.
  */
 export let exportDiagramCounter = 0;
 
@@ -22,29 +22,45 @@ export function diagramTheme(colorMode: string): MermaidTheme {
   return colorMode === 'dark' ? 'dark' : 'neutral';
 }
 
+/** A drawn diagram's SVG with its id (in the element, its style rules and its markers) changed to `id`. */
+function withId(svg: string, drawnId: string, id: string): string {
+  return svg.replace(new RegExp(`${drawnId}(?![0-9])`, 'g'), id);
+}
+
 /**
  * Replaces each fenced "mermaid" block of the HTML by
  * `<div class="mermaid">` holding its SVG, drawn from the source exactly as
- * written in the Markdown. A block Mermaid refuses stays as it is. Without
- * blocks Mermaid is not loaded; a failure to load it rejects. The blocks
- * are found in one scan and spliced in by position.
+ * written in the Markdown. A block Mermaid refuses stays as it is. Each
+ * distinct source is drawn once; a repeat gets the same drawing under an id
+ * of its own. Without blocks Mermaid is not loaded; a failure to load it
+ * rejects. The blocks are found in one scan and spliced in by position.
  */
 export async function renderMermaidBlocks(html: string, colorMode: string): Promise<string> {
   const blocks = Array.from(html.matchAll(diagramBlock));
   if (blocks.length === 0) return html;
   const mermaid = await loadMermaid(diagramTheme(colorMode));
+  /** Each source drawn so far: its SVG and the id it was drawn under, or null when refused. */
+  const drawn = new Map<string, { svg: string; id: string } | null>();
   const parts: string[] = [];
   let last = 0;
   for (const block of blocks) {
     exportDiagramCounter += 1;
     const id = `export-mmd-${exportDiagramCounter}`;
-    let replacement = block[0];
-    try {
-      const { svg } = await mermaid.render(id, decodeBasicEntities(block[1]));
-      replacement = `<div class="mermaid">${svg}</div>`;
-    } catch {
-      // The diagram stays readable as its source.
+    const source = decodeBasicEntities(block[1]);
+    let drawing = drawn.get(source);
+    if (drawing === undefined) {
+      try {
+        drawing = { svg: (await mermaid.render(id, source)).svg, id };
+      } catch {
+        // The diagram stays readable as its source.
+        drawing = null;
+      }
+      drawn.set(source, drawing);
     }
+    const replacement =
+      drawing === null
+        ? block[0]
+        : `<div class="mermaid">${drawing.id === id ? drawing.svg : withId(drawing.svg, drawing.id, id)}</div>`;
     parts.push(html.slice(last, block.index), replacement);
     last = block.index + block[0].length;
   }

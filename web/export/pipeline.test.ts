@@ -1,5 +1,4 @@
-import rehypeHighlight from 'rehype-highlight';
-import rehypeKatex from 'rehype-katex';
+import katex from 'katex';
 import rehypeRaw from 'rehype-raw';
 import rehypeSanitize from 'rehype-sanitize';
 import rehypeStringify from 'rehype-stringify';
@@ -11,15 +10,19 @@ import remarkRehype from 'remark-rehype';
 import { unified } from 'unified';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { generateMarkdown } from '../../bench/editor/generate';
-import { highlightAliases, highlightLanguages } from '../editor/htmlPolicy';
+import { findMath } from '../base/markdown/inlineMath';
 import { renderBodyHtml } from './bodyPipeline';
 import { answerBodyRequest } from './bodyWorker';
+import { dollarMathPlugin } from './dollarMath';
 import { decodeBasicEntities } from './entities';
 import { fragmentLinksPlugin } from './fragmentLinks';
+import { highlightCodePlugin } from './highlightStep';
 import { markdownToBodyHtml } from './index';
 import { markSyntaxPlugin } from './markSyntax';
+import { typesetMathPlugin } from './mathStep';
 import { renderBodyHtmlOffThread } from './offThread';
 import { exportSanitizeSchema } from './sanitizeSchema';
+import { endUnclosedHtmlPlugin } from './unclosedHtml';
 
 // Mermaid cannot draw in jsdom: a stand-in that draws the source into a
 // marked SVG and refuses sources saying "refuse".
@@ -74,6 +77,34 @@ describe('the body pipeline', () => {
     for (const text of absent) expect(html).not.toContain(text);
     expect(html).toContain('<p>before</p>');
     expect(html).toContain('<p>after</p>');
+  });
+
+  // A removed element left open ends with its paragraph (its start tag is
+  // dropped, the text after it stays) or with its HTML block.
+  it.each(['style', 'textarea', 'math', 'svg', 'noscript', 'template', 'form', 'script', 'select'])(
+    'keeps the text after a raw <%s> left unclosed',
+    (tag) => {
+      const html = body(`a <${tag}> b *c* d\n\nnext\n\n<div><${tag} class="x">\nblock\n\nafter`);
+      expect(html).toContain('b <em>c</em> d</p>');
+      expect(html).toContain('<p>next</p>');
+      expect(html).toContain('<p>after</p>');
+      expect(html).not.toContain('block');
+      expect(html).not.toContain(`<${tag}`);
+    },
+  );
+
+  it.each([
+    ['closed in its paragraph', 'a <svg><text>x</text></svg> b', '<p>a  b</p>'],
+    ['self-closed', 'a <svg/> b <math /> c', '<p>a  b  c</p>'],
+    ['nested', 'a <svg><svg>x</svg> b', '<p>a  b</p>'],
+    [
+      'closed in a comment',
+      '<div><template>\n<!-- </template> -->x\n\nafter',
+      '<div>\n<p>after</p></div>',
+    ],
+    ['in a heading', '# a <textarea> b', '<h1>a  b</h1>'],
+  ])('removes a raw element %s with its content only', (_, markdown, html) => {
+    expect(body(markdown)).toBe(html);
   });
 
   it('removes event attributes and keeps the element', () => {
@@ -148,6 +179,55 @@ describe('the body pipeline', () => {
     expect(body('```math\nx^2\n```')).toMatch(/^<span class="katex-display">/);
   });
 
+  // The editor's rule: an opening "$" before no blank, a closing one after
+  // no blank and before no digit, on one line.
+  it.each([
+    ['$5 and $10', 0],
+    ['$PYENV_ROOT/shims to $PATH', 0],
+    ['costs $5 [a link](https://a.example/) and $6', 0],
+    ['$ x$ and $x $', 0],
+    ['$a\nb$', 0],
+    ['\\$a$', 0],
+    ['a $x$ b', 1],
+    ['$a$ and $b$', 2],
+    ['$a\\$b$', 1],
+    ['$a $b$', 1],
+    ['$x$5', 0],
+    ['a $$x$$ b', 1],
+  ])('reads dollars as the editor does, case %#', (markdown, formulas) => {
+    const html = body(markdown);
+    expect(html.split('class="katex"').length - 1).toBe(formulas);
+    expect(findMath(markdown)).toHaveLength(formulas);
+    if (markdown.includes('link'))
+      expect(html).toContain('<a href="https://a.example/">a link</a>');
+  });
+
+  it.each([
+    ['a paragraph of one pair', '$$x^2$$', true],
+    ['with text around', 'a $$x$$ b', false],
+    ['two pairs', '$$a$$ $$b$$', false],
+    ['in a list item', '- $$x$$', false],
+  ])('draws "$$…$$" %s as display math: %s', (_, markdown, display) => {
+    const html = body(markdown);
+    expect(html.includes('class="katex-display"')).toBe(display);
+    expect(findMath(markdown)[0].block).toBe(display);
+  });
+
+  it('typesets each distinct formula once', () => {
+    const typeset = vi.spyOn(katex, 'renderToString');
+    try {
+      const html = body('$x$ and $x$ and $y$\n\n$$\nx\n$$');
+      expect(html.split('class="katex"').length - 1).toBe(4);
+      expect(typeset.mock.calls.map(([tex, options]) => [tex, options?.displayMode])).toEqual([
+        ['x', false],
+        ['y', false],
+        ['x', true],
+      ]);
+    } finally {
+      typeset.mockRestore();
+    }
+  });
+
   it('shows a formula KaTeX rejects in its error form', () => {
     const html = body('$\\frac{1}{$');
     expect(html).toContain('class="katex-error"');
@@ -177,6 +257,16 @@ describe('the body pipeline', () => {
     expect(body(`\`\`\`${language}\n${source}\n\`\`\``)).toContain(start);
   });
 
+  it.each([
+    ['without raw HTML', ''],
+    ['with raw HTML', '\n\n<b>x</b>'],
+    ['with a raw pre', '\n\n<pre data-export-pre="1-x:0">\n\nraw</pre>'],
+  ])("keeps a code block's leading blank line %s", (_, rest) => {
+    const html = body(`\`\`\`\n\ncode\n\`\`\`\n\n$$\n\nx\n$$${rest}`);
+    expect(html).toMatch(/^<pre><code>\ncode\n<\/code><\/pre>\n<span class="katex-display">/);
+    if (rest.includes('pre')) expect(html).toContain('<pre>\nraw</pre>');
+  });
+
   it('leaves code without a language and inline code alone', () => {
     expect(body('```\nconst a = 1\n```')).toBe('<pre><code>const a = 1\n</code></pre>');
     expect(body('`const a`')).toBe('<p><code>const a</code></p>');
@@ -200,14 +290,16 @@ describe('the body pipeline', () => {
       .use(remarkFrontmatter)
       .use(remarkGfm)
       .use(remarkMath)
+      .use(dollarMathPlugin)
+      .use(endUnclosedHtmlPlugin)
       .use(remarkRehype, { allowDangerousHtml: true, clobberPrefix: '' })
       .use(rehypeRaw)
       .use(rehypeSanitize, exportSanitizeSchema)
       .use(fragmentLinksPlugin)
       .use(markSyntaxPlugin)
-      .use(rehypeKatex)
-      .use(rehypeHighlight, { languages: highlightLanguages, aliases: highlightAliases })
-      .use(rehypeStringify);
+      .use(typesetMathPlugin)
+      .use(highlightCodePlugin)
+      .use(rehypeStringify, { allowDangerousHtml: true });
     const markdown =
       generateMarkdown(20 * 1024) + '\n\nFoot[^a] ==m== <x\n\n[^a]: n\n\n* a\n\n  b\n';
     expect(body(markdown)).toBe(String(reference.processSync(markdown)));
@@ -249,6 +341,22 @@ describe('diagrams', () => {
     expect(attempted).toEqual([attempted[0], attempted[0] + 1, attempted[0] + 2]);
     expect(ids).toEqual([attempted[0], attempted[2]]);
     expect(first).toContain('<pre><code class="hljs language-mermaid">refuse\n</code></pre>');
+  });
+
+  it('draws a repeated source once, under an id per block', async () => {
+    const html = await markdownToBodyHtml(
+      [fence('graph TD; A-->B'), fence('refuse'), fence('graph TD; A-->B'), fence('refuse')].join(
+        '\n\n',
+      ),
+    );
+    expect(mermaid.render.mock.calls.map(([, source]) => source)).toEqual([
+      'graph TD; A-->B\n',
+      'refuse\n',
+    ]);
+    const ids = Array.from(html.matchAll(/<svg id="(export-mmd-\d+)"/g), (m) => m[1]);
+    expect(ids).toHaveLength(2);
+    expect(new Set(ids).size).toBe(2);
+    expect(html.split('language-mermaid">refuse').length - 1).toBe(2);
   });
 
   it('keeps ids distinct when two conversions run at once', async () => {
