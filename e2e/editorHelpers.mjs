@@ -156,6 +156,21 @@ export async function dialogText(driver) {
   );
 }
 
+/**
+ * File › Save, then waits until the save has answered: the active tab is
+ * clean and its editor takes keys again (a tab is read-only while its save
+ * runs, so a key pressed before the answer would be dropped).
+ */
+export async function saveAndWait(driver) {
+  await menu(driver, 'File', 'Save');
+  await waitInPage(
+    driver,
+    `() => { const tab = document.querySelector('.document-tab [aria-selected=true]')?.closest('.document-tab');
+             const content = document.querySelector('${activeContent}');
+             return tab && !tab.querySelector('.document-tab-dirty') && content && content.contentEditable === 'true'; }`,
+  );
+}
+
 /** Waits for a toast whose text matches `pattern` (a RegExp source), and returns its text. */
 export async function waitForToast(driver, pattern) {
   return waitInPage(

@@ -17,6 +17,7 @@ import {
   eventually,
   Keys,
   menu,
+  saveAndWait,
   openFromMenu,
   pressKeys,
   programPid,
@@ -173,7 +174,7 @@ describe('live preview', () => {
     );
     const source = await app.driver.executeScript('return document.activeElement;', []);
     await app.driver.elementSendKeys(Object.values(source)[0], '2');
-    await menu(app.driver, 'File', 'Save');
+    await saveAndWait(app.driver);
     await eventually(() => readFileSync(path, 'utf8') === 'intro\n\n$$\nx2\n$$\n\nend\n', 15_000);
     await pressKeys(app.driver, Keys.Control, 'z');
     await menu(app.driver, 'File', 'Save');

@@ -12,7 +12,9 @@ import {
   editorText,
   englishSettings,
   eventually,
+  Keys,
   menu,
+  pressKeys,
   programPid,
   startEditor,
   tabs,
@@ -94,6 +96,35 @@ describe('saves beside the window', () => {
       // The save runs off the window's thread: the window answered the page
       // meanwhile (one answer is the whole claim: no timing is judged).
       assert.ok(large.answers > 0, `answers while saving: ${JSON.stringify(large)}`);
+    } finally {
+      await app.close();
+    }
+  });
+
+  test('a save keeps the mode and the keyboard focus: keys typed after it reach the document', async () => {
+    const home = makeHome();
+    const doc = join(home.home, 'keys.md');
+    writeFileSync(doc, '# Keys\n\nfirst');
+    const app = await startEditor({
+      home,
+      settings: englishSettings({ externalOpenReadOnly: 'off' }),
+      args: [doc],
+    });
+    try {
+      await menu(app.driver, 'View', 'Source Mode');
+      await typeAtEnd(app.driver, ' one');
+      await pressKeys(app.driver, Keys.Control, 's');
+      await waitForToast(app.driver, '^Saved$');
+      await eventually(() => readFileSync(doc, 'utf8') === '# Keys\n\nfirst one');
+      // No click in between: the keys go wherever the focus was left.
+      for (const key of ' two') await pressKeys(app.driver, key);
+      await eventually(async () => (await editorText(app.driver)) === '# Keys\n\nfirst one two');
+      const mode = await app.driver.executeScript(
+        `return document.querySelector('.document-editor-panel:not(.is-inactive) .cm-content')
+           ?.closest('.editor-host')?.className ?? '';`,
+        [],
+      );
+      assert.match(mode, /editor-host--source/);
     } finally {
       await app.close();
     }

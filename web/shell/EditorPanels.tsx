@@ -104,7 +104,8 @@ const EditorPanel = memo(function EditorPanel({
           wordWrap={preferences.wordWrap}
           tabSize={preferences.tabSize}
           spellCheck={preferences.spellCheck}
-          readOnly={!tabTakesEdits(tab)}
+          readOnly={!tab.documentEditable}
+          editsHeld={!tabTakesEdits(tab)}
           aiEnabled={aiEnabled}
           onChange={(text) => report.onChange(tabId, text)}
           onModeChange={(mode) => report.onModeChange(tabId, mode)}
