@@ -3,7 +3,8 @@
 // edges, IME composition), copied as cells and saved as Markdown.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
+import { cpus } from 'node:os';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { makeHome, root, waitInPage } from './harness.mjs';
@@ -455,4 +456,93 @@ async function screenshotTable(colorTheme) {
 describe('table screenshots', { skip: !process.env.VORLANE_TABLE_SCREENSHOTS }, () => {
   test('light', () => screenshotTable('light'));
   test('dark', () => screenshotTable('dark'));
+});
+
+/** Presses each key in turn (a string's characters, or WebDriver key values), `gapMs` apart. */
+async function typeSlowly(driver, keys, gapMs) {
+  const actions = [];
+  for (const key of keys) {
+    actions.push({ type: 'keyDown', value: key }, { type: 'keyUp', value: key });
+    actions.push({ type: 'pause', duration: gapMs });
+  }
+  await driver.performActions([{ type: 'key', id: 'keyboard', actions }]);
+  await driver.releaseActions();
+}
+
+/** Starts a busy loop on every processor (and as many again); answers the function that stops them. */
+function cpuLoad() {
+  const loops = Array.from({ length: 2 * cpus().length }, () =>
+    spawn(process.execPath, ['-e', 'for (;;) {}'], { stdio: 'ignore' }),
+  );
+  return () => {
+    for (const loop of loops) loop.kill();
+  };
+}
+
+describe('typing cells beside a CPU load', () => {
+  let app;
+  let docs;
+  let stopLoad = () => {};
+  before(async () => {
+    const home = makeHome();
+    docs = docsFolder(home);
+    app = await startEditor({ home, settings: englishSettings() });
+  });
+  after(async () => {
+    stopLoad();
+    await app?.close();
+  });
+
+  // The lists above make each write-back's reparse reach past the edit, the
+  // way a thesis chapter does; the cells are typed at about 40 ms a key.
+  const lists = Array.from({ length: 10 }, (_, i) => `- item ${i} of a list\n  - nested ${i}`).join(
+    '\n',
+  );
+  const cells = [
+    'Method',
+    'Accuracy',
+    'Time (s)',
+    'Baseline',
+    '0.91',
+    '12.5',
+    'Ours',
+    '0.95',
+    '8.25',
+  ];
+  const typed =
+    '| ' +
+    cells.slice(0, 3).join(' | ') +
+    ' |\n| --- | --- | --- |\n' +
+    '| ' +
+    cells.slice(3, 6).join(' | ') +
+    ' |\n| ' +
+    cells.slice(6).join(' | ') +
+    ' |';
+
+  test('every key lands in its cell and the focus stays in the table', async () => {
+    const { driver } = app;
+    stopLoad = cpuLoad();
+    for (let round = 0; round < 8; round++) {
+      const path = join(docs, `results-${round}.md`);
+      const empty = '|  |  |  |\n| --- | --- | --- |\n|  |  |  |\n|  |  |  |';
+      writeFileSync(path, `${lists}\n\nResults table:\n\n${empty}\n`);
+      await openFile(app, path);
+      await clickCell(driver, 0, 0);
+      const keys = [];
+      cells.forEach((cell, i) => {
+        keys.push(...cell);
+        if (i < cells.length - 1) keys.push(Tab);
+      });
+      await typeSlowly(driver, keys, 40);
+      await eventually(async () => (await focusPlace(driver)) === '2,2', 20_000).catch(
+        () => undefined,
+      );
+      const place = await focusPlace(driver);
+      if (place !== '2,2') {
+        const text = JSON.stringify(await editorText(driver));
+        assert.fail(`round ${round}: the focus left the table (${place}); the text: ${text}`);
+      }
+      await waitForEditorText(driver, `${lists}\n\nResults table:\n\n${typed}\n`, 20_000);
+    }
+  });
 });

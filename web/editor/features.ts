@@ -17,6 +17,7 @@ import { previewKeys } from './preview/previewKeys';
 import { setTableCellFocus } from './preview/blockMachinery';
 import {
   focusTableWidgetCell,
+  focusedTableWidget,
   insertTable as insertEmptyTable,
   selectedTableCellsText as tableCellsText,
   tableKeyBindings,
@@ -52,6 +53,15 @@ export function previewRefreshEffects(): StateEffect<unknown>[] {
 export let tableWidget:
   ((state: EditorState, node: SyntaxNode, filePath: string | null) => WidgetType | null) | null =
   tableWidgetFor;
+
+/**
+ * The block widget whose element holds the keyboard focus (a table cell
+ * being typed in), or null: the preview keeps it drawn while its pass
+ * misses the block for a moment.
+ */
+export function focusedBlockWidget(): WidgetType | null {
+  return tableWidget ? focusedTableWidget() : null;
+}
 
 // Entering a table widget from the text focuses one of its cells.
 setTableCellFocus(focusTableWidgetCell);

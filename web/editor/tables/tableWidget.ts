@@ -13,6 +13,22 @@ import { parseTable, readCellAlign, type TableAlign } from './tableData';
 import { isEditingCell, storeAligns } from './tableSync';
 import { buildToolbar, translateToolbar } from './tableToolbar';
 
+/** The widget each table element was last drawn or updated from. */
+const widgetOfRoot = new WeakMap<HTMLElement, TableWidget>();
+
+/**
+ * The widget of the table whose cell has the keyboard focus, or null. The
+ * preview keeps this widget while its pass draws nothing in its place for a
+ * moment (a parse cut short on a busy processor, a window moved away from
+ * it): drawing the table anew would destroy the cell being typed in.
+ */
+export function focusedTableWidget(): TableWidget | null {
+  const active = document.activeElement;
+  const root =
+    active instanceof HTMLElement ? active.closest<HTMLElement>('.md-table-widget') : null;
+  return root ? (widgetOfRoot.get(root) ?? null) : null;
+}
+
 function sameCells(a: readonly string[], b: readonly string[]): boolean {
   return a.length === b.length && a.every((cell, i) => cell === b[i]);
 }
@@ -105,6 +121,7 @@ export class TableWidget extends WidgetType {
     bindMarginClicks(view, root, body);
     bindCellEvents(view, root);
     honourPendingFocus(root, this.from);
+    widgetOfRoot.set(root, this);
     return root;
   }
 
@@ -132,6 +149,7 @@ export class TableWidget extends WidgetType {
       cells.forEach((cell, col) => update(cell, this.rows[r][col], col)),
     );
     honourPendingFocus(dom, this.from);
+    widgetOfRoot.set(dom, this);
     view.requestMeasure();
     return true;
   }
