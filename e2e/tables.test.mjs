@@ -133,6 +133,34 @@ async function toolbarButton(driver, action) {
   );
 }
 
+/** Picks an entry of Paragraph › Edit Table, hovering the submenu's row as a person would. */
+async function editTableMenu(driver, entry) {
+  await clickWhere(
+    driver,
+    `return [...document.querySelectorAll('.menubar-trigger')].find((b) => b.textContent === 'Paragraph');`,
+  );
+  const row = await driver.executeScript(
+    `return [...document.querySelectorAll('.menubar-dropdown .menubar-item--submenu')]
+       .find((b) => b.textContent.includes('Edit Table'));`,
+    [],
+  );
+  await driver.performActions([
+    {
+      type: 'pointer',
+      id: 'mouse',
+      parameters: { pointerType: 'mouse' },
+      actions: [{ type: 'pointerMove', origin: row, x: 0, y: 0 }],
+    },
+  ]);
+  await driver.releaseActions();
+  await clickWhenShown(
+    driver,
+    `return [...document.querySelectorAll('.menubar-submenu .menubar-item')]
+       .find((b) => b.querySelector('.menubar-item-label').textContent === arguments[0]);`,
+    [entry],
+  );
+}
+
 describe('tables', () => {
   let app;
   let docs;
@@ -266,6 +294,40 @@ describe('tables', () => {
     await clickWhenShown(driver, `return document.querySelector('.modal-backdrop .btn-primary');`);
     await waitForEditorText(driver, 'before\n\n\nafter');
   });
+
+  // The focused cell (row, column; the header is row 0), the Edit Table
+  // entry, and the table after it: the menu acts on that cell, as the
+  // table's own toolbar does, never on the editor's caret above the table.
+  const menuCases = [
+    [1, 1, 'Delete row', '| h1 | h2 | h3 |\n| --- | --- | --- |\n| b1 | b2 | b3 |'],
+    [
+      2,
+      0,
+      'Insert row above',
+      '| h1 | h2 | h3 |\n| --- | --- | --- |\n| a1 | a2 | a3 |\n|  |  |  |\n| b1 | b2 | b3 |',
+    ],
+    [
+      1,
+      1,
+      'Align right',
+      '| h1 | h2 | h3 |\n| --- | ---: | --- |\n| a1 | a2 | a3 |\n| b1 | b2 | b3 |',
+    ],
+    [0, 2, 'Delete column', '| h1 | h2 |\n| --- | --- |\n| a1 | a2 |\n| b1 | b2 |'],
+  ];
+  for (const [row, col, entry, table] of menuCases) {
+    test(`Edit Table › ${entry} acts on the focused cell (${row}, ${col})`, async () => {
+      const { driver } = app;
+      const path = join(docs, `menu-${entry.replace(/ /g, '-')}.md`);
+      writeFileSync(
+        path,
+        'top\n\n| h1 | h2 | h3 |\n| --- | --- | --- |\n| a1 | a2 | a3 |\n| b1 | b2 | b3 |\n',
+      );
+      await openFile(app, path);
+      await clickCell(driver, row, col);
+      await editTableMenu(driver, entry);
+      await waitForEditorText(driver, `top\n\n${table}\n`);
+    });
+  }
 
   test('Tab, Backspace and ArrowDown at the edges of a table', async () => {
     const { driver } = app;
