@@ -6,7 +6,12 @@
 import type { EditorState, Extension, StateEffect } from '@codemirror/state';
 import type { EditorView, KeyBinding, WidgetType } from '@codemirror/view';
 import type { SyntaxNode } from '@lezer/common';
-import { formattingContentEvents, formattingKeymap, formattingTyping } from './formatting';
+import {
+  formattingContentEvents,
+  formattingKeymap,
+  formattingTyping,
+  insertNewlineLeavingList,
+} from './formatting';
 import { runEditorAction } from './actions';
 import { blockEndTyping } from './preview/blockEndTyping';
 import { applyPreviewStyles } from './preview/previewStyles';
@@ -79,6 +84,11 @@ export function typingExtensions(): Extension {
 /** The fixed formatting keymap (bold, headings, lists, …). */
 export function formattingKeyBindings(): KeyBinding[] {
   return formattingKeymap(runEditorAction);
+}
+
+/** List keys, before the Markdown library's: Enter leaving a list leaves a blank line after it. */
+export function listKeyBindings(): KeyBinding[] {
+  return [{ key: 'Enter', run: insertNewlineLeavingList }];
 }
 
 /** Preview-mode keys: fence completion, heading push-down, block edges, entering widgets and tables. */
