@@ -3,8 +3,7 @@
 // edges, IME composition), copied as cells and saved as Markdown.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
-import { cpus } from 'node:os';
+import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { makeHome, root, waitInPage } from './harness.mjs';
@@ -13,6 +12,7 @@ import {
   answerDialogs,
   clickWhenShown,
   clickWhere,
+  cpuLoad,
   docsFolder,
   editorText,
   englishSettings,
@@ -529,16 +529,6 @@ async function typeSlowly(driver, keys, gapMs) {
   }
   await driver.performActions([{ type: 'key', id: 'keyboard', actions }]);
   await driver.releaseActions();
-}
-
-/** Starts a busy loop on every processor (and as many again); answers the function that stops them. */
-function cpuLoad() {
-  const loops = Array.from({ length: 2 * cpus().length }, () =>
-    spawn(process.execPath, ['-e', 'for (;;) {}'], { stdio: 'ignore' }),
-  );
-  return () => {
-    for (const loop of loops) loop.kill();
-  };
 }
 
 describe('typing cells beside a CPU load', () => {

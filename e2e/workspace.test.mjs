@@ -12,6 +12,7 @@ import {
   answerDialogs,
   clickWhenShown,
   clickWhere,
+  cpuLoad,
   dialogButton,
   editorText,
   englishSettings,
@@ -416,6 +417,75 @@ describe('keys after a click in the tree', () => {
     await waitForRows(app.driver, ['0 proj', '1 sub', '2 a.md']);
     await documentUntouched();
     assert.ok(existsSync(join(proj, 'sub', 'a.md')));
+  });
+});
+
+describe('moving the open file through the tree', () => {
+  let app;
+  let home;
+  let w;
+  let stopLoad = () => {};
+  const text = '# Moving\n\n![](.vorlane-assets/p.png)\n';
+  before(async () => {
+    home = makeHome();
+    w = join(home.home, 'W');
+    mkdirSync(join(w, 'left'), { recursive: true });
+    mkdirSync(join(w, 'left', '.vorlane-assets'), { recursive: true });
+    mkdirSync(join(w, 'right'), { recursive: true });
+    writeFileSync(join(w, 'left', '.vorlane-assets', 'p.png'), png);
+    writeFileSync(join(w, 'left', 'moving.md'), text);
+    app = await startEditor({
+      home,
+      settings: englishSettings({ sidebarVisible: true, defaultSidebarTab: 'files' }),
+    });
+    answerDialogs(home, [w]);
+    await menu(app.driver, 'File', 'Open Folder…');
+    await waitForRows(app.driver, ['0 W', '1 left', '1 right']);
+    for (const folder of ['left', 'right']) {
+      await clickRow(app.driver, folder);
+      await pressKeys(app.driver, '\uE007');
+    }
+    await waitForRows(app.driver, ['0 W', '1 left', '2 moving.md', '1 right']);
+    await clickRow(app.driver, 'moving.md');
+    await settle(async () => {
+      const open = await tabs(app.driver);
+      assert.ok(open.some((tab) => tab.active && tab.path === join(w, 'left', 'moving.md')));
+    });
+    // Every toast from here on, for the test to read.
+    await waitForEditorText(app.driver, text);
+    await app.driver.executeScript(
+      `window.__toasts = [];
+       window.addEventListener('vorlane:toast', (e) => window.__toasts.push(e.detail.message));`,
+      [],
+    );
+  });
+  after(async () => {
+    stopLoad();
+    await app?.close();
+  });
+
+  test('a move by Cut and Paste never says the file was moved or deleted', async () => {
+    // A busy machine stretches each move past the watch's quiet time.
+    stopLoad = cpuLoad();
+    // Back and forth: the folder watch reports each move while the tab
+    // follows it; a check of the old path then must not call the file lost.
+    const moves = ['right', 'left', 'right', 'left', 'right', 'left'];
+    for (const target of moves) {
+      await treeMenu(app.driver, 'moving.md', 'Cut');
+      await treeMenu(app.driver, target, 'Paste');
+      await settle(async () => {
+        const open = await tabs(app.driver);
+        assert.ok(
+          open.some((tab) => tab.active && tab.path === join(w, target, 'moving.md')),
+          JSON.stringify(open),
+        );
+        assert.ok(existsSync(join(w, target, 'moving.md')));
+      }, 15_000);
+      const toasts = await app.driver.executeScript('return window.__toasts;', []);
+      assert.deepEqual(toasts, [], `after the move into ${target}`);
+    }
+    stopLoad();
+    assert.equal(await editorText(app.driver), text);
   });
 });
 
