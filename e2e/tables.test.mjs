@@ -329,6 +329,49 @@ describe('tables', () => {
     });
   }
 
+  // Where the table stands; the toolbar shown for a focused cell covers no
+  // text (the lines around the table, the table's own cells) and stays
+  // inside the editor's view.
+  const toolbarPlaces = [
+    [
+      'after a line and a blank line',
+      'Results table:\n\n| a | b |\n| --- | --- |\n| c | d |\n\nafter',
+    ],
+    ['at the start of the document', '| a | b |\n| --- | --- |\n| c | d |\n\nafter'],
+    ['right under a heading', '# Results\n| a | b |\n| --- | --- |\n| c | d |\n\nafter'],
+  ];
+  for (const [place, text] of toolbarPlaces) {
+    test(`the toolbar of a table ${place} hides no text`, async () => {
+      const { driver } = app;
+      const path = join(docs, `toolbar-${place.replace(/ /g, '-')}.md`);
+      writeFileSync(path, text);
+      await openFile(app, path);
+      await clickCell(driver, 1, 0);
+      const overlaps = await waitInPage(
+        driver,
+        `() => {
+           const toolbar = document.querySelector('${widget} .md-table-toolbar');
+           const box = toolbar && toolbar.getBoundingClientRect();
+           if (!box || box.height === 0) return null;
+           const scroller = document.querySelector('${content}').closest('.cm-scroller').getBoundingClientRect();
+           const hit = (r) => r.width > 0 && r.height > 0 && r.left < box.right && r.right > box.left && r.top < box.bottom && r.bottom > box.top;
+           const texts = [...document.querySelectorAll('${content} > .cm-line')]
+             .filter((line) => line.textContent.trim() !== '')
+             .map((line) => line.textContent.trim());
+           const covered = [...document.querySelectorAll('${content} > .cm-line')]
+             .filter((line) => line.textContent.trim() !== '' && hit(line.getBoundingClientRect()))
+             .map((line) => line.textContent.trim());
+           const cells = [...document.querySelectorAll('${widget} th, ${widget} td')]
+             .filter((cell) => hit(cell.getBoundingClientRect()))
+             .map((cell) => cell.textContent);
+           const outside = box.top < scroller.top ? ['above the view'] : [];
+           return { covered: [...covered, ...cells, ...outside], texts };
+         }`,
+      );
+      assert.deepEqual(overlaps.covered, [], JSON.stringify(overlaps));
+    });
+  }
+
   test('Tab, Backspace and ArrowDown at the edges of a table', async () => {
     const { driver } = app;
     const path = join(docs, 'edges.md');

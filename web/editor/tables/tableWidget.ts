@@ -29,6 +29,17 @@ export function focusedTableWidget(): TableWidget | null {
   return root ? (widgetOfRoot.get(root) ?? null) : null;
 }
 
+/**
+ * Marks a table without a blank line above it (or at the document's start):
+ * its toolbar's room is kept inside its own frame (see tables.css).
+ */
+function markRoomAbove(root: HTMLElement, view: EditorView, from: number): void {
+  const { doc } = view.state;
+  const line = doc.lineAt(Math.min(from, doc.length));
+  const noRoom = line.number === 1 || doc.line(line.number - 1).text.trim() !== '';
+  root.classList.toggle('md-table-widget--no-room', noRoom);
+}
+
 function sameCells(a: readonly string[], b: readonly string[]): boolean {
   return a.length === b.length && a.every((cell, i) => cell === b[i]);
 }
@@ -91,6 +102,7 @@ export class TableWidget extends WidgetType {
     root.dataset.filePath = this.filePath ?? '';
     setBlockRange(root, this.from, this.to);
     storeAligns(root, this.aligns);
+    markRoomAbove(root, view, this.from);
     const body = document.createElement('div');
     body.className = 'md-table-body';
     const table = document.createElement('table');
@@ -134,6 +146,7 @@ export class TableWidget extends WidgetType {
     if (rowCells.some((cells, i) => cells.length !== this.rows[i].length)) return false;
     setBlockRange(dom, this.from, this.to);
     storeAligns(dom, this.aligns);
+    markRoomAbove(dom, view, this.from);
     translateToolbar(dom);
     if (dom.contains(document.activeElement)) dom.classList.add('md-table-widget--focused');
     const update = (cell: HTMLElement, text: string, col: number) => {
