@@ -8,6 +8,9 @@
 // (WebKitGTK's MiniBrowser under WebKitWebDriver: keys are real, trusted
 // key events; its own Xvfb when no display is set).
 //
+// A key in a fenced code block (60 lines) is measured beside a key in a
+// paragraph of the same 10 KB document, with the ratio of their medians.
+//
 // Variants for hostile sizes sit beside the usual document: a 10 MB
 // single paragraph line, and a document of thousands of diagrams (typed in
 // and scrolled through).
@@ -35,6 +38,27 @@ const scenarios = [
     at: 0.5,
     outline: false,
     size: 10 * 1024,
+  },
+  // Typing in a code block against typing in a paragraph of the same
+  // document, printed one after the other with their ratio.
+  {
+    name: 'baseline: 10 KB document, preview mode, caret in a paragraph',
+    mode: 'preview',
+    at: 0.5,
+    caret: 'paragraph',
+    outline: false,
+    size: 10 * 1024,
+    variant: 'code-block',
+  },
+  {
+    name: '10 KB document, preview mode, caret in a code block',
+    mode: 'preview',
+    at: 0.5,
+    caret: 'code',
+    outline: false,
+    size: 10 * 1024,
+    variant: 'code-block',
+    against: 'baseline: 10 KB document, preview mode, caret in a paragraph',
   },
   {
     name: 'source mode, outline shown, caret near the start',
@@ -94,6 +118,8 @@ await withEditorPage(async ({ load, call, recordKeys }) => {
     `Editor benchmark: ${(documentSize / 1048576).toFixed(1)} MB document, ${keysPerScenario} keys per scenario, one key every ${keyPauseMs} ms`,
   );
   const opens = [];
+  /** Each scenario's keystroke median, for the scenarios printed beside another. */
+  const medians = new Map();
   for (const scenario of process.env.BENCH_ONLY_SCROLL ? [] : chosen) {
     await load();
     const opened = await call(
@@ -114,10 +140,22 @@ await withEditorPage(async ({ load, call, recordKeys }) => {
       }
     }
     const cpu = await call('() => window.__bench.cpu()');
+    if (scenario.caret)
+      await call(
+        '(kind, at) => window.__bench.placeCaretIn(kind, at)',
+        scenario.caret,
+        scenario.at,
+      );
     const samples = await recordKeys(typingKeys(keysPerScenario), keyPauseMs);
     const state = await call('() => window.__bench.state()');
+    const median = quantile(samples, 0.5);
+    medians.set(scenario.name, median);
+    const base = scenario.against && medians.get(scenario.against);
+    const ratio = base
+      ? `; ${(median / base).toFixed(2)}× the median of "${scenario.against}"`
+      : '';
     console.log(
-      `  ${scenario.name}: open ${ms(opened.ms)} (${opened.lines} lines); keystroke→frame median ${ms(quantile(samples, 0.5))}, p95 ${ms(quantile(samples, 0.95))}, max ${ms(Math.max(...samples))} over ${samples.length} keys; script per edit ${ms(cpu.dispatchOnly)} (${ms(cpu.dispatchAndReport)} with its report), reference loop ${ms(cpu.referenceLoop)}; store dirty=${state.dirty}`,
+      `  ${scenario.name}: open ${ms(opened.ms)} (${opened.lines} lines); keystroke→frame median ${ms(median)}, p95 ${ms(quantile(samples, 0.95))}, max ${ms(Math.max(...samples))} over ${samples.length} keys${ratio}; script per edit ${ms(cpu.dispatchOnly)} (${ms(cpu.dispatchAndReport)} with its report), reference loop ${ms(cpu.referenceLoop)}; store dirty=${state.dirty}, focus in ${state.focus}`,
     );
   }
   /** Opens a document in preview mode and scrolls it top to bottom, half a viewport per frame. */

@@ -1,8 +1,9 @@
 // Helpers for driving the working editor end to end: start it with its
 // settings, wait for the start-up sequence, use the menubar, tabs and
 // dialogs as a person would, type into the editor and read the X window's
-// own properties.
-import { execFileSync } from 'node:child_process';
+// own properties, and load the processors the way a busy machine does.
+import { execFileSync, spawn } from 'node:child_process';
+import { cpus } from 'node:os';
 import { appendFileSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { launch, makeHome, program, waitInPage } from './harness.mjs';
@@ -356,4 +357,14 @@ export async function eventually(probe, timeoutMs = 10_000) {
     if (Date.now() > deadline) throw new Error(`timed out waiting for ${probe}`);
     await new Promise((r) => setTimeout(r, 100));
   }
+}
+
+/** Starts a busy loop on every processor (and as many again); answers the function that stops them. */
+export function cpuLoad() {
+  const loops = Array.from({ length: 2 * cpus().length }, () =>
+    spawn(process.execPath, ['-e', 'for (;;) {}'], { stdio: 'ignore' }),
+  );
+  return () => {
+    for (const loop of loops) loop.kill();
+  };
 }

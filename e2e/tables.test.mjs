@@ -12,6 +12,7 @@ import {
   answerDialogs,
   clickWhenShown,
   clickWhere,
+  cpuLoad,
   docsFolder,
   editorText,
   englishSettings,
@@ -129,6 +130,34 @@ async function toolbarButton(driver, action) {
     driver,
     `const button = document.querySelector('${widget} [data-action="${action}"]');
      return button && button.getBoundingClientRect().width > 0 ? button : null;`,
+  );
+}
+
+/** Picks an entry of Paragraph › Edit Table, hovering the submenu's row as a person would. */
+async function editTableMenu(driver, entry) {
+  await clickWhere(
+    driver,
+    `return [...document.querySelectorAll('.menubar-trigger')].find((b) => b.textContent === 'Paragraph');`,
+  );
+  const row = await driver.executeScript(
+    `return [...document.querySelectorAll('.menubar-dropdown .menubar-item--submenu')]
+       .find((b) => b.textContent.includes('Edit Table'));`,
+    [],
+  );
+  await driver.performActions([
+    {
+      type: 'pointer',
+      id: 'mouse',
+      parameters: { pointerType: 'mouse' },
+      actions: [{ type: 'pointerMove', origin: row, x: 0, y: 0 }],
+    },
+  ]);
+  await driver.releaseActions();
+  await clickWhenShown(
+    driver,
+    `return [...document.querySelectorAll('.menubar-submenu .menubar-item')]
+       .find((b) => b.querySelector('.menubar-item-label').textContent === arguments[0]);`,
+    [entry],
   );
 }
 
@@ -265,6 +294,83 @@ describe('tables', () => {
     await clickWhenShown(driver, `return document.querySelector('.modal-backdrop .btn-primary');`);
     await waitForEditorText(driver, 'before\n\n\nafter');
   });
+
+  // The focused cell (row, column; the header is row 0), the Edit Table
+  // entry, and the table after it: the menu acts on that cell, as the
+  // table's own toolbar does, never on the editor's caret above the table.
+  const menuCases = [
+    [1, 1, 'Delete row', '| h1 | h2 | h3 |\n| --- | --- | --- |\n| b1 | b2 | b3 |'],
+    [
+      2,
+      0,
+      'Insert row above',
+      '| h1 | h2 | h3 |\n| --- | --- | --- |\n| a1 | a2 | a3 |\n|  |  |  |\n| b1 | b2 | b3 |',
+    ],
+    [
+      1,
+      1,
+      'Align right',
+      '| h1 | h2 | h3 |\n| --- | ---: | --- |\n| a1 | a2 | a3 |\n| b1 | b2 | b3 |',
+    ],
+    [0, 2, 'Delete column', '| h1 | h2 |\n| --- | --- |\n| a1 | a2 |\n| b1 | b2 |'],
+  ];
+  for (const [row, col, entry, table] of menuCases) {
+    test(`Edit Table › ${entry} acts on the focused cell (${row}, ${col})`, async () => {
+      const { driver } = app;
+      const path = join(docs, `menu-${entry.replace(/ /g, '-')}.md`);
+      writeFileSync(
+        path,
+        'top\n\n| h1 | h2 | h3 |\n| --- | --- | --- |\n| a1 | a2 | a3 |\n| b1 | b2 | b3 |\n',
+      );
+      await openFile(app, path);
+      await clickCell(driver, row, col);
+      await editTableMenu(driver, entry);
+      await waitForEditorText(driver, `top\n\n${table}\n`);
+    });
+  }
+
+  // Where the table stands; the toolbar shown for a focused cell covers no
+  // text (the lines around the table, the table's own cells) and stays
+  // inside the editor's view.
+  const toolbarPlaces = [
+    [
+      'after a line and a blank line',
+      'Results table:\n\n| a | b |\n| --- | --- |\n| c | d |\n\nafter',
+    ],
+    ['at the start of the document', '| a | b |\n| --- | --- |\n| c | d |\n\nafter'],
+    ['right under a heading', '# Results\n| a | b |\n| --- | --- |\n| c | d |\n\nafter'],
+  ];
+  for (const [place, text] of toolbarPlaces) {
+    test(`the toolbar of a table ${place} hides no text`, async () => {
+      const { driver } = app;
+      const path = join(docs, `toolbar-${place.replace(/ /g, '-')}.md`);
+      writeFileSync(path, text);
+      await openFile(app, path);
+      await clickCell(driver, 1, 0);
+      const overlaps = await waitInPage(
+        driver,
+        `() => {
+           const toolbar = document.querySelector('${widget} .md-table-toolbar');
+           const box = toolbar && toolbar.getBoundingClientRect();
+           if (!box || box.height === 0) return null;
+           const scroller = document.querySelector('${content}').closest('.cm-scroller').getBoundingClientRect();
+           const hit = (r) => r.width > 0 && r.height > 0 && r.left < box.right && r.right > box.left && r.top < box.bottom && r.bottom > box.top;
+           const texts = [...document.querySelectorAll('${content} > .cm-line')]
+             .filter((line) => line.textContent.trim() !== '')
+             .map((line) => line.textContent.trim());
+           const covered = [...document.querySelectorAll('${content} > .cm-line')]
+             .filter((line) => line.textContent.trim() !== '' && hit(line.getBoundingClientRect()))
+             .map((line) => line.textContent.trim());
+           const cells = [...document.querySelectorAll('${widget} th, ${widget} td')]
+             .filter((cell) => hit(cell.getBoundingClientRect()))
+             .map((cell) => cell.textContent);
+           const outside = box.top < scroller.top ? ['above the view'] : [];
+           return { covered: [...covered, ...cells, ...outside], texts };
+         }`,
+      );
+      assert.deepEqual(overlaps.covered, [], JSON.stringify(overlaps));
+    });
+  }
 
   test('Tab, Backspace and ArrowDown at the edges of a table', async () => {
     const { driver } = app;
@@ -455,4 +561,83 @@ async function screenshotTable(colorTheme) {
 describe('table screenshots', { skip: !process.env.VORLANE_TABLE_SCREENSHOTS }, () => {
   test('light', () => screenshotTable('light'));
   test('dark', () => screenshotTable('dark'));
+});
+
+/** Presses each key in turn (a string's characters, or WebDriver key values), `gapMs` apart. */
+async function typeSlowly(driver, keys, gapMs) {
+  const actions = [];
+  for (const key of keys) {
+    actions.push({ type: 'keyDown', value: key }, { type: 'keyUp', value: key });
+    actions.push({ type: 'pause', duration: gapMs });
+  }
+  await driver.performActions([{ type: 'key', id: 'keyboard', actions }]);
+  await driver.releaseActions();
+}
+
+describe('typing cells beside a CPU load', () => {
+  let app;
+  let docs;
+  let stopLoad = () => {};
+  before(async () => {
+    const home = makeHome();
+    docs = docsFolder(home);
+    app = await startEditor({ home, settings: englishSettings() });
+  });
+  after(async () => {
+    stopLoad();
+    await app?.close();
+  });
+
+  // The lists above make each write-back's reparse reach past the edit, the
+  // way a thesis chapter does; the cells are typed at about 40 ms a key.
+  const lists = Array.from({ length: 10 }, (_, i) => `- item ${i} of a list\n  - nested ${i}`).join(
+    '\n',
+  );
+  const cells = [
+    'Method',
+    'Accuracy',
+    'Time (s)',
+    'Baseline',
+    '0.91',
+    '12.5',
+    'Ours',
+    '0.95',
+    '8.25',
+  ];
+  const typed =
+    '| ' +
+    cells.slice(0, 3).join(' | ') +
+    ' |\n| --- | --- | --- |\n' +
+    '| ' +
+    cells.slice(3, 6).join(' | ') +
+    ' |\n| ' +
+    cells.slice(6).join(' | ') +
+    ' |';
+
+  test('every key lands in its cell and the focus stays in the table', async () => {
+    const { driver } = app;
+    stopLoad = cpuLoad();
+    for (let round = 0; round < 8; round++) {
+      const path = join(docs, `results-${round}.md`);
+      const empty = '|  |  |  |\n| --- | --- | --- |\n|  |  |  |\n|  |  |  |';
+      writeFileSync(path, `${lists}\n\nResults table:\n\n${empty}\n`);
+      await openFile(app, path);
+      await clickCell(driver, 0, 0);
+      const keys = [];
+      cells.forEach((cell, i) => {
+        keys.push(...cell);
+        if (i < cells.length - 1) keys.push(Tab);
+      });
+      await typeSlowly(driver, keys, 40);
+      await eventually(async () => (await focusPlace(driver)) === '2,2', 20_000).catch(
+        () => undefined,
+      );
+      const place = await focusPlace(driver);
+      if (place !== '2,2') {
+        const text = JSON.stringify(await editorText(driver));
+        assert.fail(`round ${round}: the focus left the table (${place}); the text: ${text}`);
+      }
+      await waitForEditorText(driver, `${lists}\n\nResults table:\n\n${typed}\n`, 20_000);
+    }
+  });
 });

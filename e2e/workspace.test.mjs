@@ -12,13 +12,16 @@ import {
   answerDialogs,
   clickWhenShown,
   clickWhere,
+  cpuLoad,
   dialogButton,
+  editorText,
   englishSettings,
   menu,
   pressKeys,
   startEditor,
   tabs,
   typeAtEnd,
+  waitForEditorText,
   waitForToast,
 } from './editorHelpers.mjs';
 
@@ -327,6 +330,162 @@ describe('cut and paste onto a taken name', () => {
       );
       assert.ok(shown.includes('%28') || shown.includes('(1)'), shown);
     });
+  });
+});
+
+describe('keys after a click in the tree', () => {
+  let app;
+  let home;
+  let proj;
+  const text = '# A\n\nSome text.\n';
+  before(async () => {
+    home = makeHome();
+    proj = join(home.home, 'proj');
+    mkdirSync(join(proj, 'sub'), { recursive: true });
+    writeFileSync(join(proj, 'sub', 'a.md'), text);
+    writeFileSync(join(home.home, 'other.md'), 'other\n');
+    app = await startEditor({
+      home,
+      args: [join(home.home, 'other.md')],
+      settings: englishSettings({ sidebarVisible: true, defaultSidebarTab: 'files' }),
+    });
+    answerDialogs(home, [proj]);
+    await menu(app.driver, 'File', 'Open Folder…');
+    await waitForRows(app.driver, ['0 proj', '1 sub']);
+    await clickRow(app.driver, 'sub');
+    await pressKeys(app.driver, '\uE007');
+    await waitForRows(app.driver, ['0 proj', '1 sub', '2 a.md']);
+    await clickRow(app.driver, 'a.md');
+    await settle(async () => {
+      const open = await tabs(app.driver);
+      assert.ok(open.some((tab) => tab.active && tab.path === join(proj, 'sub', 'a.md')));
+    });
+    await waitForEditorText(app.driver, text);
+  });
+  after(async () => app?.close());
+
+  const focusInTree = `() => document.activeElement?.closest('.tree') !== null`;
+
+  /** The opened document is untouched: same text, its tab clean, the file as it was. */
+  async function documentUntouched() {
+    assert.equal(await editorText(app.driver), text);
+    const tab = (await tabs(app.driver)).find((t) => t.path === join(proj, 'sub', 'a.md'));
+    assert.equal(tab?.dirty, false);
+    assert.equal(readFileSync(join(proj, 'sub', 'a.md'), 'utf8'), text);
+  }
+
+  test('the tree keeps the focus once the document is shown', async () => {
+    await waitInPage(app.driver, focusInTree);
+  });
+
+  // The keys the tree's menu shows; what each leaves in the tree.
+  const treeKeys = [
+    [
+      'Ctrl+X',
+      ['\uE009', 'x'],
+      `() => document.querySelector('.tree-row.tree-cut')?.textContent === 'a.md'`,
+    ],
+    [
+      'Ctrl+C',
+      ['\uE009', 'c'],
+      `() => document.querySelector('.tree-row.selected') && !document.querySelector('.tree-row.tree-cut')`,
+    ],
+  ];
+  for (const [name, keys, shown] of treeKeys) {
+    test(`${name} acts on the tree and leaves the document as it was`, async () => {
+      await pressKeys(app.driver, ...keys);
+      await waitInPage(app.driver, shown);
+      await documentUntouched();
+    });
+  }
+
+  test('Delete asks about the file, F2 renames it; neither edits the document', async () => {
+    await pressKeys(app.driver, '\uE017'); // Delete
+    await waitInPage(
+      app.driver,
+      `() => /a\\.md/.test(document.querySelector('.modal')?.textContent ?? '')`,
+    );
+    await dialogButton(app.driver, 'Cancel');
+    await documentUntouched();
+    await clickRow(app.driver, 'a.md');
+    await pressKeys(app.driver, '\uE032'); // F2
+    await waitInPage(
+      app.driver,
+      `() => document.activeElement?.classList.contains('tree-inline-input') && document.activeElement.value === 'a.md'`,
+    );
+    await pressKeys(app.driver, '\uE00C');
+    await waitForRows(app.driver, ['0 proj', '1 sub', '2 a.md']);
+    await documentUntouched();
+    assert.ok(existsSync(join(proj, 'sub', 'a.md')));
+  });
+});
+
+describe('moving the open file through the tree', () => {
+  let app;
+  let home;
+  let w;
+  let stopLoad = () => {};
+  const text = '# Moving\n\n![](.vorlane-assets/p.png)\n';
+  before(async () => {
+    home = makeHome();
+    w = join(home.home, 'W');
+    mkdirSync(join(w, 'left'), { recursive: true });
+    mkdirSync(join(w, 'left', '.vorlane-assets'), { recursive: true });
+    mkdirSync(join(w, 'right'), { recursive: true });
+    writeFileSync(join(w, 'left', '.vorlane-assets', 'p.png'), png);
+    writeFileSync(join(w, 'left', 'moving.md'), text);
+    app = await startEditor({
+      home,
+      settings: englishSettings({ sidebarVisible: true, defaultSidebarTab: 'files' }),
+    });
+    answerDialogs(home, [w]);
+    await menu(app.driver, 'File', 'Open Folder…');
+    await waitForRows(app.driver, ['0 W', '1 left', '1 right']);
+    for (const folder of ['left', 'right']) {
+      await clickRow(app.driver, folder);
+      await pressKeys(app.driver, '\uE007');
+    }
+    await waitForRows(app.driver, ['0 W', '1 left', '2 moving.md', '1 right']);
+    await clickRow(app.driver, 'moving.md');
+    await settle(async () => {
+      const open = await tabs(app.driver);
+      assert.ok(open.some((tab) => tab.active && tab.path === join(w, 'left', 'moving.md')));
+    });
+    // Every toast from here on, for the test to read.
+    await waitForEditorText(app.driver, text);
+    await app.driver.executeScript(
+      `window.__toasts = [];
+       window.addEventListener('vorlane:toast', (e) => window.__toasts.push(e.detail.message));`,
+      [],
+    );
+  });
+  after(async () => {
+    stopLoad();
+    await app?.close();
+  });
+
+  test('a move by Cut and Paste never says the file was moved or deleted', async () => {
+    // A busy machine stretches each move past the watch's quiet time.
+    stopLoad = cpuLoad();
+    // Back and forth: the folder watch reports each move while the tab
+    // follows it; a check of the old path then must not call the file lost.
+    const moves = ['right', 'left', 'right', 'left', 'right', 'left'];
+    for (const target of moves) {
+      await treeMenu(app.driver, 'moving.md', 'Cut');
+      await treeMenu(app.driver, target, 'Paste');
+      await settle(async () => {
+        const open = await tabs(app.driver);
+        assert.ok(
+          open.some((tab) => tab.active && tab.path === join(w, target, 'moving.md')),
+          JSON.stringify(open),
+        );
+        assert.ok(existsSync(join(w, target, 'moving.md')));
+      }, 15_000);
+      const toasts = await app.driver.executeScript('return window.__toasts;', []);
+      assert.deepEqual(toasts, [], `after the move into ${target}`);
+    }
+    stopLoad();
+    assert.equal(await editorText(app.driver), text);
   });
 });
 

@@ -116,3 +116,20 @@ export function generateDiagrams(count: number): string {
   }
   return lines.join('\n');
 }
+
+/**
+ * The usual document of `size` with a fenced TypeScript block of
+ * `codeLines` lines in its middle (before the section there), the block a
+ * person types a program into.
+ */
+export function generateWithCodeBlock(size: number, codeLines = 60): string {
+  const text = generateMarkdown(size);
+  const at = text.indexOf('\n## Section', Math.floor(text.length / 2)) + 1 || text.length;
+  const code = ['```ts', 'export function program(input: readonly number[]): number {'];
+  for (let i = 0; i < codeLines - 3; i += 1)
+    code.push(
+      `  const value${i} = input[${i} % input.length] * ${i + 1} + Math.sqrt(${i}); // step ${i}`,
+    );
+  code.push('  return input.length;', '}', '```', '', '');
+  return text.slice(0, at) + code.join('\n') + text.slice(at);
+}

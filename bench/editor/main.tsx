@@ -5,12 +5,19 @@
 // benchmarks register beside it (actionsBench.ts: named editor actions on
 // the open document; tablesBench.tsx: a document with a table in its middle).
 import { EditorSelection } from '@codemirror/state';
+import { EditorView } from '@codemirror/view';
 import { useRef } from 'react';
 import { flushSync } from 'react-dom';
 import { Editor, flushPendingEditorChanges, type EditorHandle } from '../../web/editor';
 import { OutlinePanel, useDocumentStore, useHeadings } from '../../web/workspace';
 import { diagramsDrawn } from '../../web/editor/preview/mermaidWidget';
-import { generateDiagrams, generateMarkdown, generateSingleLine } from './generate';
+import { setCaretOffset, sourceText } from '../../web/editor/preview/blockMachinery';
+import {
+  generateDiagrams,
+  generateMarkdown,
+  generateSingleLine,
+  generateWithCodeBlock,
+} from './generate';
 import { afterNextFrame, editorView, frame, root, startRecording, stopRecording } from './page';
 import './actionsBench';
 import './tablesBench';
@@ -63,20 +70,23 @@ window.__bench = {
    * Generates the document (not timed), then times store, mount and first
    * frame. `variant`: true adds a diagram to each section of the usual
    * document; "single-line" makes the whole size one paragraph line;
-   * "diagrams" makes a document of `sizeBytes` diagrams (a count).
+   * "diagrams" makes a document of `sizeBytes` diagrams (a count);
+   * "code-block" adds a 60-line code block in the middle.
    */
   async open(
     sizeBytes: number,
     mode: 'source' | 'preview',
     showOutline: boolean,
-    variant: boolean | 'single-line' | 'diagrams' = false,
+    variant: boolean | 'single-line' | 'diagrams' | 'code-block' = false,
   ) {
     const text =
-      variant === 'single-line'
-        ? generateSingleLine(sizeBytes)
-        : variant === 'diagrams'
-          ? generateDiagrams(sizeBytes)
-          : generateMarkdown(sizeBytes, variant);
+      variant === 'code-block'
+        ? generateWithCodeBlock(sizeBytes)
+        : variant === 'single-line'
+          ? generateSingleLine(sizeBytes)
+          : variant === 'diagrams'
+            ? generateDiagrams(sizeBytes)
+            : generateMarkdown(sizeBytes, variant);
     root.render(<Owner showOutline={showOutline} />);
     await afterNextFrame();
     const started = performance.now();
@@ -95,6 +105,43 @@ window.__bench = {
     const line = view.state.doc.lineAt(Math.floor(view.state.doc.length * fraction));
     view.dispatch({ selection: EditorSelection.cursor(line.to), scrollIntoView: true });
     view.focus();
+    await frame();
+    await afterNextFrame();
+  },
+  /**
+   * Puts the caret in the code block the "code-block" variant adds (at the
+   * end of its first code line, focused as a click puts it), or, for
+   * "paragraph", at the end of the first long paragraph line after a
+   * fraction of the document.
+   */
+  async placeCaretIn(kind: 'code' | 'paragraph', fraction: number) {
+    const view = editorView();
+    const doc = view.state.doc;
+    let line = doc.lineAt(kind === 'code' ? 0 : Math.floor(doc.length * fraction));
+    const wanted = (text: string) =>
+      kind === 'code'
+        ? text.startsWith('```ts') && doc.line(line.number + 1).text.includes('program')
+        : /^[A-Z][a-z]/.test(text) && text.length > 200;
+    while (!wanted(line.text) && line.number < doc.lines) line = doc.line(line.number + 1);
+    if (kind === 'paragraph') {
+      await this.placeCaret(line.to / doc.length);
+      return;
+    }
+    view.dispatch({ effects: EditorView.scrollIntoView(line.from, { y: 'center' }) });
+    await afterNextFrame();
+    await afterNextFrame();
+    const widget = [...view.contentDOM.querySelectorAll<HTMLElement>('.md-codeblock-widget')].find(
+      (element) => view.posAtDOM(element) === line.from,
+    );
+    const code = widget?.querySelector<HTMLElement>('code[data-block-source]');
+    if (!code) {
+      const shown = [...view.contentDOM.querySelectorAll<HTMLElement>('.md-codeblock-widget')].map(
+        (element) => view.posAtDOM(element),
+      );
+      throw new Error(`no code block widget at ${line.from} (${line.text}); shown at ${shown}`);
+    }
+    code.focus({ preventScroll: true });
+    setCaretOffset(code, sourceText(code).indexOf('\n'));
     await frame();
     await afterNextFrame();
   },
@@ -188,6 +235,11 @@ window.__bench = {
   /** The store's view of the document after typing (to check the edits arrived). */
   state() {
     const tab = useDocumentStore.getState().getActive();
-    return { dirty: tab.dirty, length: tab.content.length };
+    const active = document.activeElement;
+    return {
+      dirty: tab.dirty,
+      length: tab.content.length,
+      focus: active?.matches('code[data-block-source]') ? 'code' : (active?.className ?? ''),
+    };
   },
 };

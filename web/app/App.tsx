@@ -21,6 +21,7 @@ import {
 } from '../base/settings';
 import { registerExportPipeline } from '../base/exportPipeline';
 import { shellFeatures } from '../base/shellFeatures';
+import { focusKeptElsewhere } from '../base/ui';
 import { exportHtml, exportPdf } from '../export/exportCommands';
 import { writeClipboardText } from '../platform';
 import { getColorTheme, type ColorTheme } from '../settings/colorTheme';
@@ -320,9 +321,10 @@ export function App() {
   const wasWelcome = useRef(welcome);
   useEffect(() => {
     if (wasWelcome.current && !welcome) {
-      requestAnimationFrame(() =>
-        document.querySelector<HTMLElement>('.editor-host .cm-content')?.focus(),
-      );
+      requestAnimationFrame(() => {
+        if (!focusKeptElsewhere())
+          document.querySelector<HTMLElement>('.editor-host .cm-content')?.focus();
+      });
     }
     wasWelcome.current = welcome;
   }, [welcome]);

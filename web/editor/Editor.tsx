@@ -16,6 +16,7 @@ import { isMac } from '../base/platformDetection';
 import { headingsFromSites, type Heading } from '../base/markdown';
 import { writeClipboardText } from '../platform';
 import { ContextMenu } from '../base/ui/ContextMenu';
+import { focusKeptElsewhere } from '../base/ui/keptFocus';
 import type { EditorMode } from '../base/settings';
 import { normalizeLineBreaks } from '../base/lineEndings';
 import type { TextCounts } from '../base/textCounts';
@@ -233,9 +234,11 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
     return state;
   };
 
+  // The document shown takes the focus, unless the person is working in a
+  // region that keeps it (a file picked in the workspace tree).
   const activate = (core: EditorCore) => {
     core.view.requestMeasure();
-    core.view.focus();
+    if (!focusKeptElsewhere()) core.view.focus();
     const pending = pendingViewState.current;
     if (pending) {
       pendingViewState.current = null;

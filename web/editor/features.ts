@@ -6,7 +6,12 @@
 import type { EditorState, Extension, StateEffect } from '@codemirror/state';
 import type { EditorView, KeyBinding, WidgetType } from '@codemirror/view';
 import type { SyntaxNode } from '@lezer/common';
-import { formattingContentEvents, formattingKeymap, formattingTyping } from './formatting';
+import {
+  formattingContentEvents,
+  formattingKeymap,
+  formattingTyping,
+  insertNewlineLeavingList,
+} from './formatting';
 import { runEditorAction } from './actions';
 import { blockEndTyping } from './preview/blockEndTyping';
 import { applyPreviewStyles } from './preview/previewStyles';
@@ -17,6 +22,7 @@ import { previewKeys, textDeletionKeys } from './preview/previewKeys';
 import { setTableCellFocus } from './preview/blockMachinery';
 import {
   focusTableWidgetCell,
+  focusedTableWidget,
   insertTable as insertEmptyTable,
   selectedTableCellsText as tableCellsText,
   tableKeyBindings,
@@ -53,6 +59,15 @@ export let tableWidget:
   ((state: EditorState, node: SyntaxNode, filePath: string | null) => WidgetType | null) | null =
   tableWidgetFor;
 
+/**
+ * The block widget whose element holds the keyboard focus (a table cell
+ * being typed in), or null: the preview keeps it drawn while its pass
+ * misses the block for a moment.
+ */
+export function focusedBlockWidget(): WidgetType | null {
+  return tableWidget ? focusedTableWidget() : null;
+}
+
 // Entering a table widget from the text focuses one of its cells.
 setTableCellFocus(focusTableWidgetCell);
 
@@ -69,6 +84,11 @@ export function typingExtensions(): Extension {
 /** The fixed formatting keymap (bold, headings, lists, …). */
 export function formattingKeyBindings(): KeyBinding[] {
   return formattingKeymap(runEditorAction);
+}
+
+/** List keys, before the Markdown library's: Enter leaving a list leaves a blank line after it. */
+export function listKeyBindings(): KeyBinding[] {
+  return [{ key: 'Enter', run: insertNewlineLeavingList }];
 }
 
 /**

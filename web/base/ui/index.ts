@@ -9,6 +9,7 @@ export {
   useOpenDialog,
   type DialogName,
 } from './openDialogs';
+export { focusKeptElsewhere, keepsFocusAttribute } from './keptFocus';
 export { ModalFrame, modalClassName, type ModalFrameProps } from './ModalFrame';
 export { ContextMenu, type ContextMenuProps } from './ContextMenu';
 export {

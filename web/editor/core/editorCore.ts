@@ -22,6 +22,7 @@ import {
   Compartment,
   EditorSelection,
   EditorState,
+  Prec,
   type Extension,
   type StateEffect,
   type Text,
@@ -44,6 +45,7 @@ import {
   contentEventExtensions,
   formattingKeyBindings,
   insertTable as insertTableText,
+  listKeyBindings,
   previewExtensions,
   previewKeyBindings,
   previewRefreshEffects,
@@ -359,6 +361,9 @@ export function prepareEditorCore(text: string | Text, options: EditorCoreOption
     contentAccess,
     readOnlySlot.of(readOnlyExtension(readOnly)),
     readOnlyFilter,
+    // The Markdown support binds its list keys at high precedence; the
+    // list keys that refine them come first.
+    Prec.high(keymap.of(listKeyBindings())),
     editorMarkdown(),
     chunkedSyntaxHighlighting(editorHighlightStyle),
     typingExtensions(),

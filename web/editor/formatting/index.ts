@@ -3,6 +3,7 @@
 export { runFormattingAction } from './runFormattingAction';
 export { formattingKeymap, formattingKeys } from './keymap';
 export { formattingTyping } from './typing';
+export { insertNewlineLeavingList } from './listExit';
 export { formattingContentEvents } from './pasteAndDrop';
 export { setPastedImageStore, insertPastedImage, type PastedImageStore } from './pastedImage';
 export { htmlToMarkdown } from './htmlToMarkdown';

@@ -71,6 +71,24 @@ export function highlightCode(element: HTMLElement, code: string, language: stri
   if (caret !== null) setCaretOffset(element, caret);
 }
 
+/** How long typing in a code block pauses before the block is highlighted again. */
+export const rehighlightPauseMs = 200;
+
+/**
+ * Whether a code element being typed in must be drawn at once rather than
+ * after the typing pauses: its highlighting was wiped (a key that rewrites
+ * the whole text, as Enter and paste do, leaves it plain), or its text ends
+ * in a line break without the element that lets the caret stand on the
+ * empty last line. Otherwise the browser has put the typed character into
+ * the drawn text, which shows it at once; only its colours wait.
+ */
+function needsDrawingNow(element: HTMLElement, code: string, language: string): boolean {
+  const end = element.lastElementChild?.hasAttribute('data-code-end') ?? false;
+  if ((code === '' || code.endsWith('\n')) !== end) return true;
+  const known = language !== '' && hljs.getLanguage(language) !== undefined;
+  return known && element.childElementCount === (end ? 1 : 0) && code.trim() !== '';
+}
+
 function languageLabel(language: string): string {
   if (language === '') return translate(getLocale(), 'editor.code.plainText');
   return codeLanguageNames[language] ?? language;
@@ -93,7 +111,7 @@ function fillLanguages(select: HTMLSelectElement, language: string): void {
       select.appendChild(option);
     }
   }
-  select.value = language;
+  if (select.value !== language) select.value = language;
 }
 
 /**
@@ -209,12 +227,26 @@ export class CodeBlockWidget extends WidgetType {
     code.addEventListener('focus', () => {
       fenceWhenEntered = widget.fence;
     });
+    // Highlighting the whole block again costs far more than the key that
+    // changed it (highlight.js over every line, then every line's elements
+    // drawn anew), so while typing goes on it waits for a pause.
+    let rehighlight = 0;
+    const highlightLater = () => {
+      clearTimeout(rehighlight);
+      rehighlight = window.setTimeout(() => {
+        rehighlight = 0;
+        if (code.isConnected) highlightCode(code, sourceText(code), widget.language);
+      }, rehighlightPauseMs);
+    };
     bindSourceEditing(view, {
       root,
       source: code,
       toMarkdown: (text) => widget.toMarkdown(text),
       onInput: (text) => {
-        highlightCode(code, text, widget.language);
+        if (needsDrawingNow(code, text, widget.language)) {
+          clearTimeout(rehighlight);
+          highlightCode(code, text, widget.language);
+        } else highlightLater();
         writeGutter(gutter, text);
       },
       codeBlock: true,
@@ -278,9 +310,14 @@ export class CodeBlockWidget extends WidgetType {
     const gutter = root.querySelector<HTMLElement>('.md-codeblock-gutter');
     const label = root.querySelector<HTMLElement>('.md-codeblock-language-label');
     if (!code || !select || !gutter || !label) return false;
-    setBlockRange(root, this.from, this.to);
+    // Each key typed in the code writes the block back, and the new widget
+    // fills the element it took over: only what changed is written, since
+    // every write makes the browser style and lay the block out again.
+    if (root.dataset.blockFrom !== String(this.from) || root.dataset.blockTo !== String(this.to))
+      setBlockRange(root, this.from, this.to);
     const language = this.language;
-    label.textContent = languageLabel(language);
+    const labelText = languageLabel(language);
+    if (label.textContent !== labelText) label.textContent = labelText;
     fillLanguages(select, language);
     translateCodeBlock(root);
     const focused = root.ownerDocument.activeElement === code;
@@ -291,7 +328,7 @@ export class CodeBlockWidget extends WidgetType {
       highlightCode(code, this.code, language);
       writeGutter(gutter, this.code);
     }
-    code.dataset.language = language;
+    if (code.dataset.language !== language) code.dataset.language = language;
     return true;
   }
 

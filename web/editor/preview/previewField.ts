@@ -8,18 +8,25 @@ import { syntaxTree } from '@codemirror/language';
 import {
   RangeSet,
   RangeValue,
+  type Range,
   StateEffect,
   StateField,
   type EditorState,
   type Extension,
   type Transaction,
 } from '@codemirror/state';
-import { Decoration, EditorView, ViewPlugin, type DecorationSet } from '@codemirror/view';
+import {
+  Decoration,
+  EditorView,
+  ViewPlugin,
+  type DecorationSet,
+  type WidgetType,
+} from '@codemirror/view';
 import type { Tree } from '@lezer/common';
 import { isChunkedTree, unparsedRanges } from '../core/chunkedParser';
 import { visibleDecorations } from '../core/reveal';
 import { currentSearchMatch, setSearchMatch } from '../core/searchMatch';
-import type { SharedEditorOptions } from '../features';
+import { focusedBlockWidget, type SharedEditorOptions } from '../features';
 import { nextDrawGeneration } from './drawGeneration';
 import { pendingFencesOf } from './pendingFences';
 import { readDocumentFacts, updateDocumentFacts, type DocumentFacts } from './documentFacts';
@@ -83,6 +90,57 @@ function build(
     visible: visibleDecorations(statics, state, suspended(state, options)),
     tree: syntaxTree(state),
     generation,
+  };
+}
+
+/**
+ * `next` with the block widget of `old` that holds the keyboard focus (a
+ * table cell being typed in) carried over, its range mapped through the change, when
+ * `next` draws no block over its range. The pass may miss a block for a
+ * moment: the parse of a transaction stops after its time budget, which a
+ * busy processor can spend before it reaches the block, and a window
+ * moved away from the caret leaves it out. Drawing the block anew once it
+ * is found again would destroy the element being typed in, and the keys
+ * after it would land in the text; kept, it is updated in place as soon as
+ * the pass finds it.
+ */
+function keepFocusedBlock(
+  old: PreviewState,
+  next: PreviewState,
+  tr: Transaction,
+  options: SharedEditorOptions,
+): PreviewState {
+  const held = focusedBlockWidget();
+  if (!held) return next;
+  const kept: Range<Decoration>[] = [];
+  old.statics.between(0, tr.startState.doc.length, (oldFrom, oldTo, decoration) => {
+    const widget = decoration.spec.widget as WidgetType | undefined;
+    const same = widget === held || (widget?.constructor === held.constructor && held.eq(widget));
+    if (!decoration.spec.block || !same) return;
+    // Text written over the whole block (a table's write-back) stays the
+    // block's: its edges take in what was inserted at them.
+    const from = tr.changes.mapPos(oldFrom, -1);
+    const to = tr.changes.mapPos(oldTo, 1);
+    if (from >= to) return false;
+    let drawn = false;
+    next.statics.between(from, to, (a, b, other) => {
+      if (!other.spec.block || b <= from || a >= to) return;
+      drawn = true;
+      return false;
+    });
+    if (!drawn) kept.push(decoration.range(from, to));
+    return false;
+  });
+  if (kept.length === 0) return next;
+  const keptStatics = next.statics.update({ add: kept, sort: true });
+  return {
+    ...next,
+    statics: keptStatics,
+    atomic: next.atomic.update({
+      add: kept.map((range) => atomicMark.range(range.from, range.to)),
+      sort: true,
+    }),
+    visible: visibleDecorations(keptStatics, tr.state, suspended(tr.state, options)),
   };
 }
 
@@ -187,7 +245,12 @@ export function previewDecorationsExtension(options: SharedEditorOptions): Exten
           : generation !== value.generation
             ? readDocumentFacts(tr.state.doc)
             : value.facts;
-        return build(tr.state, window, facts, options, generation);
+        return keepFocusedBlock(
+          value,
+          build(tr.state, window, facts, options, generation),
+          tr,
+          options,
+        );
       }
       const searchChanged = tr.effects.some((effect) => effect.is(setSearchMatch));
       if (searchChanged || (tr.selection && !options.readOnly)) {

@@ -135,11 +135,17 @@ function openToolbarMenu(view: EditorView, root: HTMLElement, menu: HTMLElement)
   }
 }
 
-/** Runs a toolbar button's action. */
+/**
+ * Runs a toolbar button's action, or (`from` "menu") an editor menu's table
+ * action while a cell of this widget has the focus. The two differ only in
+ * alignment without selected cells: the toolbar aligns every column, the
+ * menu the focused cell's column, as its entry does on a table's source.
+ */
 async function runToolbarAction(
   view: EditorView,
   root: HTMLElement,
   action: string,
+  from: 'toolbar' | 'menu' = 'toolbar',
 ): Promise<void> {
   if (action === 'menu-toggle') {
     const menu = root.querySelector('.md-table-toolbar-menu');
@@ -161,7 +167,7 @@ async function runToolbarAction(
     });
     return;
   }
-  if (action.startsWith('align-')) {
+  if (action.startsWith('align-') && (from === 'toolbar' || selectedCells(root).length > 0)) {
     const align = action.slice('align-'.length) as TableAlign;
     const selected = selectedCells(root);
     if (selected.length > 0) {
@@ -192,6 +198,21 @@ async function runToolbarAction(
   storeAligns(root, data.aligns);
   rememberFocus(range.from, result.focus);
   writeTable(view, root, data, 'operation');
+}
+
+/**
+ * Runs an editor menu's table action ("row-below", …, "delete") on the
+ * table whose cell has the focus, on that cell's row and column, as the
+ * table's toolbar does: the editor's caret stays where it was before the
+ * cell took the focus, and acting there would change a row or column the
+ * person did not choose. False when no cell of this view has the focus.
+ */
+export function runActionOnFocusedCell(view: EditorView, action: string): boolean {
+  const cell = cellOf(document.activeElement);
+  const root = cell?.closest<HTMLElement>('.md-table-widget');
+  if (!cell || !root || !view.contentDOM.contains(root)) return false;
+  void runToolbarAction(view, root, action, 'menu');
+  return true;
 }
 
 /** The cell a drag selection started from (one drag at a time in the page). */

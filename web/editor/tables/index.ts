@@ -12,7 +12,7 @@ export {
 export type { TableAlign, TableData } from './tableData';
 export { applyTableAction } from './tableActions';
 export type { TableAction, TableActionResult, TableCellRef } from './tableActions';
-export { TableWidget, tableWidgetFor } from './tableWidget';
+export { TableWidget, focusedTableWidget, tableWidgetFor } from './tableWidget';
 export { focusTableWidgetCell } from './cellEvents';
 export { runNamedTableAction, runTableAction, tableActionNames } from './runTableAction';
 export { insertTable, emptyTableMarkdown } from './insertTable';

@@ -1,8 +1,10 @@
 // The editor's table actions (menus, the Edit Table submenu, the editor
-// handle) on the table whose Markdown holds the caret.
+// handle) on the table whose cell has the focus, else on the table whose
+// Markdown holds the caret.
 import { EditorSelection } from '@codemirror/state';
 import type { EditorView } from '@codemirror/view';
 import { openTablePicker } from '../editorHost';
+import { runActionOnFocusedCell } from './cellEvents';
 import { deleteTable } from './deleteTable';
 import { insertTable } from './insertTable';
 import { applyTableAction } from './tableActions';
@@ -25,7 +27,8 @@ export const tableActionNames: Readonly<Record<string, string>> = {
 };
 
 /**
- * Runs a table operation ("row-below", …, "delete") on the table at the
+ * Runs a table operation ("row-below", …, "delete") on the table whose cell
+ * has the focus (that cell's row and column), else on the table at the
  * caret. False when there is no table there (or the caret is on its
  * delimiter row) or the operation changes nothing; for "delete", true once
  * the (asynchronous) confirmation has been asked.
@@ -33,6 +36,7 @@ export const tableActionNames: Readonly<Record<string, string>> = {
 export function runTableAction(view: EditorView, action: string): boolean {
   const { state } = view;
   if (state.readOnly) return false;
+  if (runActionOnFocusedCell(view, action)) return true;
   const caret = state.selection.main.head;
   const at = tableCellAtCaret(state, caret);
   if (!at) return false;

@@ -13,6 +13,33 @@ import { parseTable, readCellAlign, type TableAlign } from './tableData';
 import { isEditingCell, storeAligns } from './tableSync';
 import { buildToolbar, translateToolbar } from './tableToolbar';
 
+/** The widget each table element was last drawn or updated from. */
+const widgetOfRoot = new WeakMap<HTMLElement, TableWidget>();
+
+/**
+ * The widget of the table whose cell has the keyboard focus, or null. The
+ * preview keeps this widget while its pass draws nothing in its place for a
+ * moment (a parse cut short on a busy processor, a window moved away from
+ * it): drawing the table anew would destroy the cell being typed in.
+ */
+export function focusedTableWidget(): TableWidget | null {
+  const active = document.activeElement;
+  const root =
+    active instanceof HTMLElement ? active.closest<HTMLElement>('.md-table-widget') : null;
+  return root ? (widgetOfRoot.get(root) ?? null) : null;
+}
+
+/**
+ * Marks a table without a blank line above it (or at the document's start):
+ * its toolbar's room is kept inside its own frame (see tables.css).
+ */
+function markRoomAbove(root: HTMLElement, view: EditorView, from: number): void {
+  const { doc } = view.state;
+  const line = doc.lineAt(Math.min(from, doc.length));
+  const noRoom = line.number === 1 || doc.line(line.number - 1).text.trim() !== '';
+  root.classList.toggle('md-table-widget--no-room', noRoom);
+}
+
 function sameCells(a: readonly string[], b: readonly string[]): boolean {
   return a.length === b.length && a.every((cell, i) => cell === b[i]);
 }
@@ -75,6 +102,7 @@ export class TableWidget extends WidgetType {
     root.dataset.filePath = this.filePath ?? '';
     setBlockRange(root, this.from, this.to);
     storeAligns(root, this.aligns);
+    markRoomAbove(root, view, this.from);
     const body = document.createElement('div');
     body.className = 'md-table-body';
     const table = document.createElement('table');
@@ -105,6 +133,7 @@ export class TableWidget extends WidgetType {
     bindMarginClicks(view, root, body);
     bindCellEvents(view, root);
     honourPendingFocus(root, this.from);
+    widgetOfRoot.set(root, this);
     return root;
   }
 
@@ -117,6 +146,7 @@ export class TableWidget extends WidgetType {
     if (rowCells.some((cells, i) => cells.length !== this.rows[i].length)) return false;
     setBlockRange(dom, this.from, this.to);
     storeAligns(dom, this.aligns);
+    markRoomAbove(dom, view, this.from);
     translateToolbar(dom);
     if (dom.contains(document.activeElement)) dom.classList.add('md-table-widget--focused');
     const update = (cell: HTMLElement, text: string, col: number) => {
@@ -132,6 +162,7 @@ export class TableWidget extends WidgetType {
       cells.forEach((cell, col) => update(cell, this.rows[r][col], col)),
     );
     honourPendingFocus(dom, this.from);
+    widgetOfRoot.set(dom, this);
     view.requestMeasure();
     return true;
   }

@@ -477,6 +477,27 @@ describe('table widget', () => {
     expect(root.querySelectorAll('.md-table-toolbar-menu [data-action]')).toHaveLength(6);
   });
 
+  // A preview window that leaves the table out (scrolled away, or a pass
+  // that misses the table for a moment) keeps a table whose cell has the
+  // focus, element and all, and lets any other table go.
+  it.each([
+    ['a cell has the focus', true, true],
+    ['no cell has the focus', false, false],
+  ])('a window without the table, while %s, keeps its element: %s', async (_name, focus, kept) => {
+    const { setPreviewWindow } = await import('../preview/previewField');
+    const text = 'x\n\n| a | b |\n| --- | --- |\n| c | d |\n\ny';
+    const { view: v, root } = await open(text);
+    const cell = root.querySelector<HTMLElement>('tbody td')!;
+    if (focus) {
+      cell.tabIndex = 0;
+      cell.focus();
+      expect(document.activeElement).toBe(cell);
+    }
+    v.dispatch({ effects: setPreviewWindow.of({ from: 0, to: 1 }) });
+    expect(root.isConnected).toBe(kept);
+    expect(v.contentDOM.querySelector('.md-table-widget') === root).toBe(kept);
+  });
+
   it('writes typed "|" and line breaks back, held for a save right after typing', async () => {
     const text = 'x\n\n| a | b |\n| --- | --- |\n| c | d |\n\ny';
     const { view: v, root } = await open(text);

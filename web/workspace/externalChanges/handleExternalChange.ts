@@ -4,6 +4,7 @@
 // (its text is never replaced without the person's choice) and a tab whose
 // file cannot be read "unavailable". A file whose stamp is the one the tab
 // took before its last read is not read again: it still holds that text.
+// A file the program itself is moving is not called lost: its tab follows.
 import { useDocumentStore } from '../documentStore';
 import type { DocumentTab } from '../documentTab';
 import {
@@ -14,6 +15,7 @@ import {
   type TextFileContent,
 } from '../../platform';
 import { notify } from '../documentIo/notify';
+import { isPendingMove } from '../documentIo/pendingMoves';
 import { hasPendingWriteTo, isPendingWrite } from '../documentIo/pendingWrites';
 import { renameOpenDocument } from '../documentIo/renameOpenDocument';
 import { diskTextForTab } from '../../base/lineEndings';
@@ -141,7 +143,8 @@ async function checkTab(tabId: string, originalPath: string): Promise<void> {
     applyFile(ticket, path, file, stamp);
   } catch {
     const tab = stillFound(ticket, path);
-    if (!tab) return;
+    // Our own move of the file: its tab follows once the move has finished.
+    if (!tab || isPendingMove(path)) return;
     store().setExternalStatus(tab.id, 'unavailable');
     if (isActive(tab.id) && tab.externalStatus !== 'unavailable') {
       notify('error.externalFileMissing', 'error');

@@ -1,8 +1,9 @@
 // One workspace folder as a tree: loading and refreshing its folders,
 // expansion (stored per root), selection following the active document,
-// the context menus and keys, inline creation and renaming, cut/copy/paste
-// through the shared tree clipboard, and the filter's view. Long trees
-// render only the rows in view.
+// the context menus and keys (the tree keeps the keyboard focus when a
+// click opens a file, so these keys never reach the document), inline
+// creation and renaming, cut/copy/paste through the shared tree clipboard,
+// and the filter's view. Long trees render only the rows in view.
 import {
   ChevronDown,
   ChevronRight,
@@ -25,7 +26,12 @@ import {
 import { translate, type Locale } from '../../base/messages';
 import { isMac } from '../../base/platformDetection';
 import { emitToast, errorMessage } from '../../base/toast';
-import { ContextMenu, menuSeparator, type ContextMenuItem } from '../../base/ui';
+import {
+  ContextMenu,
+  keepsFocusAttribute,
+  menuSeparator,
+  type ContextMenuItem,
+} from '../../base/ui';
 import { listDir, revealItemsInDir, writeClipboardText, type DirEntry } from '../../platform';
 import { isAssetsDirName } from '../assets';
 import { baseName, dirName, isSameOrInside, joinPath, rebasePath, relativePath } from '../paths';
@@ -526,6 +532,16 @@ export function WorkspaceTree(props: WorkspaceTreeProps) {
       startCreate(folder, event.shiftKey ? 'folder' : 'file');
     } else if (mod && !event.altKey && !event.shiftKey && event.key.toLowerCase() === 'v') {
       void paste(folder);
+    } else if (
+      mod &&
+      !event.altKey &&
+      !event.shiftKey &&
+      (event.key.toLowerCase() === 'x' || event.key.toLowerCase() === 'c')
+    ) {
+      // Cut and copy take files only, as in the menu; on a folder the key
+      // still belongs to the tree and does nothing.
+      if (!isDir)
+        onClipboard({ mode: event.key.toLowerCase() === 'x' ? 'cut' : 'copy', path: row.path });
     } else {
       handled = false;
     }
@@ -749,6 +765,7 @@ export function WorkspaceTree(props: WorkspaceTreeProps) {
     <div
       className="tree"
       tabIndex={0}
+      {...{ [keepsFocusAttribute]: '' }}
       ref={listRef}
       onKeyDown={onKeyDown}
       data-tree-root={root}

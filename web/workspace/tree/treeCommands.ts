@@ -25,6 +25,7 @@ import { loadFile } from '../documentIo/loadFile';
 import { raiseNavigationSeq } from '../documentIo/navigationSeq';
 import { renameOpenDocument } from '../documentIo/renameOpenDocument';
 import { newDocumentText } from '../documentIo/newDocument';
+import { trackPendingMove } from '../documentIo/pendingMoves';
 import { baseName, dirName, isSameOrInside, isValidFileName, joinPath, rebasePath } from '../paths';
 import { rebaseRecentFiles, removeRecentInside } from '../recentFiles';
 import { refreshWorkspaceTree, removeWorkspaceRoot } from '../workspaceFolders';
@@ -98,12 +99,14 @@ export async function treeRename(path: string, name: string): Promise<boolean> {
   if (name === '' || name === baseName(path)) return false;
   if (!isValidFileName(name)) return invalidName();
   try {
-    await renamePath(path, name);
+    await trackPendingMove(path, async () => {
+      await renamePath(path, name);
+      followMove(path, joinPath(dirName(path), name));
+    });
   } catch (error) {
     showError(error);
     return false;
   }
-  followMove(path, joinPath(dirName(path), name));
   refreshWorkspaceTree();
   return true;
 }
@@ -156,7 +159,7 @@ async function followMovedDocument(
  * "overwrite" and "rename" repeat the transfer, and after "rename" the new
  * file is renamed inline. Other failures propagate.
  */
-export async function treeTransfer(
+async function transferOnce(
   source: string,
   folder: string,
   kind: TransferKind,
@@ -177,6 +180,20 @@ export async function treeTransfer(
     await followMovedDocument(source, result.path, result.replacements);
   }
   return { path: result.path, rename };
+}
+
+/**
+ * Pastes a document into a folder (see `transferOnce`). A move counts as
+ * the program's own until its tab has followed it, so the file watch's
+ * report of the old path gone raises no question or error about it.
+ */
+export function treeTransfer(
+  source: string,
+  folder: string,
+  kind: TransferKind,
+): Promise<TransferOutcome | null> {
+  const transfer = () => transferOnce(source, folder, kind);
+  return kind === 'cut' ? trackPendingMove(source, transfer) : transfer();
 }
 
 /**
