@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { EditorSelection } from '@codemirror/state';
 import { afterEach, describe, expect, it } from 'vitest';
 import { createEditorCore, type EditorCore } from '../core/editorCore';
