@@ -90,8 +90,8 @@ class ShellHost {
 struct AppPaths {
   // Per-user configuration folder holding settings.json and session-v1.json.
   std::string config_dir;
-  // The system temporary folder (export pages; save journals when the
-  // state folder cannot hold them).
+  // The system temporary folder (save journals when the state folder
+  // cannot hold them; export pages when there is no runtime folder).
   std::string temp_dir;
   // Per-user state folder that survives a reboot: $XDG_STATE_HOME (else
   // ~/.local/state) + "/com.vorlane.desktop", holding the save journals.
@@ -101,6 +101,10 @@ struct AppPaths {
   // after an update has been renamed into place that link names the old,
   // deleted file, so the path is kept from before. Empty: unknown.
   std::string executable;
+  // The per-user runtime folder ($XDG_RUNTIME_DIR), under which the process
+  // makes its private folder for export pages. Empty: none (the temporary
+  // folder serves instead).
+  std::string runtime_dir;
 };
 
 }  // namespace vorlane

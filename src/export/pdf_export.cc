@@ -153,11 +153,11 @@ std::optional<std::string> file_url_of(const std::string& path) {
   return std::string(url.get());
 }
 
-Status export_pdf_file(ShellHost& shell, Runtime& runtime, const std::string& temp_dir,
+Status export_pdf_file(ShellHost& shell, Runtime& runtime, const std::string& page_folder,
                        const std::string& destination, std::string html) {
   const std::uint64_t n = take_next(pdf_export_counter());
   auto job = std::make_shared<PdfExportJob>(shell, pdf_export_window_label(n),
-                                            join_path(temp_dir, pdf_export_page_name(n)));
+                                            join_path(page_folder, pdf_export_page_name(n)));
 
   // The PDF is printed beside the destination, where the rename that puts
   // it in place cannot cross file systems.

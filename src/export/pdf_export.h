@@ -2,7 +2,9 @@
 // window of the shell.
 //
 // One export, numbered n by pdf_export_counter(): the page is written to
-// the private file "vorlane-pdf-" + n + ".html" in the temporary folder, the
+// the file "vorlane-pdf-" + n + ".html" in the process's private folder
+// (base/private_folder.h; n alone would collide with another running copy
+// of the program, whose count also starts at 1), the
 // shell opens the hidden window "pdf-export-" + n, loads that page and
 // prints it to a temporary file beside the destination, and the command
 // waits (on the blocking pool) for the window's one result. Only a
@@ -67,7 +69,9 @@ std::optional<std::string> file_url_of(const std::string& path);
 //   success but left no PDF;
 // - "PDF export timed out" when no result came within
 //   pdf_export_time_limit(), or the shell dropped the export without one.
-Status export_pdf_file(ShellHost& shell, Runtime& runtime, const std::string& temp_dir,
+// `page_folder` is the folder the temporary page is written to; only this
+// process may write there.
+Status export_pdf_file(ShellHost& shell, Runtime& runtime, const std::string& page_folder,
                        const std::string& destination, std::string html);
 
 }  // namespace vorlane
