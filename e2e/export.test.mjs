@@ -648,6 +648,46 @@ describe('Export of a hostile document', () => {
   });
 });
 
+const BLOCKS = 300;
+
+describe('PDF page breaks', () => {
+  let app;
+  let out;
+  before(async () => {
+    const home = makeHome();
+    out = join(home.home, 'out');
+    mkdirSync(out);
+    // Two-line code blocks between paragraphs of varied length: across some
+    // sixty pages, page ends fall inside several of them unless kept whole.
+    const blocks = [];
+    for (let n = 1; n <= BLOCKS; n++)
+      blocks.push(
+        `${'Words of a paragraph. '.repeat(1 + ((n * 37) % 23))}\n\n\`\`\`\nblock ${n} first\nblock ${n} second\n\`\`\`\n`,
+      );
+    const doc = join(home.home, 'blocks.md');
+    writeFileSync(doc, blocks.join('\n'));
+    app = await startEditor({ home, settings: { locale: 'en' }, args: [doc] });
+    await waitForDocument(app.driver, 'blocks.md');
+  });
+  after(async () => app?.close());
+
+  test('keeps each code block on one page', async () => {
+    const target = join(out, 'blocks.pdf');
+    await exportThroughMenu(app, { file: 'File', entry: english.pdf }, target);
+    await waitForToast(app.driver, '^Export successful$');
+    const pages = pdfText(target).split('\f');
+    assert.ok(pages.length > 5, `${pages.length} pages`);
+    const split = [];
+    for (let n = 1; n <= BLOCKS; n++) {
+      const first = pages.findIndex((page) => page.includes(`block ${n} first`));
+      const second = pages.findIndex((page) => page.includes(`block ${n} second`));
+      assert.ok(first >= 0 && second >= 0, `block ${n} printed`);
+      if (first !== second) split.push(n);
+    }
+    assert.deepEqual(split, []);
+  });
+});
+
 describe('Export of a large document', () => {
   let app;
   before(async () => {

@@ -74,7 +74,7 @@ html,body{background:var(--doc-bg);margin:0;padding:0;max-width:none}
 body{font-size:13.5px}
 pre{white-space:pre-wrap;word-wrap:break-word;overflow-wrap:anywhere;overflow-x:visible}
 h1,h2,h3,h4,h5,h6{break-after:avoid;page-break-after:avoid}
-blockquote,tr,img,.mermaid{break-inside:avoid;page-break-inside:avoid}
+blockquote,tr,img,pre,.katex-display,.mermaid{break-inside:avoid;page-break-inside:avoid}
 thead{display:table-header-group}
 table{font-size:0.92em}
 }
