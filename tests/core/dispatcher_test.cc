@@ -17,10 +17,12 @@ TEST(CommandTableTest, HasTheThirtySevenCommandsOnce) {
       EXPECT_NE(table[i].name, table[j].name) << "duplicate " << table[i].name;
   int async = 0;
   for (const auto& entry : table) async += entry.mode == CommandMode::kAsync;
-  // The AI and export commands, the visual preview's opening, and the
-  // session backup (megabytes of unsaved text must not hold up the window).
-  EXPECT_EQ(async, 7);
+  // The AI and export commands, the visual preview's opening, the session
+  // backup and write_file (megabytes of unsaved text or of an exported page
+  // must not hold up the window).
+  EXPECT_EQ(async, 8);
   EXPECT_EQ(find_command("save_session_backup")->mode, CommandMode::kAsync);
+  EXPECT_EQ(find_command("write_file")->mode, CommandMode::kAsync);
 }
 
 TEST(DispatcherTest, NamesMatchExactlyOrAreNotFound) {
