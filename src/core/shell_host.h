@@ -23,6 +23,10 @@ struct PdfExportRequest {
   std::string page_url;
   // Absolute path of the file the PDF is printed to.
   std::string output_path;
+  // Called (on any thread; may be empty) whenever the export window moves
+  // on: a load starts, advances or finishes, printing starts. The waiting
+  // command times out only after a stretch without progress.
+  std::function<void()> progressed;
 };
 
 // A viewer window as open_visual_preview asks the shell for it.

@@ -15,8 +15,15 @@ Reply export_pdf(CommandContext& context, const Args& args) {
       private_folder_base(context.paths.runtime_dir, context.paths.temp_dir));
   Result<std::string> page_folder = folder.path();
   if (!page_folder) return std::move(page_folder).take_error();
-  Status exported =
-      export_pdf_file(context.shell, context.runtime, *page_folder, path, std::move(html));
+  // A page that passes `onProgress` hears how far a long export has come.
+  PdfExportProgress progress;
+  if (args.optional_string("onProgress")) {
+    progress = [&shell = context.shell, channel = args.channel("onProgress")](std::uint64_t bytes) {
+      shell.send_channel(channel, Json{{"written", bytes}});
+    };
+  }
+  Status exported = export_pdf_file(context.shell, context.runtime, *page_folder, path,
+                                    std::move(html), std::move(progress));
   if (!exported) return std::move(exported).take_error();
   return Json(nullptr);
 }

@@ -56,8 +56,8 @@ std::optional<double> css_length_in_mm(std::string_view text) {
     const char* name;
     double mm;
   };
-  static constexpr Unit kUnits[] = {{"mm", 1},           {"cm", 10},          {"q", 0.25},
-                                    {"in", 25.4},        {"pt", 25.4 / 72.0}, {"pc", 25.4 / 6.0},
+  static constexpr Unit kUnits[] = {{"mm", 1},          {"cm", 10},          {"q", 0.25},
+                                    {"in", 25.4},       {"pt", 25.4 / 72.0}, {"pc", 25.4 / 6.0},
                                     {"px", 25.4 / 96.0}};
   if (unit.empty()) return number == 0 ? std::optional<double>(0) : std::nullopt;
   for (const Unit& known : kUnits)

@@ -140,6 +140,7 @@ class PdfExportRun : public std::enable_shared_from_this<PdfExportRun> {
 
  private:
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static void on_load_progress(WebKitWebView*, GParamSpec*, gpointer self);
   static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error,
                                  gpointer self);
   static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
@@ -151,6 +152,9 @@ class PdfExportRun : public std::enable_shared_from_this<PdfExportRun> {
   void read_margins();
   static void on_margins_read(GObject* view, GAsyncResult* result, gpointer run);
   void print(const std::optional<std::string>& printer);
+  void progressed() {
+    if (request_.progressed) request_.progressed();
+  }
   void report(Status outcome);
   void release_when_done();
 
@@ -200,6 +204,8 @@ void PdfExportRun::start(Shell& shell) {
       connect_signal(view, "load-changed", &PdfExportRun::on_load_changed, this));
   view_connections_.push_back(
       connect_signal(view, "load-failed", &PdfExportRun::on_load_failed, this));
+  view_connections_.push_back(connect_signal(view, "notify::estimated-load-progress",
+                                             &PdfExportRun::on_load_progress, this));
   view_connections_.push_back(connect_signal(view, "web-process-terminated",
                                              &PdfExportRun::on_web_process_terminated, this));
   view_connections_.push_back(
@@ -212,6 +218,7 @@ void PdfExportRun::start(Shell& shell) {
 
 void PdfExportRun::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<PdfExportRun*>(data);
+  self->progressed();
   if (event != WEBKIT_LOAD_FINISHED || self->reported_) return;
   const unsigned finished_before = self->finished_loads_;
   if (self->finished_loads_ < 2) ++self->finished_loads_;
@@ -243,10 +250,16 @@ void PdfExportRun::on_margins_read(GObject* view, GAsyncResult* result, gpointer
     GChars text(jsc_value_to_string(answer.get()));
     if (text) alive->margins_ = page_margins_from_script_answer(text.get());
   }
+  alive->progressed();
   std::weak_ptr<PdfExportRun> weak = alive;
   find_file_printer([weak](std::optional<std::string> printer) {
     if (auto still = weak.lock()) still->print(printer);
   });
+}
+
+void PdfExportRun::on_load_progress(WebKitWebView*, GParamSpec*, gpointer data) {
+  // A large page loads (parses, lays out) for long: each step counts.
+  static_cast<PdfExportRun*>(data)->progressed();
 }
 
 gboolean PdfExportRun::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error,
@@ -302,6 +315,7 @@ void PdfExportRun::print(const std::optional<std::string>& printer) {
       connect_signal(print_.get(), "failed", &PdfExportRun::on_print_failed, this));
   print_connections_.push_back(
       connect_signal(print_.get(), "finished", &PdfExportRun::on_print_finished, this));
+  progressed();
   webkit_print_operation_print(print_.get());
 }
 

@@ -13,10 +13,10 @@ TEST(PageMarginsTest, AbsoluteCssLengthsBecomeMillimetres) {
     std::optional<double> mm;
   };
   const Case cases[] = {
-      {"14mm", 14},   {"1.5cm", 15},   {"1in", 25.4},     {"72pt", 25.4},   {"6pc", 25.4},
-      {"96px", 25.4}, {"40Q", 10},     {" 15MM ", 15},    {"0", 0},         {".5mm", 0.5},
-      {"2", {}},      {"-3mm", {}},    {"10%", {}},       {"2em", {}},      {"auto", {}},
-      {"", {}},       {"mm", {}},      {"14 mm", {}},     {"calc(1mm)", {}},
+      {"14mm", 14},   {"1.5cm", 15}, {"1in", 25.4},  {"72pt", 25.4},    {"6pc", 25.4},
+      {"96px", 25.4}, {"40Q", 10},   {" 15MM ", 15}, {"0", 0},          {".5mm", 0.5},
+      {"2", {}},      {"-3mm", {}},  {"10%", {}},    {"2em", {}},       {"auto", {}},
+      {"", {}},       {"mm", {}},    {"14 mm", {}},  {"calc(1mm)", {}},
   };
   for (const auto& c : cases) {
     const auto mm = css_length_in_mm(c.text);

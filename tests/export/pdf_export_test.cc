@@ -147,6 +147,16 @@ class WindowShell : public testing::FakeShell {
     print(held.first, std::move(held.second), std::move(outcome));
   }
 
+  // Tells the held export `index` that its window moved on.
+  void progress_held(std::size_t index) {
+    std::function<void()> progressed;
+    {
+      std::lock_guard lock(mutex_);
+      progressed = held_.at(index).first.request.progressed;
+    }
+    if (progressed) progressed();
+  }
+
   // The index of the held report whose temporary page holds `page`. The
   // held list may be in another order than the seen one: concurrent exports
   // reach the two lists one at a time.
@@ -463,6 +473,40 @@ TEST_F(PdfExportTest, ATimeOutCleansUpAndALateResultIsDiscardedWithItsFile) {
   EXPECT_EQ(outputs(), std::vector<std::string>{"kept.pdf"});
 }
 
+// A large document loads and prints for longer than the time limit; as long
+// as the window keeps moving (loads, a growing PDF) the export is not cut
+// short, and a page that asked for it hears how much has been written.
+TEST_F(PdfExportTest, AnExportThatKeepsMovingOutlastsTheTimeLimitAndReportsItsProgress) {
+  ScopedTimeLimit limit(1s);
+  shell_.behave(Window::kHold);
+  auto reply =
+      start(Json{{"path", out("long.pdf")}, {"html", "long"}, {"onProgress", "__CHANNEL__:7"}});
+  ASSERT_TRUE(shell_.wait_for_held(1));
+  const std::string printed = shell_.seen()[0].request.output_path;
+  const auto end = std::chrono::steady_clock::now() + 3s;
+  for (int step = 0; std::chrono::steady_clock::now() < end; ++step) {
+    // First the loads, then the printer writing page after page.
+    if (step < 20) {
+      shell_.progress_held(0);
+    } else {
+      std::ofstream(printed, std::ios::app) << "page ";
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_EQ(reply.wait_for(0s), std::future_status::timeout) << "still waiting";
+
+  shell_.deliver_held(0, ok_status());
+  Reply result = reply.get();
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_EQ(slurp(out("long.pdf")), "%PDF-long");
+  std::uint64_t written = 0;
+  for (const auto& message : shell_.channel_messages()) {
+    EXPECT_EQ(message.channel.id, 7u);
+    written = std::max<std::uint64_t>(written, message.message.at("written").get<std::uint64_t>());
+  }
+  EXPECT_GT(written, 0u) << "the bytes of the growing PDF were reported";
+}
+
 TEST_F(PdfExportTest, ConcurrentExportsEachGetTheirOwnWindowPageAndReply) {
   shell_.behave(Window::kHold);
   auto first = start(Json{{"path", out("first.pdf")}, {"html", "first"}});
@@ -566,6 +610,28 @@ TEST(PdfExportNamesTest, PrintFailuresCarryTheirCodeInHex) {
   EXPECT_EQ(print_failure_text("Failed", 0x8007000Eu), "Failed (0x8007000E)");
   EXPECT_EQ(print_failure_text(" \n", 1), "0x00000001");
   EXPECT_EQ(print_failure_text("", 0), "0x00000000");
+}
+
+TEST(PdfResultSlotTest, TheLimitCountsFromTheLastProgress) {
+  // Progress at every look: however long it takes, the wait goes on until
+  // the result comes (here with the twentieth look).
+  PdfResultSlot slot;
+  int looks = 0;
+  auto result = slot.wait_while_progressing(1ms, 1ms, [&] {
+    if (++looks == 20) slot.finish(make_error("done at last"));
+    return true;
+  });
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->error(), "done at last");
+  EXPECT_EQ(looks, 20);
+
+  // Progress that stops: the wait ends without a result, and the slot is
+  // closed to a late one.
+  PdfResultSlot stuck;
+  int stuck_looks = 0;
+  EXPECT_FALSE(stuck.wait_while_progressing(20ms, 1ms, [&] { return ++stuck_looks <= 3; }));
+  EXPECT_GT(stuck_looks, 3);
+  EXPECT_FALSE(stuck.finish(ok_status()));
 }
 
 TEST(PdfResultSlotTest, OnlyTheFirstResultBeforeTheWaitEndsIsTaken) {
