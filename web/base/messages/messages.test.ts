@@ -8,8 +8,8 @@ import { zh } from './zh';
 const placeholders = (text: string) => (text.match(/\{[A-Za-z]+\}/g) ?? []).sort();
 
 describe('message tables', () => {
-  it('hold the same 544 keys in Chinese and English', () => {
-    expect(Object.keys(zh)).toHaveLength(546);
+  it('hold the same 548 keys in Chinese and English', () => {
+    expect(Object.keys(zh)).toHaveLength(548);
     expect(Object.keys(en).sort()).toEqual(Object.keys(zh).sort());
   });
 
