@@ -169,6 +169,8 @@ const instrument = `
  * the longest frame meanwhile and the progress toasts shown.
  */
 async function exportFromMenu(app, entry, target) {
+  // Every toast seen from here on is a new one.
+  await waitInPage(app.driver, "() => !document.querySelector('.toast')", 60_000);
   answerDialogs(app.home, target);
   await app.driver.executeScript('window.__exportBench.toasts = [];', []);
   await menu(app.driver, 'File', entry);
@@ -180,7 +182,7 @@ async function exportFromMenu(app, entry, target) {
   return app.driver.executeScript(
     `const bench = window.__exportBench;
      const start = bench.clicks.at(-1);
-     const done = bench.toasts.find((t) => t.text === 'Export successful');
+     const done = bench.toasts.find((t) => t.at > start && t.text === 'Export successful');
      if (!done) return { error: bench.toasts.map((t) => t.text).join(' | ') };
      let longest = 0;
      let previous = start;
@@ -221,7 +223,6 @@ function printBare(page, target) {
 }
 
 async function measureInProgram(size, binary, label) {
-  const stopDisplay = ensureDisplay();
   const { generateMarkdown } = await loadGenerator();
   const home = makeHome();
   const out = join(home.home, 'out');
@@ -244,27 +245,38 @@ async function measureInProgram(size, binary, label) {
     console.log(
       `    HTML export ${ms(html.ms)}, page ${mb(pageLength)} written; longest frame ${ms(html.longestFrame)} (aim < 100 ms)`,
     );
+    // A failed export (a time-out of an older build) is a figure too.
     const pdf = await exportFromMenu(app, 'Export PDF…', join(out, 'document.pdf'));
-    if (pdf.error) throw new Error(`PDF export: ${pdf.error}`);
+    // The floor before and after: the machine's load moves during minutes of printing.
+    const bareRuns = [printBare(page, join(out, 'bare.pdf'))];
     const command = await exportPdfCommand(
       app,
       join(out, 'command.pdf'),
       readFileSync(page, 'utf8'),
     );
-    if (command.error) throw new Error(`export_pdf: ${command.error}`);
-    const bare = printBare(page, join(out, 'bare.pdf'));
+    bareRuns.push(printBare(page, join(out, 'bare.pdf')));
+    const bare = {
+      printedMs: (bareRuns[0].printedMs + bareRuns[1].printedMs) / 2,
+      loadMs: (bareRuns[0].loadMs + bareRuns[1].loadMs) / 2,
+    };
+    const ratio = (figure) =>
+      figure.error
+        ? `failed: ${figure.error}`
+        : `${ms(figure.ms)} (${(figure.ms / bare.printedMs).toFixed(2)}× the bare print)`;
     console.log(
-      `    PDF export ${ms(pdf.ms)} (page built and printed), longest frame ${ms(pdf.longestFrame)}, ${pdf.progress} progress toasts`,
+      pdf.error
+        ? `    PDF export failed: ${pdf.error}`
+        : `    PDF export ${ms(pdf.ms)} (page built and printed), longest frame ${ms(pdf.longestFrame)}, ${pdf.progress} progress toasts`,
     );
     console.log(
-      `    baseline: bare print of the same page ${ms(bare.printedMs)} (load ${ms(bare.loadMs)}) | export_pdf on that page ${ms(command.ms)} (${(command.ms / bare.printedMs).toFixed(2)}× the bare print; aim ≤ 2×) | PDF export from the menu ${(pdf.ms / bare.printedMs).toFixed(2)}×`,
+      `    baseline: bare print of the same page ${ms(bare.printedMs)} (mean of ${ms(bareRuns[0].printedMs)} before and ${ms(bareRuns[1].printedMs)} after; load ${ms(bare.loadMs)}) | export_pdf on that page ${ratio(command)}, aim ≤ 2× | PDF export from the menu ${ratio(pdf)}`,
     );
   } finally {
     await app.close();
-    stopDisplay();
   }
 }
 
+const stopDisplay = ensureDisplay();
 await measureInProgram(sizes[0], undefined, 'In the program');
 if (process.env.VORLANE_EXPORT_BENCH_COMPARE)
   await measureInProgram(
@@ -272,3 +284,4 @@ if (process.env.VORLANE_EXPORT_BENCH_COMPARE)
     process.env.VORLANE_EXPORT_BENCH_COMPARE,
     `In ${process.env.VORLANE_EXPORT_BENCH_COMPARE}`,
   );
+stopDisplay();
