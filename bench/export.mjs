@@ -8,17 +8,31 @@
 // diagram, the whole export through the worker, and the longest time the
 // page's thread was held meanwhile.
 //
+// Then, on the real program with the first size: File → Export HTML… and
+// Export PDF… from the menu click to the "Export successful" toast (page,
+// write and print included) with the longest frame of the window
+// meanwhile, the export_pdf command alone on the exported page, and beside
+// them the floor: the same page printed by build/bare_print, a bare
+// WebKitGTK program that prints the way the program does. With
+// VORLANE_EXPORT_BENCH_COMPARE naming another build of the program, that
+// build is measured the same way afterwards, its figures printed below.
+//
 // The page is built from bench/export with the program's own Vite
 // configuration (so the worker is built as in the program) and shown in
 // WebKitGTK's MiniBrowser under WebKitWebDriver. Starts its own Xvfb when no
 // display is set.
 //
 //   node bench/export.mjs [size-in-bytes ...]
-import { mkdtempSync, rmSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { build } from 'vite';
 import WebDriver from 'webdriver';
+import { makeHome, waitInPage } from '../e2e/harness.mjs';
+import { answerDialogs, menu, startEditor } from '../e2e/editorHelpers.mjs';
+import { ensureDisplay } from './display.mjs';
+import { loadGenerator } from './launch.mjs';
 import { miniBrowser, serve, startBrowserDriver } from './miniBrowser.mjs';
 import { pssMegabytes } from './processes.mjs';
 
@@ -197,3 +211,144 @@ try {
   server.close();
   rmSync(outDir, { recursive: true, force: true });
 }
+
+// ---- the real program: menu to toast, and the bare print beside it ----
+
+const barePrint = new URL('../build/bare_print', import.meta.url).pathname;
+// A print of a large page runs for minutes on a loaded machine.
+const programWaitMs = 30 * 60 * 1000;
+
+/** Watches the window: every animation frame, every click, every new toast text. */
+const instrument = `
+  const bench = (window.__exportBench = { frames: [], clicks: [], toasts: [] });
+  const frame = (t) => { bench.frames.push(t); requestAnimationFrame(frame); };
+  requestAnimationFrame(frame);
+  document.addEventListener('click', () => bench.clicks.push(performance.now()), true);
+  new MutationObserver(() => {
+    const toast = document.querySelector('.toast');
+    const text = toast && toast.textContent;
+    if (text && bench.toasts.at(-1)?.text !== text) bench.toasts.push({ text, at: performance.now() });
+  }).observe(document.body, { subtree: true, childList: true, characterData: true });`;
+
+/**
+ * Runs File → `entry`, answering the save dialog with `target`, and answers
+ * the time from the click on the entry to the "Export successful" toast,
+ * the longest frame meanwhile and the progress toasts shown.
+ */
+async function exportFromMenu(app, entry, target) {
+  // Every toast seen from here on is a new one.
+  await waitInPage(app.driver, "() => !document.querySelector('.toast')", 60_000);
+  answerDialogs(app.home, target);
+  await app.driver.executeScript('window.__exportBench.toasts = [];', []);
+  await menu(app.driver, 'File', entry);
+  await waitInPage(
+    app.driver,
+    `() => window.__exportBench.toasts.some((t) => !/^(Preparing|Printing) the PDF/.test(t.text))`,
+    programWaitMs,
+  );
+  return app.driver.executeScript(
+    `const bench = window.__exportBench;
+     const start = bench.clicks.at(-1);
+     const done = bench.toasts.find((t) => t.at > start && t.text === 'Export successful');
+     if (!done) return { error: bench.toasts.map((t) => t.text).join(' | ') };
+     let longest = 0;
+     let previous = start;
+     for (const t of bench.frames) {
+       if (t <= start) continue;
+       if (t > done.at) break;
+       longest = Math.max(longest, t - previous);
+       previous = t;
+     }
+     longest = Math.max(longest, done.at - previous);
+     return { ms: done.at - start, longestFrame: longest,
+              progress: bench.toasts.filter((t) => t.text !== 'Export successful').length };`,
+    [],
+  );
+}
+
+/** The export_pdf command alone on `html`, timed in the page. */
+async function exportPdfCommand(app, target, html) {
+  await app.driver.executeScript(
+    `const [path, html] = arguments;
+     window.__exportCommand = null;
+     const started = performance.now();
+     window.__VORLANE__.invoke('export_pdf', { path, html }).then(
+       () => (window.__exportCommand = { ms: performance.now() - started }),
+       (error) => (window.__exportCommand = { error: String(error) }));`,
+    [target, html],
+  );
+  return waitInPage(app.driver, '() => window.__exportCommand', programWaitMs);
+}
+
+/** The bare print of the page file `page` into `target`: { loadMs, printedMs }. */
+function printBare(page, target) {
+  const output = execFileSync(barePrint, [page, target], { encoding: 'utf8' });
+  return {
+    loadMs: Number(output.match(/^load ([\d.]+)$/m)[1]),
+    printedMs: Number(output.match(/^printed ([\d.]+)$/m)[1]),
+  };
+}
+
+async function measureInProgram(size, binary, label) {
+  const { generateMarkdown } = await loadGenerator();
+  const home = makeHome();
+  const out = join(home.home, 'out');
+  mkdirSync(out);
+  const doc = join(home.home, 'document.md');
+  writeFileSync(doc, generateMarkdown(size));
+  const app = await startEditor({ home, args: [doc], settings: { locale: 'en' }, binary });
+  try {
+    await waitInPage(
+      app.driver,
+      `() => [...document.querySelectorAll('.document-tab')].some((tab) => tab.textContent.includes('document.md'))`,
+      60_000,
+    );
+    await app.driver.executeScript(instrument, []);
+    console.log(`  ${label}, a ${mb(size)} document (from the menu click to the toast):`);
+    const html = await exportFromMenu(app, 'Export HTML…', join(out, 'document.html'));
+    if (html.error) throw new Error(`HTML export: ${html.error}`);
+    const page = join(out, 'document.html');
+    const pageLength = readFileSync(page).length;
+    console.log(
+      `    HTML export ${ms(html.ms)}, page ${mb(pageLength)} written; longest frame ${ms(html.longestFrame)} (aim < 100 ms)`,
+    );
+    // A failed export (a time-out of an older build) is a figure too.
+    const pdf = await exportFromMenu(app, 'Export PDF…', join(out, 'document.pdf'));
+    // The floor before and after: the machine's load moves during minutes of printing.
+    const bareRuns = [printBare(page, join(out, 'bare.pdf'))];
+    const command = await exportPdfCommand(
+      app,
+      join(out, 'command.pdf'),
+      readFileSync(page, 'utf8'),
+    );
+    bareRuns.push(printBare(page, join(out, 'bare.pdf')));
+    const bare = {
+      printedMs: (bareRuns[0].printedMs + bareRuns[1].printedMs) / 2,
+      loadMs: (bareRuns[0].loadMs + bareRuns[1].loadMs) / 2,
+    };
+    const ratio = (figure) =>
+      figure.error
+        ? `failed: ${figure.error}`
+        : `${ms(figure.ms)} (${(figure.ms / bare.printedMs).toFixed(2)}× the bare print)`;
+    console.log(
+      pdf.error
+        ? `    PDF export failed: ${pdf.error}`
+        : `    PDF export ${ms(pdf.ms)} (page built and printed), longest frame ${ms(pdf.longestFrame)}, ${pdf.progress} progress toasts`,
+    );
+    console.log(
+      `    baseline: bare print of the same page ${ms(bare.printedMs)} (mean of ${ms(bareRuns[0].printedMs)} before and ${ms(bareRuns[1].printedMs)} after; load ${ms(bare.loadMs)}) | export_pdf on that page ${ratio(command)}, aim ≤ 2× | PDF export from the menu ${ratio(pdf)}`,
+    );
+  } finally {
+    await app.close();
+  }
+}
+
+const stopDisplay = ensureDisplay();
+await measureInProgram(sizes[0], undefined, 'In the program');
+if (process.env.VORLANE_EXPORT_BENCH_COMPARE)
+  await measureInProgram(
+    sizes[0],
+    process.env.VORLANE_EXPORT_BENCH_COMPARE,
+    `In ${process.env.VORLANE_EXPORT_BENCH_COMPARE}`,
+  );
+stopDisplay();

@@ -16,6 +16,7 @@ import {
   readdirSync,
   readFileSync,
   rmSync,
+  statSync,
   writeFileSync,
 } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -59,28 +60,68 @@ function firstPageGrey(path) {
   return { width, height, pixels: pgm.subarray(header[0].length) };
 }
 
-/** Temporary export pages (files; the folder a test puts in the way is not one). */
-function exportPages(tmp) {
-  return readdirSync(tmp, { withFileTypes: true })
-    .filter((entry) => entry.isFile() && /^vorlane-pdf-\d+\.html$/.test(entry.name))
-    .map((entry) => entry.name);
+/** Where the first word of the first page starts, in millimetres from the sheet's left and top edges, and the sheet's size in points. */
+function firstWordMm(path) {
+  const bbox = execFileSync('pdftotext', ['-bbox', '-f', '1', '-l', '1', path, '-'], {
+    encoding: 'utf8',
+  });
+  const sheet = bbox.match(/<page width="([\d.]+)" height="([\d.]+)"/);
+  const word = bbox.match(/<word xMin="([\d.]+)" yMin="([\d.]+)"/);
+  assert.ok(sheet && word, 'pdftotext found a page with a word');
+  const mm = (points) => (Number(points) * 25.4) / 72;
+  return { left: mm(word[1]), top: mm(word[2]), sheet: [Number(sheet[1]), Number(sheet[2])] };
+}
+
+/** The grey level (0 black … 255 white) at the top-left corner of the first page. */
+function cornerGrey(path) {
+  return firstPageGrey(path).pixels[0];
+}
+
+/** The locale's paper: A4 or US Letter, in points. */
+function assertLocalePaper(sheet) {
+  assert.ok(
+    [
+      [595, 842],
+      [612, 792],
+    ].some(([w, h]) => Math.abs(sheet[0] - w) < 1 && Math.abs(sheet[1] - h) < 1),
+    `sheet ${sheet}`,
+  );
+}
+
+/** The program's private page folder under the runtime folder `run`: its mode and its files. */
+function privateFolder(run) {
+  const folders = readdirSync(run).filter((name) => /^vorlane-[A-Za-z0-9]{6}$/.test(name));
+  assert.equal(folders.length, 1, `folders: ${folders}`);
+  const path = join(run, folders[0]);
+  return { mode: statSync(path).mode & 0o777, pages: readdirSync(path) };
+}
+
+/** A runtime folder for one launch, as the session manager makes it. */
+function makeRunFolder(home) {
+  const run = join(home.home, 'run');
+  mkdirSync(run, { mode: 0o700 });
+  return run;
 }
 
 describe('PDF export', () => {
   let app;
   let out;
   let tmp;
+  let run;
   before(async () => {
     const home = makeHome();
     out = join(home.home, 'out');
     mkdirSync(out);
     tmp = home.env.TMPDIR;
-    // A page left over from an earlier run under the first export's name.
-    writeFileSync(join(tmp, 'vorlane-pdf-1.html'), '<p>Stale leftover page</p>');
-    // The second export's page name is taken by a folder, which cannot be
-    // replaced: that export must fail, and so shows its number.
-    mkdirSync(join(tmp, 'vorlane-pdf-2.html'));
-    app = await launch({ home });
+    run = makeRunFolder(home);
+    // Another running copy's page under the first export's name, and a
+    // folder under the second's, in both places the pages could go: they
+    // are not this program's to replace, remove or print.
+    for (const shared of [tmp, run]) {
+      writeFileSync(join(shared, 'vorlane-pdf-1.html'), '<p>Another program’s page</p>');
+      mkdirSync(join(shared, 'vorlane-pdf-2.html'));
+    }
+    app = await launch({ home, extraEnv: { XDG_RUNTIME_DIR: run } });
   });
   after(async () => app?.close());
 
@@ -104,23 +145,28 @@ describe('PDF export', () => {
   });
 
   test('leaves neither the temporary page nor a temporary PDF behind', () => {
-    assert.deepEqual(exportPages(tmp), []);
+    assert.deepEqual(privateFolder(run), { mode: 0o700, pages: [] });
     assert.deepEqual(readdirSync(out), ['doc.pdf']);
   });
 
-  test('numbers the exports: the second one meets the folder under its name', async () => {
-    // The failed export also shows that an existing destination is kept.
+  test('leaves other programs’ pages under the same names alone', async () => {
     const two = join(out, 'two.pdf');
-    writeFileSync(two, 'old contents');
-    const reply = await invoke(app.driver, 'export_pdf', { path: two, html: PAGE });
-    assert.deepEqual(reply, { err: 'Is a directory (os error 21)' });
-    assert.equal(readFileSync(two, 'utf8'), 'old contents');
-    assert.deepEqual(readdirSync(out).sort(), ['doc.pdf', 'two.pdf']);
+    assert.deepEqual(await invoke(app.driver, 'export_pdf', { path: two, html: PAGE }), {
+      ok: null,
+    });
+    assert.deepEqual(pdfText(two).split(/\s+/).filter(Boolean), WORDS);
+    for (const shared of [tmp, run]) {
+      assert.equal(
+        readFileSync(join(shared, 'vorlane-pdf-1.html'), 'utf8'),
+        '<p>Another program’s page</p>',
+      );
+      assert.ok(statSync(join(shared, 'vorlane-pdf-2.html')).isDirectory());
+    }
     const third = join(out, 'three.pdf');
     assert.deepEqual(await invoke(app.driver, 'export_pdf', { path: third, html: PAGE }), {
       ok: null,
     });
-    assert.ok(existsSync(third));
+    assert.deepEqual(privateFolder(run).pages, []);
   });
 
   test('a destination in a missing folder is an error and leaves no temporary files', async () => {
@@ -129,7 +175,7 @@ describe('PDF export', () => {
       html: PAGE,
     });
     assert.deepEqual(reply, { err: 'No such file or directory (os error 2)' });
-    assert.deepEqual(exportPages(tmp), []);
+    assert.deepEqual(privateFolder(run).pages, []);
     assert.deepEqual(readdirSync(out).sort(), ['doc.pdf', 'three.pdf', 'two.pdf']);
   });
 
@@ -168,16 +214,16 @@ describe('PDF export', () => {
 describe('PDF export that runs out of time', () => {
   let app;
   let out;
-  let tmp;
+  let run;
   before(async () => {
     const home = makeHome();
     out = join(home.home, 'out');
     mkdirSync(out);
-    tmp = home.env.TMPDIR;
+    run = makeRunFolder(home);
     // The program reads the limit once, at its first export.
     process.env.VORLANE_PDF_EXPORT_TIMEOUT_MS = '1';
     try {
-      app = await launch({ home });
+      app = await launch({ home, extraEnv: { XDG_RUNTIME_DIR: run } });
     } finally {
       delete process.env.VORLANE_PDF_EXPORT_TIMEOUT_MS;
     }
@@ -194,7 +240,7 @@ describe('PDF export that runs out of time', () => {
     await new Promise((r) => setTimeout(r, 3000));
     assert.equal(readFileSync(target, 'utf8'), 'old contents');
     assert.deepEqual(readdirSync(out), ['kept.pdf']);
-    assert.deepEqual(exportPages(tmp), []);
+    assert.deepEqual(privateFolder(run).pages, []);
   });
 });
 
@@ -382,6 +428,16 @@ describe('Export from the File menu', () => {
     assert.ok(darkShare(target) < 0.05, 'a light page');
   });
 
+  test("prints a light page inside the page's margins on the locale's paper", () => {
+    const target = join(out, 'report.pdf');
+    const word = firstWordMm(target);
+    assertLocalePaper(word.sheet);
+    // The page asks for 14 mm above and 15 mm beside; GTK's own would be 6.35.
+    assert.ok(word.left > 14.5 && word.left < 16, `first word ${word.left} mm from the left`);
+    assert.ok(word.top > 14, `first word ${word.top} mm from the top`);
+    assert.ok(cornerGrey(target) > 240, 'white paper in the margin');
+  });
+
   test('exports an edit that is not saved yet', async () => {
     await typeAtEnd(app.driver, '\nEdited after the last save');
     const html = await exportThroughMenu(
@@ -468,6 +524,12 @@ describe('Export in dark mode, in Chinese', () => {
     await exportThroughMenu(app, { file: chinese.file, entry: chinese.pdf }, target);
     await waitForToast(app.driver, '^导出成功$');
     assert.ok(darkShare(target) > 0.5, `dark share ${darkShare(target)}`);
+    // Dark to the edge of the sheet, the text still inside the page's margins.
+    assert.ok(cornerGrey(target) < 64, `corner grey ${cornerGrey(target)}`);
+    const word = firstWordMm(target);
+    assertLocalePaper(word.sheet);
+    assert.ok(word.left > 14.5 && word.left < 17, `first word ${word.left} mm from the left`);
+    assert.ok(word.top > 14, `first word ${word.top} mm from the top`);
   });
 });
 
@@ -584,6 +646,46 @@ describe('Export of a hostile document', () => {
     assert.match(text, /The end\./);
     assert.doesNotMatch(text, /PWNED/);
     assert.deepEqual(readdirSync(markers), []);
+  });
+});
+
+const BLOCKS = 300;
+
+describe('PDF page breaks', () => {
+  let app;
+  let out;
+  before(async () => {
+    const home = makeHome();
+    out = join(home.home, 'out');
+    mkdirSync(out);
+    // Two-line code blocks between paragraphs of varied length: across some
+    // sixty pages, page ends fall inside several of them unless kept whole.
+    const blocks = [];
+    for (let n = 1; n <= BLOCKS; n++)
+      blocks.push(
+        `${'Words of a paragraph. '.repeat(1 + ((n * 37) % 23))}\n\n\`\`\`\nblock ${n} first\nblock ${n} second\n\`\`\`\n`,
+      );
+    const doc = join(home.home, 'blocks.md');
+    writeFileSync(doc, blocks.join('\n'));
+    app = await startEditor({ home, settings: { locale: 'en' }, args: [doc] });
+    await waitForDocument(app.driver, 'blocks.md');
+  });
+  after(async () => app?.close());
+
+  test('keeps each code block on one page', async () => {
+    const target = join(out, 'blocks.pdf');
+    await exportThroughMenu(app, { file: 'File', entry: english.pdf }, target);
+    await waitForToast(app.driver, '^Export successful$');
+    const pages = pdfText(target).split('\f');
+    assert.ok(pages.length > 5, `${pages.length} pages`);
+    const split = [];
+    for (let n = 1; n <= BLOCKS; n++) {
+      const first = pages.findIndex((page) => page.includes(`block ${n} first`));
+      const second = pages.findIndex((page) => page.includes(`block ${n} second`));
+      assert.ok(first >= 0 && second >= 0, `block ${n} printed`);
+      if (first !== second) split.push(n);
+    }
+    assert.deepEqual(split, []);
   });
 });
 

@@ -23,6 +23,10 @@ struct PdfExportRequest {
   std::string page_url;
   // Absolute path of the file the PDF is printed to.
   std::string output_path;
+  // Called (on any thread; may be empty) whenever the export window moves
+  // on: a load starts, advances or finishes, printing starts. The waiting
+  // command times out only after a stretch without progress.
+  std::function<void()> progressed;
 };
 
 // A viewer window as open_visual_preview asks the shell for it.
@@ -90,8 +94,8 @@ class ShellHost {
 struct AppPaths {
   // Per-user configuration folder holding settings.json and session-v1.json.
   std::string config_dir;
-  // The system temporary folder (export pages; save journals when the
-  // state folder cannot hold them).
+  // The system temporary folder (save journals when the state folder
+  // cannot hold them; export pages when there is no runtime folder).
   std::string temp_dir;
   // Per-user state folder that survives a reboot: $XDG_STATE_HOME (else
   // ~/.local/state) + "/com.vorlane.desktop", holding the save journals.
@@ -101,6 +105,10 @@ struct AppPaths {
   // after an update has been renamed into place that link names the old,
   // deleted file, so the path is kept from before. Empty: unknown.
   std::string executable;
+  // The per-user runtime folder ($XDG_RUNTIME_DIR), under which the process
+  // makes its private folder for export pages. Empty: none (the temporary
+  // folder serves instead).
+  std::string runtime_dir;
 };
 
 }  // namespace vorlane

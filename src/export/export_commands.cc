@@ -1,4 +1,5 @@
 // The export module's command: export_pdf.
+#include "base/private_folder.h"
 #include "core/command_bodies.h"
 #include "export/pdf_export.h"
 
@@ -7,8 +8,22 @@ namespace vorlane::commands {
 Reply export_pdf(CommandContext& context, const Args& args) {
   std::string path = args.string("path");
   std::string html = args.string("html");
-  Status exported = export_pdf_file(context.shell, context.runtime, context.paths.temp_dir, path,
-                                    std::move(html));
+  // The page goes to this process's private folder: in a shared temporary
+  // folder another running copy (or another user) could replace, print or
+  // remove it.
+  PrivateFolder& folder = process_private_folder(
+      private_folder_base(context.paths.runtime_dir, context.paths.temp_dir));
+  Result<std::string> page_folder = folder.path();
+  if (!page_folder) return std::move(page_folder).take_error();
+  // A page that passes `onProgress` hears how far a long export has come.
+  PdfExportProgress progress;
+  if (args.optional_string("onProgress")) {
+    progress = [&shell = context.shell, channel = args.channel("onProgress")](std::uint64_t bytes) {
+      shell.send_channel(channel, Json{{"written", bytes}});
+    };
+  }
+  Status exported = export_pdf_file(context.shell, context.runtime, *page_folder, path,
+                                    std::move(html), std::move(progress));
   if (!exported) return std::move(exported).take_error();
   return Json(nullptr);
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
@@ -46,6 +47,35 @@ struct PdfExportJob {
   std::string temp_page_path;
   std::string printed_path;
   PdfResultSlot slot;
+  // Steps forward the export window reported.
+  std::atomic<std::uint64_t> steps{0};
+};
+
+// Answers, each time it is asked, whether the export moved on since the
+// last time: a step of the window, or more bytes in the printed file
+// (printing writes it page by page). Tells `progress` of each move.
+class ProgressProbe {
+ public:
+  ProgressProbe(std::shared_ptr<PdfExportJob> job, PdfExportProgress progress)
+      : job_(std::move(job)), progress_(std::move(progress)) {}
+
+  bool operator()() {
+    const std::uint64_t steps = job_->steps.load();
+    struct stat printed {};
+    const std::uint64_t bytes =
+        ::stat(job_->printed_path.c_str(), &printed) == 0 ? printed.st_size : 0;
+    const bool moved = steps != steps_ || bytes != bytes_;
+    steps_ = steps;
+    bytes_ = bytes;
+    if (moved && progress_) progress_(bytes);
+    return moved;
+  }
+
+ private:
+  std::shared_ptr<PdfExportJob> job_;
+  PdfExportProgress progress_;
+  std::uint64_t steps_ = 0;
+  std::uint64_t bytes_ = 0;
 };
 
 // The sending side of an export's result, owned by the callback the shell
@@ -76,12 +106,18 @@ class ResultSender {
 };
 
 // Waits for the job's result on the blocking pool and returns it; "PDF
-// export timed out" when none came in time or none will come.
-Status wait_for_result(Runtime& runtime, const std::shared_ptr<PdfExportJob>& job) {
+// export timed out" when the time limit passed without progress, or none
+// will come.
+Status wait_for_result(Runtime& runtime, const std::shared_ptr<PdfExportJob>& job,
+                       PdfExportProgress progress) {
   const std::chrono::milliseconds limit = pdf_export_time_limit();
   auto waited = std::make_shared<std::promise<std::optional<Status>>>();
   std::future<std::optional<Status>> outcome = waited->get_future();
-  runtime.spawn_blocking([job, waited, limit] { waited->set_value(job->slot.wait(limit)); });
+  runtime.spawn_blocking([job, waited, limit, progress = std::move(progress)] {
+    ProgressProbe probe(job, progress);
+    waited->set_value(job->slot.wait_while_progressing(
+        limit, std::min(limit, kPdfExportProgressPoll), [&probe] { return probe(); }));
+  });
   try {
     std::optional<Status> result = outcome.get();
     if (!result) return make_error(kTimedOut);
@@ -153,11 +189,12 @@ std::optional<std::string> file_url_of(const std::string& path) {
   return std::string(url.get());
 }
 
-Status export_pdf_file(ShellHost& shell, Runtime& runtime, const std::string& temp_dir,
-                       const std::string& destination, std::string html) {
+Status export_pdf_file(ShellHost& shell, Runtime& runtime, const std::string& page_folder,
+                       const std::string& destination, std::string html,
+                       PdfExportProgress progress) {
   const std::uint64_t n = take_next(pdf_export_counter());
   auto job = std::make_shared<PdfExportJob>(shell, pdf_export_window_label(n),
-                                            join_path(temp_dir, pdf_export_page_name(n)));
+                                            join_path(page_folder, pdf_export_page_name(n)));
 
   // The PDF is printed beside the destination, where the rename that puts
   // it in place cannot cross file systems.
@@ -183,11 +220,15 @@ Status export_pdf_file(ShellHost& shell, Runtime& runtime, const std::string& te
   }
 
   auto sender = std::make_shared<ResultSender>(job);
-  shell.start_pdf_export(PdfExportRequest{job->window_label, *page_url, printed_absolute.string()},
+  std::weak_ptr<PdfExportJob> progressed_job = job;
+  shell.start_pdf_export(PdfExportRequest{job->window_label, *page_url, printed_absolute.string(),
+                                          [progressed_job] {
+                                            if (auto alive = progressed_job.lock()) ++alive->steps;
+                                          }},
                          [sender](Status outcome) { sender->deliver(std::move(outcome)); });
   sender.reset();
 
-  Status result = wait_for_result(runtime, job);
+  Status result = wait_for_result(runtime, job, std::move(progress));
   if (!result) {
     shell.close_window(job->window_label);
     remove_quietly(job->temp_page_path);

@@ -2,7 +2,9 @@
 // window of the shell.
 //
 // One export, numbered n by pdf_export_counter(): the page is written to
-// the private file "vorlane-pdf-" + n + ".html" in the temporary folder, the
+// the file "vorlane-pdf-" + n + ".html" in the process's private folder
+// (base/private_folder.h; n alone would collide with another running copy
+// of the program, whose count also starts at 1), the
 // shell opens the hidden window "pdf-export-" + n, loads that page and
 // prints it to a temporary file beside the destination, and the command
 // waits (on the blocking pool) for the window's one result. Only a
@@ -18,6 +20,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,10 +31,18 @@
 
 namespace vorlane {
 
-// How long an export waits for its result unless a test changes it.
+// How long an export waits without progress (no page load, no growth of the
+// printed file) unless a test changes it.
 inline constexpr std::chrono::milliseconds kDefaultPdfExportTimeLimit{60'000};
 
-// The time limit exports that start from now on wait for their result.
+// How often a waiting export looks at the printed file and reports.
+inline constexpr std::chrono::milliseconds kPdfExportProgressPoll{500};
+
+// What a waiting export reports while it runs: the bytes of PDF written so
+// far (0 while the page is still loading).
+using PdfExportProgress = std::function<void(std::uint64_t bytes_written)>;
+
+// The time limit without progress for exports that start from now on.
 std::chrono::milliseconds pdf_export_time_limit();
 void set_pdf_export_time_limit(std::chrono::milliseconds limit);
 
@@ -65,9 +76,14 @@ std::optional<std::string> file_url_of(const std::string& path);
 // - the shell's error text (window build, page load, print, web process);
 // - "WebView2 could not create the PDF file" when printing reported
 //   success but left no PDF;
-// - "PDF export timed out" when no result came within
-//   pdf_export_time_limit(), or the shell dropped the export without one.
-Status export_pdf_file(ShellHost& shell, Runtime& runtime, const std::string& temp_dir,
-                       const std::string& destination, std::string html);
+// - "PDF export timed out" when pdf_export_time_limit() passed without a
+//   result and without progress, or the shell dropped the export without
+//   one.
+// `page_folder` is the folder the temporary page is written to; only this
+// process may write there. `progress`, when given, hears of each step
+// forward while the command waits.
+Status export_pdf_file(ShellHost& shell, Runtime& runtime, const std::string& page_folder,
+                       const std::string& destination, std::string html,
+                       PdfExportProgress progress = nullptr);
 
 }  // namespace vorlane

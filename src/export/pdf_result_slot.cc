@@ -1,5 +1,6 @@
 #include "export/pdf_result_slot.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace vorlane {
@@ -21,6 +22,31 @@ void PdfResultSlot::abandon() {
     open_ = false;
   }
   closed_.notify_all();
+}
+
+std::optional<Status> PdfResultSlot::wait_while_progressing(
+    std::chrono::milliseconds limit, std::chrono::milliseconds poll,
+    const std::function<bool()>& progressed) {
+  using Clock = std::chrono::steady_clock;
+  std::unique_lock lock(mutex_);
+  Clock::time_point last_progress = Clock::now();
+  while (open_) {
+    const Clock::time_point until = std::min(last_progress + limit, Clock::now() + poll);
+    closed_.wait_until(lock, until, [this] { return !open_; });
+    if (!open_) break;
+    // Asked before the time is judged, so a thread that was held up (a
+    // loaded machine) still sees the progress that was made meanwhile.
+    lock.unlock();
+    const bool moved = progressed();
+    lock.lock();
+    if (moved) {
+      last_progress = Clock::now();
+    } else if (Clock::now() - last_progress >= limit) {
+      break;
+    }
+  }
+  open_ = false;
+  return std::exchange(result_, std::nullopt);
 }
 
 std::optional<Status> PdfResultSlot::wait(std::chrono::milliseconds limit) {

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -34,6 +35,15 @@ class PdfResultSlot {
   // otherwise). The slot is closed when this returns, so a result that
   // comes later is refused. The lock is not held while waiting.
   std::optional<Status> wait(std::chrono::milliseconds limit);
+
+  // Like wait(limit), but `limit` counts from the last progress: every
+  // `poll` (and before giving up) `progressed` is asked, without the lock
+  // held, whether the work moved on since it was last asked; while it keeps
+  // answering true the wait goes on. A long print of a large document is
+  // not cut short; a stuck one still ends `limit` after its last progress.
+  std::optional<Status> wait_while_progressing(std::chrono::milliseconds limit,
+                                               std::chrono::milliseconds poll,
+                                               const std::function<bool()>& progressed);
 
  private:
   std::mutex mutex_;

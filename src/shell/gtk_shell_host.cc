@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <cstdlib>
+
 #include "config/app_config.h"
 #include "shell/app_window.h"
 #include "shell/gobject_ptr.h"
@@ -83,6 +85,10 @@ AppPaths desktop_app_paths() {
       g_build_filename(g_get_user_config_dir(), std::string(config::kIdentifier).c_str(), nullptr));
   paths.config_dir = config_dir.get();
   paths.temp_dir = g_get_tmp_dir();
+  // Not g_get_user_runtime_dir(): without the variable it names the cache
+  // folder, which may be shared or synchronised; the temporary folder is
+  // the fallback instead.
+  if (const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR")) paths.runtime_dir = runtime_dir;
   GChars state_dir(
       g_build_filename(g_get_user_state_dir(), std::string(config::kIdentifier).c_str(), nullptr));
   paths.state_dir = state_dir.get();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "config/app_config.h"
+#include "export/page_margins.h"
 #include "export/pdf_export.h"
 #include "export/print_failure.h"
 #include "shell/app_window.h"
@@ -102,6 +103,28 @@ void find_file_printer(PrinterFound found) {
   gtk_enumerate_printers(&on_printer_listed, nullptr, &on_printers_listed, FALSE);
 }
 
+// ---- the sheet ----
+
+// The locale's default paper (A4, or Letter where that is the custom)
+// with the margins the page's `@page` rules ask for; a side the page leaves
+// open keeps the paper's default. A page that wants its background to
+// reach the edge of the sheet asks for no margins and pads its body.
+GObjectPtr<GtkPageSetup> export_page_setup(const PageMargins& margins) {
+  GObjectPtr<GtkPageSetup> setup = GObjectPtr<GtkPageSetup>::adopt(gtk_page_setup_new());
+  GtkPaperSize* paper = gtk_paper_size_new(nullptr);
+  gtk_page_setup_set_paper_size_and_default_margins(setup.get(), paper);
+  gtk_paper_size_free(paper);
+  if (margins.top) gtk_page_setup_set_top_margin(setup.get(), *margins.top, GTK_UNIT_MM);
+  if (margins.right) gtk_page_setup_set_right_margin(setup.get(), *margins.right, GTK_UNIT_MM);
+  if (margins.bottom) gtk_page_setup_set_bottom_margin(setup.get(), *margins.bottom, GTK_UNIT_MM);
+  if (margins.left) gtk_page_setup_set_left_margin(setup.get(), *margins.left, GTK_UNIT_MM);
+  return setup;
+}
+
+// World of the script that reads the page's margins: apart from whatever
+// the page itself defines (its own scripts do not run).
+constexpr const char* kMarginsWorld = "vorlane-pdf-export";
+
 // ---- one export ----
 
 // Drives one export window from its first load to the end of printing.
@@ -117,6 +140,7 @@ class PdfExportRun : public std::enable_shared_from_this<PdfExportRun> {
 
  private:
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static void on_load_progress(WebKitWebView*, GParamSpec*, gpointer self);
   static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error,
                                  gpointer self);
   static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
@@ -125,7 +149,12 @@ class PdfExportRun : public std::enable_shared_from_this<PdfExportRun> {
   static void on_print_failed(WebKitPrintOperation*, GError* error, gpointer self);
   static void on_print_finished(WebKitPrintOperation*, gpointer self);
 
+  void read_margins();
+  static void on_margins_read(GObject* view, GAsyncResult* result, gpointer run);
   void print(const std::optional<std::string>& printer);
+  void progressed() {
+    if (request_.progressed) request_.progressed();
+  }
   void report(Status outcome);
   void release_when_done();
 
@@ -137,9 +166,11 @@ class PdfExportRun : public std::enable_shared_from_this<PdfExportRun> {
   std::vector<SignalConnection> view_connections_;
   std::vector<SignalConnection> print_connections_;
   GErrorPtr print_error_;
+  PageMargins margins_;
   unsigned finished_loads_ = 0;
   bool printing_ = false;
   bool reported_ = false;
+  bool window_gone_ = false;
   std::shared_ptr<PdfExportRun> self_;
 };
 
@@ -173,6 +204,8 @@ void PdfExportRun::start(Shell& shell) {
       connect_signal(view, "load-changed", &PdfExportRun::on_load_changed, this));
   view_connections_.push_back(
       connect_signal(view, "load-failed", &PdfExportRun::on_load_failed, this));
+  view_connections_.push_back(connect_signal(view, "notify::estimated-load-progress",
+                                             &PdfExportRun::on_load_progress, this));
   view_connections_.push_back(connect_signal(view, "web-process-terminated",
                                              &PdfExportRun::on_web_process_terminated, this));
   view_connections_.push_back(
@@ -185,6 +218,7 @@ void PdfExportRun::start(Shell& shell) {
 
 void PdfExportRun::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<PdfExportRun*>(data);
+  self->progressed();
   if (event != WEBKIT_LOAD_FINISHED || self->reported_) return;
   const unsigned finished_before = self->finished_loads_;
   if (self->finished_loads_ < 2) ++self->finished_loads_;
@@ -193,11 +227,39 @@ void PdfExportRun::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, g
     webkit_web_view_load_uri(view, self->request_.page_url.c_str());
   } else if (finished_before == 1 && !self->printing_) {
     self->printing_ = true;
-    std::weak_ptr<PdfExportRun> run = self->weak_from_this();
-    find_file_printer([run](std::optional<std::string> printer) {
-      if (auto alive = run.lock()) alive->print(printer);
-    });
+    self->read_margins();
   }
+}
+
+void PdfExportRun::read_margins() {
+  const std::string_view script = page_margins_script();
+  webkit_web_view_evaluate_javascript(
+      view_.get(), script.data(), static_cast<gssize>(script.size()), kMarginsWorld, nullptr,
+      nullptr, &PdfExportRun::on_margins_read, new std::weak_ptr<PdfExportRun>(weak_from_this()));
+}
+
+void PdfExportRun::on_margins_read(GObject* view, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<std::weak_ptr<PdfExportRun>> run(static_cast<std::weak_ptr<PdfExportRun>*>(data));
+  GErrorPtr error;
+  GObjectPtr<JSCValue> answer = GObjectPtr<JSCValue>::adopt(
+      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, error.out()));
+  auto alive = run->lock();
+  if (!alive) return;
+  // A page whose margins cannot be read prints on the paper's defaults.
+  if (answer && jsc_value_is_string(answer.get())) {
+    GChars text(jsc_value_to_string(answer.get()));
+    if (text) alive->margins_ = page_margins_from_script_answer(text.get());
+  }
+  alive->progressed();
+  std::weak_ptr<PdfExportRun> weak = alive;
+  find_file_printer([weak](std::optional<std::string> printer) {
+    if (auto still = weak.lock()) still->print(printer);
+  });
+}
+
+void PdfExportRun::on_load_progress(WebKitWebView*, GParamSpec*, gpointer data) {
+  // A large page loads (parses, lays out) for long: each step counts.
+  static_cast<PdfExportRun*>(data)->progressed();
 }
 
 gboolean PdfExportRun::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error,
@@ -217,6 +279,7 @@ void PdfExportRun::on_web_process_terminated(WebKitWebView*,
 void PdfExportRun::on_window_destroyed(GtkWidget*, gpointer data) {
   auto* self = static_cast<PdfExportRun*>(data);
   self->view_connections_.clear();
+  self->window_gone_ = true;
   // A print still running may yet write its file; its end reports, so that
   // a result nobody waits for any more gets its file removed.
   if (!self->printing_) self->report(make_error(kWindowClosed));
@@ -229,15 +292,15 @@ void PdfExportRun::print(const std::optional<std::string>& printer) {
     return;
   }
   GChars output_uri(g_filename_to_uri(request_.output_path.c_str(), nullptr, nullptr));
-  if (!printer || !output_uri) {
+  if (!printer || !output_uri || window_gone_) {
     printing_ = false;
-    report(make_error(!printer ? kNoFilePrinter : kNoOutputUrl));
+    report(make_error(window_gone_ ? kWindowClosed : !printer ? kNoFilePrinter : kNoOutputUrl));
     return;
   }
 
   // GTK's file printer writes a PDF to the output address. It adds no
-  // header or footer lines; page size, margins and scale stay at their
-  // defaults.
+  // header or footer lines; the sheet is the locale's paper with the
+  // page's own margins; scale stays at its default.
   GObjectPtr<GtkPrintSettings> settings =
       GObjectPtr<GtkPrintSettings>::adopt(gtk_print_settings_new());
   gtk_print_settings_set_printer(settings.get(), printer->c_str());
@@ -246,10 +309,13 @@ void PdfExportRun::print(const std::optional<std::string>& printer) {
 
   print_ = GObjectPtr<WebKitPrintOperation>::adopt(webkit_print_operation_new(view_.get()));
   webkit_print_operation_set_print_settings(print_.get(), settings.get());
+  GObjectPtr<GtkPageSetup> page_setup = export_page_setup(margins_);
+  webkit_print_operation_set_page_setup(print_.get(), page_setup.get());
   print_connections_.push_back(
       connect_signal(print_.get(), "failed", &PdfExportRun::on_print_failed, this));
   print_connections_.push_back(
       connect_signal(print_.get(), "finished", &PdfExportRun::on_print_finished, this));
+  progressed();
   webkit_print_operation_print(print_.get());
 }
 

@@ -18,12 +18,13 @@ TEST(CommandTableTest, HasTheThirtyNineCommandsOnce) {
   int async = 0;
   for (const auto& entry : table) async += entry.mode == CommandMode::kAsync;
   // The AI and export commands, the visual preview's opening, the session
-  // backup and document saves (megabytes of text, and a lock another program
-  // holds, must not hold up the window) and search in files (it reads every
-  // file of the workspace).
-  EXPECT_EQ(async, 9);
+  // backup, document saves and write_file (megabytes of text or of an
+  // exported page, and a lock another program holds, must not hold up the
+  // window) and search in files (it reads every file of the workspace).
+  EXPECT_EQ(async, 10);
   EXPECT_EQ(find_command("save_session_backup")->mode, CommandMode::kAsync);
   EXPECT_EQ(find_command("write_text_file")->mode, CommandMode::kAsync);
+  EXPECT_EQ(find_command("write_file")->mode, CommandMode::kAsync);
   EXPECT_EQ(find_command("search_workspace")->mode, CommandMode::kAsync);
 }
 

@@ -6,6 +6,7 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "base/private_folder.h"
 #include "core/app_state.h"
 #include "export/pdf_result_slot.h"
 #include "export/print_failure.h"
@@ -133,14 +135,26 @@ class WindowShell : public testing::FakeShell {
     return changed_.wait_for(lock, 10s, [&] { return held_.size() >= count; });
   }
 
-  // Delivers the held report `index`: a success is printed first.
+  // Delivers the held report `index`: a success is printed first, from the
+  // temporary page as it is now (a window loads it only then).
   void deliver_held(std::size_t index, Status outcome) {
     std::pair<SeenExport, std::function<void(Status)>> held;
     {
       std::lock_guard lock(mutex_);
       held = std::move(held_.at(index));
     }
+    held.first.page = slurp(held.first.page_path);
     print(held.first, std::move(held.second), std::move(outcome));
+  }
+
+  // Tells the held export `index` that its window moved on.
+  void progress_held(std::size_t index) {
+    std::function<void()> progressed;
+    {
+      std::lock_guard lock(mutex_);
+      progressed = held_.at(index).first.request.progressed;
+    }
+    if (progressed) progressed();
   }
 
   // The index of the held report whose temporary page holds `page`. The
@@ -193,8 +207,9 @@ class ScopedTimeLimit {
 class PdfExportTest : public ::testing::Test {
  protected:
   PdfExportTest()
-      : dispatcher_(state_, shell_, runtime_,
-                    AppPaths{temp_.file("config"), temp_.file("tmp"), temp_.file("state"), ""}) {
+      : dispatcher_(
+            state_, shell_, runtime_,
+            AppPaths{temp_.file("config"), temp_.file("tmp"), temp_.file("state"), "", ""}) {
     fs::create_directories(temp_.path() / "config");
     fs::create_directories(temp_.path() / "tmp");
     fs::create_directories(temp_.path() / "out");
@@ -215,7 +230,10 @@ class PdfExportTest : public ::testing::Test {
   }
 
   std::string out(const std::string& name) const { return temp_.file("out/" + name); }
+  // The shared temporary folder, where other programs write too.
   fs::path tmp() const { return temp_.path() / "tmp"; }
+  // This process's private folder under it, which holds the pages.
+  fs::path pages() const { return *process_private_folder(tmp().string()).path(); }
   std::vector<std::string> outputs() const { return names_in(temp_.path() / "out"); }
 
   testing::TempDir temp_;
@@ -236,7 +254,9 @@ TEST_F(PdfExportTest, PrintsThePrivateTemporaryPageAndMovesThePdfIntoPlace) {
   const auto seen = shell_.seen();
   ASSERT_EQ(seen.size(), 1u);
   const std::string label = "pdf-export-" + std::to_string(n);
-  const std::string page = (tmp() / ("vorlane-pdf-" + std::to_string(n) + ".html")).string();
+  const std::string page = (pages() / ("vorlane-pdf-" + std::to_string(n) + ".html")).string();
+  EXPECT_EQ(fs::path(page).parent_path().parent_path(), tmp());
+  EXPECT_EQ(mode_of(pages().string()), 0700u) << "nobody else may enter the page folder";
   EXPECT_EQ(seen[0].request.window_label, label);
   EXPECT_EQ(seen[0].request.page_url, "file://" + page);
   EXPECT_EQ(seen[0].page_path, page);
@@ -250,7 +270,7 @@ TEST_F(PdfExportTest, PrintsThePrivateTemporaryPageAndMovesThePdfIntoPlace) {
 
   EXPECT_EQ(slurp(out("doc.pdf")), "%PDF-" + html);
   EXPECT_EQ(outputs(), std::vector<std::string>{"doc.pdf"});
-  EXPECT_TRUE(names_in(tmp()).empty()) << "the temporary page is deleted";
+  EXPECT_TRUE(names_in(pages()).empty()) << "the temporary page is deleted";
   EXPECT_EQ(shell_.closed_windows(), std::vector<std::string>{label});
   EXPECT_EQ(shell_.pages_left_at_close(), 0);
 }
@@ -274,12 +294,17 @@ TEST_F(PdfExportTest, SuccessiveExportsAreNumberedWhetherOrNotTheFormerSucceeded
   EXPECT_EQ(slurp(out("c.pdf")), "%PDF-");
 }
 
-TEST_F(PdfExportTest, ALeftoverPageOrALinkUnderThePageNameIsReplacedNotFollowed) {
+// Another running copy of the program (or another user's) keeps its pages
+// in the shared temporary folder under the same numbered names; they are
+// neither removed, nor followed, nor printed.
+TEST_F(PdfExportTest, PagesOfOtherProgramsInTheSharedFolderAreLeftAlone) {
   const std::uint64_t n = pdf_export_counter().load();
   const fs::path victim = temp_.path() / "victim.txt";
   spit(victim.string(), "keep me");
-  spit((tmp() / ("vorlane-pdf-" + std::to_string(n) + ".html")).string(), "old page, longer");
-  fs::create_symlink(victim, tmp() / ("vorlane-pdf-" + std::to_string(n + 1) + ".html"));
+  const fs::path foreign_page = tmp() / ("vorlane-pdf-" + std::to_string(n) + ".html");
+  const fs::path foreign_link = tmp() / ("vorlane-pdf-" + std::to_string(n + 1) + ".html");
+  spit(foreign_page.string(), "another program's page");
+  fs::create_symlink(victim, foreign_link);
 
   ASSERT_TRUE(export_pdf(out("1.pdf"), "one").ok());
   ASSERT_TRUE(export_pdf(out("2.pdf"), "two").ok());
@@ -287,10 +312,70 @@ TEST_F(PdfExportTest, ALeftoverPageOrALinkUnderThePageNameIsReplacedNotFollowed)
   const auto seen = shell_.seen();
   EXPECT_EQ(seen[0].page, "one");
   EXPECT_EQ(seen[1].page, "two");
-  EXPECT_EQ(seen[1].page_mode, 0600u) << "a regular file, not the link";
-  EXPECT_EQ(slurp(victim.string()), "keep me");
+  EXPECT_EQ(seen[1].page_mode, 0600u);
+  EXPECT_EQ(slurp(out("1.pdf")), "%PDF-one");
   EXPECT_EQ(slurp(out("2.pdf")), "%PDF-two");
-  EXPECT_TRUE(names_in(tmp()).empty());
+  EXPECT_EQ(slurp(foreign_page.string()), "another program's page");
+  EXPECT_TRUE(fs::is_symlink(foreign_link));
+  EXPECT_EQ(slurp(victim.string()), "keep me");
+  EXPECT_TRUE(names_in(pages()).empty());
+}
+
+// Two processes number their exports alike (each count starts at 1): a
+// child process, forked with the same next number, exports while this
+// process's export of that number is still waiting to be printed.
+TEST_F(PdfExportTest, TwoProcessesExportingAtOnceEachPrintTheirOwnPage) {
+  shell_.behave(Window::kHold);
+  const std::uint64_t n = pdf_export_counter().load();
+  auto mine = start(Json{{"path", out("mine.pdf")}, {"html", "this process's page"}});
+  ASSERT_TRUE(shell_.wait_for_held(1));
+
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipe_fds[0]);
+    pdf_export_counter().store(n);
+    AppState state;
+    WindowShell shell;
+    Runtime runtime;
+    Dispatcher dispatcher(
+        state, shell, runtime,
+        AppPaths{temp_.file("config"), tmp().string(), temp_.file("state"), "", ""});
+    std::promise<Reply> replied;
+    dispatcher.invoke(CommandCall{
+        "export_pdf", Json{{"path", out("theirs.pdf")}, {"html", "the other process's page"}},
+        "main", [&replied](Reply reply) { replied.set_value(std::move(reply)); }});
+    Reply reply = replied.get_future().get();
+    std::string text = reply.ok() ? "ok" : reply.error();
+    if (!shell.seen().empty())
+      text += "\n" + fs::path(shell.seen()[0].page_path).parent_path().string();
+    (void)::write(pipe_fds[1], text.data(), text.size());
+    ::_exit(0);
+  }
+  ::close(pipe_fds[1]);
+  std::string text;
+  char buffer[512];
+  ssize_t got;
+  while ((got = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, got);
+  ::close(pipe_fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+
+  const std::size_t line_end = text.find('\n');
+  EXPECT_EQ(text.substr(0, line_end), "ok");
+  ASSERT_NE(line_end, std::string::npos);
+  const fs::path their_folder = text.substr(line_end + 1);
+  EXPECT_NE(their_folder, pages()) << "each process has its own folder";
+  EXPECT_EQ(their_folder.parent_path(), tmp());
+  EXPECT_EQ(slurp(out("theirs.pdf")), "%PDF-the other process's page");
+
+  shell_.deliver_held(0, ok_status());
+  Reply reply = mine.get();
+  ASSERT_TRUE(reply.ok()) << reply.error();
+  EXPECT_EQ(slurp(out("mine.pdf")), "%PDF-this process's page");
+  EXPECT_TRUE(names_in(pages()).empty());
 }
 
 TEST_F(PdfExportTest, AReplacedDestinationKeepsItsPermissions) {
@@ -333,7 +418,7 @@ TEST_F(PdfExportTest, AFailedPrintLeavesTheDestinationAndNoTemporaryFiles) {
     EXPECT_EQ(reply.error(), c.reply) << c.label;
     EXPECT_EQ(slurp(out("kept.pdf")), "old contents") << c.label;
     EXPECT_EQ(outputs(), std::vector<std::string>{"kept.pdf"}) << c.label;
-    EXPECT_TRUE(names_in(tmp()).empty()) << c.label;
+    EXPECT_TRUE(names_in(pages()).empty()) << c.label;
     const auto label = shell_.seen().back().request.window_label;
     const auto closed = shell_.closed_windows();
     EXPECT_NE(std::find(closed.begin(), closed.end(), label), closed.end()) << c.label;
@@ -361,7 +446,7 @@ TEST_F(PdfExportTest, AFailureDuringTheWaitEndsItAtOnce) {
   main_thread.join();
   ASSERT_EQ(reply.wait_for(10s), std::future_status::ready);
   EXPECT_EQ(reply.get().error(), "The web process ended during the PDF export");
-  EXPECT_TRUE(names_in(tmp()).empty());
+  EXPECT_TRUE(names_in(pages()).empty());
   EXPECT_TRUE(outputs().empty());
 }
 
@@ -377,7 +462,7 @@ TEST_F(PdfExportTest, ATimeOutCleansUpAndALateResultIsDiscardedWithItsFile) {
   const auto seen = shell_.seen();
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(shell_.closed_windows(), std::vector<std::string>{seen[0].request.window_label});
-  EXPECT_TRUE(names_in(tmp()).empty());
+  EXPECT_TRUE(names_in(pages()).empty());
   EXPECT_EQ(outputs(), std::vector<std::string>{"kept.pdf"});
 
   // Printing finishes after all: its PDF must not replace or sit beside
@@ -388,6 +473,40 @@ TEST_F(PdfExportTest, ATimeOutCleansUpAndALateResultIsDiscardedWithItsFile) {
   EXPECT_EQ(outputs(), std::vector<std::string>{"kept.pdf"});
 }
 
+// A large document loads and prints for longer than the time limit; as long
+// as the window keeps moving (loads, a growing PDF) the export is not cut
+// short, and a page that asked for it hears how much has been written.
+TEST_F(PdfExportTest, AnExportThatKeepsMovingOutlastsTheTimeLimitAndReportsItsProgress) {
+  ScopedTimeLimit limit(1s);
+  shell_.behave(Window::kHold);
+  auto reply =
+      start(Json{{"path", out("long.pdf")}, {"html", "long"}, {"onProgress", "__CHANNEL__:7"}});
+  ASSERT_TRUE(shell_.wait_for_held(1));
+  const std::string printed = shell_.seen()[0].request.output_path;
+  const auto end = std::chrono::steady_clock::now() + 3s;
+  for (int step = 0; std::chrono::steady_clock::now() < end; ++step) {
+    // First the loads, then the printer writing page after page.
+    if (step < 20) {
+      shell_.progress_held(0);
+    } else {
+      std::ofstream(printed, std::ios::app) << "page ";
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_EQ(reply.wait_for(0s), std::future_status::timeout) << "still waiting";
+
+  shell_.deliver_held(0, ok_status());
+  Reply result = reply.get();
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_EQ(slurp(out("long.pdf")), "%PDF-long");
+  std::uint64_t written = 0;
+  for (const auto& message : shell_.channel_messages()) {
+    EXPECT_EQ(message.channel.id, 7u);
+    written = std::max<std::uint64_t>(written, message.message.at("written").get<std::uint64_t>());
+  }
+  EXPECT_GT(written, 0u) << "the bytes of the growing PDF were reported";
+}
+
 TEST_F(PdfExportTest, ConcurrentExportsEachGetTheirOwnWindowPageAndReply) {
   shell_.behave(Window::kHold);
   auto first = start(Json{{"path", out("first.pdf")}, {"html", "first"}});
@@ -396,7 +515,7 @@ TEST_F(PdfExportTest, ConcurrentExportsEachGetTheirOwnWindowPageAndReply) {
   const auto seen = shell_.seen();
   EXPECT_NE(seen[0].request.window_label, seen[1].request.window_label);
   EXPECT_NE(seen[0].page_path, seen[1].page_path);
-  EXPECT_EQ(names_in(tmp()).size(), 2u);
+  EXPECT_EQ(names_in(pages()).size(), 2u);
 
   // The second answers first, with an error; the first then succeeds.
   const std::size_t second_index = shell_.held_index_of("second");
@@ -408,7 +527,7 @@ TEST_F(PdfExportTest, ConcurrentExportsEachGetTheirOwnWindowPageAndReply) {
   ASSERT_TRUE(first_reply.ok()) << first_reply.error();
   EXPECT_EQ(slurp(out("first.pdf")), "%PDF-first");
   EXPECT_EQ(outputs(), std::vector<std::string>{"first.pdf"});
-  EXPECT_TRUE(names_in(tmp()).empty());
+  EXPECT_TRUE(names_in(pages()).empty());
 }
 
 TEST_F(PdfExportTest, ADestinationThatCannotBeWrittenFailsBeforeAnyWindowOpens) {
@@ -428,14 +547,14 @@ TEST_F(PdfExportTest, ADestinationThatCannotBeWrittenFailsBeforeAnyWindowOpens) 
     EXPECT_EQ(reply.error(), c.reply) << c.label;
   }
   EXPECT_TRUE(shell_.seen().empty());
-  EXPECT_TRUE(names_in(tmp()).empty());
+  EXPECT_TRUE(names_in(pages()).empty());
 
   // A folder in the destination's place is found out when the PDF is moved.
   Reply reply = export_pdf(out("folder.pdf"), "x");
   ASSERT_FALSE(reply.ok());
   EXPECT_EQ(reply.error(), "Is a directory (os error 21)");
   EXPECT_EQ(outputs(), std::vector<std::string>{"folder.pdf"});
-  EXPECT_TRUE(names_in(tmp()).empty());
+  EXPECT_TRUE(names_in(pages()).empty());
 }
 
 TEST_F(PdfExportTest, AnUnwritableTemporaryFolderFailsWithItsErrorAndLeavesNoPdf) {
@@ -491,6 +610,28 @@ TEST(PdfExportNamesTest, PrintFailuresCarryTheirCodeInHex) {
   EXPECT_EQ(print_failure_text("Failed", 0x8007000Eu), "Failed (0x8007000E)");
   EXPECT_EQ(print_failure_text(" \n", 1), "0x00000001");
   EXPECT_EQ(print_failure_text("", 0), "0x00000000");
+}
+
+TEST(PdfResultSlotTest, TheLimitCountsFromTheLastProgress) {
+  // Progress at every look: however long it takes, the wait goes on until
+  // the result comes (here with the twentieth look).
+  PdfResultSlot slot;
+  int looks = 0;
+  auto result = slot.wait_while_progressing(1ms, 1ms, [&] {
+    if (++looks == 20) slot.finish(make_error("done at last"));
+    return true;
+  });
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->error(), "done at last");
+  EXPECT_EQ(looks, 20);
+
+  // Progress that stops: the wait ends without a result, and the slot is
+  // closed to a late one.
+  PdfResultSlot stuck;
+  int stuck_looks = 0;
+  EXPECT_FALSE(stuck.wait_while_progressing(20ms, 1ms, [&] { return ++stuck_looks <= 3; }));
+  EXPECT_GT(stuck_looks, 3);
+  EXPECT_FALSE(stuck.finish(ok_status()));
 }
 
 TEST(PdfResultSlotTest, OnlyTheFirstResultBeforeTheWaitEndsIsTaken) {

@@ -126,7 +126,8 @@ AppPaths paths_under(const TempDir& temp) {
   const std::filesystem::path executable = temp.path() / "bin" / "vorlane";
   { std::ofstream(executable) << "#!/bin/sh\n"; }
   std::filesystem::permissions(executable, std::filesystem::perms(0755));
-  return AppPaths{temp.file("config"), temp.file("tmp"), temp.file("state"), executable.string()};
+  return AppPaths{temp.file("config"), temp.file("tmp"), temp.file("state"), executable.string(),
+                  ""};
 }
 
 }  // namespace

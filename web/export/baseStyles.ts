@@ -74,7 +74,7 @@ html,body{background:var(--doc-bg);margin:0;padding:0;max-width:none}
 body{font-size:13.5px}
 pre{white-space:pre-wrap;word-wrap:break-word;overflow-wrap:anywhere;overflow-x:visible}
 h1,h2,h3,h4,h5,h6{break-after:avoid;page-break-after:avoid}
-blockquote,tr,img,.mermaid{break-inside:avoid;page-break-inside:avoid}
+blockquote,tr,img,pre,.katex-display,.mermaid{break-inside:avoid;page-break-inside:avoid}
 thead{display:table-header-group}
 table{font-size:0.92em}
 }
@@ -88,8 +88,20 @@ export function oneLine(css: string): string {
 /** The base sheet: light variables, element rules, page and print rules. */
 export const exportBaseCss = oneLine(rootVariables + elementRules + printRules);
 
+/**
+ * A dark page prints its background to the edge of the sheet: the sheet
+ * gets no margins and the body carries the page's margins as padding
+ * (paper white around a dark page would frame it). A light page keeps the
+ * sheet's margins, so every page, not only the first, starts below them.
+ */
+const darkPrintRules = `@page{margin:0}
+@media print{body{padding:14mm 15mm}}
+`;
+
 /** The dark overrides, placed after the base sheet on a dark page. */
-export const exportDarkCss = oneLine(`:root{
+export const exportDarkCss = oneLine(
+  darkPrintRules +
+    `:root{
 color-scheme:dark;
 --doc-bg:#181a1f;
 --doc-fg:#e6e9ee;
@@ -111,4 +123,5 @@ color-scheme:dark;
 --hljs-builtin:#ffa657;
 --hljs-operator:#c9d1d9;
 }
-`);
+`,
+);

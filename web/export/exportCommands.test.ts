@@ -86,10 +86,40 @@ describe('the export commands', () => {
       },
     ]);
     expect(backend.calls('export_pdf')).toEqual([
-      { path: '/out/document.pdf', html: '<page>Untitled text</page>' },
+      {
+        path: '/out/document.pdf',
+        html: '<page>Untitled text</page>',
+        onProgress: expect.anything(),
+      },
     ]);
     expect(markdownToHtml.mock.calls[0][3]).toBeNull();
     expect(toasts.toasts).toEqual([{ message: 'Export successful', kind: 'success' }]);
+  });
+
+  it('show how far a long PDF export has come, at most once per interval', async () => {
+    vi.useFakeTimers({ toFake: ['performance'] });
+    try {
+      backend.saveAnswers.push('/out/long.pdf');
+      const gate = backend.gate('export_pdf');
+      const running = exportPdf();
+      await gate.reached;
+      const { onProgress } = backend.calls('export_pdf')[0] as {
+        onProgress: { onmessage: (progress: { written: number }) => void };
+      };
+      onProgress.onmessage({ written: 0 });
+      onProgress.onmessage({ written: 1024 });
+      vi.advanceTimersByTime(1500);
+      onProgress.onmessage({ written: 3 * 1048576 + 200_000 });
+      gate.release();
+      await running;
+    } finally {
+      vi.useRealTimers();
+    }
+    expect(toasts.toasts).toEqual([
+      { message: 'Preparing the PDF…', kind: 'info' },
+      { message: 'Printing the PDF… 3.2 MB written', kind: 'info' },
+      { message: 'Export successful', kind: 'success' },
+    ]);
   });
 
   it('export an edit the editor still holds back', async () => {

@@ -12,7 +12,7 @@ import type { DocumentTab } from '../workspace/documentTab';
 import { documentAppHost } from '../workspace/documentIo/appHost';
 import { writeFileTracked } from '../workspace/documentIo/pendingWrites';
 import { pickHtmlSavePath, pickPdfSavePath } from '../workspace/fileDialogs';
-import { exportPdf as printToPdf } from '../platform';
+import { Channel, exportPdf as printToPdf, type PdfExportProgress } from '../platform';
 import { getLocale, translate } from '../base/messages';
 
 /** The proposed PDF name: the file name without a Markdown or text extension, plus ".pdf". */
@@ -70,10 +70,36 @@ export async function exportHtml(): Promise<void> {
   }
 }
 
+/** The least time between two progress toasts of one PDF export. */
+export const pdfProgressToastIntervalMs = 1500;
+
+/**
+ * A channel that shows how far a long PDF export has come, as a toast with
+ * the size written so far, at most once per interval. The back end speaks
+ * only once an export has run for a while, so a quick one shows nothing.
+ */
+function pdfProgressChannel() {
+  const channel = Channel<PdfExportProgress>();
+  let shownAt = -Infinity;
+  channel.onmessage = ({ written }) => {
+    const now = performance.now();
+    if (now - shownAt < pdfProgressToastIntervalMs) return;
+    shownAt = now;
+    const locale = getLocale();
+    const text =
+      written > 0
+        ? translate(locale, 'toast.pdfPrinting', { size: (written / 1048576).toFixed(1) })
+        : translate(locale, 'toast.pdfPreparing');
+    emitToast(text, 'info');
+  };
+  return channel;
+}
+
 /**
  * Prints the active document to a PDF file, suggesting its name with
  * ".pdf". Without a document, or when the dialog is cancelled, nothing
  * happens; failures, the back end's included, are shown as error toasts.
+ * A long export shows its progress meanwhile.
  */
 export async function exportPdf(): Promise<void> {
   const tab = activeTab();
@@ -83,7 +109,7 @@ export async function exportPdf(): Promise<void> {
     const path = await pickPdfSavePath(pdfFileName(tab.path));
     if (path === null) return;
     const html = await buildPage(await loadExportPipeline(), tab);
-    await printToPdf(path, html);
+    await printToPdf(path, html, pdfProgressChannel());
     emitToast(translate(getLocale(), 'toast.exported'), 'success');
   } catch (error) {
     emitToast(errorMessage(error), 'error');

@@ -162,7 +162,10 @@ export interface ProgramCommands {
     reply: string;
   };
   cancel_ai_request: { args: { requestId: string }; reply: null };
-  export_pdf: { args: { path: string; html: string }; reply: null };
+  export_pdf: {
+    args: { path: string; html: string; onProgress?: BridgeChannel<PdfExportProgress> };
+    reply: null;
+  };
 }
 
 export type CommandName = keyof ProgramCommands;
@@ -631,7 +634,19 @@ export function cancelAiRequest(requestId: string): Promise<void> {
 
 // Export.
 
-/** Prints a standalone HTML page into a PDF file at `path`. */
-export function exportPdf(path: string, html: string): Promise<void> {
-  return callVoid('export_pdf', { path, html });
+/** How far a running PDF export has come: the bytes of PDF written so far (0 while the page loads). */
+export interface PdfExportProgress {
+  written: number;
+}
+
+/**
+ * Prints a standalone HTML page into a PDF file at `path`; `onProgress`
+ * hears of each step forward of a long export.
+ */
+export function exportPdf(
+  path: string,
+  html: string,
+  onProgress?: BridgeChannel<PdfExportProgress>,
+): Promise<void> {
+  return callVoid('export_pdf', onProgress ? { path, html, onProgress } : { path, html });
 }

@@ -415,6 +415,8 @@ export const en: MessageTable = {
   'toast.editMode': 'Switched to edit mode',
   'toast.previewReadOnly': 'This document is in Preview. Switch to Edit to make changes',
   'toast.exported': 'Export successful',
+  'toast.pdfPreparing': 'Preparing the PDF…',
+  'toast.pdfPrinting': 'Printing the PDF… {size} MB written',
   'toast.reloaded': 'Reloaded from disk',
   'toast.externalReload': 'File changed externally; content updated',
   'toast.savingReadOnly': 'The document is being saved; it takes edits again once the save is done',

@@ -398,6 +398,8 @@ export const zh: MessageTable = {
   'toast.editMode': '已切换到编辑模式',
   'toast.previewReadOnly': '当前为预览模式，请切换到编辑模式后修改文档',
   'toast.exported': '导出成功',
+  'toast.pdfPreparing': '正在准备 PDF…',
+  'toast.pdfPrinting': '正在打印 PDF…已写入 {size} MB',
   'toast.reloaded': '已从磁盘重新加载',
   'toast.externalReload': '文件已在外部修改，内容已更新',
   'toast.savingReadOnly': '文档正在保存，保存完成后即可继续编辑',
