@@ -57,6 +57,7 @@ import { sameString } from '../../base/sameString';
 import { editorHighlightStyle } from './highlightStyle';
 import { chunkedSyntaxHighlighting } from './chunkedHighlighting';
 import { editorMarkdown } from './markdownSupport';
+import { parseToViewport } from './parseToViewport';
 import {
   clampLine,
   jumpHighlightField,
@@ -351,6 +352,7 @@ export function prepareEditorCore(text: string | Text, options: EditorCoreOption
     readOnlySlot.of(readOnlyExtension(readOnly)),
     readOnlyFilter,
     editorMarkdown(),
+    parseToViewport,
     chunkedSyntaxHighlighting(editorHighlightStyle),
     typingExtensions(),
     // The key that switches preview and source is the window's (a shortcut a
