@@ -125,22 +125,20 @@ async function inPage(driver, script, args = [], timeoutMs = stallMs) {
 /** Opens `path` (holding `text`) and waits until the editor holds all of it; false on a stall. */
 async function open(app, path, text) {
   await openFromMenu(app, path);
-  const held = await inPage(
-    app.driver,
-    `const [selector, length, done] = arguments;
-     const started = Date.now();
-     const wait = () => {
-       const content = document.querySelector(selector);
-       const view = content?.cmTile?.root?.view;
-       if (view && view.state.doc.length === length) return done(true);
-       if (Date.now() - started > 60000) return done(false);
-       setTimeout(wait, 50);
-     };
-     wait();`,
-    [activeContent, text.length],
-    70_000,
-  );
-  return held === true;
+  const deadline = Date.now() + 60_000;
+  while (Date.now() < deadline) {
+    const length = await inPage(
+      app.driver,
+      `const [selector, done] = arguments;
+       const view = document.querySelector(selector)?.cmTile?.root?.view;
+       done(view ? view.state.doc.length : -1);`,
+      [activeContent],
+    );
+    if (length === null) return false;
+    if (length === text.length) return true;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  return false;
 }
 
 /** Scrolls the active editor from its start to its end; the longest frame, or null on a stall. */
