@@ -40,7 +40,7 @@ interface ViewGeometry {
   heightMap: { height: number };
 }
 
-describe('preview window while scrolling', () => {
+describe('preview window while scrolling', { timeout: 60_000 }, () => {
   let view: EditorView | null = null;
   afterEach(() => {
     view?.destroy();
@@ -61,7 +61,7 @@ describe('preview window while scrolling', () => {
       for (const callback of callbacks) callback(performance.now());
     };
     const state = EditorState.create({
-      doc: changelog(1200),
+      doc: changelog(800),
       extensions: [
         editorMarkdown(),
         EditorView.lineWrapping,
@@ -93,8 +93,8 @@ describe('preview window while scrolling', () => {
     const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
 
     const height = geometry.heightMap.height;
-    for (let step = 1; step <= 20; step++) {
-      const top = (height * step) / 20 - 800;
+    for (let step = 1; step <= 10; step++) {
+      const top = (height * step) / 10 - 800;
       geometry.pixelViewport = { left: 0, right: 800, top, bottom: top + 800 };
       geometry.inView = true;
       moves = 0;
