@@ -125,17 +125,19 @@ async function inPage(driver, script, args = [], timeoutMs = stallMs) {
 /** Opens `path` (holding `text`) and waits until the editor holds all of it; false on a stall. */
 async function open(app, path, text) {
   await openFromMenu(app, path);
+  // The editor holds line breaks as line feeds (a file may mix in CRLF).
+  const length = text.replace(/\r\n?/g, '\n').length;
   const deadline = Date.now() + 60_000;
   while (Date.now() < deadline) {
-    const length = await inPage(
+    const held = await inPage(
       app.driver,
       `const [selector, done] = arguments;
        const view = document.querySelector(selector)?.cmTile?.root?.view;
        done(view ? view.state.doc.length : -1);`,
       [activeContent],
     );
-    if (length === null) return false;
-    if (length === text.length) return true;
+    if (held === null) return false;
+    if (held === length) return true;
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
   return false;
