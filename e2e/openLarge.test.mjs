@@ -9,6 +9,8 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { makeHome } from './harness.mjs';
 import {
+  activeContent,
+  clickWhere,
   docsFolder,
   editorText,
   englishSettings,
@@ -110,5 +112,40 @@ describe('a document of megabytes opened from the File menu', () => {
     await pressKeys(driver, Keys.Control, 'z');
     await eventually(async () => !(await tabs(driver))[0]?.dirty, 30_000);
     assert.equal(await editorText(driver), text);
+  });
+});
+
+describe('a document of megabytes jumped through to its end', () => {
+  let app;
+  let path;
+  // The sections of the first document, then a last heading far down.
+  const text = `${largeDocument(5 * 1024 * 1024)}# Last heading\n\nfinal line\n`;
+  before(async () => {
+    const home = makeHome();
+    path = join(docsFolder(home), 'big.md');
+    writeFileSync(path, text);
+    app = await startEditor({ home, settings: englishSettings() });
+  });
+  after(async () => app?.close());
+
+  test('shows the end decorated right after Ctrl+End from the first line', async () => {
+    const { driver } = app;
+    await openFromMenu(app, path);
+    await eventually(async () => (await editorText(driver))?.length === text.length, 60_000);
+    await clickWhere(driver, `return document.querySelector(arguments[0] + ' .cm-line');`, [
+      activeContent,
+    ]);
+    await pressKeys(driver, Keys.Control, Keys.End);
+    const lastHeading = () =>
+      driver.executeScript(
+        `const line = [...document.querySelectorAll(arguments[0] + ' .cm-line')]
+           .find((l) => l.textContent.includes('Last heading'));
+         return line ? line.className + ' | ' + line.textContent : null;`,
+        [activeContent],
+      );
+    await eventually(async () => /md-heading-1/.test((await lastHeading()) ?? ''), 20_000).catch(
+      () => {},
+    );
+    assert.match((await lastHeading()) ?? '', /md-heading-1 \| Last heading$/);
   });
 });

@@ -6,6 +6,7 @@ import { generateMarkdown } from '../../../bench/editor/generate';
 import { generateDocument, seededRandom } from '../../base/markdown/testDocuments';
 import {
   chunkedParseMinLength,
+  parsedAboveViewportLength,
   skipBeforeViewportLength,
   type ChunkedMarkdownParser,
 } from './chunkedParser';
@@ -222,11 +223,11 @@ function structureWithin(tree: Tree, from: number, to: number): string[] {
 describe('chunked Markdown parsing in an editor scrolled far down', { timeout: 60_000 }, () => {
   const text = trickyDocument() + generateMarkdown(400_000) + trickyDocument();
   /**
-   * The parse starts at the last cut before the viewport; in these texts
-   * cuts lie up to about 14 K apart (a fence a list item's tail leaves open
-   * runs over several parts).
+   * The parse starts at the last cut some way above the viewport; in these
+   * texts cuts lie up to about 14 K apart (a fence a list item's tail leaves
+   * open runs over several parts).
    */
-  const parsedBeforeViewport = 16_384;
+  const parsedBeforeViewport = parsedAboveViewportLength + 16_384;
   const whole = inner.parse(text);
 
   function scrolledTo(doc: string, from: number): EditorState {
@@ -254,6 +255,18 @@ describe('chunked Markdown parsing in an editor scrolled far down', { timeout: 6
       expect(gap, 'nothing parsed well above the viewport').toEqual([]);
     },
   );
+
+  it('keeps the text above skipped while the viewport moves up a little', () => {
+    const from = Math.floor(text.length * 0.7);
+    const state = scrolledTo(text, from);
+    parseUpTo(state, from + 4000);
+    // A restart: skipped text came into view, and the parse starts over.
+    for (const up of [300, 2000, 8000])
+      expect(
+        parseContext(state).updateViewport({ from: from - up, to: from - up + 4000 }),
+        `restarted after moving up by ${up}`,
+      ).toBe(false);
+  });
 
   it('parses skipped text once it scrolls into view', () => {
     const from = Math.floor(text.length * 0.8);

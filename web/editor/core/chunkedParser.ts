@@ -36,7 +36,8 @@
 //
 // In an editor the parse need not cover text far above what is on screen:
 // when the next unparsed text starts well before the viewport, the parse
-// scans (without parsing) to the last cut before the viewport, leaves an
+// scans (without parsing) to the last cut some way above the viewport (so
+// that small moves of the viewport stay clear of it), leaves an
 // empty placeholder for the text in between and tells the editor's parse
 // context, which parses that text when it scrolls into view. Opening a large
 // document in the middle, or typing there before the background parse has
@@ -56,6 +57,14 @@ const groupSize = 32;
 export const longLineCutLength = 64 * 1024;
 /** Unparsed text at least this far above the viewport is skipped until it comes into view. */
 export const skipBeforeViewportLength = 64 * 1024;
+/**
+ * A skip ends at least this far above the viewport. The viewport moves a
+ * little after a jump (the view measures what it drew) and with every
+ * scroll; skipped text coming into view makes the editor restart the parse
+ * from the last text it has (and scan again for the next skip), so a skip
+ * ending right at the viewport's start was undone again and again.
+ */
+export const parsedAboveViewportLength = 16 * 1024;
 
 /** Trees this parser produced (top nodes), chunk nodes and grouping nodes inside them. */
 const chunkedTrees = new WeakSet<Tree>();
@@ -519,7 +528,10 @@ class ChunkedParse implements PartialParse {
   private skipToViewport(start: number): boolean {
     const context = ParseContext.get();
     if (!context) return false;
-    const limit = Math.min(context.viewport.from, this.stoppedAt ?? this.input.length);
+    const limit = Math.min(
+      context.viewport.from - parsedAboveViewportLength,
+      this.stoppedAt ?? this.input.length,
+    );
     if (limit - start < skipBeforeViewportLength) return false;
     const cut = this.lastCutBefore(start, limit);
     if (cut - start < skipBeforeViewportLength) return false;

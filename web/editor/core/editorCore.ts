@@ -59,6 +59,7 @@ import { sameString } from '../../base/sameString';
 import { editorHighlightStyle } from './highlightStyle';
 import { chunkedSyntaxHighlighting } from './chunkedHighlighting';
 import { editorMarkdown } from './markdownSupport';
+import { parseToViewport } from './parseToViewport';
 import {
   clampLine,
   jumpHighlightField,
@@ -365,6 +366,7 @@ export function prepareEditorCore(text: string | Text, options: EditorCoreOption
     // list keys that refine them come first.
     Prec.high(keymap.of(listKeyBindings())),
     editorMarkdown(),
+    parseToViewport,
     chunkedSyntaxHighlighting(editorHighlightStyle),
     typingExtensions(),
     // The key that switches preview and source is the window's (a shortcut a

@@ -268,9 +268,40 @@ export function previewDecorationsExtension(options: SharedEditorOptions): Exten
     ],
   });
 
+  // Moving the window changes which lines are decorated, and with them the
+  // heights the view estimates for lines it has not measured (hidden link
+  // addresses make a line shorter): the text above the scroll position grows
+  // or shrinks, so the same scroll position shows other lines and the
+  // viewport moves. Chasing that viewport at once would move the window
+  // again, and with long lines of links the two can swing back and forth
+  // for good without ever yielding to the page. So a viewport moved by the
+  // window's own change is followed only after the view has measured it and
+  // kept the scrolled-to line in place: at most one such move per frame,
+  // from a viewport that shows what the user scrolled to.
   const windowPlugin = ViewPlugin.define((view) => {
     let scheduled = false;
-    const check = () => {
+    const move = () => {
+      scheduled = false;
+      if (!view.dom.isConnected && !view.state) return;
+      const viewport = view.viewport;
+      const length = view.state.doc.length;
+      const margin = Math.max(previewMargin, viewport.to - viewport.from);
+      const next = aroundCaret(
+        { from: Math.max(0, viewport.from - margin), to: Math.min(length, viewport.to + margin) },
+        view.state.selection.main.head,
+        maxWindowSpan,
+      );
+      const current = view.state.field(field).window;
+      if (next.from === current.from && next.to === current.to) return;
+      try {
+        view.dispatch({ effects: setPreviewWindow.of(next) });
+      } catch {
+        // The view went away in between.
+      }
+    };
+    /** Moves the window once the view has measured (and anchored) its viewport. */
+    const afterMeasuring = { read: () => null, write: () => queueMicrotask(move) };
+    const check = (afterOwnMove: boolean) => {
       if (scheduled) return;
       const { from, to } = view.viewport;
       const current = view.state.field(field).window;
@@ -285,30 +316,20 @@ export function previewDecorationsExtension(options: SharedEditorOptions): Exten
       const covered = current.from <= needed.from && current.to >= needed.to;
       if (covered) return;
       scheduled = true;
-      queueMicrotask(() => {
-        scheduled = false;
-        if (!view.dom.isConnected && !view.state) return;
-        const viewport = view.viewport;
-        const length = view.state.doc.length;
-        const margin = Math.max(previewMargin, viewport.to - viewport.from);
-        const next = aroundCaret(
-          { from: Math.max(0, viewport.from - margin), to: Math.min(length, viewport.to + margin) },
-          view.state.selection.main.head,
-          maxWindowSpan,
-        );
-        const current = view.state.field(field).window;
-        if (next.from === current.from && next.to === current.to) return;
-        try {
-          view.dispatch({ effects: setPreviewWindow.of(next) });
-        } catch {
-          // The view went away in between.
-        }
-      });
+      // Either way the window moves before the frame is painted: right after
+      // this update, or right after the next measuring.
+      if (afterOwnMove) view.requestMeasure(afterMeasuring);
+      else queueMicrotask(move);
     };
-    check();
+    check(false);
     return {
       update(update) {
-        if (update.viewportChanged || update.docChanged || update.selectionSet) check();
+        if (update.viewportChanged || update.docChanged || update.selectionSet)
+          check(
+            update.transactions.some((tr) =>
+              tr.effects.some((effect) => effect.is(setPreviewWindow)),
+            ),
+          );
       },
     };
   });

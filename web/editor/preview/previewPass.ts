@@ -510,6 +510,9 @@ export function buildPreviewDecorations(
         }
         case 'FencedCode': {
           codeRanges.push({ from: nodeFrom, to: nodeTo });
+          // In a block quote the code's lines carry the quote's marks too.
+          for (const quoteMark of ref.node.getChildren('QuoteMark'))
+            hide(quoteMark.from, followingSpace(quoteMark.to), neverReveal);
           const marks = ref.node.getChildren('CodeMark');
           const openLine = doc.lineAt(nodeFrom);
           const closed =
@@ -519,11 +522,8 @@ export function buildPreviewDecorations(
           const closeLine = doc.lineAt(closeMark.from);
           if (!isWholeLine(doc, nodeFrom, nodeTo)) {
             const reveal = { revealFrom: nodeFrom, revealTo: nodeTo };
-            hide(
-              openLine.from + (openLine.text.length - openLine.text.trimStart().length),
-              openLine.to,
-              reveal,
-            );
+            // From the fence on: a quote's mark before it is hidden on its own.
+            hide(marks[0].from, openLine.to, reveal);
             hide(closeMark.from, closeMark.to, reveal);
             return false;
           }

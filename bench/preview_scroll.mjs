@@ -1,0 +1,226 @@
+// Scrolling real documents in preview mode on the real program: the largest
+// Markdown files of node_modules and of the system's documentation folder
+// (".md.gz" ones decompressed), plus a generated list of two long links per
+// item, each opened through File › Open… and scrolled from its start to its
+// end by twentieths of its height. A requestAnimationFrame loop in the page
+// measures the longest frame while scrolling. Prints, per file, that frame
+// beside the baseline's for the same file in the same run: the same program
+// in source mode, or, with BENCH_BASELINE_PROGRAM set, another build of the
+// program in preview mode (a build from before a change, say). A window that
+// stops answering for 20 s is noted as "stalled" and started afresh. Starts
+// its own Xvfb when no display is set.
+//
+//   dbus-run-session -- node bench/preview_scroll.mjs [number-of-files]
+import { createHash } from 'node:crypto';
+import { readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { loadavg } from 'node:os';
+import { join, relative, resolve } from 'node:path';
+import { gunzipSync } from 'node:zlib';
+import { makeHome, program, root } from '../e2e/harness.mjs';
+import {
+  activeContent,
+  docsFolder,
+  englishSettings,
+  Keys,
+  menu,
+  openFromMenu,
+  pressKeys,
+  startEditor,
+} from '../e2e/editorHelpers.mjs';
+import { ensureDisplay } from './display.mjs';
+
+const fileCount = Number(process.argv[2] ?? 50);
+const steps = 20;
+const stallMs = 20_000;
+const aimMs = 250;
+const baselineProgram = process.env.BENCH_BASELINE_PROGRAM
+  ? resolve(process.env.BENCH_BASELINE_PROGRAM)
+  : null;
+
+/** Markdown files under `dir` (".md", ".markdown", ".md.gz"), as { path, size }. */
+function markdownFiles(dir, found = []) {
+  let entries;
+  try {
+    entries = readdirSync(dir, { withFileTypes: true });
+  } catch {
+    return found;
+  }
+  for (const entry of entries) {
+    const path = join(dir, entry.name);
+    if (entry.isDirectory()) markdownFiles(path, found);
+    else if (entry.isFile() && /\.(md|markdown|md\.gz)$/i.test(entry.name))
+      found.push({ path, size: statSync(path).size });
+  }
+  return found;
+}
+
+/** The text of a Markdown file, decompressed when gzipped. */
+function readMarkdown(path) {
+  const bytes = readFileSync(path);
+  return (path.endsWith('.gz') ? gunzipSync(bytes) : bytes).toString('utf8');
+}
+
+/** A list of `size` characters or so, each item holding two long links. */
+function linkList(size) {
+  const items = [];
+  let length = 0;
+  for (let n = 0; length < size; n++) {
+    const item =
+      `- Item ${n}: see [the release notes of version ${n}](https://example.com/projects/vorlane/releases/tag/v${n}.0.0/notes/full-text) ` +
+      `and [the discussion about it](https://example.com/projects/vorlane/discussions/${n}?sort=oldest&page=1#comment-${n})\n`;
+    items.push(item);
+    length += item.length;
+  }
+  return items.join('');
+}
+
+/** The largest distinct documents (by text), with a name for each. */
+function documents(count) {
+  const candidates = [
+    ...markdownFiles(join(root, 'node_modules')),
+    ...markdownFiles('/usr/share/doc'),
+  ].map(({ path, size }) => {
+    // Compressed files are ranked by their text's length.
+    const text = path.endsWith('.gz') ? readMarkdown(path) : null;
+    return { path, size: text === null ? size : Buffer.byteLength(text) };
+  });
+  candidates.sort((a, b) => b.size - a.size);
+  const seen = new Set();
+  const chosen = [];
+  for (const { path } of candidates) {
+    if (chosen.length === count) break;
+    const text = readMarkdown(path);
+    const digest = createHash('sha1').update(text).digest('hex');
+    if (seen.has(digest)) continue;
+    seen.add(digest);
+    const name = path.startsWith(root) ? relative(root, path) : path;
+    chosen.push({ name, text });
+  }
+  chosen.push({ name: 'generated: list of two long links per item', text: linkList(108 * 1024) });
+  return chosen;
+}
+
+const meter = `
+  const bench = (window.__scrollBench = { longest: 0 });
+  let last = performance.now();
+  const frame = (now) => {
+    bench.longest = Math.max(bench.longest, now - last);
+    last = now;
+    requestAnimationFrame(frame);
+  };
+  requestAnimationFrame(frame);
+`;
+
+/** Runs `script` asynchronously in the page; null when the page does not answer in time. */
+async function inPage(driver, script, args = [], timeoutMs = stallMs) {
+  let timer;
+  const late = new Promise((resolve) => (timer = setTimeout(() => resolve(null), timeoutMs)));
+  try {
+    return await Promise.race([driver.executeAsyncScript(script, args).catch(() => null), late]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+/** Opens `path` (holding `text`) and waits until the editor holds all of it; false on a stall. */
+async function open(app, path, text) {
+  await openFromMenu(app, path);
+  // The editor holds line breaks as line feeds (a file may mix in CRLF).
+  const length = text.replace(/\r\n?/g, '\n').length;
+  const deadline = Date.now() + 60_000;
+  while (Date.now() < deadline) {
+    const held = await inPage(
+      app.driver,
+      `const [selector, done] = arguments;
+       const view = document.querySelector(selector)?.cmTile?.root?.view;
+       done(view ? view.state.doc.length : -1);`,
+      [activeContent],
+    );
+    if (held === null) return false;
+    if (held === length) return true;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  return false;
+}
+
+/** Scrolls the active editor from its start to its end; the longest frame, or null on a stall. */
+async function scrollThrough(driver) {
+  // Let the opening settle before measuring.
+  await inPage(driver, 'const done = arguments[0]; setTimeout(() => done(true), 500);');
+  await driver.executeScript(meter, []);
+  for (let step = 1; step <= steps; step++) {
+    const answered = await inPage(
+      driver,
+      `const [selector, fraction, done] = arguments;
+       const scroller = document.querySelector(selector).closest('.cm-scroller');
+       scroller.scrollTop = (scroller.scrollHeight - scroller.clientHeight) * fraction;
+       // A few frames per step, as a person scrolling would give the page.
+       let frames = 0;
+       const next = () => (++frames === 6 ? done(true) : requestAnimationFrame(next));
+       requestAnimationFrame(next);`,
+      [activeContent, step / steps],
+    );
+    if (answered !== true) return null;
+  }
+  return inPage(driver, 'arguments[0](window.__scrollBench.longest);');
+}
+
+/** Longest frames per document for one program in one mode (null: stalled). */
+async function measureAll(docs, { binary, sourceMode }) {
+  const results = [];
+  let app = null;
+  const start = async () => {
+    const home = makeHome();
+    app = await startEditor({ home, binary, settings: englishSettings() });
+    if (sourceMode) await menu(app.driver, 'View', 'Source Mode');
+  };
+  try {
+    for (const doc of docs) {
+      if (!app) await start();
+      const path = join(docsFolder(app.home), 'document.md');
+      writeFileSync(path, doc.text);
+      const opened = await open(app, path, doc.text);
+      const longest = opened ? await scrollThrough(app.driver) : null;
+      results.push(longest);
+      if (longest === null) {
+        // The window is stuck: start a new one for the next document.
+        await app.close();
+        app = null;
+      } else {
+        await pressKeys(app.driver, Keys.Control, 'w');
+        rmSync(path, { force: true });
+      }
+    }
+  } finally {
+    await app?.close();
+  }
+  return results;
+}
+
+const stopDisplay = ensureDisplay();
+try {
+  const docs = documents(fileCount);
+  const measured = await measureAll(docs, { binary: program, sourceMode: false });
+  const baseline = baselineProgram
+    ? await measureAll(docs, { binary: baselineProgram, sourceMode: false })
+    : await measureAll(docs, { binary: program, sourceMode: true });
+  const figure = (value) => (value === null ? 'stalled' : `${value.toFixed(0)} ms`).padStart(9);
+  console.log(
+    `Longest frame while scrolling each document to its end by twentieths; ` +
+      `load average ${loadavg()[0].toFixed(1)}; aim: preview ≤ ${aimMs} ms`,
+  );
+  const baselineName = baselineProgram ? 'baseline build' : 'source mode';
+  console.log(`  ${'preview'.padStart(9)} ${baselineName.padStart(14)}   KB  document`);
+  docs.forEach((doc, i) => {
+    const over = measured[i] === null || measured[i] > aimMs ? '  <- over the aim' : '';
+    console.log(
+      `  ${figure(measured[i])} ${figure(baseline[i]).padStart(14)} ${String(Math.round(doc.text.length / 1024)).padStart(4)}  ${doc.name}${over}`,
+    );
+  });
+  const worst = Math.max(...measured.map((value) => (value === null ? Infinity : value)));
+  console.log(
+    `  worst preview frame: ${worst === Infinity ? 'stalled' : `${worst.toFixed(0)} ms`}`,
+  );
+} finally {
+  stopDisplay();
+}

@@ -1,0 +1,93 @@
+// Scrolling long real-world documents in preview mode on the real program:
+// release notes whose every line is a commit link around inline code and a
+// pull request link. Hiding the addresses changes the heights the view
+// estimates for lines, which once made the decorated window and the
+// viewport chase each other without end and froze the window.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { makeHome } from './harness.mjs';
+import {
+  activeContent,
+  docsFolder,
+  editorText,
+  englishSettings,
+  eventually,
+  openFromMenu,
+  startEditor,
+} from './editorHelpers.mjs';
+
+/** Release notes of `entries` commits, forty per version. */
+function changelog(entries) {
+  const lines = ['# Changelog', ''];
+  for (let n = 0; n < entries; n++) {
+    if (n % 40 === 0) lines.push('', `## Version 17.${n / 40}.0`, '', '### Commits', '');
+    const hash = (0x1a2b3c4d5e + n * 7919).toString(16).slice(0, 10);
+    const pull = 42000 + n;
+    lines.push(
+      `* \\[[\`${hash}\`](https://github.com/nodejs/node/commit/${hash})] - **test**: ` +
+        `fix a typo in common code ${n} (Some Author) [#${pull}](https://github.com/nodejs/node/pull/${pull})`,
+    );
+  }
+  return lines.join('\n') + '\n';
+}
+
+/**
+ * Scrolls the editor to `fraction` of its height and waits for two frames
+ * to be drawn; answers false when the page does not answer within
+ * `timeoutMs` (its script engine is stuck).
+ */
+async function scrollAndDraw(driver, fraction, timeoutMs) {
+  const drawn = driver.executeAsyncScript(
+    `const [selector, fraction, done] = arguments;
+     const scroller = document.querySelector(selector).closest('.cm-scroller');
+     scroller.scrollTop = (scroller.scrollHeight - scroller.clientHeight) * fraction;
+     requestAnimationFrame(() => requestAnimationFrame(() => done(true)));`,
+    [activeContent, fraction],
+  );
+  let timer;
+  const late = new Promise((resolve) => (timer = setTimeout(() => resolve(false), timeoutMs)));
+  try {
+    return await Promise.race([drawn.catch(() => false), late]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+describe('scrolling release notes in preview mode', () => {
+  let app;
+  let path;
+  const text = changelog(1500);
+  before(async () => {
+    const home = makeHome();
+    path = join(docsFolder(home), 'CHANGELOG.md');
+    writeFileSync(path, text);
+    app = await startEditor({ home, settings: englishSettings() });
+  });
+  after(async () => app?.close());
+
+  test('goes down to the end by twentieths, the window answering at every step', async () => {
+    const { driver } = app;
+    await openFromMenu(app, path);
+    await eventually(async () => (await editorText(driver))?.length === text.length, 60_000);
+    for (let step = 1; step <= 20; step++) {
+      assert.ok(
+        await scrollAndDraw(driver, step / 20, 30_000),
+        `the window stopped answering at ${step}/20 of the document`,
+      );
+    }
+    // The end is in view and drawn as a preview: links show their text only.
+    const hash = (0x1a2b3c4d5e + 1499 * 7919).toString(16).slice(0, 10);
+    const shown = `[${hash}] - test: fix a typo in common code 1499 (Some Author) #43499`;
+    const lastLine = () =>
+      driver.executeScript(
+        `return [...document.querySelectorAll(arguments[0] + ' .cm-line')]
+           .map((line) => line.textContent)
+           .find((text) => text.includes('common code 1499')) ?? null;`,
+        [activeContent],
+      );
+    await eventually(async () => (await lastLine()) === shown, 30_000).catch(() => {});
+    assert.equal(await lastLine(), shown);
+  });
+});

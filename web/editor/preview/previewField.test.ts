@@ -1,0 +1,125 @@
+import { ensureSyntaxTree } from '@codemirror/language';
+import { EditorState, type StateEffect } from '@codemirror/state';
+import { EditorView } from '@codemirror/view';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { editorMarkdown } from '../core/markdownSupport';
+import { stubLayoutForEditorTests } from '../testSupport';
+import { previewDecorationsExtension, setPreviewWindow } from './previewField';
+
+stubLayoutForEditorTests();
+
+/**
+ * Release notes as a project's changelog writes them: versions of forty
+ * entries, each a line with a commit link around inline code and a pull
+ * request link. Hiding the addresses makes each line much shorter than its
+ * text, so the heights the view estimates depend on what is decorated.
+ */
+function changelog(entries: number): string {
+  const lines = ['# Changelog', ''];
+  for (let n = 0; n < entries; n++) {
+    if (n % 40 === 0) lines.push('', `## Version 17.${n / 40}.0`, '', '### Commits', '');
+    const hash = (0x1a2b3c4d5e + n * 7919).toString(16).slice(0, 10);
+    const pull = 42000 + n;
+    lines.push(
+      `* \\[[\`${hash}\`](https://github.com/nodejs/node/commit/${hash})] - **test**: ` +
+        `fix a typo in common code ${n} (Some Author) [#${pull}](https://github.com/nodejs/node/pull/${pull})`,
+    );
+  }
+  return lines.join('\n') + '\n';
+}
+
+/**
+ * View internals standing in for layout, which jsdom lacks: the pixel range
+ * in view (what scrolling changes) and the geometry reading, which would
+ * find nothing here and is left out, so the view's heights stay estimates.
+ */
+interface ViewGeometry {
+  pixelViewport: { left: number; right: number; top: number; bottom: number };
+  inView: boolean;
+  measure(): number;
+  heightMap: { height: number };
+}
+
+describe('preview window while scrolling', { timeout: 60_000 }, () => {
+  let view: EditorView | null = null;
+  afterEach(() => {
+    view?.destroy();
+    view = null;
+    vi.unstubAllGlobals();
+  });
+
+  it('moves the window once per scroll and once per frame, never chasing its own effect', async () => {
+    // Frames come when the test says so: each runs the view's measuring.
+    let queued: FrameRequestCallback[] = [];
+    vi.stubGlobal('requestAnimationFrame', (callback: FrameRequestCallback) =>
+      queued.push(callback),
+    );
+    vi.stubGlobal('cancelAnimationFrame', () => {});
+    const frame = () => {
+      const callbacks = queued;
+      queued = [];
+      for (const callback of callbacks) callback(performance.now());
+    };
+    const state = EditorState.create({
+      doc: changelog(800),
+      extensions: [
+        editorMarkdown(),
+        EditorView.lineWrapping,
+        previewDecorationsExtension({ filePath: null, readOnly: false }),
+      ],
+    });
+    ensureSyntaxTree(state, state.doc.length, 5000);
+    const host = document.createElement('div');
+    document.body.appendChild(host);
+    const shown = new EditorView({ state, parent: host });
+    view = shown;
+    const geometry = (shown as unknown as { viewState: ViewGeometry }).viewState;
+    geometry.measure = () => 0;
+
+    // Counts window moves; a runaway is cut off (the throw ends the chase)
+    // so the test fails instead of hanging.
+    let moves = 0;
+    let firstWindow: { from: number; to: number } | null = null;
+    const dispatch = shown.dispatch.bind(shown);
+    shown.dispatch = ((...specs: Parameters<EditorView['dispatch']>) => {
+      const spec = specs[0] as { effects?: unknown };
+      for (const effect of [spec?.effects ?? []].flat() as StateEffect<unknown>[]) {
+        if (!effect.is(setPreviewWindow)) continue;
+        firstWindow ??= effect.value;
+        if (++moves > 50) throw new Error('the preview window keeps moving');
+      }
+      (dispatch as (...args: unknown[]) => void)(...specs);
+    }) as EditorView['dispatch'];
+    const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+    const height = geometry.heightMap.height;
+    for (let step = 1; step <= 10; step++) {
+      const top = (height * step) / 10 - 800;
+      geometry.pixelViewport = { left: 0, right: 800, top, bottom: top + 800 };
+      geometry.inView = true;
+      moves = 0;
+      firstWindow = null;
+      shown.dispatch({});
+      const scrolledTo = shown.viewport;
+      await nextTask();
+      expect(moves, `moves after scroll ${step}`).toBeLessThanOrEqual(1);
+      // No frame moves the window more than once. (Without layout the view
+      // keeps no line in place when heights change, so here the viewport
+      // goes on shifting with each move, one move per frame.)
+      for (let count = 0; count < 3; count++) {
+        moves = 0;
+        frame();
+        await nextTask();
+        expect(moves, `moves in frame ${count} after scroll ${step}`).toBeLessThanOrEqual(1);
+      }
+      // What the scroll brought into view was decorated by the first move.
+      expect(firstWindow, `window after scroll ${step}`).not.toBeNull();
+      expect(firstWindow!.from, `window start after scroll ${step}`).toBeLessThanOrEqual(
+        scrolledTo.from,
+      );
+      expect(firstWindow!.to, `window end after scroll ${step}`).toBeGreaterThanOrEqual(
+        scrolledTo.to,
+      );
+    }
+  });
+});
