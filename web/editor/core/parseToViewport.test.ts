@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { syntaxTree } from '@codemirror/language';
 import { EditorState } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';

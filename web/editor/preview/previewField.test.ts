@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { ensureSyntaxTree } from '@codemirror/language';
 import { EditorState, type StateEffect } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
