@@ -1,11 +1,12 @@
 // The command dispatcher: turns one command call from a page into a call of
 // the command's body and exactly one reply.
 //
-// A call names one of the program's 36 commands and carries one JSON
-// arguments object. Synchronous commands run at once on the calling (main)
-// thread; asynchronous ones are handed to the runtime, where they decode
-// their arguments and run. Either way the reply callback is called exactly
-// once, with the body's JSON value or its error string.
+// A call names one of the program's commands (the table's test counts
+// them) and carries one JSON arguments object. Synchronous commands run at
+// once on the calling (main) thread; asynchronous ones are handed to the
+// runtime, where they decode their arguments and run. Either way the reply
+// callback is called exactly once, with the body's JSON value or its error
+// string.
 #pragma once
 
 #include <functional>
@@ -41,7 +42,7 @@ struct CommandSpec {
   CommandBody body;
 };
 
-// The 36 commands in table order.
+// The commands in table order.
 const std::vector<CommandSpec>& command_table();
 
 // The entry for `name` (exact, case-sensitive), or nullptr.
