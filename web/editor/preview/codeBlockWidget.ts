@@ -250,6 +250,7 @@ export class CodeBlockWidget extends WidgetType {
         writeGutter(gutter, text);
       },
       codeBlock: true,
+      writeBackPauseMs: rehighlightPauseMs,
       closingFence: (text) => {
         const closed = widget.indented ? null : closedByTypedFence(text, fenceWhenEntered);
         return closed && { code: closed.code, markdown: fencedBlock(closed.code, closed.fence) };
