@@ -590,6 +590,12 @@ export interface SourceEditingOptions {
    * measure it again, which costs more than the key itself.
    */
   writeBackPauseMs?: number;
+  /**
+   * Draws the source again from the block's Markdown in the document, after
+   * an undo or redo changed it there. (A focused source is otherwise kept
+   * as the person typed it: the text it shows is what gets written back.)
+   */
+  redrawFromDocument?(): void;
 }
 
 /** Each view's source write-backs still waiting for their frame or typing pause. */
@@ -715,6 +721,7 @@ export function bindSourceEditing(view: EditorView, options: SourceEditingOption
         if (inside && range) {
           view.dispatch(tr);
           view.dispatch({ selection: EditorSelection.cursor(tr.changes.mapPos(range.from, -1)) });
+          if (root.isConnected) options.redrawFromDocument?.();
           view.scrollDOM.scrollTop = scroll;
         } else {
           view.dispatch(tr);

@@ -251,6 +251,12 @@ export class CodeBlockWidget extends WidgetType {
       },
       codeBlock: true,
       writeBackPauseMs: rehighlightPauseMs,
+      redrawFromDocument: () => {
+        if (sourceText(code) === widget.code) return;
+        clearTimeout(rehighlight);
+        highlightCode(code, widget.code, widget.language);
+        writeGutter(gutter, widget.code);
+      },
       closingFence: (text) => {
         const closed = widget.indented ? null : closedByTypedFence(text, fenceWhenEntered);
         return closed && { code: closed.code, markdown: fencedBlock(closed.code, closed.fence) };

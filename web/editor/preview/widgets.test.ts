@@ -267,7 +267,10 @@ describe('code block write-back while typing', () => {
 
   /** Types "b" before the code's ";" as the browser does: the text changes, then "input". */
   function typeKey(code: HTMLElement): void {
+    // jsdom gives the focus to no editable element without a tab index.
+    code.tabIndex = 0;
     code.focus();
+    expect(document.activeElement).toBe(code);
     code.textContent = 'let ab;';
     code.dispatchEvent(new Event('input', { bubbles: true }));
   }
@@ -317,8 +320,12 @@ describe('code block write-back while typing', () => {
     typeKey(code);
     code.dispatchEvent(key('z', { ctrlKey: true }));
     expect(editor.view.state.doc.toString()).toBe(doc);
+    // The code shows what it holds now, or the next key would write the
+    // undone one back with it.
+    expect(sourceText(code)).toBe('let a;');
     code.dispatchEvent(key('z', { ctrlKey: true, shiftKey: true }));
     expect(editor.view.state.doc.toString()).toBe(typed);
+    expect(sourceText(code)).toBe('let ab;');
   });
 });
 
