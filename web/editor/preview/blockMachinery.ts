@@ -113,7 +113,12 @@ export function caretOffset(source: HTMLElement): number | null {
   return sourceText(source, { node: range.endContainer, offset: range.endOffset }).length;
 }
 
-/** The DOM point at `offset` of a source area's text (clamped). */
+/**
+ * The DOM point at `offset` of a source area's text (clamped). An offset
+ * right after a line feed is put at the start of the next text, not at the
+ * end of the text holding the feed: where each line is an element of its
+ * own (code), what is typed there belongs to the next line's element.
+ */
 function pointAtOffset(source: HTMLElement, offset: number): { node: Node; offset: number } {
   let remaining = Math.max(0, offset);
   const walker = source.ownerDocument.createTreeWalker(source, NodeFilter.SHOW_TEXT);
@@ -121,7 +126,8 @@ function pointAtOffset(source: HTMLElement, offset: number): { node: Node; offse
   for (let node = walker.nextNode() as Text | null; node; node = walker.nextNode() as Text | null) {
     last = node;
     const length = node.length;
-    if (remaining <= length) return { node, offset: remaining };
+    if (remaining < length || (remaining === length && !node.data.endsWith('\n')))
+      return { node, offset: remaining };
     remaining -= length;
   }
   return last ? { node: last, offset: last.length } : { node: source, offset: 0 };

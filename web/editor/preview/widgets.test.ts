@@ -11,7 +11,7 @@ import { setImageSourceServices } from '../imageSources';
 import { stubLayoutForEditorTests } from '../testSupport';
 import { sourceText } from './blockMachinery';
 import { createEditorCore, type EditorCore } from '../core/editorCore';
-import { CodeBlockWidget } from './codeBlockWidget';
+import { CodeBlockWidget, codeLinesHtml, highlightCode } from './codeBlockWidget';
 import { closedByTypedFence, defaultFence, fencedBlock, readFence } from './codeFence';
 import { mathBlockMarkdown } from './mathWidgets';
 import { mermaidMarkdown } from './mermaidWidget';
@@ -186,6 +186,39 @@ describe('source text walk', () => {
     const element = document.createElement('div');
     element.innerHTML = markup;
     expect(sourceText(element)).toBe(expected);
+  });
+});
+
+describe('code drawn a line per element', () => {
+  const line = (html: string) => `<span class="md-code-line">${html}</span>`;
+  it.each([
+    ['one line', 'a', line('a')],
+    ['lines', 'a\nb', line('a\n') + line('b')],
+    ['an empty line between', 'a\n\nb', line('a\n') + line('\n') + line('b')],
+    ['a line feed at the end (no empty last element)', 'a\n', line('a\n')],
+    [
+      'a highlight across lines, closed and opened again',
+      '<span class="c">/* a\nb */</span> x',
+      line('<span class="c">/* a\n</span>') + line('<span class="c">b */</span> x'),
+    ],
+    [
+      'nested highlights across lines',
+      '<span class="s">`<span class="v">${a\nb}</span>`</span>',
+      line('<span class="s">`<span class="v">${a\n</span></span>') +
+        line('<span class="s"><span class="v">b}</span>`</span>'),
+    ],
+  ])('%s', (_name, html, expected) => {
+    expect(codeLinesHtml(html)).toBe(expected);
+  });
+
+  it.each([
+    ['plain text', 'a\n\n  b\n', ''],
+    ['highlighted code', '/* one\ntwo */\nconst s = `x\n${y}`;\n', 'javascript'],
+    ['nothing', '', 'javascript'],
+  ])('reads back as the code it drew: %s', (_name, code, language) => {
+    const element = document.createElement('code');
+    highlightCode(element, code, language);
+    expect(sourceText(element)).toBe(code);
   });
 });
 
