@@ -130,6 +130,11 @@ function pointAtOffset(source: HTMLElement, offset: number): { node: Node; offse
       return { node, offset: remaining };
     remaining -= length;
   }
+  // After a final line feed, the caret stands before the code's end break:
+  // a place after the feed inside a line element is no place of its own to
+  // the browser, which would type before the feed.
+  const end = last?.data.endsWith('\n') ? source.querySelector(':scope > br[data-code-end]') : null;
+  if (end) return { node: source, offset: Array.prototype.indexOf.call(source.childNodes, end) };
   return last ? { node: last, offset: last.length } : { node: source, offset: 0 };
 }
 
