@@ -519,6 +519,24 @@ describe('what follows a key typed in a code block at once', () => {
     });
   }
 
+  test('each line of code shows on a line of its own, an empty one too', async () => {
+    const path = join(docs, 'code-lines.md');
+    writeFileSync(path, 'intro\n\n```js\n/* a\n\nb */\nlet c;\n```\n\nend');
+    await openFile(app, path, inContent(`!!c.querySelector('.md-codeblock-widget .md-code-line')`));
+    const tops = await app.driver.executeScript(
+      `return [...document.querySelectorAll('${content} .md-code-line')].map((l) => {
+         const box = l.getBoundingClientRect();
+         return box.height > 0 ? box.top : null;
+       });`,
+      [],
+    );
+    assert.equal(tops.length, 4);
+    assert.ok(
+      tops.every((top, i) => top !== null && (i === 0 || top > tops[i - 1])),
+      `${tops}`,
+    );
+  });
+
   test('a click on the text after a key puts what is typed next there', async () => {
     const { driver } = app;
     await enterCode('click-after-key.md');
