@@ -6,7 +6,7 @@
 // document; and in a read-only document no source opens.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { writeFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { makeHome, waitInPage } from './harness.mjs';
 import {
@@ -433,6 +433,141 @@ describe('keys after a press on a widget in preview mode', () => {
     await pressKeys(driver, Control, End);
     await typeKeys(driver, '+y');
     await waitForEditorText(driver, 'intro\n\n$$\nx+y\n$$');
+  });
+});
+
+describe('what follows a key typed in a code block at once', () => {
+  let app;
+  let docs;
+  before(async () => {
+    const home = makeHome();
+    docs = docsFolder(home);
+    app = await startEditor({ home, settings: englishSettings() });
+  });
+  after(async () => app?.close());
+
+  const text = 'intro\n\n```js\nlet a;\n```\n\nend';
+  const typed = text.replace('let a;', 'let a;Z');
+  const key = (value) => [
+    { type: 'keyDown', value },
+    { type: 'keyUp', value },
+  ];
+  const withControl = (value) => [
+    { type: 'keyDown', value: Control },
+    ...key(value),
+    { type: 'keyUp', value: Control },
+  ];
+
+  /** Opens `name` holding `text`, with the caret at the end of the code. */
+  async function enterCode(name) {
+    const { driver } = app;
+    const path = join(docs, name);
+    writeFileSync(path, text);
+    await openFile(app, path, inContent(`!!c.querySelector('.md-codeblock-widget code')`));
+    await clickWhenShown(
+      driver,
+      `return document.querySelector('${content} .md-codeblock-widget code');`,
+    );
+    await waitInPage(
+      driver,
+      `() => document.activeElement?.matches('${content} code[data-block-source]')`,
+    );
+    await pressKeys(driver, Control, End);
+    return path;
+  }
+
+  // The key and what follows go in one action list, so that what follows
+  // comes before the code block's typing pause. Name; the keys after "Z";
+  // the check once they ran.
+  const cases = [
+    [
+      'Ctrl+S saves the key',
+      withControl('s'),
+      async (path) => eventually(() => readFileSync(path, 'utf8') === typed),
+    ],
+    [
+      'Ctrl+/ shows the key in the source',
+      withControl('/'),
+      async () => {
+        await waitInPage(app.driver, inContent(`!c.querySelector('.md-codeblock-widget')`));
+        assert.equal(await editorText(app.driver), typed);
+      },
+    ],
+    [
+      'Ctrl+Z takes the key back, for good',
+      withControl('z'),
+      async () => {
+        await waitInPage(
+          app.driver,
+          inContent(`c.querySelector('.md-codeblock-widget code')?.textContent === 'let a;'`),
+        );
+        assert.equal(await editorText(app.driver), text);
+        // Nothing held back writes the key in again once typing pauses.
+        await typeKeys(app.driver, 'Y');
+        await waitForEditorText(app.driver, text.replace('let a;', 'let a;Y'));
+      },
+    ],
+  ];
+  for (const [name, after, check] of cases) {
+    test(name, async () => {
+      const path = await enterCode(`${name.replace(/\W+/g, '-')}.md`);
+      await app.driver.performActions([
+        { type: 'key', id: 'keyboard', actions: [...key('Z'), ...after] },
+      ]);
+      await app.driver.releaseActions();
+      await check(path);
+    });
+  }
+
+  test('each line of code shows on a line of its own, an empty one too', async () => {
+    const path = join(docs, 'code-lines.md');
+    writeFileSync(path, 'intro\n\n```js\n/* a\n\nb */\nlet c;\n```\n\nend');
+    await openFile(app, path, inContent(`!!c.querySelector('.md-codeblock-widget .md-code-line')`));
+    const tops = await app.driver.executeScript(
+      `return [...document.querySelectorAll('${content} .md-code-line')].map((l) => {
+         const box = l.getBoundingClientRect();
+         return box.height > 0 ? box.top : null;
+       });`,
+      [],
+    );
+    assert.equal(tops.length, 4);
+    assert.ok(
+      tops.every((top, i) => top !== null && (i === 0 || top > tops[i - 1])),
+      `${tops}`,
+    );
+  });
+
+  test('a click on the text after a key puts what is typed next there', async () => {
+    const { driver } = app;
+    await enterCode('click-after-key.md');
+    const line = await driver.executeScript(
+      `return [...document.querySelectorAll('${content} .cm-line')].find((l) => l.textContent === 'end');`,
+      [],
+    );
+    const origin = line;
+    // A press past the end of the line's text puts the caret at its end.
+    const pause = { type: 'pause', duration: 0 };
+    await driver.performActions([
+      {
+        type: 'key',
+        id: 'keyboard',
+        actions: [...key('Z'), pause, pause, pause, ...key('Q')],
+      },
+      {
+        type: 'pointer',
+        id: 'mouse',
+        parameters: { pointerType: 'mouse' },
+        actions: [
+          pause,
+          pause,
+          { type: 'pointerMove', origin, x: 0, y: 0 },
+          { type: 'pointerDown', button: 0 },
+          { type: 'pointerUp', button: 0 },
+        ],
+      },
+    ]);
+    await driver.releaseActions();
+    await waitForEditorText(driver, `${typed}Q`);
   });
 });
 

@@ -15,6 +15,7 @@ import {
 import { registerTabEditor } from '../workspace/tabEditors';
 import { stubEditor } from '../workspace/testEditor';
 import { resetSettingsForTests } from '../base/settings';
+import { forgetPendingReport, holdPendingReport } from '../editor/core/pendingReports';
 
 let toasts: string[];
 const onToast = (event: Event) => toasts.push((event as CustomEvent).detail.message);
@@ -51,6 +52,19 @@ describe('runEditorAction', () => {
     runEditorAction(action, vi.fn());
     expect(vi.mocked(editor.runAction).mock.calls.length > 0).toBe(runs);
     expect(toasts.map((t) => (/Preview/.test(t) ? 'preview' : t))).toEqual(hints);
+  });
+
+  it('writes held edits before the action runs', () => {
+    activate({ documentEditable: true });
+    const order: string[] = [];
+    const held = () => {
+      forgetPendingReport(held);
+      order.push('held edit');
+    };
+    holdPendingReport(held);
+    vi.mocked(editor.runAction).mockImplementation(() => order.push('action'));
+    runEditorAction('copyHtml', vi.fn());
+    expect(order).toEqual(['held edit', 'action']);
   });
 
   it('opens find with the trimmed selection, also on a read-only document', () => {

@@ -7,6 +7,7 @@ import { useDocumentStore } from '../workspace/documentStore';
 import { tabTakesEdits, type EditorMode } from '../workspace/documentTab';
 import { tabEditor } from '../workspace/tabEditors';
 import { getLocale, translate } from '../base/messages';
+import { flushPendingEditorChanges } from '../editor/core/pendingReports';
 
 function notify(key: string): void {
   emitToast(translate(getLocale(), key), 'info');
@@ -26,6 +27,10 @@ export interface FindRequest {
  * as HTML is refused with a hint.
  */
 export function runEditorAction(name: string, openFind: FindRequest): void {
+  // A menu item keeps the focus where it was, so edits still held (a code
+  // block's text waiting for a typing pause) are written first: the action
+  // (copy as HTML, a format over the selection) must see them.
+  flushPendingEditorChanges();
   const tab = useDocumentStore.getState().getActive();
   const editor = tabEditor(tab.id);
   if (name === 'find' || name === 'findReplace') {

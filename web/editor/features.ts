@@ -38,6 +38,9 @@ export interface SharedEditorOptions {
   documentId?: string;
 }
 
+/** Writes back the widget sources whose write-back still waits (see blockMachinery). */
+export { flushSourceWriteBacks } from './preview/blockMachinery';
+
 /** What fills the preview slot in preview mode (decorations, pending fences, table selection filter). */
 export function previewExtensions(options: SharedEditorOptions): Extension {
   applyPreviewStyles();

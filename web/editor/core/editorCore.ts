@@ -43,6 +43,7 @@ import type { EditorMode } from '../../base/settings';
 import { runEditorAction } from '../actions';
 import {
   contentEventExtensions,
+  flushSourceWriteBacks,
   formattingKeyBindings,
   insertTable as insertTableText,
   listKeyBindings,
@@ -433,6 +434,7 @@ export function prepareEditorCore(text: string | Text, options: EditorCoreOption
 
     toggleMode() {
       if (destroyed || readOnly) return;
+      flushSourceWriteBacks(view);
       mode = mode === 'source' ? 'preview' : 'source';
       reconfigure(previewSlot.reconfigure(previewFor(mode)));
       callbacks.onModeChange(mode);
@@ -589,6 +591,7 @@ export function prepareEditorCore(text: string | Text, options: EditorCoreOption
 
     destroy() {
       if (destroyed) return;
+      flushSourceWriteBacks(view);
       reportChange();
       destroyed = true;
       if (jumpTimer !== undefined) clearTimeout(jumpTimer);

@@ -5,9 +5,20 @@
 const pendingReports = new Set<() => void>();
 let shortcutFlushInstalled = false;
 
-/** Reports every editor's pending change now (before reading documents from the store). */
+/** Rounds of `flushPendingEditorChanges` at most, against a report that keeps holding itself. */
+const maxFlushRounds = 8;
+
+/**
+ * Reports every editor's pending change now (before reading documents from
+ * the store). A report may hold another as it runs (a widget's source
+ * written back into its editor makes the editor hold its change report
+ * again, after it may have run in this flush), so this goes on until none
+ * is left: the store then has every edit.
+ */
 export function flushPendingEditorChanges(): void {
-  for (const flush of [...pendingReports]) flush();
+  for (let round = 0; round < maxFlushRounds && pendingReports.size > 0; round++) {
+    for (const flush of [...pendingReports]) flush();
+  }
 }
 
 /** Keeps `report` until it runs or is forgotten; it must forget itself when it runs. */

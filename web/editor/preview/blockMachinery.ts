@@ -113,7 +113,12 @@ export function caretOffset(source: HTMLElement): number | null {
   return sourceText(source, { node: range.endContainer, offset: range.endOffset }).length;
 }
 
-/** The DOM point at `offset` of a source area's text (clamped). */
+/**
+ * The DOM point at `offset` of a source area's text (clamped). An offset
+ * right after a line feed is put at the start of the next text, not at the
+ * end of the text holding the feed: where each line is an element of its
+ * own (code), what is typed there belongs to the next line's element.
+ */
 function pointAtOffset(source: HTMLElement, offset: number): { node: Node; offset: number } {
   let remaining = Math.max(0, offset);
   const walker = source.ownerDocument.createTreeWalker(source, NodeFilter.SHOW_TEXT);
@@ -121,9 +126,15 @@ function pointAtOffset(source: HTMLElement, offset: number): { node: Node; offse
   for (let node = walker.nextNode() as Text | null; node; node = walker.nextNode() as Text | null) {
     last = node;
     const length = node.length;
-    if (remaining <= length) return { node, offset: remaining };
+    if (remaining < length || (remaining === length && !node.data.endsWith('\n')))
+      return { node, offset: remaining };
     remaining -= length;
   }
+  // After a final line feed, the caret stands before the code's end break:
+  // a place after the feed inside a line element is no place of its own to
+  // the browser, which would type before the feed.
+  const end = last?.data.endsWith('\n') ? source.querySelector(':scope > br[data-code-end]') : null;
+  if (end) return { node: source, offset: Array.prototype.indexOf.call(source.childNodes, end) };
   return last ? { node: last, offset: last.length } : { node: source, offset: 0 };
 }
 
@@ -583,13 +594,49 @@ export interface SourceEditingOptions {
    * the block (Shift+Enter keeps it as code).
    */
   closingFence?(text: string): { code: string; markdown: string } | null;
+  /**
+   * Milliseconds of typing pause before the source is written back; 0 (the
+   * default) writes it back on the next frame. A code block waits for a
+   * pause: writing the whole block back makes the editor parse, draw and
+   * measure it again, which costs more than the key itself.
+   */
+  writeBackPauseMs?: number;
+  /**
+   * Draws the source again from the block's Markdown in the document, after
+   * an undo or redo changed it there. (A focused source is otherwise kept
+   * as the person typed it: the text it shows is what gets written back.)
+   */
+  redrawFromDocument?(): void;
 }
 
-/** Wires a source area: write-back once per frame, focus classes, paste, keys, undo. */
+/** Each view's source write-backs still waiting for their frame or typing pause. */
+const waitingWriteBacks = new WeakMap<EditorView, Set<() => void>>();
+
+/**
+ * Writes back now every source of `view` whose write-back is still waiting.
+ * The editor asks for it before its preview goes away (a mode switch, the
+ * editor closed), since a source no longer drawn has no place to write to.
+ */
+export function flushSourceWriteBacks(view: EditorView): void {
+  const waiting = waitingWriteBacks.get(view);
+  if (waiting) for (const flush of [...waiting]) flush();
+}
+
+/**
+ * Wires a source area: write-back once per frame (or per typing pause, see
+ * `writeBackPauseMs`), focus classes, paste, keys, undo.
+ */
 export function bindSourceEditing(view: EditorView, options: SourceEditingOptions): void {
   const { root, source, toMarkdown, onInput, codeBlock = false, closingFence } = options;
   const indentOnTab = options.indentOnTab ?? true;
-  let frame = 0;
+  const pauseMs = options.writeBackPauseMs ?? 0;
+  /** The scheduled write-back (a frame, or a timer when it waits for a pause); 0 when none. */
+  let scheduled = 0;
+  const cancelScheduled = () => {
+    if (pauseMs > 0) clearTimeout(scheduled);
+    else cancelAnimationFrame(scheduled);
+    scheduled = 0;
+  };
   let composing = false;
   let lastEnterAtEnd = false;
   /** An emptied source's write-back waits for the focus to leave (see `scheduleWriteBack`). */
@@ -597,31 +644,39 @@ export function bindSourceEditing(view: EditorView, options: SourceEditingOption
 
   /** Writes the source back now (as `markdown` when given), dropping a scheduled write-back. */
   const writeBack = (markdown?: string): boolean => {
-    if (frame) cancelAnimationFrame(frame);
-    frame = 0;
+    cancelScheduled();
     emptyHeld = false;
     forgetPendingReport(flush);
+    waitingWriteBacks.get(view)?.delete(flush);
     return writeBlock(view, root, markdown ?? toMarkdown(sourceText(source)));
   };
   const flush = () => {
     writeBack();
   };
   /**
-   * One write-back on the next frame. A source emptied while it has the
-   * focus is not written back yet: the empty form of some blocks is no
-   * block at all ("---", "---" is no front matter; an empty definition is no
-   * line), and the widget, its source and the next Backspace that should
-   * delete the block would go with it. The empty text is written when the
-   * focus leaves, or at once when the editor's changes are asked for (a save).
+   * One write-back on the next frame, or once typing pauses. Until then the
+   * write-back is held as a pending report, so that whatever reads the
+   * document (save, close, export, a shortcut's command, a menu's) writes
+   * it first; leaving the source, undo and the keys that leave it write it
+   * at once. A source emptied while it has the focus is not written back
+   * yet: the empty form of some blocks is no block at all ("---", "---" is
+   * no front matter; an empty definition is no line), and the widget, its
+   * source and the next Backspace that should delete the block would go
+   * with it. The empty text is written when the focus leaves, or at once
+   * when the editor's changes are asked for (a save).
    */
   const scheduleWriteBack = () => {
-    if (frame) cancelAnimationFrame(frame);
+    cancelScheduled();
     holdPendingReport(flush);
-    frame = requestAnimationFrame(() => {
-      frame = 0;
+    let waiting = waitingWriteBacks.get(view);
+    if (!waiting) waitingWriteBacks.set(view, (waiting = new Set()));
+    waiting.add(flush);
+    const due = () => {
+      scheduled = 0;
       if (sourceText(source) === '' && document.activeElement === source) emptyHeld = true;
       else flush();
-    });
+    };
+    scheduled = pauseMs > 0 ? window.setTimeout(due, pauseMs) : requestAnimationFrame(due);
   };
   const changed = () => {
     onInput?.(sourceText(source));
@@ -647,7 +702,7 @@ export function bindSourceEditing(view: EditorView, options: SourceEditingOption
     if (!readOnly(view)) root.classList.add('md-block--editing');
   });
   source.addEventListener('blur', () => {
-    if (!codeBlock || frame || emptyHeld) writeBack();
+    if (!codeBlock || scheduled || emptyHeld) writeBack();
     requestAnimationFrame(() => {
       if (!root.contains(document.activeElement)) root.classList.remove('md-block--editing');
     });
@@ -677,6 +732,7 @@ export function bindSourceEditing(view: EditorView, options: SourceEditingOption
         if (inside && range) {
           view.dispatch(tr);
           view.dispatch({ selection: EditorSelection.cursor(tr.changes.mapPos(range.from, -1)) });
+          if (root.isConnected) options.redrawFromDocument?.();
           view.scrollDOM.scrollTop = scroll;
         } else {
           view.dispatch(tr);
@@ -805,10 +861,10 @@ export function bindSourceEditing(view: EditorView, options: SourceEditingOption
     }
     if (key === 'Backspace' && sourceText(source) === '') {
       stop();
-      if (frame) cancelAnimationFrame(frame);
-      frame = 0;
+      cancelScheduled();
       emptyHeld = false;
       forgetPendingReport(flush);
+      waitingWriteBacks.get(view)?.delete(flush);
       deleteBlock(view, root);
       return;
     }

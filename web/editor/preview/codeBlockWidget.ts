@@ -51,18 +51,69 @@ export function highlightedHtml(code: string, language: string): string | null {
   return html;
 }
 
+/**
+ * The code's HTML (highlight.js's, or escaped text) cut into one block
+ * element per line, each keeping its line feed as text: a key typed in a
+ * line then lays out that line again, not the whole block, and the text of
+ * the element is the code as it was. A highlight span across a line feed is
+ * closed at the line's end and opened again on the next line.
+ */
+export function codeLinesHtml(html: string): string {
+  const open: string[] = [];
+  let out = '<span class="md-code-line">';
+  for (const [token] of html.matchAll(/<span[^>]*>|<\/span>|[^<]+/g)) {
+    if (token.startsWith('</')) {
+      open.pop();
+      out += token;
+    } else if (token.startsWith('<')) {
+      open.push(token);
+      out += token;
+    } else {
+      const parts = token.split('\n');
+      out += parts[0];
+      for (const part of parts.slice(1)) {
+        out += '\n' + '</span>'.repeat(open.length) + '</span><span class="md-code-line">';
+        out += open.join('') + part;
+      }
+    }
+  }
+  // An empty last line needs no element: the caret stands on it after the
+  // line feed above (and the end break gives it its height).
+  return (out + '</span>').replace(/<span class="md-code-line"><\/span>$/, '');
+}
+
+/**
+ * Whether the line the caret is in, and the one above it, still hold one
+ * line each. The browser may join or split lines inside a line element
+ * (Backspace at a line's start deletes the line feed above, not the
+ * element): the code's text is right, but it shows on the wrong lines
+ * until it is drawn again.
+ */
+function caretLinesWhole(element: HTMLElement): boolean {
+  const focus = element.ownerDocument.getSelection()?.focusNode ?? null;
+  const at = focus instanceof Element ? focus : (focus?.parentElement ?? null);
+  const line = at?.closest('.md-code-line');
+  if (!line || !element.contains(line)) return false;
+  const whole = (candidate: Element | null, last: boolean) => {
+    if (!candidate?.classList.contains('md-code-line')) return true;
+    const text = candidate.textContent ?? '';
+    const feed = text.indexOf('\n');
+    return last ? feed === -1 : feed === text.length - 1;
+  };
+  const last = !line.nextElementSibling?.classList.contains('md-code-line');
+  return (
+    whole(line, last && !(line.textContent ?? '').endsWith('\n')) &&
+    whole(line.previousElementSibling, false)
+  );
+}
+
 /** Draws the code into its element (highlighted when the language is known), keeping the caret. */
 export function highlightCode(element: HTMLElement, code: string, language: string): void {
   const focused = element.ownerDocument.activeElement === element;
   const caret = focused ? caretOffset(element) : null;
   const html = highlightedHtml(code, language);
-  if (html !== null) {
-    element.innerHTML = html;
-    element.className = `hljs language-${language}`;
-  } else {
-    element.textContent = code;
-    element.className = 'hljs';
-  }
+  element.innerHTML = codeLinesHtml(html ?? escapeHtml(code));
+  element.className = html !== null ? `hljs language-${language}` : 'hljs';
   if (code === '' || code.endsWith('\n')) {
     const end = element.ownerDocument.createElement('br');
     end.setAttribute('data-code-end', '');
@@ -82,11 +133,10 @@ export const rehighlightPauseMs = 200;
  * empty last line. Otherwise the browser has put the typed character into
  * the drawn text, which shows it at once; only its colours wait.
  */
-function needsDrawingNow(element: HTMLElement, code: string, language: string): boolean {
+function needsDrawingNow(element: HTMLElement, code: string): boolean {
   const end = element.lastElementChild?.hasAttribute('data-code-end') ?? false;
   if ((code === '' || code.endsWith('\n')) !== end) return true;
-  const known = language !== '' && hljs.getLanguage(language) !== undefined;
-  return known && element.childElementCount === (end ? 1 : 0) && code.trim() !== '';
+  return code !== '' && !caretLinesWhole(element);
 }
 
 function languageLabel(language: string): string {
@@ -243,13 +293,20 @@ export class CodeBlockWidget extends WidgetType {
       source: code,
       toMarkdown: (text) => widget.toMarkdown(text),
       onInput: (text) => {
-        if (needsDrawingNow(code, text, widget.language)) {
+        if (needsDrawingNow(code, text)) {
           clearTimeout(rehighlight);
           highlightCode(code, text, widget.language);
         } else highlightLater();
         writeGutter(gutter, text);
       },
       codeBlock: true,
+      writeBackPauseMs: rehighlightPauseMs,
+      redrawFromDocument: () => {
+        if (sourceText(code) === widget.code) return;
+        clearTimeout(rehighlight);
+        highlightCode(code, widget.code, widget.language);
+        writeGutter(gutter, widget.code);
+      },
       closingFence: (text) => {
         const closed = widget.indented ? null : closedByTypedFence(text, fenceWhenEntered);
         return closed && { code: closed.code, markdown: fencedBlock(closed.code, closed.fence) };

@@ -10,7 +10,8 @@ import { rebuildHtml } from '../htmlElementRules';
 import { setImageSourceServices } from '../imageSources';
 import { stubLayoutForEditorTests } from '../testSupport';
 import { sourceText } from './blockMachinery';
-import { CodeBlockWidget } from './codeBlockWidget';
+import { createEditorCore, type EditorCore } from '../core/editorCore';
+import { CodeBlockWidget, codeLinesHtml, highlightCode } from './codeBlockWidget';
 import { closedByTypedFence, defaultFence, fencedBlock, readFence } from './codeFence';
 import { mathBlockMarkdown } from './mathWidgets';
 import { mermaidMarkdown } from './mermaidWidget';
@@ -188,6 +189,39 @@ describe('source text walk', () => {
   });
 });
 
+describe('code drawn a line per element', () => {
+  const line = (html: string) => `<span class="md-code-line">${html}</span>`;
+  it.each([
+    ['one line', 'a', line('a')],
+    ['lines', 'a\nb', line('a\n') + line('b')],
+    ['an empty line between', 'a\n\nb', line('a\n') + line('\n') + line('b')],
+    ['a line feed at the end (no empty last element)', 'a\n', line('a\n')],
+    [
+      'a highlight across lines, closed and opened again',
+      '<span class="c">/* a\nb */</span> x',
+      line('<span class="c">/* a\n</span>') + line('<span class="c">b */</span> x'),
+    ],
+    [
+      'nested highlights across lines',
+      '<span class="s">`<span class="v">${a\nb}</span>`</span>',
+      line('<span class="s">`<span class="v">${a\n</span></span>') +
+        line('<span class="s"><span class="v">b}</span>`</span>'),
+    ],
+  ])('%s', (_name, html, expected) => {
+    expect(codeLinesHtml(html)).toBe(expected);
+  });
+
+  it.each([
+    ['plain text', 'a\n\n  b\n', ''],
+    ['highlighted code', '/* one\ntwo */\nconst s = `x\n${y}`;\n', 'javascript'],
+    ['nothing', '', 'javascript'],
+  ])('reads back as the code it drew: %s', (_name, code, language) => {
+    const element = document.createElement('code');
+    highlightCode(element, code, language);
+    expect(sourceText(element)).toBe(code);
+  });
+});
+
 describe('source write-back', () => {
   let view: EditorView | null = null;
   afterEach(() => {
@@ -220,6 +254,111 @@ describe('source write-back', () => {
     code!.dispatchEvent(new Event('input', { bubbles: true }));
     flushPendingEditorChanges();
     expect(view.state.doc.toString()).toBe('before\n\n```js\nlet b;\n```\n\nafter');
+  });
+});
+
+describe('code block write-back while typing', () => {
+  const doc = 'before\n\n```js\nlet a;\n```\n\nafter';
+  const typed = 'before\n\n```js\nlet ab;\n```\n\nafter';
+  let core: EditorCore | null = null;
+  let changes: string[] = [];
+  afterEach(() => {
+    core?.destroy();
+    core = null;
+    vi.useRealTimers();
+  });
+
+  /** A preview editor over `doc` as the application makes it, and its code element. */
+  function open(): { editor: EditorCore; code: HTMLElement } {
+    changes = [];
+    const host = document.createElement('div');
+    document.body.append(host);
+    const editor = createEditorCore(host, doc, {
+      mode: 'preview',
+      filePath: null,
+      typewriter: false,
+      lineNumbers: false,
+      wordWrap: true,
+      tabSize: 2,
+      spellCheck: false,
+      readOnly: false,
+      callbacks: {
+        onChange: (text) => changes.push(text),
+        onModeChange: () => undefined,
+        onCursorLine: () => undefined,
+        onViewportRange: () => undefined,
+      },
+    });
+    core = editor;
+    ensureSyntaxTree(editor.view.state, editor.view.state.doc.length, 5000);
+    editor.view.dispatch({});
+    vi.spyOn(editor.view, 'posAtDOM').mockReturnValue(8);
+    const code = editor.view.contentDOM.querySelector<HTMLElement>('code[data-block-source]');
+    expect(code).not.toBeNull();
+    return { editor, code: code! };
+  }
+
+  /** Types "b" before the code's ";" as the browser does: the text changes, then "input". */
+  function typeKey(code: HTMLElement): void {
+    // jsdom gives the focus to no editable element without a tab index.
+    code.tabIndex = 0;
+    code.focus();
+    expect(document.activeElement).toBe(code);
+    code.textContent = 'let ab;';
+    code.dispatchEvent(new Event('input', { bubbles: true }));
+  }
+
+  const key = (name: string, init: KeyboardEventInit = {}) =>
+    new KeyboardEvent('keydown', { key: name, bubbles: true, cancelable: true, ...init });
+
+  it('writes the block back once typing pauses, not on the next frame', () => {
+    vi.useFakeTimers();
+    const { editor, code } = open();
+    typeKey(code);
+    vi.advanceTimersByTime(50);
+    expect(editor.view.state.doc.toString()).toBe(doc);
+    vi.advanceTimersByTime(500);
+    expect(editor.view.state.doc.toString()).toBe(typed);
+  });
+
+  // What reads the document right after a key, before the pause: each
+  // must find the key in the document (or in what the editor reported).
+  it.each([
+    ['a save', () => flushPendingEditorChanges(), 'reported'],
+    ['a mode switch', (editor: EditorCore) => editor.toggleMode(), 'document'],
+    ['closing the editor', (editor: EditorCore) => editor.destroy(), 'reported'],
+    [
+      'leaving the code',
+      (_editor: EditorCore, code: HTMLElement) => code.dispatchEvent(new FocusEvent('blur')),
+      'document',
+    ],
+    [
+      'leaving it with a key',
+      (_editor: EditorCore, code: HTMLElement) =>
+        code.dispatchEvent(key('Enter', { ctrlKey: true })),
+      'document',
+    ],
+  ] as const)('has the typed text for %s right after a key', (_name, read, where) => {
+    vi.useFakeTimers();
+    const { editor, code } = open();
+    typeKey(code);
+    read(editor, code);
+    if (where === 'reported') expect(changes.at(-1)).toBe(typed);
+    else expect(editor.view.state.doc.toString()).toMatch(/^before\n\n```js\nlet ab;\n```\n/);
+  });
+
+  it('takes back the typed key with Ctrl+Z right after it, and redoes it', () => {
+    vi.useFakeTimers();
+    const { editor, code } = open();
+    typeKey(code);
+    code.dispatchEvent(key('z', { ctrlKey: true }));
+    expect(editor.view.state.doc.toString()).toBe(doc);
+    // The code shows what it holds now, or the next key would write the
+    // undone one back with it.
+    expect(sourceText(code)).toBe('let a;');
+    code.dispatchEvent(key('z', { ctrlKey: true, shiftKey: true }));
+    expect(editor.view.state.doc.toString()).toBe(typed);
+    expect(sourceText(code)).toBe('let ab;');
   });
 });
 
