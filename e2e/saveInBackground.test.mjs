@@ -166,7 +166,8 @@ describe('saves beside the window', () => {
         opened.tabs.filter((tab) => tab.path === doc).map((tab) => tab.dirty),
         [false],
       );
-      assert.equal(await editorText(app.driver), saved);
+      // The tab shows before its editor has loaded: wait for the text.
+      await eventually(async () => (await editorText(app.driver)) === saved, 30_000);
     } finally {
       await app.close();
     }
