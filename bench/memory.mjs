@@ -1,5 +1,7 @@
 // Memory benchmark: the PSS of the program's processes (UI, web, network)
-// on the welcome page and with documents of 10 KB, 1 MB and 5 MB open,
+// on the welcome page and with documents of 10 KB, 1 MB and 5 MB open (and
+// a 1 MB one of text only, without code blocks or formulas, which never
+// loads KaTeX or the highlighter),
 // beside the minimal WebKitGTK program, each measured once it has been idle
 // for a while; the whole round is repeated and each figure printed as its
 // median with the range over the rounds.
@@ -82,17 +84,18 @@ const total = (memory, field) => kinds.reduce((sum, kind) => sum + (memory[kind]
 
 const folder = mkdtempSync(join(tmpdir(), 'vorlane-bench-memory-'));
 try {
-  const { generateMarkdown } = await loadGenerator();
+  const { generateMarkdown, generatePlainMarkdown } = await loadGenerator();
   const builds = [{ label: '', program: vorlaneProgram }];
   if (comparedProgram) builds.push({ label: ' (compared)', program: comparedProgram });
   const documents = [{ name: 'welcome page', args: [] }];
-  for (const [name, size] of [
-    ['10 KB document', 10 * 1024],
-    ['1 MB document', 1024 * 1024],
-    ['5 MB document', 5 * 1024 * 1024],
+  for (const [name, size, generate] of [
+    ['10 KB document', 10 * 1024, generateMarkdown],
+    ['1 MB document', 1024 * 1024, generateMarkdown],
+    ['1 MB text only', 1024 * 1024, generatePlainMarkdown],
+    ['5 MB document', 5 * 1024 * 1024, generateMarkdown],
   ]) {
-    const file = join(folder, `${size}.md`);
-    writeFileSync(file, generateMarkdown(size));
+    const file = join(folder, `${documents.length}-${size}.md`);
+    writeFileSync(file, generate(size));
     documents.push({ name, args: [file] });
   }
   const states = documents.flatMap((document) =>

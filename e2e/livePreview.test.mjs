@@ -93,6 +93,13 @@ describe('live preview', () => {
     const path = join(docs, 'rich.md');
     writeFileSync(path, rich);
     await openFile(app, path, `() => document.querySelector('${content} .md-codeblock-widget')`);
+    // KaTeX and the highlighter arrive after the first draw.
+    await waitInPage(
+      app.driver,
+      `() => document.querySelector('${content} .md-math-inline .katex') &&
+        document.querySelector('${content} .md-codeblock-widget .hljs-keyword')`,
+      20_000,
+    );
     for (const selector of [
       '.md-frontmatter-widget',
       '.md-heading-1',
@@ -280,6 +287,51 @@ describe('live preview', () => {
     assert.equal(written, false, 'nothing wrote into the page');
     const scripts = await count(app.driver, 'script, iframe, [onerror]');
     assert.equal(scripts, 0);
+  });
+});
+
+describe('formulas and code in the first document of a session', () => {
+  let app;
+  let docs;
+  before(async () => {
+    const home = makeHome();
+    docs = docsFolder(home);
+    app = await startEditor({ home, settings: englishSettings() });
+  });
+  after(async () => app?.close());
+
+  test('show their source until KaTeX and the highlighter arrive, then draw in place', async () => {
+    const path = join(docs, 'cold.md');
+    writeFileSync(path, 'Area $a^2$ here.\n\n$$\n\\frac{1}{2}\n$$\n\n```js\nconst a = 1;\n```\n');
+    // Whatever the editor shows before the modules arrive is recorded, and
+    // the page is marked: a reload would lose the mark.
+    await app.driver.executeScript(
+      `window.coldOpenMark = 'same page';
+       window.waitingSeen = [];
+       new MutationObserver(() => {
+         for (const element of document.querySelectorAll('.md-math-waiting'))
+           if (!window.waitingSeen.includes(element.textContent))
+             window.waitingSeen.push(element.textContent);
+       }).observe(document.body, { childList: true, subtree: true });`,
+      [],
+    );
+    await openFromMenu(app, path);
+    await waitInPage(
+      app.driver,
+      `() => document.querySelector('${content} .md-math-block .katex-display') &&
+        document.querySelector('${content} .md-math-inline .katex') &&
+        document.querySelector('${content} .md-codeblock-widget code.language-js .hljs-keyword')`,
+      20_000,
+    );
+    const seen = await app.driver.executeScript(
+      `return {
+        mark: window.coldOpenMark,
+        waiting: [...window.waitingSeen].sort(),
+        left: document.querySelectorAll('${content} .md-math-waiting').length,
+      };`,
+      [],
+    );
+    assert.deepEqual(seen, { mark: 'same page', waiting: ['\\frac{1}{2}', 'a^2'], left: 0 });
   });
 });
 

@@ -14,7 +14,7 @@ function sentence(seed: number, length: number): string {
   return text.charAt(0).toUpperCase() + text.slice(1) + '.';
 }
 
-function section(n: number, diagrams = false): string {
+function section(n: number, diagrams = false, plain = false): string {
   const lines: string[] = [];
   if (diagrams) {
     lines.push(
@@ -39,8 +39,15 @@ function section(n: number, diagrams = false): string {
   for (let i = 0; i < 3; i += 1) lines.push(`- [${i % 2 ? 'x' : ' '}] ${sentence(n * 5 + i, 5)}`);
   lines.push('', `### Table ${n}`, '', '| Name | Value | Note |', '| --- | :---: | ---: |');
   for (let i = 0; i < 8; i += 1) lines.push(`| row ${i} | ${n * i} | ${sentence(n + i, 3)} |`);
-  lines.push(
-    '',
+  lines.push('');
+  if (!plain) lines.push(...codeAndMath(n));
+  lines.push(`> ${sentence(n * 7, 20)}`, '', '---', '');
+  return lines.join('\n');
+}
+
+/** A section's fenced code block, inline formula and display formula. */
+function codeAndMath(n: number): string[] {
+  return [
     '```ts',
     `export function f${n}(x: number): number {`,
     `  const y = x * ${n};`,
@@ -48,25 +55,30 @@ function section(n: number, diagrams = false): string {
     '}',
     '```',
     '',
-  );
-  lines.push(
     `Inline math $a_${n} + b^2$ and a block:`,
     '',
     '$$',
     `\\sum_{i=1}^{${n}} i^2 = \\frac{n(n+1)(2n+1)}{6}`,
     '$$',
     '',
-  );
-  lines.push(`> ${sentence(n * 7, 20)}`, '', '---', '');
-  return lines.join('\n');
+  ];
 }
 
 /** A Markdown text of at least `size` UTF-16 units; `diagrams` adds a Mermaid diagram to each section. */
 export function generateMarkdown(size: number, diagrams = false): string {
+  return generateSections(size, (n) => section(n, diagrams));
+}
+
+/** The same document without code blocks and formulas (inline code stays): text only. */
+export function generatePlainMarkdown(size: number): string {
+  return generateSections(size, (n) => section(n, false, true));
+}
+
+function generateSections(size: number, section: (n: number) => string): string {
   const chunks = ['---\ntitle: Benchmark\nauthor: Vorlane\n---\n\n# Benchmark document\n\n'];
   let length = chunks[0].length;
   for (let n = 1; length < size; n += 1) {
-    const next = section(n, diagrams);
+    const next = section(n);
     chunks.push(next);
     length += next.length;
   }

@@ -86,6 +86,18 @@ describe('chunks of the start-up', () => {
     expect(packages.has('react-dom/client')).toBe(true);
     expect([...packages].filter((name) => heavyPackages.test(name))).toEqual([]);
   });
+
+  // KaTeX and highlight.js are loaded when a formula or a highlighted code
+  // block is first drawn: a document with neither never pays for them.
+  it.each(['editor/Editor.tsx', 'editor/editorWarmUp.ts', 'shell/EditorPanels.tsx'])(
+    '%s reaches neither KaTeX nor highlight.js by static imports',
+    (entry) => {
+      const { files, packages } = staticGraph(entry);
+      expect([...packages].filter((name) => /^(katex|highlight\.js)(\/|$)/.test(name))).toEqual([]);
+      const loadedOnDemand = ['editor/highlightRegistry.ts', 'editor/katexStylesheet.ts'];
+      expect(loadedOnDemand.filter((file) => files.has(join(webRoot, file)))).toEqual([]);
+    },
+  );
 });
 
 describe('stylesheets of the start-up', () => {

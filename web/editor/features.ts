@@ -14,7 +14,7 @@ import {
 } from './formatting';
 import { runEditorAction } from './actions';
 import { blockEndTyping } from './preview/blockEndTyping';
-import { applyPreviewStyles } from './preview/previewStyles';
+import './preview/previewStyles';
 import { previewContentEvents } from './preview/contentEvents';
 import { pendingFenceExtensions } from './preview/pendingFences';
 import { previewDecorationsExtension, refreshPreviewEffect } from './preview/previewField';
@@ -43,7 +43,6 @@ export { flushSourceWriteBacks } from './preview/blockMachinery';
 
 /** What fills the preview slot in preview mode (decorations, pending fences, table selection filter). */
 export function previewExtensions(options: SharedEditorOptions): Extension {
-  applyPreviewStyles();
   return [
     pendingFenceExtensions(options).extension,
     previewDecorationsExtension(options),

@@ -1,7 +1,9 @@
 // The page's one highlight.js instance with the languages code blocks are
 // highlighted in, in the editor and in exports alike. Loading this module
 // registers them (bash with extra shell commands, options, sizes and line
-// continuations) and then the extra aliases.
+// continuations) and then the HTML policy's extra aliases. The editor loads
+// it on first use (see preview/drawingModules.ts); nothing it starts with
+// imports it statically.
 import hljs from 'highlight.js/lib/core';
 import type { HLJSApi, Language, LanguageFn, Mode } from 'highlight.js';
 import apache from 'highlight.js/lib/languages/apache';
@@ -68,6 +70,7 @@ import vim from 'highlight.js/lib/languages/vim';
 import wasm from 'highlight.js/lib/languages/wasm';
 import xml from 'highlight.js/lib/languages/xml';
 import yaml from 'highlight.js/lib/languages/yaml';
+import { highlightAliases } from './htmlPolicy';
 
 /** Commands that shell snippets in documents use most; coloured as built-ins. */
 export const bashExtraCommands: readonly string[] = [
@@ -169,26 +172,6 @@ export const highlightLanguages: Readonly<Record<string, LanguageFn>> = {
   stylus,
   verilog,
   vim,
-};
-
-/**
- * Further names per language, on top of each definition's own aliases.
- * Registered names are looked up before aliases, so "shell" stays the
- * shell-session language while "sh" and "zsh" reach bash.
- */
-export const highlightAliases: Readonly<Record<string, readonly string[]>> = {
-  bash: ['sh', 'shell', 'zsh'],
-  dockerfile: ['docker'],
-  powershell: ['ps', 'ps1', 'pwsh'],
-  dos: ['bat', 'cmd'],
-  properties: ['env', 'dotenv', 'conf'],
-  nginx: ['nginxconf'],
-  protobuf: ['proto'],
-  latex: ['tex'],
-  ini: ['toml'],
-  xml: ['vue', 'svelte'],
-  typescript: ['tsx'],
-  javascript: ['jsx'],
 };
 
 for (const [name, language] of Object.entries(highlightLanguages)) {

@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
+import { highlightLanguages, hljs } from './highlightRegistry';
 import {
   blockHtmlTags,
-  highlightLanguages,
-  hljs,
+  highlightedLanguageNames,
   htmlSizePattern,
   inlineHtmlTags,
   sanitizeUrl,
@@ -72,6 +72,18 @@ describe('highlight registry', () => {
     const names = Object.keys(highlightLanguages);
     expect(names).toHaveLength(64);
     for (const name of names) expect(hljs.getLanguage(name), name).toBeDefined();
+  });
+
+  // The policy names the languages without loading their grammars; the
+  // editor decides from that table alone whether a block waits for them.
+  it("the policy's fixed table names exactly what the loaded highlighter answers to", () => {
+    const answered = new Set<string>();
+    for (const name of hljs.listLanguages()) {
+      answered.add(name.toLowerCase());
+      for (const alias of hljs.getLanguage(name)?.aliases ?? []) answered.add(alias.toLowerCase());
+    }
+    for (const name of highlightedLanguageNames) expect(hljs.getLanguage(name), name).toBeDefined();
+    expect([...answered].filter((name) => !highlightedLanguageNames.has(name))).toEqual([]);
   });
 
   it.each([

@@ -1,11 +1,55 @@
 // What raw HTML and links in documents may do, in one place so that the
 // editor's live rendering and the exported HTML agree: which tags are kept,
 // which are removed with their content, which attribute sizes and URL schemes
-// pass, and (through the highlight registry loaded here) which languages code
-// blocks are highlighted in.
-import './highlightRegistry';
+// pass, and which languages code blocks are highlighted in. The languages are
+// named here as fixed tables; their grammars live in the highlight registry,
+// which is loaded only when a code block in one of them is first drawn (it
+// is a large module and many documents have no code).
 
-export { highlightAliases, highlightLanguages, hljs } from './highlightRegistry';
+/**
+ * Further names per highlighted language, on top of each grammar's own
+ * aliases. Registered names are looked up before aliases, so "shell" stays
+ * the shell-session language while "sh" and "zsh" reach bash.
+ */
+export const highlightAliases: Readonly<Record<string, readonly string[]>> = {
+  bash: ['sh', 'shell', 'zsh'],
+  dockerfile: ['docker'],
+  powershell: ['ps', 'ps1', 'pwsh'],
+  dos: ['bat', 'cmd'],
+  properties: ['env', 'dotenv', 'conf'],
+  nginx: ['nginxconf'],
+  protobuf: ['proto'],
+  latex: ['tex'],
+  ini: ['toml'],
+  xml: ['vue', 'svelte'],
+  typescript: ['tsx'],
+  javascript: ['jsx'],
+};
+
+/**
+ * Every name, lower-cased, that the highlighter answers to once its
+ * registry is loaded: the registered languages, their grammars' own aliases
+ * and the aliases above. A code block in any other language is drawn plain
+ * and never loads the highlighter.
+ */
+export const highlightedLanguageNames: ReadonlySet<string> = new Set([
+  'apache', 'apacheconf', 'atom', 'awk', 'bash', 'bat', 'batch', 'bind', 'c', 'c#', 'c++', 'cc',
+  'cjs', 'clj', 'clojure', 'cmake', 'cmake.in', 'cmd', 'console', 'cpp', 'cs', 'csharp', 'css',
+  'cts', 'cxx', 'dart', 'diff', 'dns', 'docker', 'dockerfile', 'dos', 'edn', 'elixir', 'erl',
+  'erlang', 'ex', 'exs', 'gemspec', 'go', 'golang', 'gql', 'gradle', 'graphql', 'groovy', 'gyp',
+  'h', 'h++', 'haskell', 'hh', 'hpp', 'hs', 'html', 'http', 'https', 'hxx', 'ini', 'ipython',
+  'irb', 'java', 'javascript', 'js', 'json', 'json5', 'jsonc', 'jsp', 'jsx', 'julia', 'kotlin',
+  'kt', 'ktm', 'kts', 'ktx', 'latex', 'less', 'lisp', 'lua', 'mak', 'make', 'makefile', 'markdown',
+  'matlab', 'md', 'mjs', 'mk', 'mkd', 'mkdown', 'ml', 'mm', 'mts', 'nginx', 'nginxconf', 'nix',
+  'nixos', 'obj-c', 'obj-c++', 'objc', 'objective-c++', 'objectivec', 'ocaml', 'patch', 'perl',
+  'php', 'php-template', 'pl', 'plaintext', 'plist', 'pluto', 'pm', 'podspec', 'powershell',
+  'properties', 'proto', 'protobuf', 'ps', 'ps1', 'pwsh', 'py', 'pycon', 'python', 'python-repl',
+  'r', 'rb', 'rs', 'rss', 'ruby', 'rust', 'scala', 'scss', 'sh', 'shell', 'shellsession', 'sql',
+  'styl', 'stylus', 'sv', 'svg', 'svh', 'swift', 'tex', 'text', 'thor', 'toml', 'ts', 'tsx', 'txt',
+  'typescript', 'v', 'vb', 'vbnet', 'verilog', 'vim', 'wasm', 'wsf', 'xhtml', 'xjb', 'xml', 'xsd',
+  'xsl', 'yaml', 'yml', 'zone', 'zsh',
+  'conf', 'dotenv', 'env', 'svelte', 'vue',
+]); // prettier-ignore
 
 /** Tags kept as inline elements. */
 export const inlineHtmlTags: readonly string[] = [

@@ -49,8 +49,7 @@ export {
 export {
   blockHtmlTags,
   highlightAliases,
-  highlightLanguages,
-  hljs,
+  highlightedLanguageNames,
   htmlSizePattern,
   htmlTagClasses,
   imageProtocols,
@@ -60,7 +59,7 @@ export {
   strippedHtmlTags,
   type UrlKind,
 } from './htmlPolicy';
-export { bashExtraCommands, extendBash } from './highlightRegistry';
+export { bashExtraCommands, extendBash, highlightLanguages, hljs } from './highlightRegistry';
 export {
   confirmAction,
   followLink,

@@ -1,10 +1,10 @@
 // The code block widget: the highlighted code with line numbers, a copy
 // button and a language picker; the code itself is the source area and is
-// edited in place.
+// edited in place. The highlighter is loaded when the first block in one
+// of its languages is drawn; until then the code shows plain in its frame.
 import { currentDrawGeneration } from './drawGeneration';
 import { WidgetType, type EditorView } from '@codemirror/view';
 import { getLocale, translate } from '../../base/messages';
-import { hljs } from '../highlightRegistry';
 import {
   bindMarginClicks,
   bindSourceEditing,
@@ -23,6 +23,7 @@ import {
   type CodeFence,
 } from './codeFence';
 import { codeLanguageNames, codeLanguages, normalizeCodeLanguage } from './codeLanguages';
+import { highlighterOnDemand, isHighlightedLanguage } from './drawingModules';
 import { handKeyBack, handKeysBackFrom } from './widgetFocus';
 
 const highlightCache = new Map<string, string>();
@@ -32,9 +33,15 @@ function escapeHtml(text: string): string {
   return text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
 }
 
-/** highlight.js's HTML for the code (cached by language and text), or null when the language is unknown. */
+/**
+ * highlight.js's HTML for the code (cached by language and text), or null
+ * when the language is unknown or the highlighter is still loading (asking
+ * starts its load).
+ */
 export function highlightedHtml(code: string, language: string): string | null {
-  if (language === '' || !hljs.getLanguage(language)) return null;
+  if (!isHighlightedLanguage(language)) return null;
+  const hljs = highlighterOnDemand.get();
+  if (!hljs?.getLanguage(language)) return null;
   const key = `${language}\u0000${code}`;
   const cached = highlightCache.get(key);
   if (cached !== undefined) return cached;
@@ -182,6 +189,8 @@ function translateCodeBlock(root: HTMLElement): void {
 export class CodeBlockWidget extends WidgetType {
   /** Drawn again after a refresh (language or theme changed). */
   readonly generation = currentDrawGeneration();
+  /** Drawn plain while the highlighter loads: drawn again once it has arrived. */
+  readonly waiting: boolean;
 
   constructor(
     readonly from: number,
@@ -193,6 +202,7 @@ export class CodeBlockWidget extends WidgetType {
     readonly fence: CodeFence,
   ) {
     super();
+    this.waiting = isHighlightedLanguage(this.language) && highlighterOnDemand.get() === null;
   }
 
   get language(): string {
@@ -206,7 +216,8 @@ export class CodeBlockWidget extends WidgetType {
       other.code === this.code &&
       other.lang === this.lang &&
       other.indented === this.indented &&
-      other.fence.info === this.fence.info
+      other.fence.info === this.fence.info &&
+      other.waiting === this.waiting
     );
   }
 
@@ -391,7 +402,8 @@ export class CodeBlockWidget extends WidgetType {
 
   updateDOM(dom: HTMLElement): boolean {
     const element = dom as WidgetElement;
-    if (!element.setCodeWidget || !this.fill(dom, false)) return false;
+    const highlighterArrived = element.codeWidget?.().waiting === true && !this.waiting;
+    if (!element.setCodeWidget || !this.fill(dom, highlighterArrived)) return false;
     element.setCodeWidget(this);
     return true;
   }

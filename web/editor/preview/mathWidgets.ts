@@ -1,10 +1,12 @@
 // Formulas in the live preview: display formulas as blocks with their
 // source edited in place, inline formulas drawn in the line (their source
 // is the document text the reveal rule shows). KaTeX typesets with `trust`
-// off, so commands such as \href or \htmlData draw nothing active.
+// off, so commands such as \href or \htmlData draw nothing active. KaTeX
+// is loaded when the first formula is drawn; until then a formula shows its
+// TeX in its place, and the widgets drawn so compare unequal to those drawn
+// after, so the redraw on its arrival typesets them.
 import { currentDrawGeneration } from './drawGeneration';
 import { WidgetType, type EditorView } from '@codemirror/view';
-import katex from 'katex';
 import { getLocale, translate } from '../../base/messages';
 import {
   bindClickToCaret,
@@ -14,17 +16,23 @@ import {
   setBlockRange,
 } from './blockMachinery';
 import { isWidgetRoot } from './codeBlockWidget';
+import { katexOnDemand } from './drawingModules';
 import { attachVisualActions, translateVisualActions } from '../visualActions';
 import { pressKeepsEditorKeys, pressOnDrawing } from './widgetFocus';
 
 const typesetCache = new Map<string, string>();
 const typesetCacheSize = 1000;
 
-/** KaTeX's HTML for a formula (cached), or null when KaTeX throws. */
-export function typeset(tex: string, display: boolean): string | null {
+/**
+ * KaTeX's HTML for a formula (cached), null when KaTeX throws, undefined
+ * while KaTeX is not loaded yet (asking starts its load).
+ */
+export function typeset(tex: string, display: boolean): string | null | undefined {
   const key = `${display ? 'D' : 'I'}${tex}`;
   const cached = typesetCache.get(key);
   if (cached !== undefined) return cached;
+  const katex = katexOnDemand.get();
+  if (katex === null) return undefined;
   let html: string;
   try {
     html = katex.renderToString(tex, { throwOnError: false, displayMode: display, trust: false });
@@ -37,17 +45,28 @@ export function typeset(tex: string, display: boolean): string | null {
   return html;
 }
 
-/** Draws a formula into `element`; a blank formula shows the empty message (display) or "$$". */
+/**
+ * Draws a formula into `element`; a blank formula shows the empty message
+ * (display) or "$$", and while KaTeX loads the TeX stands in its place.
+ */
 export function renderMath(element: HTMLElement, tex: string, display: boolean): void {
   if (tex.trim() === '') {
     element.textContent = display ? translate(getLocale(), 'editor.math.empty') : '$$';
+    element.classList.remove('md-math-waiting');
     element.classList.add('md-math-empty');
     return;
   }
   element.classList.remove('md-math-empty');
   const html = typeset(tex, display);
-  if (html === null) element.textContent = display ? `$$${tex}$$` : `$${tex}$`;
+  element.classList.toggle('md-math-waiting', html === undefined);
+  if (html === undefined) element.textContent = tex;
+  else if (html === null) element.textContent = display ? `$$${tex}$$` : `$${tex}$`;
   else element.innerHTML = html;
+}
+
+/** Whether a formula drawn now would wait for KaTeX (asking starts its load). */
+function katexMissing(tex: string): boolean {
+  return tex.trim() !== '' && katexOnDemand.get() === null;
 }
 
 export function mathBlockMarkdown(text: string): string {
@@ -58,18 +77,23 @@ export class MathBlockWidget extends WidgetType {
   /** Drawn again after a refresh (language or theme changed). */
   readonly generation = currentDrawGeneration();
 
+  /** Drawn before KaTeX arrived: its TeX stands in for the formula. */
+  readonly waiting: boolean;
+
   constructor(
     readonly from: number,
     readonly to: number,
     readonly tex: string,
   ) {
     super();
+    this.waiting = katexMissing(tex);
   }
   eq(other: MathBlockWidget): boolean {
     return (
       other.generation === this.generation &&
       other.to - other.from === this.to - this.from &&
-      other.tex === this.tex
+      other.tex === this.tex &&
+      other.waiting === this.waiting
     );
   }
   toDOM(view: EditorView): HTMLElement {
@@ -121,18 +145,23 @@ export class InlineMathWidget extends WidgetType {
   /** Drawn again after a refresh (its action strip speaks the interface language). */
   readonly generation = currentDrawGeneration();
 
+  /** Drawn before KaTeX arrived: its TeX stands in for the formula. */
+  readonly waiting: boolean;
+
   constructor(
     readonly from: number,
     readonly to: number,
     readonly tex: string,
   ) {
     super();
+    this.waiting = katexMissing(tex);
   }
   eq(other: InlineMathWidget): boolean {
     return (
       other.generation === this.generation &&
       other.to - other.from === this.to - this.from &&
-      other.tex === this.tex
+      other.tex === this.tex &&
+      other.waiting === this.waiting
     );
   }
   toDOM(view: EditorView): HTMLElement {

@@ -28,12 +28,19 @@ import { visibleDecorations } from '../core/reveal';
 import { currentSearchMatch, setSearchMatch } from '../core/searchMatch';
 import { focusedBlockWidget, type SharedEditorOptions } from '../features';
 import { nextDrawGeneration } from './drawGeneration';
+import { onDrawingModuleArrived } from './drawingModules';
 import { pendingFencesOf } from './pendingFences';
 import { readDocumentFacts, updateDocumentFacts, type DocumentFacts } from './documentFacts';
 import { buildPreviewDecorations, type PreviewWindow } from './previewPass';
 
 /** Rebuilds every decoration (file path, read-only state, language or theme changed). */
 export const refreshPreviewEffect = StateEffect.define<null>();
+/**
+ * Rebuilds the decorations without raising the drawing generation: only the
+ * widgets drawn while KaTeX or the highlighter loaded differ from their new
+ * selves, and only they are drawn again.
+ */
+export const redrawWaitingEffect = StateEffect.define<null>();
 /** Moves the window the decorations cover. */
 export const setPreviewWindow = StateEffect.define<PreviewWindow>();
 
@@ -232,6 +239,8 @@ export function previewDecorationsExtension(options: SharedEditorOptions): Exten
           generation += 1;
           nextDrawGeneration();
           rebuild = true;
+        } else if (effect.is(redrawWaitingEffect)) {
+          rebuild = true;
         }
       }
       // The parser reached more text of the window (or a skipped region there was parsed):
@@ -334,7 +343,20 @@ export function previewDecorationsExtension(options: SharedEditorOptions): Exten
     };
   });
 
-  return [field, windowPlugin, previewFieldFacet.of(field)];
+  // A formula or code block drawn before its module arrived shows its source;
+  // once the module is there, those widgets are drawn properly, in place.
+  const arrivalPlugin = ViewPlugin.define((view) => {
+    const stop = onDrawingModuleArrived(() => {
+      try {
+        view.dispatch({ effects: redrawWaitingEffect.of(null) });
+      } catch {
+        // The view went away in between.
+      }
+    });
+    return { destroy: stop };
+  });
+
+  return [field, windowPlugin, arrivalPlugin, previewFieldFacet.of(field)];
 }
 
 import { Facet } from '@codemirror/state';
