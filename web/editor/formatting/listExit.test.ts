@@ -2,7 +2,7 @@
 import { EditorSelection } from '@codemirror/state';
 import { afterEach, describe, expect, it } from 'vitest';
 import { createEditorCore, type EditorCore } from '../core/editorCore';
-import { stubLayoutForEditorTests } from '../testSupport';
+import { editorOptionsForTests, stubLayoutForEditorTests } from '../testSupport';
 
 stubLayoutForEditorTests();
 
@@ -22,22 +22,7 @@ afterEach(() => {
 function typed(mode: 'source' | 'preview', keys: string[]): string {
   host = document.createElement('div');
   document.body.append(host);
-  core = createEditorCore(host, '', {
-    mode,
-    filePath: null,
-    typewriter: false,
-    lineNumbers: false,
-    wordWrap: true,
-    tabSize: 2,
-    spellCheck: false,
-    readOnly: false,
-    callbacks: {
-      onChange: () => undefined,
-      onModeChange: () => undefined,
-      onCursorLine: () => undefined,
-      onViewportRange: () => undefined,
-    },
-  });
+  core = createEditorCore(host, '', editorOptionsForTests({ mode, tabSize: 2 }));
   const { view } = core;
   for (const key of keys) {
     if (key === '\n') {

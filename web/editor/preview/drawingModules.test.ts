@@ -6,7 +6,7 @@ import { ensureSyntaxTree } from '@codemirror/language';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { setLocale } from '../../base/messages';
 import { createEditorCore, type EditorCore } from '../core/editorCore';
-import { stubLayoutForEditorTests } from '../testSupport';
+import { editorOptionsForTests, stubLayoutForEditorTests } from '../testSupport';
 import {
   highlighterOnDemand,
   katexOnDemand,
@@ -45,22 +45,7 @@ afterEach(() => {
 function open(text: string): EditorCore {
   const host = document.createElement('div');
   document.body.append(host);
-  core = createEditorCore(host, text, {
-    mode: 'preview',
-    filePath: null,
-    typewriter: false,
-    lineNumbers: false,
-    wordWrap: true,
-    tabSize: 4,
-    spellCheck: false,
-    readOnly: false,
-    callbacks: {
-      onChange: () => undefined,
-      onModeChange: () => undefined,
-      onCursorLine: () => undefined,
-      onViewportRange: () => undefined,
-    },
-  });
+  core = createEditorCore(host, text, editorOptionsForTests());
   ensureSyntaxTree(core.view.state, core.view.state.doc.length, 5000);
   core.view.dispatch({});
   return core;

@@ -9,7 +9,7 @@ import { createRequire } from 'node:module';
 import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { setLocale } from '../../base/messages';
 import { createEditorCore, type EditorCore } from '../core/editorCore';
-import { stubLayoutForEditorTests } from '../testSupport';
+import { editorOptionsForTests, stubLayoutForEditorTests } from '../testSupport';
 
 stubLayoutForEditorTests();
 beforeAll(() => setLocale('en'));
@@ -37,22 +37,7 @@ afterEach(() => {
 function open(text: string): EditorCore {
   host = document.createElement('div');
   document.body.append(host);
-  core = createEditorCore(host, text, {
-    mode: 'preview',
-    filePath: null,
-    typewriter: false,
-    lineNumbers: false,
-    wordWrap: true,
-    tabSize: 4,
-    spellCheck: false,
-    readOnly: false,
-    callbacks: {
-      onChange: () => undefined,
-      onModeChange: () => undefined,
-      onCursorLine: () => undefined,
-      onViewportRange: () => undefined,
-    },
-  });
+  core = createEditorCore(host, text, editorOptionsForTests());
   const { view } = core;
   ensureSyntaxTree(view.state, view.state.doc.length, 5000);
   view.dispatch({});

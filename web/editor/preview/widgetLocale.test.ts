@@ -6,7 +6,7 @@ import { ensureSyntaxTree } from '@codemirror/language';
 import { afterEach, describe, expect, it } from 'vitest';
 import { setLocale, type Locale } from '../../base/messages';
 import { createEditorCore, type EditorCore } from '../core/editorCore';
-import { stubLayoutForEditorTests } from '../testSupport';
+import { editorOptionsForTests, stubLayoutForEditorTests } from '../testSupport';
 
 stubLayoutForEditorTests();
 
@@ -43,22 +43,7 @@ afterEach(() => {
 function open(): EditorCore {
   host = document.createElement('div');
   document.body.append(host);
-  core = createEditorCore(host, doc, {
-    mode: 'preview',
-    filePath: null,
-    typewriter: false,
-    lineNumbers: false,
-    wordWrap: true,
-    tabSize: 4,
-    spellCheck: false,
-    readOnly: false,
-    callbacks: {
-      onChange: () => undefined,
-      onModeChange: () => undefined,
-      onCursorLine: () => undefined,
-      onViewportRange: () => undefined,
-    },
-  });
+  core = createEditorCore(host, doc, editorOptionsForTests());
   ensureSyntaxTree(core.view.state, core.view.state.doc.length, 5000);
   core.view.dispatch({});
   return core;
