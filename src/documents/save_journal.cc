@@ -287,20 +287,9 @@ Result<std::optional<SaveJournal>> SaveJournal::open_existing(const std::string&
   if (!locked) return std::move(locked).take_error();
   if (*locked == LockOutcome::kBusy) return std::optional<SaveJournal>();
 
-  std::string bytes(kMaxHeaderBytes, '\0');
-  std::size_t length = 0;
-  while (length < bytes.size()) {
-    const ssize_t got =
-        ::pread(fd.get(), bytes.data() + length, bytes.size() - length, static_cast<off_t>(length));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return make_error(last_os_error_text());
-    }
-    if (got == 0) break;
-    length += static_cast<std::size_t>(got);
-  }
-  bytes.resize(length);
-  auto decoded = decode_journal_header(bytes);
+  Result<std::string> bytes = read_at(fd.get(), 0, kMaxHeaderBytes);
+  if (!bytes) return std::move(bytes).take_error();
+  auto decoded = decode_journal_header(*bytes);
   if (!decoded) return make_error(kDamaged);
   struct stat info;
   if (::fstat(fd.get(), &info) != 0) return make_error(last_os_error_text());

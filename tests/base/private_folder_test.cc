@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/child_process.h"
 #include "support/fake_shell.h"
 
 namespace vorlane {
@@ -92,27 +93,17 @@ TEST(PrivateFolderTest, TheRuntimeFolderIsTheBaseWhenItExists) {
 
 TEST(PrivateFolderTest, TheProcessFoldersAreRemovedWhenTheProcessExits) {
   testing::TempDir base;
-  int pipe_fds[2];
-  ASSERT_EQ(::pipe(pipe_fds), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(pipe_fds[0]);
-    const auto path = process_private_folder(base.path().string()).path();
-    std::string text = path.ok() ? *path : "";
-    std::ofstream(text + "/vorlane-pdf-1.html") << "page";
-    (void)::write(pipe_fds[1], text.data(), text.size());
-    ::close(pipe_fds[1]);
-    std::exit(0);
-  }
-  ::close(pipe_fds[1]);
-  std::string made;
-  char buffer[512];
-  ssize_t got;
-  while ((got = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0) made.append(buffer, got);
-  ::close(pipe_fds[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
+  // The child ends through exit, so the process's exit handlers run.
+  const testing::ChildOutcome child = testing::run_in_child(
+      [&] {
+        const auto path = process_private_folder(base.path().string()).path();
+        std::string text = path.ok() ? *path : "";
+        std::ofstream(text + "/vorlane-pdf-1.html") << "page";
+        return text;
+      },
+      testing::ChildExit::kNormal);
+  ASSERT_TRUE(child.exited);
+  const std::string& made = child.text;
   ASSERT_FALSE(made.empty());
   EXPECT_EQ(fs::path(made).parent_path(), base.path());
   EXPECT_FALSE(fs::exists(made));

@@ -14,6 +14,7 @@
 #include "documents/save.h"
 #include "documents/save_journal_settlement.h"
 #include "documents_test_support.h"
+#include "support/child_process.h"
 #include "support/fake_shell.h"
 
 namespace vorlane {
@@ -246,30 +247,16 @@ TEST(WriteTextFileTest, FolderAndUnwritableFileFailWithTheSystemText) {
 // Runs `save` in a child process whose file-size limit is `limit` bytes, so
 // that writes beyond it fail part-way with EFBIG; gives the reply's error.
 std::string save_with_file_size_limit(CommandHarness& harness, const Json& args, rlim_t limit) {
-  int pipe_fds[2];
-  EXPECT_EQ(::pipe(pipe_fds), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(pipe_fds[0]);
+  const testing::ChildOutcome child = testing::run_in_child([&] {
     // As the program does at start: without it the signal kills the child.
     ignore_file_size_signal();
     const rlimit size_limit{limit, limit};
     ::setrlimit(RLIMIT_FSIZE, &size_limit);
     Reply reply = harness.call("write_text_file", args);
-    const std::string text = reply.ok() ? "ok" : reply.error();
-    (void)::write(pipe_fds[1], text.data(), text.size());
-    ::_exit(0);
-  }
-  ::close(pipe_fds[1]);
-  std::string text;
-  char buffer[512];
-  ssize_t got;
-  while ((got = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, got);
-  ::close(pipe_fds[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status));
-  return text;
+    return reply.ok() ? std::string("ok") : reply.error();
+  });
+  EXPECT_TRUE(child.exited);
+  return child.text;
 }
 
 TEST(WriteTextFileTest, AWriteThatFailsPartWayIsRolledBackFromTheJournal) {

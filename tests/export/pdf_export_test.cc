@@ -22,6 +22,7 @@
 #include "core/app_state.h"
 #include "export/pdf_result_slot.h"
 #include "export/print_failure.h"
+#include "support/child_process.h"
 #include "support/fake_shell.h"
 
 namespace vorlane {
@@ -330,11 +331,7 @@ TEST_F(PdfExportTest, TwoProcessesExportingAtOnceEachPrintTheirOwnPage) {
   auto mine = start(Json{{"path", out("mine.pdf")}, {"html", "this process's page"}});
   ASSERT_TRUE(shell_.wait_for_held(1));
 
-  int pipe_fds[2];
-  ASSERT_EQ(::pipe(pipe_fds), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(pipe_fds[0]);
+  const testing::ChildOutcome child = testing::run_in_child([&] {
     pdf_export_counter().store(n);
     AppState state;
     WindowShell shell;
@@ -350,18 +347,10 @@ TEST_F(PdfExportTest, TwoProcessesExportingAtOnceEachPrintTheirOwnPage) {
     std::string text = reply.ok() ? "ok" : reply.error();
     if (!shell.seen().empty())
       text += "\n" + fs::path(shell.seen()[0].page_path).parent_path().string();
-    (void)::write(pipe_fds[1], text.data(), text.size());
-    ::_exit(0);
-  }
-  ::close(pipe_fds[1]);
-  std::string text;
-  char buffer[512];
-  ssize_t got;
-  while ((got = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, got);
-  ::close(pipe_fds[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
+    return text;
+  });
+  ASSERT_TRUE(child.exited);
+  const std::string& text = child.text;
 
   const std::size_t line_end = text.find('\n');
   EXPECT_EQ(text.substr(0, line_end), "ok");

@@ -14,15 +14,16 @@ import { editorOptionsForTests, stubLayoutForEditorTests } from '../testSupport'
 stubLayoutForEditorTests();
 beforeAll(() => setLocale('en'));
 
-interface SpecExample {
+interface CommonMarkExample {
   markdown: string;
   number: number;
   section: string;
 }
 
-// The CommonMark examples, tabs written as "→" in the spec's text.
+// CommonMark's own examples (the commonmark-spec package), whose tabs are
+// written as "→".
 const examples = (
-  createRequire(import.meta.url)('commonmark-spec') as { tests: SpecExample[] }
+  createRequire(import.meta.url)('commonmark-spec') as { tests: CommonMarkExample[] }
 ).tests.map((example) => ({ ...example, markdown: example.markdown.replace(/→/g, '\t') }));
 
 let core: EditorCore | null = null;

@@ -82,14 +82,14 @@ describe('preview window while scrolling', { timeout: 60_000 }, () => {
     let moves = 0;
     let firstWindow: { from: number; to: number } | null = null;
     const dispatch = shown.dispatch.bind(shown);
-    shown.dispatch = ((...specs: Parameters<EditorView['dispatch']>) => {
-      const spec = specs[0] as { effects?: unknown };
-      for (const effect of [spec?.effects ?? []].flat() as StateEffect<unknown>[]) {
+    shown.dispatch = ((...args: Parameters<EditorView['dispatch']>) => {
+      const transaction = args[0] as { effects?: unknown };
+      for (const effect of [transaction?.effects ?? []].flat() as StateEffect<unknown>[]) {
         if (!effect.is(setPreviewWindow)) continue;
         firstWindow ??= effect.value;
         if (++moves > 50) throw new Error('the preview window keeps moving');
       }
-      (dispatch as (...args: unknown[]) => void)(...specs);
+      (dispatch as (...rest: unknown[]) => void)(...args);
     }) as EditorView['dispatch'];
     const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
 
