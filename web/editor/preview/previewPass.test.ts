@@ -16,7 +16,8 @@ import { MermaidWidget } from './mermaidWidget';
 import { atomicRangesShown, previewDecorationsExtension, previewStateOf } from './previewField';
 import { buildPreviewDecorations } from './previewPass';
 import { FrontMatterWidget, MetadataWidget, TextWidget } from './simpleWidgets';
-import { findMath, footnoteNumbers } from './textScans';
+import { footnoteNumbers } from './textScans';
+import { findMath } from '../../base/markdown/inlineMath';
 import { Decoration as Deco } from '@codemirror/view';
 
 beforeAll(() => setLocale('en'));

@@ -29,10 +29,10 @@ import {
 import {
   bareTaskPattern,
   findHighlights,
-  findMath,
   footnoteDefinitionPattern,
   normalizeLabel,
 } from './textScans';
+import { findMath } from '../../base/markdown/inlineMath';
 import { tableWidget } from '../features';
 import { WindowLines, type LineSource } from './windowLines';
 

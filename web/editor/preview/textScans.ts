@@ -1,10 +1,9 @@
 // The text scans of the live preview that the syntax tree does not answer:
-// formulas between dollar signs, "==highlight==", footnote references and
-// definitions, and task boxes written without a list marker. Each works on
-// a piece of text and reports ranges relative to it; the caller offsets them
+// "==highlight==", footnote references and definitions, and task boxes
+// written without a list marker (formulas between dollar signs are found by
+// web/base/markdown/inlineMath.ts, shared with the export). Each works on a
+// piece of text and reports ranges relative to it; the caller offsets them
 // and drops those inside code.
-
-export { findMath, type MathMatch } from '../../base/markdown/inlineMath';
 
 export interface HighlightMatch {
   from: number;
