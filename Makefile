@@ -2,7 +2,7 @@
 # make test                install what is missing, build, run every suite
 # make build               build the program only (tests and benchmarks: make test, make bench)
 # make check               types, lint, layers, formatting (run first by make test)
-.PHONY: run test build build-all configure deps web native check test-native test-web test-e2e bench format screenshots
+.PHONY: run test build build-all configure deps web native commands check test-native test-web test-e2e bench format screenshots
 
 JOBS ?= $(shell nproc)
 BUILD_DIR ?= build
@@ -18,7 +18,16 @@ PAGE_INPUTS := $(shell find web -type f -not -name '*.test.ts' -not -name '*.tes
 
 web: dist/index.html
 
-dist/index.html: $(PAGE_INPUTS)
+# The command table writes the back end's table and declarations, the
+# page's command map and the documentation's tables (all checked in); a
+# build after an edit of the table brings them up to date first.
+COMMAND_TABLE := tools/commands/commands.json tools/commands/generate.mjs
+
+commands:
+	node tools/commands/generate.mjs
+
+dist/index.html: $(PAGE_INPUTS) $(COMMAND_TABLE)
+	node tools/commands/generate.mjs
 	npx vite build --logLevel warn
 	touch $@
 
@@ -56,14 +65,17 @@ test-e2e:
 screenshots: build
 	dbus-run-session -- node e2e/screenshots.mjs
 
-# Fails on a type error, a lint finding, an import across layers or a
-# formatting drift; compiler warnings fail the build itself (-Werror).
+# Fails on a type error, a lint finding, an import across layers, a command
+# written in one place only (or a generated file older than the command
+# table) or a formatting drift; compiler warnings fail the build itself
+# (-Werror).
 check: deps
+	node tools/commands/generate.mjs --check
 	npx tsc --noEmit -p .
 	npm run -s check:bridge
 	npm run -s check:layers
 	npx eslint --max-warnings 0 .
-	npx prettier --check --log-level warn "web/**/*.{ts,tsx,css}" "e2e/**/*.mjs" "bench/**/*.mjs"
+	npx prettier --check --log-level warn "web/**/*.{ts,tsx,css}" "e2e/**/*.mjs" "bench/**/*.mjs" "tools/**/*.mjs"
 	clang-format --dry-run --Werror $$(git ls-files '*.cc' '*.h')
 
 test: deps
@@ -91,4 +103,4 @@ bench: build-all
 
 format:
 	clang-format -i $$(git ls-files '*.cc' '*.h')
-	npx prettier --write "web/**/*.{ts,tsx,css}" "e2e/**/*.mjs" "bench/**/*.mjs"
+	npx prettier --write "web/**/*.{ts,tsx,css}" "e2e/**/*.mjs" "bench/**/*.mjs" "tools/**/*.mjs"
