@@ -43,11 +43,12 @@ constexpr const char* kContextProbe = "0";
 }  // namespace
 
 // The WebKit side of a pending reply: a reference on the reply object and
-// on the web view the message came from. Created, used and freed on the
-// main thread only.
+// on the web view the message came from, or, without a page, the receiver
+// of the reply text. Created, used and freed on the main thread only.
 struct ReplySink::Pending {
   ScriptMessageReplyPtr reply;
   GObjectPtr<WebKitWebView> view;
+  std::function<void(const std::string&)> receive;
 };
 
 std::shared_ptr<ReplySink> ReplySink::create(WebKitScriptMessageReply* reply, WebKitWebView* view,
@@ -55,6 +56,13 @@ std::shared_ptr<ReplySink> ReplySink::create(WebKitScriptMessageReply* reply, We
   auto pending = std::make_unique<Pending>();
   pending->reply = ScriptMessageReplyPtr(webkit_script_message_reply_ref(reply));
   pending->view = GObjectPtr<WebKitWebView>::ref(view);
+  return std::shared_ptr<ReplySink>(new ReplySink(pending.release(), reply_limit));
+}
+
+std::shared_ptr<ReplySink> ReplySink::create_for_receiver(
+    std::function<void(const std::string&)> receive, std::size_t reply_limit) {
+  auto pending = std::make_unique<Pending>();
+  pending->receive = std::move(receive);
   return std::shared_ptr<ReplySink>(new ReplySink(pending.release(), reply_limit));
 }
 
@@ -85,6 +93,10 @@ struct ReplySink::Delivery {
 };
 
 void ReplySink::deliver(std::shared_ptr<Pending> pending, std::string text) {
+  if (pending->receive) {
+    pending->receive(text);
+    return;
+  }
   WebKitWebView* view = pending->view.get();
   auto* delivery = new Delivery{std::move(pending), std::move(text)};
   webkit_web_view_evaluate_javascript(view, kContextProbe, -1, nullptr, nullptr, nullptr,

@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -40,6 +41,10 @@ class ReplySink {
   // in bytes.
   static std::shared_ptr<ReplySink> create(WebKitScriptMessageReply* reply, WebKitWebView* view,
                                            std::size_t reply_limit);
+  // A sink without a page: the reply text ({"ok": ...} or {"err": ...}) goes
+  // to `receive` on the main thread. The shell's tests call commands so.
+  static std::shared_ptr<ReplySink> create_for_receiver(
+      std::function<void(const std::string&)> receive, std::size_t reply_limit);
 
   ~ReplySink();
   ReplySink(const ReplySink&) = delete;

@@ -258,10 +258,10 @@ ${rows.join('\n')}
 
 function docPluginTable() {
   const rows = pluginCommands.map((c) => {
-    const test = c.test ? c.test : '–';
+    const test = c.test ? relative('tests', c.test) : `– (${cell(c.untested)})`;
     return `| ${code(c.name)} | ${argsCell(c.args)} | ${cell(c.reply)} | ${relative('src/shell/plugins', c.body)} \`${c.function}\` | ${test} | ${c.wrapper ?? '–'} | ${c.notes ? cell(c.notes) : ''} |`;
   });
-  return `| command | arguments | reply | shell body (src/shell/plugins/) | test | page wrapper (web/platform/) | notes |
+  return `| command | arguments | reply | shell body (src/shell/plugins/) | test (tests/) | page wrapper (web/platform/) | notes |
 |---|---|---|---|---|---|---|
 ${rows.join('\n')}`;
 }
@@ -335,7 +335,7 @@ function problems() {
   // Tests: the file exists and calls the command by name.
   for (const c of [...commands, ...pluginCommands]) {
     if (!c.test) {
-      if (commands.includes(c)) found.push(`${c.name}: no test named`);
+      if (commands.includes(c) || !c.untested) found.push(`${c.name}: no test named`);
       continue;
     }
     if (!existsSync(join(root, c.test))) found.push(`${c.name}: the test ${c.test} does not exist`);
