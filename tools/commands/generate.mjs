@@ -8,6 +8,8 @@
 //   node tools/commands/generate.mjs --check   write nothing; fail when a generated
 //                                              file is stale or a command is written
 //                                              in one place only
+//   ... --root DIR                             work on the tree at DIR (the
+//                                              generator's own tests)
 //
 // Generated: src/core/command_table.cc, src/core/command_bodies.h,
 // web/platform/commandMap.generated.ts, web/platform/commandWrappers.generated.ts
@@ -15,10 +17,14 @@
 // comments). It needs Node and the page's own prettier only, so a fresh
 // clone generates with what the page's build already needs.
 import { existsSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
-import { dirname, join, relative } from 'node:path';
+import { dirname, join, relative, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
+const rootOption = process.argv.indexOf('--root');
+const root =
+  rootOption > 0
+    ? resolve(process.argv[rootOption + 1])
+    : join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const tablePath = 'tools/commands/commands.json';
 const checkOnly = process.argv.includes('--check');
 
