@@ -46,10 +46,12 @@ bool is_markdown_name(std::string_view name) {
 struct Slot {
   std::string path;
   bool done = false;
+  // With an encoder: only those whose line texts may still be sent.
   std::vector<SearchMatch> matches;
   std::size_t match_count = 0;
-  std::string encoded;       // with line texts
-  std::string encoded_lean;  // without, when the output asks for both
+  std::string encoded;
+  // The first match is in the file's name (its line text is the name).
+  bool name_match = false;
 };
 
 // What the listing thread and the workers share, under `mutex`.
@@ -57,11 +59,15 @@ struct Job {
   Job(const WorkspaceSearchRequest& request, const WorkspaceSearchOutput& output)
       : request(request),
         encode(output.encode),
-        lean_too(output.lines_for_first != std::numeric_limits<std::size_t>::max()) {}
+        lines_for_first(output.lines_for_first),
+        lines_wanted(output.lines_for_first > 0) {}
 
   const WorkspaceSearchRequest request;
   const decltype(WorkspaceSearchOutput::encode) encode;
-  const bool lean_too;
+  const std::size_t lines_for_first;
+  // False once the matches sent hold the first `lines_for_first`: later
+  // files keep no line texts but their name's.
+  std::atomic<bool> lines_wanted;
   std::mutex mutex;
   std::condition_variable changed;
   std::deque<Slot> slots;  // stable references while the list grows
@@ -99,25 +105,30 @@ void work(const std::shared_ptr<Job>& job, const std::atomic<bool>& cancelled) {
     lock.unlock();
     std::vector<SearchMatch> matches;
     std::string encoded;
-    std::string encoded_lean;
     std::size_t count = 0;
+    bool name_match = false;
     try {
       matches = search_file(job->request, path);
       count = matches.size();
+      name_match = count > 0 && matches[0].line == 1 && matches[0].line_text == searched_name(path);
       if (count > 0 && job->encode) {
-        encoded = job->encode(path, matches, true);
-        if (job->lean_too) encoded_lean = job->encode(path, matches, false);
-        matches = {};
+        encoded = job->encode(path, matches);
+        // Only line texts that may still be sent are kept.
+        const std::size_t keep = job->lines_wanted.load() ? std::min(count, job->lines_for_first)
+                                 : name_match             ? 1
+                                                          : 0;
+        matches.erase(matches.begin() + static_cast<std::ptrdiff_t>(keep), matches.end());
       }
     } catch (...) {
       // Out of memory for this file: it is left out like an unreadable one.
       matches = {};
+      encoded = {};
       count = 0;
     }
     lock.lock();
     slot.matches = std::move(matches);
     slot.encoded = std::move(encoded);
-    slot.encoded_lean = std::move(encoded_lean);
+    slot.name_match = name_match;
     slot.match_count = count;
     slot.done = true;
     job->changed.notify_all();
@@ -192,7 +203,7 @@ class Coordinator {
     std::lock_guard lock(job_->mutex);
     for (std::string& path : files) {
       if (!seen_.insert(path).second) continue;
-      job_->slots.push_back(Slot{std::move(path), false, {}, 0, {}, {}});
+      job_->slots.push_back(Slot{std::move(path), false, {}, 0, {}, false});
     }
     job_->changed.notify_all();
   }
@@ -209,15 +220,25 @@ class Coordinator {
         while (sent_upto_ < job_->slots.size() && job_->slots[sent_upto_].done) {
           Slot& slot = job_->slots[sent_upto_++];
           if (slot.match_count == 0) continue;
-          const bool with_lines =
-              slot.encoded_lean.empty() || forwarded_matches_ < output_.lines_for_first;
+          std::size_t line_count = slot.matches.size();
+          if (job_->encode) {
+            // The search's first lines_for_first matches with their lines,
+            // and a name's match with the name.
+            std::size_t wanted = forwarded_matches_ < output_.lines_for_first
+                                     ? output_.lines_for_first - forwarded_matches_
+                                     : 0;
+            if (slot.name_match) wanted = std::max<std::size_t>(wanted, 1);
+            line_count = std::min(wanted, slot.matches.size());
+            slot.matches.erase(slot.matches.begin() + static_cast<std::ptrdiff_t>(line_count),
+                               slot.matches.end());
+          }
           forwarded_matches_ += slot.match_count;
           pending_matches_ += slot.match_count;
-          pending_.push_back(FileMatches{slot.path, std::move(slot.matches),
-                                         std::move(with_lines ? slot.encoded : slot.encoded_lean)});
+          if (forwarded_matches_ >= output_.lines_for_first) job_->lines_wanted.store(false);
+          pending_.push_back(
+              FileMatches{slot.path, std::move(slot.matches), std::move(slot.encoded), line_count});
           slot.matches = {};
           slot.encoded = {};
-          slot.encoded_lean = {};
           if (pending_matches_ >= output_.max_batch_matches) {
             full = true;
             break;
