@@ -11,8 +11,12 @@
 #include <thread>
 #include <unordered_set>
 
+#include "base/document_limits.h"
+#include "base/file_io.h"
+#include "base/regular_file.h"
 #include "documents/directory.h"
 #include "documents/read_text.h"
+#include "documents/text_encoding.h"
 #include "search/plain_search.h"
 
 namespace vorlane::search {
@@ -77,13 +81,36 @@ struct Job {
   unsigned running_workers = 0;
 };
 
+// A document's text as the editor would open it, or nothing where it would
+// refuse it. read_text_with_identity also measures the whole text as
+// escaped for its reply (a pass over every byte that took a third of a
+// search's time), which can refuse only a text longer than a sixth of that
+// bound (no byte escapes to more than six): only such a text is read
+// through it.
+std::optional<std::string> read_searched_text(const std::string& path) {
+  RegularFileRules rules;
+  rules.max_bytes = kMaxDocumentBytes;
+  Result<RegularFile> file = open_regular_file(path, rules);
+  if (!file) return std::nullopt;
+  Result<std::string> bytes = read_to_end(file->fd.get(), kMaxDocumentBytes);
+  if (!bytes) return std::nullopt;
+  Result<DecodedText> decoded = decode_text_bytes(std::move(*bytes));
+  if (!decoded) return std::nullopt;
+  if (decoded->text.size() > kMaxDocumentReplyBytes / 6) {
+    Result<TextFileContent> read = read_text_with_identity(path);
+    if (!read) return std::nullopt;
+    return std::move(read->decoded.text);
+  }
+  return std::move(decoded->text);
+}
+
 std::vector<SearchMatch> search_file(const WorkspaceSearchRequest& request,
                                      const std::string& path) {
   std::string text;
   if (!request.filename_only) {
-    Result<TextFileContent> read = read_text_with_identity(path);
+    std::optional<std::string> read = read_searched_text(path);
     if (!read) return {};  // unreadable: left out
-    text = std::move(read->decoded.text);
+    text = std::move(*read);
   }
   const std::string_view name = searched_name(path);
   if (!request.use_regex)
