@@ -5,7 +5,16 @@
 // frame), with "searching" beside the options until the search ends. Only
 // the newest search may set results; a change aborts the running one.
 import { Search } from 'lucide-react';
-import { useEffect, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
+import {
+  memo,
+  useCallback,
+  useEffect,
+  useRef,
+  useState,
+  type KeyboardEvent,
+  type ReactNode,
+  type RefObject,
+} from 'react';
 import { translate, type Locale } from '../../base/messages';
 import { closeOnBackdropPress, useModalEscape } from '../../base/ui';
 import { baseName, dirName } from '../paths';
@@ -130,29 +139,30 @@ export function GlobalSearchDialog({
   }, [query, filenameOnly, regex, roots]);
   const index = Math.min(current, Math.max(0, count - 1));
   const pageStart = pageOffsetOf(index);
-  const page = results.slice(pageStart, Math.min(count, pageStart + resultPageSize));
+  const pageEnd = Math.min(count, pageStart + resultPageSize);
+  // Bumped when lines were read into the page's matches, to draw them.
+  const [linesRead, setLinesRead] = useState(0);
   useEffect(() => {
     const cache = lineCache.current;
     // The lines are filled into the match objects themselves (the results
-    // keep them); a new state object draws them (unless a newer search has
-    // begun since).
-    void fillLineTexts(
-      results.slice(pageStart, Math.min(count, pageStart + resultPageSize)),
-      cache,
-    ).then((changed) => {
-      if (changed && cache === lineCache.current) setShown((state) => ({ ...state }));
+    // keep them), and drawn unless a newer search has begun since.
+    void fillLineTexts(results.slice(pageStart, pageEnd), cache).then((changed) => {
+      if (changed && cache === lineCache.current) setLinesRead((n) => n + 1);
     });
-  }, [results, count, pageStart]);
+  }, [results, pageStart, pageEnd]);
   useEffect(() => {
     listRef.current
       ?.querySelector('.global-search-item.active')
       ?.scrollIntoView?.({ block: 'nearest' });
   }, [index]);
 
-  const open = (match: WorkspaceMatch) => {
-    openResult(match.path, match.line);
-    close();
-  };
+  const open = useCallback(
+    (match: WorkspaceMatch) => {
+      openResult(match.path, match.line);
+      close();
+    },
+    [openResult, close],
+  );
 
   const onKeyDown = (event: KeyboardEvent) => {
     if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
@@ -190,41 +200,18 @@ export function GlobalSearchDialog({
   } else if (query.trim() !== '' && count === 0) {
     body = <div className="global-search-empty">{t('globalSearch.noResults')}</div>;
   } else if (count > 0) {
-    const groups: Array<{ path: string; items: Array<{ match: WorkspaceMatch; at: number }> }> = [];
-    const byPath = new Map<string, (typeof groups)[number]>();
-    page.forEach((match, i) => {
-      let group = byPath.get(match.path);
-      if (!group) {
-        group = { path: match.path, items: [] };
-        byPath.set(match.path, group);
-        groups.push(group);
-      }
-      group.items.push({ match, at: offset + i });
-    });
     body = (
-      <div className="global-search-list" ref={listRef}>
-        {groups.map((group) => (
-          <div key={group.path} className="global-search-group">
-            <div className="global-search-file" title={group.path}>
-              <span className="global-search-file-name">{baseName(group.path)}</span>
-              <span className="global-search-file-dir">{dirName(group.path)}</span>
-            </div>
-            {group.items.map(({ match, at }) => (
-              <div
-                key={at}
-                className={at === index ? 'global-search-item active' : 'global-search-item'}
-                onMouseEnter={() => setCurrent(at)}
-                onClick={() => open(match)}
-              >
-                <span className="global-search-line">{t('status.line', { n: match.line })}</span>
-                <SnippetView
-                  {...snippetOf(match.lineText ?? '', match.matchStart, match.matchEnd)}
-                />
-              </div>
-            ))}
-          </div>
-        ))}
-      </div>
+      <ResultList
+        locale={locale}
+        results={results}
+        start={pageStart}
+        end={pageEnd}
+        index={index}
+        linesRead={linesRead}
+        listRef={listRef}
+        select={setCurrent}
+        open={open}
+      />
     );
   } else {
     body = <div className="global-search-hint">{t('globalSearch.hint', { n: fileCount })}</div>;
@@ -278,3 +265,71 @@ export function GlobalSearchDialog({
     </div>
   );
 }
+
+interface ResultListProps {
+  locale: Locale;
+  results: WorkspaceResults;
+  /** The page: the matches from `start` up to (not including) `end`. */
+  start: number;
+  end: number;
+  /** The current match. */
+  index: number;
+  /** Changes when lines were read into the page's matches. */
+  linesRead: number;
+  listRef: RefObject<HTMLDivElement>;
+  select(index: number): void;
+  open(match: WorkspaceMatch): void;
+}
+
+/**
+ * One page of results grouped by file. Drawn again only when the page, the
+ * current match or its lines change: while a search runs, a batch past the
+ * page changes only the count.
+ */
+const ResultList = memo(function ResultList({
+  locale,
+  results,
+  start,
+  end,
+  index,
+  listRef,
+  select,
+  open,
+}: ResultListProps) {
+  const groups: Array<{ path: string; items: Array<{ match: WorkspaceMatch; at: number }> }> = [];
+  const byPath = new Map<string, (typeof groups)[number]>();
+  results.slice(start, end).forEach((match, i) => {
+    let group = byPath.get(match.path);
+    if (!group) {
+      group = { path: match.path, items: [] };
+      byPath.set(match.path, group);
+      groups.push(group);
+    }
+    group.items.push({ match, at: start + i });
+  });
+  return (
+    <div className="global-search-list" ref={listRef}>
+      {groups.map((group) => (
+        <div key={group.path} className="global-search-group">
+          <div className="global-search-file" title={group.path}>
+            <span className="global-search-file-name">{baseName(group.path)}</span>
+            <span className="global-search-file-dir">{dirName(group.path)}</span>
+          </div>
+          {group.items.map(({ match, at }) => (
+            <div
+              key={at}
+              className={at === index ? 'global-search-item active' : 'global-search-item'}
+              onMouseEnter={() => select(at)}
+              onClick={() => open(match)}
+            >
+              <span className="global-search-line">
+                {translate(locale, 'status.line', { n: match.line })}
+              </span>
+              <SnippetView {...snippetOf(match.lineText ?? '', match.matchStart, match.matchEnd)} />
+            </div>
+          ))}
+        </div>
+      ))}
+    </div>
+  );
+});
