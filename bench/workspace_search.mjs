@@ -16,6 +16,7 @@
 // Prints figures only. Starts its own Xvfb when no display is set.
 //
 //   dbus-run-session -- node bench/workspace_search.mjs
+//   VORLANE_BENCH_SEARCH_ONLY=1 dbus-run-session -- node bench/workspace_search.mjs
 import { spawnSync } from 'node:child_process';
 import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -24,6 +25,15 @@ import { answerDialogs, englishSettings, menu, startEditor } from '../e2e/editor
 import { gpuPresent, ensureDisplay } from './display.mjs';
 
 const quantile = (sorted, q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+const median = (values) =>
+  quantile(
+    values.toSorted((a, b) => a - b),
+    0.5,
+  );
+// Searches per mode (each paired with a grep run).
+const searchRuns = 5;
+// VORLANE_BENCH_SEARCH_ONLY=1 measures search in files alone.
+const searchOnly = process.env.VORLANE_BENCH_SEARCH_ONLY === '1';
 const ms = (value) => `${value.toFixed(1)} ms`;
 const words =
   'alpha beta gamma delta notes plan markdown editor search folder tree river stone'.split(' ');
@@ -167,8 +177,11 @@ try {
       ['plain', ['-rci']],
       ['regex', ['-rcE']],
     ]) {
+      // Each search is followed by grep over the same folder, so that both
+      // see the same load; the figures are medians of the pairs.
       const runs = [];
-      for (let run = 0; run < 3; run++) {
+      const greps = [];
+      for (let run = 0; run < searchRuns; run++) {
         if (mode === 'regex' && run === 0) {
           await driver.executeScript(
             `[...document.querySelectorAll('.global-search-options label')].find((l) => /Regular/.test(l.textContent)).querySelector('input').click();`,
@@ -221,31 +234,33 @@ try {
             [query],
           );
         });
-        runs.push({ ...times, gap });
+        const grep = timeGrep(grepArgs, 'Needle', dir);
+        greps.push(grep);
+        runs.push({ ...times, gap, ratio: times.elapsed / grep });
       }
-      const grep = [0, 1, 2].map(() => timeGrep(grepArgs, 'Needle', dir)).sort((a, b) => a - b)[1];
-      const best = runs.sort((a, b) => a.elapsed - b.elapsed)[1];
+      const grep = median(greps);
+      const best = [...runs].sort((a, b) => a.elapsed - b.elapsed)[searchRuns >> 1];
+      const ratio = median(runs.map((run) => run.ratio));
       const count = await driver.executeScript(
         `return document.querySelector('.search-result-pages-text')?.textContent ?? document.querySelectorAll('.global-search-item').length;`,
         [],
       );
-      const firsts = runs.map((run) => run.first).sort((a, b) => a - b);
       const gaps = runs.map((run) => run.gap).sort((a, b) => a - b);
       console.log(
-        `  search in files, ${mode}, ${documents} documents (${(bytes / 1e6).toFixed(0)} MB): start→all results ${ms(best.elapsed)} (median of 3; ${count} results) vs grep ${grepArgs.join(' ')} ${ms(grep)} = ${(best.elapsed / grep).toFixed(2)}×; aim ≤ 2×`,
+        `  search in files, ${mode}, ${documents} documents (${(bytes / 1e6).toFixed(0)} MB): start→all results ${ms(best.elapsed)} (median of ${searchRuns}; ${count} results) vs grep ${grepArgs.join(' ')} ${ms(grep)} (median of the ${searchRuns} interleaved) = ${ratio.toFixed(2)}× (median of the pairs' ratios); aim ≤ 2×`,
       );
       console.log(
         `    page: ${best.batches} batches handled in ${ms(best.handling)} (longest ${ms(best.longestBatch)}), last one ${ms(best.lastBatch)} after the start`,
       );
       console.log(
-        `    first results on screen ${ms(firsts[1])} (aim ≤ 150 ms); longest frame gap while searching ${ms(gaps[2])} (worst of 3) vs idle ${ms(idleGap)}; aim < 100 ms`,
+        `    first results on screen ${ms(median(runs.map((run) => run.first)))} (median; aim ≤ 150 ms); longest frame gap while searching ${ms(gaps[gaps.length - 1])} (worst of ${searchRuns}; median ${ms(median(gaps))}) vs idle ${ms(idleGap)}; aim < 100 ms`,
       );
     }
     await close(app);
   }
 
   // A flat folder of 20,000 files, and the filter over nested trees.
-  {
+  if (!searchOnly) {
     const home = makeHome();
     const dir = join(home.home, 'big');
     mkdirSync(join(dir, 'flat'), { recursive: true });
@@ -350,7 +365,7 @@ try {
   }
 
   // The find field over a 5 MB document against a 10 KB one.
-  {
+  if (!searchOnly) {
     const home = makeHome();
     const results = {};
     for (const [name, size] of [

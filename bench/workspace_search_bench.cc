@@ -119,10 +119,9 @@ void run_case(benchmark::State& state, bool regex, const char* grep_args) {
   double first_batch = 0;
   vorlane::search::WorkspaceSearchOutput output;
   output.encode = [&matches](const std::string& path,
-                             const std::vector<vorlane::search::SearchMatch>& found,
-                             bool with_lines) {
-    if (with_lines) matches += found.size();
-    return vorlane::search::encode_file_matches(path, found, with_lines);
+                             const std::vector<vorlane::search::SearchMatch>& found) {
+    matches += found.size();
+    return vorlane::search::encode_file_matches(path, found);
   };
   output.lines_for_first = 1000;
   output.send = [&](std::vector<vorlane::search::FileMatches> batch) {

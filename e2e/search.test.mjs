@@ -205,7 +205,7 @@ describe('search in files and quick open', () => {
     writeFileSync(join(w, 'my-plan.md'), 'p\n');
     mkdirSync(join(w, 'planning'), { recursive: true });
     writeFileSync(join(w, 'planning', 'zeta.md'), 'p\n');
-    // More than a thousand matches: the files after the first thousand
+    // More than a thousand matches: the matches after the first thousand
     // come without their lines, which the dialog reads when it shows them.
     mkdirSync(join(w, 'many'), { recursive: true });
     writeFileSync(

@@ -25,41 +25,43 @@ void append_json_string(std::string& out, std::string_view text) {
 
 }  // namespace
 
-std::string encode_file_matches(const std::string& path, const std::vector<SearchMatch>& matches,
-                                bool with_lines) {
+std::string encode_file_matches(const std::string& path, const std::vector<SearchMatch>& matches) {
   std::string out = "{\"path\":";
   append_json_string(out, path);
   out += ",\"matches\":[";
+  out.reserve(out.size() + matches.size() * 12 + 2);
   for (std::size_t i = 0; i < matches.size(); ++i) {
     const auto& match = matches[i];
     if (i > 0) out.push_back(',');
-    out.push_back('[');
     out += std::to_string(match.line);
     out.push_back(',');
     out += std::to_string(match.match_start);
     out.push_back(',');
     out += std::to_string(match.match_end);
-    // A match in the name keeps its line text (the name) in either form:
-    // the page could not tell it from a match on the text's first line.
-    if (with_lines || (i == 0 && match.line == 1 && match.line_text == searched_name(path))) {
-      out.push_back(',');
-      append_json_string(out, match.line_text);
-    }
-    out.push_back(']');
   }
-  out += "]}";
+  out.push_back(']');
   return out;
 }
 
 std::string encode_batch(const std::vector<FileMatches>& files) {
   std::size_t size = 16;
-  for (const auto& file : files) size += file.encoded.size() + 1;
+  for (const auto& file : files) {
+    size += file.encoded.size() + 16;
+    for (std::size_t i = 0; i < file.line_count; ++i) size += file.matches[i].line_text.size() + 3;
+  }
   std::string text;
   text.reserve(size);
   text += "{\"files\":[";
   for (std::size_t i = 0; i < files.size(); ++i) {
+    const FileMatches& file = files[i];
     if (i > 0) text.push_back(',');
-    text += files[i].encoded;
+    text += file.encoded;
+    text += ",\"lines\":[";
+    for (std::size_t m = 0; m < file.line_count; ++m) {
+      if (m > 0) text.push_back(',');
+      append_json_string(text, file.matches[m].line_text);
+    }
+    text += "]}";
   }
   text += "]}";
   return text;

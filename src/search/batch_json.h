@@ -1,11 +1,14 @@
 // The form in which search in files sends its matches to the page: one
 // JSON text per batch,
-//   {"files": [{"path": P, "matches": [[line, matchStart, matchEnd, lineText], ...]}, ...]}
-// where a file sent without its line texts has [line, matchStart, matchEnd]
-// (but for a match in its name, which keeps the name as its line text).
-// The page parses one string faster than the same value written out as a
-// script, and arrays faster than objects with keys; each file's part is
-// written by the worker that matched it, so sending only joins them.
+//   {"files": [{"path": P, "matches": [line, matchStart, matchEnd, line,
+//     matchStart, matchEnd, ...], "lines": [lineText, ...]}, ...]}
+// where "matches" holds three numbers a match and "lines" the line texts of
+// the file's first matches (none, some or all: the search's first thousand
+// matches and a match in a file's name, whose text is the name). Flat
+// numbers are what the page parses fastest, and it makes no object per
+// match: it builds those only for the matches it shows. Each file's
+// positions are written by the worker that matched it, so sending only
+// joins them and adds the few line texts.
 #pragma once
 
 #include <string>
@@ -15,11 +18,11 @@
 
 namespace vorlane::search {
 
-// One file's part: {"path": ..., "matches": [...]}.
-std::string encode_file_matches(const std::string& path, const std::vector<SearchMatch>& matches,
-                                bool with_lines);
+// One file's part up to its line texts: {"path": ..., "matches": [...]
+std::string encode_file_matches(const std::string& path, const std::vector<SearchMatch>& matches);
 
-// A batch of files whose `encoded` parts are filled.
+// A batch of files whose `encoded` parts are filled, each with the line
+// texts of its first `line_count` matches.
 std::string encode_batch(const std::vector<FileMatches>& files);
 
 }  // namespace vorlane::search

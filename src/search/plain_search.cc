@@ -88,16 +88,53 @@ struct LowerText {
   bool same_layout = true;
 };
 
+// Bytes 0x41-0x5A ("A"-"Z") of an ASCII word, as 0x20 in each: added to
+// each byte, 0x25 carries into the top bit above "Z" and 0x3F at "A" and
+// above, and no byte below 0x80 carries into the next.
+std::uint64_t ascii_upper_bits(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  const std::uint64_t above_z = word + 0x25 * kOnes;
+  const std::uint64_t from_a = word + 0x3F * kOnes;
+  return ((from_a & ~above_z) & (0x80 * kOnes)) >> 2;
+}
+
+// Lower-cases the ASCII bytes at the start of `text` into `out`, eight at a
+// time; answers how many it took (it stops at the first other byte).
+std::size_t append_ascii_lower(std::string& out, std::string_view text) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  std::size_t length = 0;
+  while (length + 8 <= text.size()) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + length, 8);
+    if ((word & kHighBits) != 0) break;
+    length += 8;
+  }
+  while (length < text.size() && static_cast<unsigned char>(text[length]) < 0x80) ++length;
+  const std::size_t at = out.size();
+  out.resize(at + length);
+  char* to = out.data() + at;
+  std::size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    word |= ascii_upper_bits(word);
+    std::memcpy(to + i, &word, 8);
+  }
+  for (; i < length; ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    to[i] = static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte);
+  }
+  return length;
+}
+
 LowerText lower_case(std::string_view text) {
   LowerText lower;
   lower.text.reserve(text.size());
   std::size_t pos = 0;
   while (pos < text.size()) {
-    const auto byte = static_cast<unsigned char>(text[pos]);
-    if (byte < 0x80) {
-      lower.text.push_back(byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a')
-                                                      : static_cast<char>(byte));
-      ++pos;
+    const std::size_t ascii = append_ascii_lower(lower.text, text.substr(pos));
+    if (ascii > 0) {
+      pos += ascii;
       continue;
     }
     const Character found = character_at(text, pos);

@@ -58,21 +58,18 @@ struct CompiledQuery {
 
 // The workspace search sends the same query once per file, and a query
 // with Unicode classes takes milliseconds to compile, so the last few
-// compiled queries are kept. RE2 objects may be shared between threads.
+// compiled queries are kept. Each thread keeps its own: RE2 objects may be
+// shared between threads, but every match then takes the same lock, and
+// the workspace search's workers spent a tenth of their time waiting on it.
 std::shared_ptr<const CompiledQuery> compile(std::string_view query) {
-  constexpr std::size_t kKept = 4;
-  static std::mutex mutex;
-  static std::deque<std::pair<std::string, std::shared_ptr<const CompiledQuery>>> kept;
-  {
-    std::lock_guard lock(mutex);
-    for (const auto& [text, compiled] : kept)
-      if (text == query) return compiled;
-  }
+  constexpr std::size_t kKept = 2;
+  thread_local std::deque<std::pair<std::string, std::shared_ptr<const CompiledQuery>>> kept;
+  for (const auto& [text, compiled] : kept)
+    if (text == query) return compiled;
   const std::optional<RewrittenPattern> pattern = rewrite_pattern(query, kMaxRewrittenPatternBytes);
   if (!pattern || !fits_compile_budget(pattern->line)) return nullptr;
   auto compiled = std::make_shared<const CompiledQuery>(*pattern);
   if (!compiled->line.ok()) return nullptr;
-  std::lock_guard lock(mutex);
   kept.emplace_front(std::string(query), compiled);
   if (kept.size() > kKept) kept.pop_back();
   return compiled;

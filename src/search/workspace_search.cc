@@ -11,8 +11,12 @@
 #include <thread>
 #include <unordered_set>
 
+#include "base/document_limits.h"
+#include "base/file_io.h"
+#include "base/regular_file.h"
 #include "documents/directory.h"
 #include "documents/read_text.h"
+#include "documents/text_encoding.h"
 #include "search/plain_search.h"
 
 namespace vorlane::search {
@@ -46,10 +50,12 @@ bool is_markdown_name(std::string_view name) {
 struct Slot {
   std::string path;
   bool done = false;
+  // With an encoder: only those whose line texts may still be sent.
   std::vector<SearchMatch> matches;
   std::size_t match_count = 0;
-  std::string encoded;       // with line texts
-  std::string encoded_lean;  // without, when the output asks for both
+  std::string encoded;
+  // The first match is in the file's name (its line text is the name).
+  bool name_match = false;
 };
 
 // What the listing thread and the workers share, under `mutex`.
@@ -57,11 +63,15 @@ struct Job {
   Job(const WorkspaceSearchRequest& request, const WorkspaceSearchOutput& output)
       : request(request),
         encode(output.encode),
-        lean_too(output.lines_for_first != std::numeric_limits<std::size_t>::max()) {}
+        lines_for_first(output.lines_for_first),
+        lines_wanted(output.lines_for_first > 0) {}
 
   const WorkspaceSearchRequest request;
   const decltype(WorkspaceSearchOutput::encode) encode;
-  const bool lean_too;
+  const std::size_t lines_for_first;
+  // False once the matches sent hold the first `lines_for_first`: later
+  // files keep no line texts but their name's.
+  std::atomic<bool> lines_wanted;
   std::mutex mutex;
   std::condition_variable changed;
   std::deque<Slot> slots;  // stable references while the list grows
@@ -71,13 +81,36 @@ struct Job {
   unsigned running_workers = 0;
 };
 
+// A document's text as the editor would open it, or nothing where it would
+// refuse it. read_text_with_identity also measures the whole text as
+// escaped for its reply (a pass over every byte that took a third of a
+// search's time), which can refuse only a text longer than a sixth of that
+// bound (no byte escapes to more than six): only such a text is read
+// through it.
+std::optional<std::string> read_searched_text(const std::string& path) {
+  RegularFileRules rules;
+  rules.max_bytes = kMaxDocumentBytes;
+  Result<RegularFile> file = open_regular_file(path, rules);
+  if (!file) return std::nullopt;
+  Result<std::string> bytes = read_to_end(file->fd.get(), kMaxDocumentBytes);
+  if (!bytes) return std::nullopt;
+  Result<DecodedText> decoded = decode_text_bytes(std::move(*bytes));
+  if (!decoded) return std::nullopt;
+  if (decoded->text.size() > kMaxDocumentReplyBytes / 6) {
+    Result<TextFileContent> read = read_text_with_identity(path);
+    if (!read) return std::nullopt;
+    return std::move(read->decoded.text);
+  }
+  return std::move(decoded->text);
+}
+
 std::vector<SearchMatch> search_file(const WorkspaceSearchRequest& request,
                                      const std::string& path) {
   std::string text;
   if (!request.filename_only) {
-    Result<TextFileContent> read = read_text_with_identity(path);
+    std::optional<std::string> read = read_searched_text(path);
     if (!read) return {};  // unreadable: left out
-    text = std::move(read->decoded.text);
+    text = std::move(*read);
   }
   const std::string_view name = searched_name(path);
   if (!request.use_regex)
@@ -99,25 +132,30 @@ void work(const std::shared_ptr<Job>& job, const std::atomic<bool>& cancelled) {
     lock.unlock();
     std::vector<SearchMatch> matches;
     std::string encoded;
-    std::string encoded_lean;
     std::size_t count = 0;
+    bool name_match = false;
     try {
       matches = search_file(job->request, path);
       count = matches.size();
+      name_match = count > 0 && matches[0].line == 1 && matches[0].line_text == searched_name(path);
       if (count > 0 && job->encode) {
-        encoded = job->encode(path, matches, true);
-        if (job->lean_too) encoded_lean = job->encode(path, matches, false);
-        matches = {};
+        encoded = job->encode(path, matches);
+        // Only line texts that may still be sent are kept.
+        const std::size_t keep = job->lines_wanted.load() ? std::min(count, job->lines_for_first)
+                                 : name_match             ? 1
+                                                          : 0;
+        matches.erase(matches.begin() + static_cast<std::ptrdiff_t>(keep), matches.end());
       }
     } catch (...) {
       // Out of memory for this file: it is left out like an unreadable one.
       matches = {};
+      encoded = {};
       count = 0;
     }
     lock.lock();
     slot.matches = std::move(matches);
     slot.encoded = std::move(encoded);
-    slot.encoded_lean = std::move(encoded_lean);
+    slot.name_match = name_match;
     slot.match_count = count;
     slot.done = true;
     job->changed.notify_all();
@@ -192,7 +230,7 @@ class Coordinator {
     std::lock_guard lock(job_->mutex);
     for (std::string& path : files) {
       if (!seen_.insert(path).second) continue;
-      job_->slots.push_back(Slot{std::move(path), false, {}, 0, {}, {}});
+      job_->slots.push_back(Slot{std::move(path), false, {}, 0, {}, false});
     }
     job_->changed.notify_all();
   }
@@ -209,15 +247,25 @@ class Coordinator {
         while (sent_upto_ < job_->slots.size() && job_->slots[sent_upto_].done) {
           Slot& slot = job_->slots[sent_upto_++];
           if (slot.match_count == 0) continue;
-          const bool with_lines =
-              slot.encoded_lean.empty() || forwarded_matches_ < output_.lines_for_first;
+          std::size_t line_count = slot.matches.size();
+          if (job_->encode) {
+            // The search's first lines_for_first matches with their lines,
+            // and a name's match with the name.
+            std::size_t wanted = forwarded_matches_ < output_.lines_for_first
+                                     ? output_.lines_for_first - forwarded_matches_
+                                     : 0;
+            if (slot.name_match) wanted = std::max<std::size_t>(wanted, 1);
+            line_count = std::min(wanted, slot.matches.size());
+            slot.matches.erase(slot.matches.begin() + static_cast<std::ptrdiff_t>(line_count),
+                               slot.matches.end());
+          }
           forwarded_matches_ += slot.match_count;
           pending_matches_ += slot.match_count;
-          pending_.push_back(FileMatches{slot.path, std::move(slot.matches),
-                                         std::move(with_lines ? slot.encoded : slot.encoded_lean)});
+          if (forwarded_matches_ >= output_.lines_for_first) job_->lines_wanted.store(false);
+          pending_.push_back(
+              FileMatches{slot.path, std::move(slot.matches), std::move(slot.encoded), line_count});
           slot.matches = {};
           slot.encoded = {};
-          slot.encoded_lean = {};
           if (pending_matches_ >= output_.max_batch_matches) {
             full = true;
             break;

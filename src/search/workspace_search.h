@@ -41,10 +41,14 @@ struct WorkspaceSearchRequest {
 // give them.
 struct FileMatches {
   std::string path;
+  // Without an encoder: every match. With one: the first `line_count`
+  // matches, whose line texts go with the file (the rest are in `encoded`).
   std::vector<SearchMatch> matches;
-  // What WorkspaceSearchOutput::encode made of the matches (which are then
-  // dropped); empty without an encoder.
+  // What WorkspaceSearchOutput::encode made of the matches' positions;
+  // empty without an encoder.
   std::string encoded;
+  // The number of matches, from the first, sent with their line texts.
+  std::size_t line_count = 0;
 };
 
 // How the job hands its results on. `send` gets each batch; the batches
@@ -54,16 +58,16 @@ struct FileMatches {
 // file.
 struct WorkspaceSearchOutput {
   std::function<void(std::vector<FileMatches>)> send;
-  // Optional: turns one file's matches into the form they are sent in, with
-  // or without their line texts, on the worker that found them, so that the
-  // thread that sends only joins.
-  std::function<std::string(const std::string& path, const std::vector<SearchMatch>& matches,
-                            bool with_lines)>
+  // Optional: turns one file's match positions into the form they are sent
+  // in, on the worker that found them, so that the thread that sends only
+  // joins. The line texts stay out of it: `send` writes those of the
+  // file's first `line_count` matches.
+  std::function<std::string(const std::string& path, const std::vector<SearchMatch>& matches)>
       encode;
-  // With an encoder: the files that hold the first this many matches of
-  // the search are sent with their line texts, later ones without (the
-  // page reads the lines it shows of those itself). Whole files: the file
-  // that passes the mark still has its lines.
+  // With an encoder: the first this many matches of the search keep their
+  // line texts (the page shows them without asking), later ones are sent
+  // as positions only (the page reads the lines it shows of those itself);
+  // a match in a file's name always keeps its text, the name.
   std::size_t lines_for_first = std::numeric_limits<std::size_t>::max();
   std::chrono::milliseconds batch_interval{60};
   // A batch is sent early once it holds this many matches, so that no

@@ -58,17 +58,24 @@ class WorkspaceSearchTest : public ::testing::Test {
     for (const auto& sent : harness_.shell().channel_messages()) {
       EXPECT_EQ(sent.channel.id, 7u);
       ++outcome.batches;
-      // One JSON text per batch; each match [line, start, end, lineText].
+      // One JSON text per batch; per file three numbers a match, and the
+      // line texts of its first matches.
       const Json batch = Json::parse(sent.message.get<std::string>());
       for (const auto& file : batch["files"]) {
         std::string path = file["path"];
         if (path.starts_with(prefix)) path = path.substr(prefix.size());
-        EXPECT_FALSE(file["matches"].empty()) << path;
-        for (const auto& m : file["matches"]) {
-          outcome.matches.push_back(path + ":" + std::to_string(m[0].get<int>()) + ":" +
-                                    std::to_string(m[1].get<int>()) + "-" +
-                                    std::to_string(m[2].get<int>()) +
-                                    (m.size() > 3 ? ":" + m[3].get<std::string>() : std::string()));
+        const auto& numbers = file["matches"];
+        const auto& lines = file["lines"];
+        EXPECT_FALSE(numbers.empty()) << path;
+        EXPECT_EQ(numbers.size() % 3, 0u) << path;
+        EXPECT_LE(lines.size() * 3, numbers.size()) << path;
+        for (std::size_t i = 0; i + 2 < numbers.size(); i += 3) {
+          const std::size_t index = i / 3;
+          outcome.matches.push_back(
+              path + ":" + std::to_string(numbers[i].get<int>()) + ":" +
+              std::to_string(numbers[i + 1].get<int>()) + "-" +
+              std::to_string(numbers[i + 2].get<int>()) +
+              (index < lines.size() ? ":" + lines[index].get<std::string>() : std::string()));
         }
       }
     }
@@ -150,6 +157,26 @@ TEST_F(WorkspaceSearchTest, PlainSearchIgnoresCaseCharacterByCharacter) {
       {"astral characters count two units", "x.md", smile + "Ab", "ab", false, {"1:2-4"}},
       {"a carriage return stays in its line", "x.md", "a\r\nba", "a", false, {"1:0-1", "2:1-2"}},
       {"matches never cross a line feed", "x.md", "ab\ncd", "b\nc", false, {}},
+      {"only A to Z change among the ASCII bytes, eight at a time or not",
+       "x.md",
+       "xx@[`{ ABCDEFGHIJKLMNOPQRSTUVWXYZ @[`{",
+       "abcdefghijklmnopqrstuvwxyz",
+       false,
+       {"1:7-33"}},
+      {"bytes next to the letters stay as they are",
+       "x.md",
+       "xx@[`{ ABCDEFGHIJKLMNOPQRSTUVWXYZ @[`{",
+       "@[`{",
+       false,
+       {"1:2-6", "1:34-38"}},
+      {"ASCII runs between other characters",
+       "x.md",
+       "\xC3\x84"
+       "BCDEFGHIJKLMNOP\xC3\x84q",
+       "\xC3\xA4"
+       "bcdefghijklmnop\xC3\xA4Q",
+       false,
+       {"1:0-18"}},
       {"far-apart lines keep their numbers",
        "x.md",
        "k\n\n\nzz k\n",
@@ -251,13 +278,34 @@ TEST_F(WorkspaceSearchTest, EachDocumentAnswersWithinTheSameBounds) {
     for (const auto& m : found.matches) (m.starts_with("many.md") ? in_many : in_long) += 1;
     EXPECT_EQ(in_many, 10'000u) << regex;
     EXPECT_EQ(in_long, 8u) << regex;
-    // Only the files that hold the first thousand matches come with their
-    // lines: the page reads the lines of later pages when it shows them.
-    EXPECT_EQ(found.matches[9'999], "many.md:9999:0-1:a");
+    // Only the search's first thousand matches come with their lines: the
+    // page reads the lines of later pages when it shows them.
+    EXPECT_EQ(found.matches[999], "many.md:999:0-1:a");
+    EXPECT_EQ(found.matches[1'000], "many.md:1000:0-1");
     // A match in the name keeps the name as its line.
     EXPECT_EQ(found.matches[10'000], "z-a-line.md:1:2-3:z-a-line.md");
     EXPECT_EQ(found.matches[10'001], "z-a-line.md:1:0-1");
   }
+}
+
+TEST_F(WorkspaceSearchTest, LinesGoWithTheSearchsFirstThousandMatchesAcrossFiles) {
+  std::string lines;
+  for (int i = 0; i < 600; ++i) lines += "x\n";
+  put("a.md", lines);
+  put("b.md", lines);
+  put("c.md", "nothing here\n");
+  put("x-d.md", "x\n");
+  auto found = search("x");
+  ASSERT_TRUE(found.reply.ok());
+  ASSERT_EQ(found.matches.size(), 1'202u);
+  // The thousandth match is inside b.md: its first 400 keep their lines,
+  // the rest do not; c.md, without a match, is not sent; a later name's
+  // match still keeps the name.
+  EXPECT_EQ(found.matches[599], "a.md:600:0-1:x");
+  EXPECT_EQ(found.matches[999], "b.md:400:0-1:x");
+  EXPECT_EQ(found.matches[1'000], "b.md:401:0-1");
+  EXPECT_EQ(found.matches[1'200], "x-d.md:1:0-1:x-d.md");
+  EXPECT_EQ(found.matches[1'201], "x-d.md:1:0-1");
 }
 
 TEST_F(WorkspaceSearchTest, EmptyQueriesListNothing) {

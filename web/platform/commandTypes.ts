@@ -39,17 +39,19 @@ export interface SearchMatch {
 
 /**
  * One batch of `search_workspace`, the JSON text of the files with matches
- * in list order: {"files": [{"path", "matches": [[line, matchStart,
- * matchEnd, lineText], ...]}, ...]}. Files past the search's first thousand
- * matches come without line texts ([line, matchStart, matchEnd]), but for a
- * match in the name, which keeps the name.
+ * in list order: {"files": [{"path", "matches": [line, matchStart,
+ * matchEnd, line, matchStart, matchEnd, ...], "lines": [lineText, ...]},
+ * ...]}, three numbers a match, and the line texts of the file's first
+ * matches: the search's first thousand, and a match in the name (whose
+ * text is the name).
  */
 export type WorkspaceSearchBatchText = string;
 
 export interface WorkspaceSearchBatch {
   files: {
     path: string;
-    matches: ([number, number, number, string] | [number, number, number])[];
+    matches: number[];
+    lines: string[];
   }[];
 }
 

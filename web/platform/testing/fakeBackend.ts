@@ -306,8 +306,11 @@ export function installFakeBackend(): FakeBackend {
           ? searchRegexLikeTheBackEnd(nameOf(path), text, query, namesOnly)
           : plainSearchLikeTheBackEnd(nameOf(path), text, query, namesOnly);
       if (matches.length === 0) continue;
-      const found = matches.map((m) => [m.line, m.matchStart, m.matchEnd, m.lineText]);
-      channel.onmessage?.(JSON.stringify({ files: [{ path, matches: found }] }));
+      // Every match with its line text (the back end sends those of the
+      // search's first thousand).
+      const numbers = matches.flatMap((m) => [m.line, m.matchStart, m.matchEnd]);
+      const lines = matches.map((m) => m.lineText);
+      channel.onmessage?.(JSON.stringify({ files: [{ path, matches: numbers, lines }] }));
     }
     if (cancelledSearches.delete(id)) throw 'search_cancelled';
     return { fileCount: paths.length };

@@ -5,7 +5,16 @@
 // frame), with "searching" beside the options until the search ends. Only
 // the newest search may set results; a change aborts the running one.
 import { Search } from 'lucide-react';
-import { useEffect, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
+import {
+  memo,
+  useCallback,
+  useEffect,
+  useRef,
+  useState,
+  type KeyboardEvent,
+  type ReactNode,
+  type RefObject,
+} from 'react';
 import { translate, type Locale } from '../../base/messages';
 import { closeOnBackdropPress, useModalEscape } from '../../base/ui';
 import { baseName, dirName } from '../paths';
@@ -15,11 +24,14 @@ import { pageOffsetOf, resultPageSize, snippetOf } from './snippet';
 import {
   fillLineTexts,
   searchWorkspace,
+  WorkspaceResults,
   type LineCache,
   type WorkspaceMatch,
 } from './workspaceSearch';
 
 export const globalSearchDelayMs = 280;
+
+const noResults = { results: new WorkspaceResults(), count: 0 };
 
 export interface GlobalSearchDialogProps {
   locale: Locale;
@@ -41,7 +53,10 @@ export function GlobalSearchDialog({
   const [query, setQuery] = useState('');
   const [filenameOnly, setFilenameOnly] = useState(false);
   const [regex, setRegex] = useState(false);
-  const [matches, setMatches] = useState<WorkspaceMatch[]>([]);
+  // The results grow as batches come in; `count` is how many of them show
+  // (a new object each update, so React sees it).
+  const [shown, setShown] = useState(noResults);
+  const { results, count } = shown;
   const [fileCount, setFileCount] = useState(0);
   const [searching, setSearching] = useState(false);
   const [failed, setFailed] = useState(false);
@@ -61,27 +76,26 @@ export function GlobalSearchDialog({
   useEffect(() => {
     setFailed(false);
     if (query.trim() === '' || !hasScope || invalid) {
-      setMatches([]);
+      setShown(noResults);
       setFileCount(0);
       setSearching(false);
       return;
     }
-    setMatches([]);
+    setShown(noResults);
     setCurrent(0);
     setSearching(true);
     const controller = new AbortController();
-    // Batches gather here; the list shows the first at once, then at most
-    // one update per frame (a new array each time, so React sees it).
-    const found: WorkspaceMatch[] = [];
+    // The list shows the first batch at once, then at most one update per
+    // frame.
     let frame = 0;
+    let found: WorkspaceResults | null = null;
     const show = () => {
       frame = 0;
-      if (!controller.signal.aborted) setMatches(found.slice());
+      if (found && !controller.signal.aborted) setShown({ results: found, count: found.length });
     };
-    const onMatches = (batch: WorkspaceMatch[]) => {
-      const first = found.length === 0;
-      for (const match of batch) found.push(match);
-      if (first) show();
+    const onMatches = (matches: WorkspaceResults, from: number) => {
+      found = matches;
+      if (from === 0) show();
       else if (frame === 0) frame = requestAnimationFrame(show);
     };
     const timer = setTimeout(() => {
@@ -97,13 +111,13 @@ export function GlobalSearchDialog({
           frame = 0;
           // The current match stays where the keys moved it while the
           // batches came in (it was the first when the search began).
-          setMatches(result.matches);
+          setShown({ results: result.matches, count: result.matches.length });
           setFileCount(result.fileCount);
           setSearching(false);
         },
         () => {
           if (controller.signal.aborted) return;
-          setMatches([]);
+          setShown(noResults);
           setFileCount(0);
           setFailed(true);
           setSearching(false);
@@ -123,38 +137,43 @@ export function GlobalSearchDialog({
   useEffect(() => {
     lineCache.current = new Map();
   }, [query, filenameOnly, regex, roots]);
-  const index = Math.min(current, Math.max(0, matches.length - 1));
+  const index = Math.min(current, Math.max(0, count - 1));
   const pageStart = pageOffsetOf(index);
+  const pageEnd = Math.min(count, pageStart + resultPageSize);
+  // Bumped when lines were read into the page's matches, to draw them.
+  const [linesRead, setLinesRead] = useState(0);
   useEffect(() => {
     const cache = lineCache.current;
-    // The lines are filled into the match objects themselves; a new array
-    // draws them (unless a newer search has begun since).
-    void fillLineTexts(matches.slice(pageStart, pageStart + resultPageSize), cache).then(
-      (changed) => {
-        if (changed && cache === lineCache.current) setMatches((list) => list.slice());
-      },
-    );
-  }, [matches, pageStart]);
+    // The lines are filled into the match objects themselves (the results
+    // keep them), and drawn unless a newer search has begun since.
+    void fillLineTexts(results.slice(pageStart, pageEnd), cache).then((changed) => {
+      if (changed && cache === lineCache.current) setLinesRead((n) => n + 1);
+    });
+  }, [results, pageStart, pageEnd]);
   useEffect(() => {
     listRef.current
       ?.querySelector('.global-search-item.active')
       ?.scrollIntoView?.({ block: 'nearest' });
   }, [index]);
 
-  const open = (match: WorkspaceMatch) => {
-    openResult(match.path, match.line);
-    close();
-  };
+  const open = useCallback(
+    (match: WorkspaceMatch) => {
+      openResult(match.path, match.line);
+      close();
+    },
+    [openResult, close],
+  );
 
   const onKeyDown = (event: KeyboardEvent) => {
     if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
       event.preventDefault();
-      if (matches.length === 0) return;
+      if (count === 0) return;
       const delta = event.key === 'ArrowDown' ? 1 : -1;
-      setCurrent(Math.max(0, Math.min(matches.length - 1, index + delta)));
+      setCurrent(Math.max(0, Math.min(count - 1, index + delta)));
     } else if (event.key === 'Enter' && !(event.target instanceof HTMLButtonElement)) {
       event.preventDefault();
-      if (matches[index]) open(matches[index]);
+      const match = index < count ? results.at(index) : undefined;
+      if (match) open(match);
     }
   };
 
@@ -171,52 +190,28 @@ export function GlobalSearchDialog({
     );
   } else if (invalid || failed) {
     body = <div className="global-search-empty">{t('globalSearch.invalidRegex')}</div>;
-  } else if (searching && matches.length === 0) {
+  } else if (searching && count === 0) {
     body = (
       <div className="global-search-loading">
         <span className="global-search-spinner" aria-hidden />
         {t('globalSearch.searching')}
       </div>
     );
-  } else if (query.trim() !== '' && matches.length === 0) {
+  } else if (query.trim() !== '' && count === 0) {
     body = <div className="global-search-empty">{t('globalSearch.noResults')}</div>;
-  } else if (matches.length > 0) {
-    const page = matches.slice(offset, offset + resultPageSize);
-    const groups: Array<{ path: string; items: Array<{ match: WorkspaceMatch; at: number }> }> = [];
-    const byPath = new Map<string, (typeof groups)[number]>();
-    page.forEach((match, i) => {
-      let group = byPath.get(match.path);
-      if (!group) {
-        group = { path: match.path, items: [] };
-        byPath.set(match.path, group);
-        groups.push(group);
-      }
-      group.items.push({ match, at: offset + i });
-    });
+  } else if (count > 0) {
     body = (
-      <div className="global-search-list" ref={listRef}>
-        {groups.map((group) => (
-          <div key={group.path} className="global-search-group">
-            <div className="global-search-file" title={group.path}>
-              <span className="global-search-file-name">{baseName(group.path)}</span>
-              <span className="global-search-file-dir">{dirName(group.path)}</span>
-            </div>
-            {group.items.map(({ match, at }) => (
-              <div
-                key={at}
-                className={at === index ? 'global-search-item active' : 'global-search-item'}
-                onMouseEnter={() => setCurrent(at)}
-                onClick={() => open(match)}
-              >
-                <span className="global-search-line">{t('status.line', { n: match.line })}</span>
-                <SnippetView
-                  {...snippetOf(match.lineText ?? '', match.matchStart, match.matchEnd)}
-                />
-              </div>
-            ))}
-          </div>
-        ))}
-      </div>
+      <ResultList
+        locale={locale}
+        results={results}
+        start={pageStart}
+        end={pageEnd}
+        index={index}
+        linesRead={linesRead}
+        listRef={listRef}
+        select={setCurrent}
+        open={open}
+      />
     );
   } else {
     body = <div className="global-search-hint">{t('globalSearch.hint', { n: fileCount })}</div>;
@@ -255,7 +250,7 @@ export function GlobalSearchDialog({
             <input type="checkbox" checked={regex} onChange={(e) => setRegex(e.target.checked)} />
             {t('globalSearch.regex')}
           </label>
-          {searching && matches.length > 0 && (
+          {searching && count > 0 && (
             <span className="global-search-progress">
               <span className="global-search-spinner" aria-hidden />
               {t('globalSearch.searching')}
@@ -264,14 +259,77 @@ export function GlobalSearchDialog({
         </div>
         <div className="global-search-body">
           {body}
-          <SearchResultPages
-            locale={locale}
-            offset={offset}
-            total={matches.length}
-            select={setCurrent}
-          />
+          <SearchResultPages locale={locale} offset={offset} total={count} select={setCurrent} />
         </div>
       </div>
     </div>
   );
 }
+
+interface ResultListProps {
+  locale: Locale;
+  results: WorkspaceResults;
+  /** The page: the matches from `start` up to (not including) `end`. */
+  start: number;
+  end: number;
+  /** The current match. */
+  index: number;
+  /** Changes when lines were read into the page's matches. */
+  linesRead: number;
+  listRef: RefObject<HTMLDivElement>;
+  select(index: number): void;
+  open(match: WorkspaceMatch): void;
+}
+
+/**
+ * One page of results grouped by file. Drawn again only when the page, the
+ * current match or its lines change: while a search runs, a batch past the
+ * page changes only the count.
+ */
+const ResultList = memo(function ResultList({
+  locale,
+  results,
+  start,
+  end,
+  index,
+  listRef,
+  select,
+  open,
+}: ResultListProps) {
+  const groups: Array<{ path: string; items: Array<{ match: WorkspaceMatch; at: number }> }> = [];
+  const byPath = new Map<string, (typeof groups)[number]>();
+  results.slice(start, end).forEach((match, i) => {
+    let group = byPath.get(match.path);
+    if (!group) {
+      group = { path: match.path, items: [] };
+      byPath.set(match.path, group);
+      groups.push(group);
+    }
+    group.items.push({ match, at: start + i });
+  });
+  return (
+    <div className="global-search-list" ref={listRef}>
+      {groups.map((group) => (
+        <div key={group.path} className="global-search-group">
+          <div className="global-search-file" title={group.path}>
+            <span className="global-search-file-name">{baseName(group.path)}</span>
+            <span className="global-search-file-dir">{dirName(group.path)}</span>
+          </div>
+          {group.items.map(({ match, at }) => (
+            <div
+              key={at}
+              className={at === index ? 'global-search-item active' : 'global-search-item'}
+              onMouseEnter={() => select(at)}
+              onClick={() => open(match)}
+            >
+              <span className="global-search-line">
+                {translate(locale, 'status.line', { n: match.line })}
+              </span>
+              <SnippetView {...snippetOf(match.lineText ?? '', match.matchStart, match.matchEnd)} />
+            </div>
+          ))}
+        </div>
+      ))}
+    </div>
+  );
+});

@@ -22,6 +22,7 @@ import {
   hasSearchScope,
   quickOpenScore,
   searchWorkspace,
+  WorkspaceResults,
   type LineCache,
   type WorkspaceMatch,
 } from './workspaceSearch';
@@ -206,7 +207,7 @@ describe('the workspace file list and search', () => {
   it('searches plain text across the files in list order', async () => {
     const result = await searchWorkspace(['/w'], [], ' needle ');
     expect(result.fileCount).toBe(4);
-    expect(result.matches.map((m) => `${m.path}:${m.line}:${m.matchStart}`)).toEqual([
+    expect(result.matches.slice().map((m) => `${m.path}:${m.line}:${m.matchStart}`)).toEqual([
       '/w/b.md:1:0',
       '/w/sub/d.md:1:0',
       '/w/sub/d.md:1:7',
@@ -216,14 +217,14 @@ describe('the workspace file list and search', () => {
   it('assembles the batches in the order they come, each match with its path', async () => {
     const batches: WorkspaceMatch[][] = [];
     const result = await searchWorkspace(['/w'], ['/other/r.md'], 'needle', {
-      onMatches: (batch) => batches.push(batch),
+      onMatches: (matches, from) => batches.push(matches.slice(from)),
     });
     expect(batches.map((batch) => batch.map((m) => `${m.path}:${m.matchStart}`))).toEqual([
       ['/w/b.md:0'],
       ['/w/sub/d.md:0', '/w/sub/d.md:7'],
       ['/other/r.md:0'],
     ]);
-    expect(result.matches).toEqual(batches.flat());
+    expect(result.matches.slice()).toEqual(batches.flat());
     expect(result.fileCount).toBe(5);
     const [args] = fs.calls('search_workspace');
     expect(args).toMatchObject({
@@ -238,14 +239,8 @@ describe('the workspace file list and search', () => {
   it('flattens a batch of several files in its order', () => {
     const text = JSON.stringify({
       files: [
-        {
-          path: '/a.md',
-          matches: [
-            [1, 0, 1, 'x'],
-            [3, 2, 5, 'a "b"\t'],
-          ],
-        },
-        { path: '/b.md', matches: [[2, 0, 0, '']] },
+        { path: '/a.md', matches: [1, 0, 1, 3, 2, 5], lines: ['x', 'a "b"\t'] },
+        { path: '/b.md', matches: [2, 0, 0], lines: [''] },
       ],
     });
     expect(batchMatches(text)).toEqual([
@@ -255,20 +250,55 @@ describe('the workspace file list and search', () => {
     ]);
   });
 
+  it('keeps the matches as sent and makes each one, once, when asked', () => {
+    const results = new WorkspaceResults();
+    const batch = (files: { path: string; matches: number[]; lines: string[] }[]) =>
+      JSON.stringify({ files });
+    expect(
+      results.add(
+        batch([
+          { path: '/a.md', matches: [1, 0, 1, 2, 3, 4], lines: ['a'] },
+          { path: '/empty.md', matches: [], lines: [] },
+        ]),
+      ),
+    ).toBe(2);
+    expect(results.add(batch([]))).toBe(0);
+    expect(
+      results.add(
+        batch([
+          { path: '/b.md', matches: [5, 0, 2], lines: [] },
+          { path: '/c.md', matches: [1, 1, 2, 7, 0, 1, 9, 2, 3], lines: ['c.md', 'seven'] },
+        ]),
+      ),
+    ).toBe(4);
+    const shown = (from?: number, to?: number) =>
+      results
+        .slice(from, to)
+        .map((m) => `${m.path}:${m.line}:${m.matchStart}-${m.matchEnd}:${m.lineText}`);
+    expect(results.length).toBe(6);
+    expect(shown()).toEqual([
+      '/a.md:1:0-1:a',
+      '/a.md:2:3-4:null',
+      '/b.md:5:0-2:null',
+      '/c.md:1:1-2:c.md',
+      '/c.md:7:0-1:seven',
+      '/c.md:9:2-3:null',
+    ]);
+    expect(shown(2, 4)).toEqual(['/b.md:5:0-2:null', '/c.md:1:1-2:c.md']);
+    expect(shown(5, 100)).toEqual(['/c.md:9:2-3:null']);
+    for (const index of [-1, 6, 0.5, NaN]) expect(results.at(index)).toBeUndefined();
+    // The same object each time, so a line filled in stays.
+    results.at(1)!.lineText = 'filled';
+    expect(results.slice(1, 2)[0].lineText).toBe('filled');
+  });
+
   it('reads the lines the back end left out, each file once; an unreadable one gives empty lines', async () => {
     fs.put('/w/long.md', 'first\nsecond needle\nthird');
     const matches = batchMatches(
       JSON.stringify({
         files: [
-          {
-            path: '/w/long.md',
-            matches: [
-              [1, 0, 4, 'long.md'],
-              [2, 7, 13],
-              [3, 0, 1],
-            ],
-          },
-          { path: '/w/gone.md', matches: [[4, 0, 1]] },
+          { path: '/w/long.md', matches: [1, 0, 4, 2, 7, 13, 3, 0, 1], lines: ['long.md'] },
+          { path: '/w/gone.md', matches: [4, 0, 1], lines: [] },
         ],
       }),
     );
@@ -291,8 +321,8 @@ describe('the workspace file list and search', () => {
     const seen: WorkspaceMatch[] = [];
     const search = searchWorkspace(['/w'], [], 'needle', {
       signal: controller.signal,
-      onMatches: (batch) => {
-        seen.push(...batch);
+      onMatches: (matches, from) => {
+        seen.push(...matches.slice(from));
         controller.abort();
       },
     });

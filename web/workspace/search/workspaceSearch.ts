@@ -1,8 +1,9 @@
 // Search across the workspace's Markdown files. The back end lists, reads
 // and matches them (`search_workspace`: plain text ignoring case, or
 // regular expressions) off the window's thread and sends the matches in
-// batches, in list order, as it finds them; the page only assembles them.
-// An aborted search is cancelled in the back end and rejects with an
+// batches, in list order, as it finds them; the page keeps them as they
+// came (per file, flat numbers) and makes a match object only for a match
+// it shows. An aborted search is cancelled in the back end and rejects with an
 // abort error; nothing it sends afterwards counts.
 import {
   Channel,
@@ -28,13 +29,91 @@ export interface WorkspaceSearchOptions {
   filenameOnly?: boolean;
   useRegex?: boolean;
   signal?: AbortSignal;
-  /** Each batch of matches as it arrives, in list order, before the search resolves. */
-  onMatches?: (matches: WorkspaceMatch[]) => void;
+  /**
+   * Called for each batch as it arrives, before the search resolves: the
+   * matches so far, in list order, and the index of the batch's first.
+   */
+  onMatches?: (matches: WorkspaceResults, from: number) => void;
 }
 
 export interface WorkspaceSearchResult {
-  matches: WorkspaceMatch[];
+  matches: WorkspaceResults;
   fileCount: number;
+}
+
+/** One file's part of the results, as its batch gave it. */
+interface FileResults {
+  path: string;
+  /** The index of the file's first match among all the results. */
+  first: number;
+  /** Three numbers a match: line, matchStart, matchEnd. */
+  numbers: number[];
+  /** The line texts of the file's first matches. */
+  lines: string[];
+  /** The match objects made so far, by their index in the file. */
+  made: WorkspaceMatch[];
+}
+
+/**
+ * The matches of a search in files, in list order, kept as the batches
+ * sent them: per file, its path once and three numbers a match. A match's
+ * object is made when it is first asked for and kept from then on (so
+ * `fillLineTexts` can fill it in), which keeps a search of a hundred
+ * thousand matches from making as many objects when a page of them shows.
+ */
+export class WorkspaceResults {
+  private readonly files: FileResults[] = [];
+  /** The number of matches. */
+  length = 0;
+
+  /** Adds a batch's files after those already in; answers the number of matches added. */
+  add(text: WorkspaceSearchBatchText): number {
+    const batch = JSON.parse(text) as WorkspaceSearchBatch;
+    const before = this.length;
+    for (const { path, matches: numbers, lines } of batch.files) {
+      const count = Math.floor(numbers.length / 3);
+      if (count === 0) continue;
+      this.files.push({ path, first: this.length, numbers, lines: lines ?? [], made: [] });
+      this.length += count;
+    }
+    return this.length - before;
+  }
+
+  /** The match at `index` (the same object each time), or undefined past the end. */
+  at(index: number): WorkspaceMatch | undefined {
+    if (!Number.isInteger(index) || index < 0 || index >= this.length) return undefined;
+    // The last file whose first match is at or before `index`.
+    let low = 0;
+    let high = this.files.length - 1;
+    while (low < high) {
+      const middle = (low + high + 1) >> 1;
+      if (this.files[middle].first <= index) low = middle;
+      else high = middle - 1;
+    }
+    const file = this.files[low];
+    const k = index - file.first;
+    let match = file.made[k];
+    if (!match) {
+      match = {
+        path: file.path,
+        line: file.numbers[3 * k],
+        lineText: file.lines[k] ?? null,
+        matchStart: file.numbers[3 * k + 1],
+        matchEnd: file.numbers[3 * k + 2],
+      };
+      file.made[k] = match;
+    }
+    return match;
+  }
+
+  /** The matches from `from` up to (not including) `to`, clamped to the results. */
+  slice(from = 0, to = this.length): WorkspaceMatch[] {
+    const matches: WorkspaceMatch[] = [];
+    for (let index = Math.max(0, from); index < Math.min(to, this.length); index += 1) {
+      matches.push(this.at(index)!);
+    }
+    return matches;
+  }
 }
 
 /** Whether there is anything to search: a root, or a recent Markdown file. */
@@ -106,14 +185,9 @@ function abortError(): Error {
 
 /** The matches of one batch's text, each with its file's path, in the batch's order. */
 export function batchMatches(text: WorkspaceSearchBatchText): WorkspaceMatch[] {
-  const batch = JSON.parse(text) as WorkspaceSearchBatch;
-  const matches: WorkspaceMatch[] = [];
-  for (const { path, matches: found } of batch.files) {
-    for (const [line, matchStart, matchEnd, lineText] of found) {
-      matches.push({ path, line, lineText: lineText ?? null, matchStart, matchEnd });
-    }
-  }
-  return matches;
+  const results = new WorkspaceResults();
+  results.add(text);
+  return results.slice();
 }
 
 export function searchWorkspace(
@@ -123,21 +197,18 @@ export function searchWorkspace(
   options: WorkspaceSearchOptions = {},
 ): Promise<WorkspaceSearchResult> {
   const trimmed = query.trim();
-  if (trimmed === '') return Promise.resolve({ matches: [], fileCount: 0 });
+  if (trimmed === '') return Promise.resolve({ matches: new WorkspaceResults(), fileCount: 0 });
   const { signal } = options;
   if (signal?.aborted) return Promise.reject(abortError());
   const searchId = crypto.randomUUID();
-  const matches: WorkspaceMatch[] = [];
+  const matches = new WorkspaceResults();
   let active = true;
   const channel = Channel<WorkspaceSearchBatchText>();
   channel.onmessage = (batch) => {
     if (!active) return;
     const start = performance.now();
-    const found = batchMatches(batch);
-    // One push per match: spreading a batch of thousands would pass them
-    // all as arguments.
-    for (const match of found) matches.push(match);
-    options.onMatches?.(found);
+    const from = matches.length;
+    if (matches.add(batch) > 0) options.onMatches?.(matches, from);
     measure('batch', start);
   };
 
