@@ -13,14 +13,14 @@ import {
   handleShortcutKey,
   type ShortcutKeyHandler,
   type WindowAction,
-} from '../shell/shortcutKeys';
+} from '../base/shortcutKeys';
 import {
   defaultShortcuts,
   loadShortcuts,
   saveShortcuts,
   shortcutTable,
   type ShortcutMap,
-} from '../shell/shortcuts';
+} from '../base/shortcuts';
 import { useDocumentStore } from '../workspace/documentStore';
 import { appCommands } from './appCommands';
 import { steppedZoom, toggleFullscreen } from './editorCommands';

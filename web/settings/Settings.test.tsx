@@ -3,7 +3,7 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/react'
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { resetSettingsForTests } from '../base/settings';
 import { openDialogNames } from '../base/ui/openDialogs';
-import { defaultShortcuts, type KeyEventLike } from '../shell/shortcuts';
+import { defaultShortcuts, type KeyEventLike } from '../base/shortcuts';
 import { Settings } from './Settings';
 import type { SettingsHandlers, SettingsValues } from './settingsModel';
 import { recordShortcutKey } from './ShortcutsPage';

@@ -9,8 +9,8 @@ import { AiSettingsPage } from '../ai/AiSettingsPage';
 import { useAiSettingsState } from '../ai/useAiSettingsState';
 import { translate } from '../base/messages';
 import { useFocusReturn, useOpenDialog } from '../base/ui/openDialogs';
-import { shortcutRecorderAttribute } from '../shell/shortcutKeys';
-import type { ShortcutAction } from '../shell/shortcuts';
+import { shortcutRecorderAttribute } from '../base/shortcutKeys';
+import type { ShortcutAction } from '../base/shortcuts';
 import {
   categoryLabelKey,
   visibleCategories,

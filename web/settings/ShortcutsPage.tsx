@@ -5,7 +5,7 @@
 import type { KeyboardEvent } from 'react';
 import { translate, type Locale } from '../base/messages';
 import { isMac } from '../base/platformDetection';
-import { shortcutRecorderAttribute } from '../shell/shortcutKeys';
+import { shortcutRecorderAttribute } from '../base/shortcutKeys';
 import {
   eventToAccelerator,
   findReservedShortcut,
@@ -17,7 +17,7 @@ import {
   type KeyEventLike,
   type ShortcutAction,
   type ShortcutMap,
-} from '../shell/shortcuts';
+} from '../base/shortcuts';
 
 /** What one key pressed on a recorder means. */
 export type RecordedKey =

@@ -5,7 +5,7 @@ import { X } from 'lucide-react';
 import { translate, type Locale } from '../base/messages';
 import { isMac } from '../base/platformDetection';
 import { ModalFrame } from '../base/ui/ModalFrame';
-import { formatAccelerator, type ShortcutAction, type ShortcutMap } from './shortcuts';
+import { formatAccelerator, type ShortcutAction, type ShortcutMap } from '../base/shortcuts';
 
 export interface ShortcutRow {
   labelKey: string;

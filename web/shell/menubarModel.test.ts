@@ -7,7 +7,7 @@ import {
   type MenubarHandlers,
   type MenubarState,
 } from './menubarModel';
-import { defaultShortcuts } from './shortcuts';
+import { defaultShortcuts } from '../base/shortcuts';
 
 function handlers(): MenubarHandlers {
   const names = [

@@ -10,7 +10,7 @@ import {
   type MarkdownThemeId,
 } from '../settings/markdownThemes';
 import type { EditorMode } from '../workspace/documentTab';
-import { formatAccelerator, type ShortcutAction, type ShortcutMap } from './shortcuts';
+import { formatAccelerator, type ShortcutAction, type ShortcutMap } from '../base/shortcuts';
 import { displayName } from './windowTitle';
 
 export interface MenuEntry {
