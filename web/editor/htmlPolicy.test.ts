@@ -7,7 +7,7 @@ import {
   inlineHtmlTags,
   sanitizeUrl,
   strippedHtmlTags,
-} from './htmlPolicy';
+} from '../base/markdown';
 
 describe('sanitizeUrl', () => {
   it.each([

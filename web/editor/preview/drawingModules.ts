@@ -7,7 +7,7 @@
 // frame); when it arrives the open previews redraw the widgets that waited.
 import type { HLJSApi } from 'highlight.js';
 import type katexModule from 'katex';
-import { highlightedLanguageNames } from '../htmlPolicy';
+import { highlightedLanguageNames } from '../../base/markdown';
 
 type Katex = typeof katexModule;
 
