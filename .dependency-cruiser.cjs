@@ -19,7 +19,7 @@ const features = '(app|shell|editor|workspace|settings|export|ai)';
 // door (the App's chunk, or the entry's for the two settings modules).
 const lazyDoors = [
   '^web/editor/Editor\\.tsx$', // the editor component, its own chunk
-  '^web/editor/(katexStylesheet|mermaidLoader|highlightRegistry)\\.ts$', // drawn on first use
+  '^web/base/drawing/(katexStylesheet|highlightRegistry)\\.ts$', // loaded when first drawn with
   '^web/editor/visualPreview\\.ts$', // the viewer window's page
   '^web/export/markdownToHtml\\.ts$', // the export pipeline
   '^web/shell/(AboutDialog|ShortcutsDialog)\\.tsx$',

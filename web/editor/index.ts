@@ -3,10 +3,9 @@
 // sources, pasted images, the export's body renderer, stylesheet hooks),
 // the pending change reports the close and save paths flush, and the
 // types of the editor's handle and reports. Only what the App's first
-// chunks may carry is here: the editor component (./Editor), the drawing
-// loaders (./katexStylesheet, ./mermaidLoader, ./highlightRegistry) and
-// the viewer window's page (./visualPreview) are reached directly, as
-// modules loaded on demand.
+// chunks may carry is here: the editor component (./Editor) and the
+// viewer window's page (./visualPreview) are reached directly, as modules
+// loaded on demand.
 export type { EditorHandle, EditorProps, TextChange, TextVersion } from './Editor';
 export type { AiSelection } from './core/aiSelection';
 export type { DocumentViewState } from './core/viewStateCapture';

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { highlightLanguages, hljs } from './highlightRegistry';
+import { highlightLanguages, hljs } from '../drawing/highlightRegistry';
 import {
   blockHtmlTags,
   highlightedLanguageNames,
@@ -7,7 +7,7 @@ import {
   inlineHtmlTags,
   sanitizeUrl,
   strippedHtmlTags,
-} from '../base/markdown';
+} from './htmlPolicy';
 
 describe('sanitizeUrl', () => {
   it.each([
