@@ -1,51 +1,193 @@
-// The page's layers, checked by `npm run check:layers`. Imports point down
-// only: the features (app, shell, editor, workspace, settings, export, ai)
-// use web/base, which uses web/platform, the one door to the native bridge.
-// web/app holds the root component and its composition, so nothing imports
-// it; the editor reaches the window around it only through its host
-// interface (web/editor/editorHost.ts).
+// The page's layers and folders, checked by `npm run check:layers` (with
+// tools/folderCycles.mjs, which checks what these rules cannot: cycles
+// between folders).
+//
+// Imports point down only: the features (app, shell, editor, workspace,
+// settings, export, ai) use web/base, which uses web/platform, the one door
+// to the native bridge. web/app holds the root component and its
+// composition, so nothing imports it; the editor reaches the window around
+// it only through its host interface (web/editor/editorHost.ts).
+//
+// Every folder is entered through its door, index.ts (a sub-folder is a
+// folder of its own): what the door does not export is the folder's own
+// business, so it can change without touching another folder.
 const features = '(app|shell|editor|workspace|settings|export|ai)';
 
-module.exports = {
-  forbidden: [
-    {
-      name: 'base-imports-no-feature',
-      comment: 'web/base is imported by every feature and imports none.',
-      severity: 'error',
-      from: { path: '^web/base/' },
-      to: { path: `^web/${features}/` },
+// Modules entered directly although they are not a door: each is loaded on
+// demand, by an import() of its own or only from chunks that are, and a
+// door re-exporting it would pull it into the first chunks that import the
+// door (the App's chunk, or the entry's for the two settings modules).
+const lazyDoors = [
+  '^web/editor/Editor\\.tsx$', // the editor component, its own chunk
+  '^web/base/drawing/(katexStylesheet|highlightRegistry)\\.ts$', // loaded when first drawn with
+  '^web/editor/visualPreview\\.ts$', // the viewer window's page
+  '^web/export/markdownToHtml\\.ts$', // the export pipeline
+  '^web/shell/(AboutDialog|ShortcutsDialog)\\.tsx$',
+  '^web/ai/AiDialog\\.tsx$',
+  '^web/settings/Settings\\.tsx$',
+  // Read by the bootstrap before the first paint; the settings door brings React.
+  '^web/settings/(colorTheme|markdownThemes)\\.ts$',
+];
+
+// Test support that a door must not carry into the page's chunks: tests of
+// other folders import these modules directly (and web/platform/testing
+// through its own door).
+const testFiles = '\\.test\\.tsx?$';
+const testSupport = '/test[A-Z][A-Za-z]*\\.tsx?$';
+
+// The workspace's folders from the bottom up; a folder imports only from
+// its own level or below. The model (documentStore, documentTab, paths and
+// the other loose files of web/workspace) is the bottom. assets sits under
+// documentIo because a save writes the document's pending images.
+const workspaceLevels = [
+  ['model'],
+  ['assets'],
+  ['documentIo'],
+  ['session', 'externalChanges'],
+  ['tree', 'search'],
+];
+
+// Imports that other branches of the same restructuring remove, exempted
+// here until they merge; whoever merges them deletes the matching entry.
+// `from` alone exempts every import of those files; with `to`, only those;
+// with `rules`, from those rules only (no-folder-cycle is
+// tools/folderCycles.mjs). Nothing else is exempted.
+const pendingOnOtherBranches = [
+  // The editor's sub-folders get their doors and lose their import cycles
+  // (and core its imports of the editor around it) in the editor's own
+  // restructuring.
+  {
+    from: '^web/editor/',
+    rules: [
+      'no-file-cycle',
+      'enter-folders-by-their-door',
+      'tests-enter-folders-by-their-door',
+      'editor-core-stays-below-the-editor',
+      'no-folder-cycle',
+    ],
+  },
+  // export/page.ts and export/themeStyles.ts import each other until the
+  // theme table replaces the export's copy of the theme values.
+  { from: '^web/export/(page|themeStyles)\\.ts$', to: '^web/export/(page|themeStyles)\\.ts$' },
+  // The settings dialog takes its AI page through a registration, and the
+  // settings controls web/ai uses move down into web/base.
+  { from: '^web/settings/', to: '^web/ai/' },
+  { from: '^web/ai/', to: '^web/settings/' },
+];
+
+// The layer test (web/app/layerRules.test.ts) checks the rules as they stand
+// once the pending list is empty.
+const pending = process.env.VORLANE_LAYERS_NO_PENDING ? [] : pendingOnOtherBranches;
+
+const list = (value) => (value === undefined ? [] : [].concat(value));
+
+/** The rule, less the pending imports: one rule per pending pair. */
+function exceptPending(rule) {
+  const entries = pending.filter((entry) => !entry.rules || entry.rules.includes(rule.name));
+  const whole = entries.filter((entry) => !entry.to).map((entry) => entry.from);
+  const pairs = entries.filter((entry) => entry.to);
+  const fromNot = [...list(rule.from.pathNot), ...whole];
+  return [
+    { ...rule, from: { ...rule.from, pathNot: [...fromNot, ...pairs.map((entry) => entry.from)] } },
+    ...pairs.map((entry) => ({
+      ...rule,
+      // A lookahead makes the pair's `from` narrow the rule's own.
+      from: { ...rule.from, path: `(?=${rule.from.path ?? ''})${entry.from}`, pathNot: fromNot },
+      to: { ...rule.to, pathNot: [...list(rule.to.pathNot), entry.to] },
+    })),
+  ];
+}
+
+const folderOf = '^(web/|web/.*/)[^/]+$'; // $1: the file's folder, with its slash
+const doorRule = {
+  severity: 'error',
+  to: {
+    path: '^web/.+\\.tsx?$',
+    pathNot: ['^$1[^/]+$', '/index\\.tsx?$', ...lazyDoors],
+  },
+};
+
+const rules = [
+  {
+    name: 'base-imports-no-feature',
+    comment: 'web/base is imported by every feature and imports none.',
+    severity: 'error',
+    from: { path: '^web/base/' },
+    to: { path: `^web/${features}/` },
+  },
+  {
+    name: 'platform-imports-no-feature',
+    comment: 'web/platform wraps the native bridge and knows nothing above it.',
+    severity: 'error',
+    from: { path: '^web/platform/' },
+    to: { path: `^web/(base|${features.slice(1, -1)})/` },
+  },
+  {
+    name: 'editor-stays-inside-its-host',
+    comment:
+      'The editor imports neither the App, the shell nor the workspace; what it needs of ' +
+      'the window comes through its host interface.',
+    severity: 'error',
+    from: { path: '^web/editor/' },
+    to: { path: '^web/(app|shell|workspace)/' },
+  },
+  {
+    name: 'nothing-imports-app',
+    comment: 'web/app is the root component and its composition: the top of the page.',
+    severity: 'error',
+    from: { path: `^web/${features}/`, pathNot: '^web/app/' },
+    to: { path: '^web/app/' },
+  },
+  {
+    name: 'no-file-cycle',
+    comment: 'No module of the page imports itself through others.',
+    severity: 'error',
+    from: { path: '^web/' },
+    to: { circular: true },
+  },
+  {
+    name: 'enter-folders-by-their-door',
+    comment:
+      "A module imports another folder's modules only through its index.ts (or a lazily " +
+      'loaded module listed in lazyDoors).',
+    ...doorRule,
+    from: { path: folderOf, pathNot: testFiles },
+  },
+  {
+    name: 'tests-enter-folders-by-their-door',
+    comment: 'As for every module; tests may also take test support from other folders.',
+    ...doorRule,
+    from: { path: `(?=.*${testFiles})${folderOf}` },
+    to: {
+      ...doorRule.to,
+      pathNot: [...doorRule.to.pathNot, testSupport, '^web/platform/testing/'],
     },
-    {
-      name: 'platform-imports-no-feature',
-      comment: 'web/platform wraps the native bridge and knows nothing above it.',
+  },
+  {
+    name: 'editor-core-stays-below-the-editor',
+    comment: "web/editor/core is the editor's bottom: it imports nothing of the editor outside it.",
+    severity: 'error',
+    from: { path: '^web/editor/core/' },
+    to: { path: '^web/editor/', pathNot: '^web/editor/core/' },
+  },
+  ...workspaceLevels.slice(0, -1).map((level, index) => {
+    const own = index === 0 ? '[^/]+$' : `(${level.join('|')})/`;
+    const higher = workspaceLevels
+      .slice(index + 1)
+      .flat()
+      .join('|');
+    return {
+      name: `workspace-${index === 0 ? 'model' : level.join('-')}-imports-no-higher-folder`,
+      comment: `The workspace's folders are layers: this level imports none of ${higher}.`,
       severity: 'error',
-      from: { path: '^web/platform/' },
-      to: { path: `^web/(base|${features.slice(1, -1)})/` },
-    },
-    {
-      name: 'editor-stays-inside-its-host',
-      comment:
-        'The editor imports neither the App, the shell nor the workspace; what it needs of ' +
-        'the window comes through its host interface.',
-      severity: 'error',
-      from: { path: '^web/editor/' },
-      to: { path: '^web/(app|shell|workspace)/' },
-    },
-    {
-      name: 'nothing-imports-app',
-      comment: 'web/app is the root component and its composition: the top of the page.',
-      severity: 'error',
-      from: { path: `^web/${features}/`, pathNot: '^web/app/' },
-      to: { path: '^web/app/' },
-    },
-    {
-      name: 'no-circular-layers',
-      comment: 'web/base and web/platform modules form no import cycle.',
-      severity: 'error',
-      from: { path: '^web/(base|platform)/' },
-      to: { circular: true },
-    },
-  ],
+      from: { path: `^web/workspace/${own}`, pathNot: testFiles },
+      to: { path: `^web/workspace/(${higher})/` },
+    };
+  }),
+];
+
+const config = {
+  forbidden: rules.flatMap(exceptPending),
   options: {
     doNotFollow: { path: 'node_modules' },
     tsPreCompilationDeps: true,
@@ -58,3 +200,8 @@ module.exports = {
     exclude: { path: 'node_modules' },
   },
 };
+
+// tools/folderCycles.mjs reads the pending list too; kept off the
+// enumerable keys, which dependency-cruiser validates against its schema.
+Object.defineProperty(config, 'pendingOnOtherBranches', { value: pending });
+module.exports = config;

@@ -1,5 +1,4 @@
 // The page's entry module: everything starts in the bootstrap.
-import { bootstrap } from './app/bootstrap';
-import { entryModules } from './app/entryModules';
+import { bootstrap, entryModules } from './app';
 
 void bootstrap(entryModules);

@@ -11,7 +11,7 @@ import remarkMath from 'remark-math';
 import remarkParse from 'remark-parse';
 import remarkRehype from 'remark-rehype';
 import { unified } from 'unified';
-import { katexStylesheet } from '../../web/editor/katexStylesheet';
+import { katexStylesheet } from '../../web/base/drawing/katexStylesheet';
 import { renderBodyHtml, type StepTimings } from '../../web/export/bodyPipeline';
 import { renderMermaidBlocks } from '../../web/export/diagrams';
 import { embedImagesInHtml } from '../../web/export/images';

@@ -5,7 +5,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { translate, type Locale } from '../base/messages';
 import { ModalFrame } from '../base/ui';
-import type { AiSelection } from '../editor/core/aiSelection';
+import type { AiSelection } from '../editor';
 import { writeClipboardText } from '../platform';
 import { aiActions, aiInstruction, type AiActionId } from './actions';
 import type { AiConfig } from './config';

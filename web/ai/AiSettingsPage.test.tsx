@@ -2,7 +2,7 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installFakeBridge, type FakeBridge } from '../platform/testing/fakeBridge';
+import { installFakeBridge, type FakeBridge } from '../platform/testing';
 import { AiSettingsPage } from './AiSettingsPage';
 import type { AiConfig } from './config';
 import { useAiSettingsState } from './useAiSettingsState';

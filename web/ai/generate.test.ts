@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { AiDelta, BridgeChannel } from '../platform';
-import { installFakeBridge, type FakeBridge } from '../platform/testing/fakeBridge';
+import { installFakeBridge, type FakeBridge } from '../platform/testing';
 import { generateRequest, listAiModels, modelsRequest } from './commands';
 import type { AiConfig } from './config';
 import { aiGenerationTimeoutMs, generateAiText } from './generate';

@@ -2,14 +2,13 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { stubLayoutForEditorTests } from '../editor/testSupport';
-import { useDocumentStore } from '../workspace/documentStore';
-import { createDefaultTab } from '../workspace/documentTab';
+import { useDocumentStore, createDefaultTab } from '../workspace';
 import { App } from './App';
 import { resetStartupFileForTests } from './startupFile';
-import { getLastFile } from '../workspace/documentIo/lastFile';
+import { getLastFile } from '../workspace/documentIo';
 import { resetSettingsForTests } from '../base/settings';
-import { installFakeBackend, type FakeBackend } from '../platform/testing/fakeBackend';
-import { shellFeatures } from '../base/shellFeatures';
+import { installFakeBackend, type FakeBackend } from '../platform/testing';
+import { shellFeatures } from '../base';
 
 stubLayoutForEditorTests();
 

@@ -19,61 +19,66 @@ import {
   storeSidebarTab,
   type SidebarTab,
 } from '../base/settings';
-import { registerExportPipeline } from '../base/exportPipeline';
-import { shellFeatures } from '../base/shellFeatures';
+import { registerExportPipeline, shellFeatures } from '../base';
 import { focusKeptElsewhere } from '../base/ui';
-import { exportHtml, exportPdf } from '../export/exportCommands';
+import { exportHtml, exportPdf } from '../export';
 import { writeClipboardText } from '../platform';
-import { getColorTheme, type ColorTheme } from '../settings/colorTheme';
 import {
+  getColorTheme,
+  type ColorTheme,
   getMarkdownTheme,
   setMarkdownTheme,
   type MarkdownThemeId,
-} from '../settings/markdownThemes';
-import { useFollowSystemColorScheme } from '../settings/useFollowSystemColorScheme';
-import { activeHeadingIndex } from '../shell/activeHeading';
-import { DocumentAccessControl } from '../shell/DocumentAccessControl';
-import { EditorPanels, type EditorPreferences } from '../shell/EditorPanels';
-import type { MenubarHandlers, MenubarState } from '../shell/menubarModel';
-import { openSampleDocument } from '../shell/sampleDocument';
-import { SidebarFrame } from '../shell/SidebarFrame';
-import { SidebarPanel } from '../shell/SidebarPanel';
-import { StatusBar } from '../shell/StatusBar';
-import { TabBar } from '../shell/TabBar';
-import { TitleBar } from '../shell/TitleBar';
-import { UpdateButton } from '../shell/UpdateButton';
-import { Toast } from '../shell/Toast';
-import { useDocumentStats } from '../shell/useDocumentStats';
-import { useToast } from '../shell/useToast';
-import { showsWelcome } from '../shell/welcome';
-import { WelcomePage } from '../shell/WelcomePage';
-import { displayName, setWindowTitle } from '../shell/windowTitle';
+  useFollowSystemColorScheme,
+} from '../settings';
+import {
+  activeHeadingIndex,
+  DocumentAccessControl,
+  EditorPanels,
+  type EditorPreferences,
+  type MenubarHandlers,
+  type MenubarState,
+  openSampleDocument,
+  SidebarFrame,
+  SidebarPanel,
+  StatusBar,
+  TabBar,
+  TitleBar,
+  UpdateButton,
+  Toast,
+  useDocumentStats,
+  useToast,
+  showsWelcome,
+  WelcomePage,
+  displayName,
+  setWindowTitle,
+} from '../shell';
 import {
   clearLastFile,
-  FilesPane,
   handleCloseFile,
-  handleExternalChange,
   handleNewFile,
   handleReopenClosed,
   loadFile,
   openFile,
   raiseNavigationSeq,
-  registerTabEditor,
-  RecentPane,
-  ReloadDialogHost,
-  requestTreeReveal,
   SaveChangesPrompt,
-  SearchDialogHost,
   saveAs,
   saveTab,
+  useLastClosedDocument,
+  onInterruptedSaves,
+} from '../workspace/documentIo';
+import { FilesPane, RecentPane, TreeQuestionHost } from '../workspace/tree';
+import { handleExternalChange, ReloadDialogHost } from '../workspace/externalChanges';
+import {
+  registerTabEditor,
+  requestTreeReveal,
   tabEditor,
-  TreeQuestionHost,
-  UnavailableDraftDialog,
   useDocumentStore,
   useHeadings,
-  useLastClosedDocument,
   useRecentFiles,
 } from '../workspace';
+import { SearchDialogHost } from '../workspace/search';
+import { UnavailableDraftDialog } from '../workspace/session';
 import { appCommands, refreshAppCommands, type AppCommands } from './appCommands';
 import { AiDialogHost } from './AiDialogHost';
 import { AppDialogs } from './AppDialogs';
@@ -86,7 +91,6 @@ import {
   setEditorMode,
   toggleEditorMode,
 } from './editorCommands';
-import { onInterruptedSaves } from '../workspace/documentIo/restoredSaves';
 import { useActiveDocumentEffects } from './useActiveDocumentEffects';
 import { useAiAssistant } from './useAiAssistant';
 import { useAppDialogs } from './useAppDialogs';
@@ -107,7 +111,7 @@ function fileNameOf(path: string | null, locale: Locale): string {
 }
 
 /** The export module, a chunk of its own, loaded when first needed. */
-const loadExportModule = () => import('../export');
+const loadExportModule = () => import('../export/markdownToHtml');
 
 /** Opens find, with replace or without, seeded with the active editor's trimmed selection. */
 function openFind(replace: boolean): void {

@@ -4,7 +4,7 @@
 import { lazy, Suspense } from 'react';
 import type { Locale } from '../base/messages';
 import { ConfirmDialog, dirName, relativePath, tabEditor, useDocumentStore } from '../workspace';
-import { pickImageFile } from '../workspace/fileDialogs';
+import { pickImageFile } from '../base';
 import type { AppDialogState } from './useAppDialogs';
 
 const LinkInsertDialog = lazy(() =>

@@ -6,7 +6,7 @@ import { createElement, StrictMode, useLayoutEffect, type ComponentType } from '
 import { createRoot, type Root } from 'react-dom/client';
 import { getLocale, setLocale } from '../base/messages';
 import { applyEditorCssVars } from '../base/settings';
-import { applyPlatformClass } from '../base/platformDetection';
+import { applyPlatformClass } from '../base';
 import { applyColorTheme, applyMarkdownTheme } from '../settings/index';
 // The whole stylesheet: the chunk's import resolves only once it has loaded,
 // so the App's first render is styled.

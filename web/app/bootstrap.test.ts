@@ -10,7 +10,7 @@ import {
 } from './bootstrap';
 import { applyLoadedSettings, renderApp } from './application';
 import { resetSettingsForTests, settingsSnapshot } from '../base/settings';
-import { installFakeBridge, type FakeBridge } from '../platform/testing/fakeBridge';
+import { installFakeBridge, type FakeBridge } from '../platform/testing';
 
 let bridge: FakeBridge | null = null;
 const roots: Root[] = [];

@@ -10,8 +10,7 @@
 // the loaded settings arrive with the application module (application.ts).
 import type { ComponentType } from 'react';
 import type { Root } from 'react-dom/client';
-import { installIdleCallbackShim } from '../base/idleCallbackShim';
-import { applyPlatformClass } from '../base/platformDetection';
+import { installIdleCallbackShim, applyPlatformClass } from '../base';
 import { loadSettings } from '../base/settings';
 import { applyBootstrapTheme } from '../settings/colorTheme';
 import { applyBootstrapMarkdownTheme } from '../settings/markdownThemes';

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { createDefaultTab, type DocumentTab } from '../workspace/documentTab';
+import { createDefaultTab, type DocumentTab } from '../workspace';
 import {
   closeMainWindow,
   isAppClosing,

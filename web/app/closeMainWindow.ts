@@ -1,7 +1,7 @@
 // The close flow of the main window: every close request is answered here,
 // and the window goes only once every unsaved document has been saved or
 // knowingly discarded, and the session backup holds what stays open.
-import type { DocumentTab } from '../workspace/documentTab';
+import type { DocumentTab } from '../workspace';
 import type { BackupController } from './startupSequence';
 
 export type SaveAnswer = 'save' | 'discard' | 'cancel';

@@ -1,9 +1,14 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { EditorHandle } from '../editor/Editor';
-import { toastEventName } from '../base/toast';
-import { useDocumentStore } from '../workspace/documentStore';
-import { createDefaultTab, type DocumentTab } from '../workspace/documentTab';
+import { type EditorHandle, forgetPendingReport, holdPendingReport } from '../editor';
+import { toastEventName } from '../base';
+import {
+  useDocumentStore,
+  createDefaultTab,
+  type DocumentTab,
+  registerTabEditor,
+} from '../workspace';
+import { stubEditor } from '../workspace/testEditor';
 import {
   handleToggleFocus,
   handleToggleTypewriter,
@@ -12,10 +17,7 @@ import {
   steppedZoom,
   toggleEditorMode,
 } from './editorCommands';
-import { registerTabEditor } from '../workspace/tabEditors';
-import { stubEditor } from '../workspace/testEditor';
 import { resetSettingsForTests } from '../base/settings';
-import { forgetPendingReport, holdPendingReport } from '../editor/core/pendingReports';
 
 let toasts: string[];
 const onToast = (event: Event) => toasts.push((event as CustomEvent).detail.message);

@@ -2,12 +2,11 @@
 // read-only refusal, source/preview switching, focus and typewriter modes,
 // editor zoom, full screen, and the switch between reading and editing.
 import { getCurrentWindow } from '../platform';
-import { emitToast } from '../base/toast';
-import { useDocumentStore } from '../workspace/documentStore';
-import { tabTakesEdits, type EditorMode } from '../workspace/documentTab';
-import { tabEditor } from '../workspace/tabEditors';
+import { emitToast } from '../base';
+import { useDocumentStore, tabTakesEdits, tabEditor } from '../workspace';
+import type { EditorMode } from '../base/settings';
 import { getLocale, translate } from '../base/messages';
-import { flushPendingEditorChanges } from '../editor/core/pendingReports';
+import { flushPendingEditorChanges } from '../editor';
 
 function notify(key: string): void {
   emitToast(translate(getLocale(), key), 'info');

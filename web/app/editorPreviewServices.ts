@@ -3,13 +3,18 @@
 // Imported once with the application: from the registrations only, not the
 // preview's index, whose import would load the whole preview (CodeMirror,
 // KaTeX, highlight.js) with the application's first chunk.
-import { setImageSourceServices } from '../editor/imageSources';
-import { setMarkdownBodyRenderer } from '../editor/markdownBodyRenderer';
-import { setPastedImageStore } from '../editor/pastedImageStore';
-import { addPendingImage, assetsDirName, pendingImageUrl, resolveImageSrc } from '../workspace';
+import { setImageSourceServices, setMarkdownBodyRenderer, setPastedImageStore } from '../editor';
+import {
+  addPendingImage,
+  assetsDirName,
+  pendingImageUrl,
+  resolveImageSrc,
+} from '../workspace/assets';
 
 setImageSourceServices({ resolveImageSrc, pendingImageUrl });
 setPastedImageStore({ assetsDirName, addPendingImage });
 setMarkdownBodyRenderer(() =>
-  import('../export').then((module) => (markdown: string) => module.markdownToBodyHtml(markdown)),
+  import('../export/markdownToHtml').then(
+    (module) => (markdown: string) => module.markdownToBodyHtml(markdown),
+  ),
 );

@@ -94,7 +94,10 @@ describe('chunks of the start-up', () => {
     (entry) => {
       const { files, packages } = staticGraph(entry);
       expect([...packages].filter((name) => /^(katex|highlight\.js)(\/|$)/.test(name))).toEqual([]);
-      const loadedOnDemand = ['editor/highlightRegistry.ts', 'editor/katexStylesheet.ts'];
+      const loadedOnDemand = [
+        'base/drawing/highlightRegistry.ts',
+        'base/drawing/katexStylesheet.ts',
+      ];
       expect(loadedOnDemand.filter((file) => files.has(join(webRoot, file)))).toEqual([]);
     },
   );

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { isCommandError } from '../platform';
-import { installFakeBridge, type FakeBridge } from '../platform/testing/fakeBridge';
+import { installFakeBridge, type FakeBridge } from '../platform/testing';
 import { getStartupFile, resetStartupFileForTests } from './startupFile';
 
 let bridge: FakeBridge;

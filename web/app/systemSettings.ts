@@ -3,7 +3,7 @@
 // share one busy flag: while either runs, the switch and the button are
 // disabled and a second action does nothing.
 import { translate, type Locale } from '../base/messages';
-import { errorMessage, type ToastKind } from '../base/toast';
+import { errorMessage, type ToastKind } from '../base';
 import { configureMarkdownDefaultApp, isAutostartEnabled, setAutostart } from '../platform';
 
 export interface SystemServices {

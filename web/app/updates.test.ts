@@ -2,9 +2,9 @@
 import { act, cleanup, renderHook } from '@testing-library/react';
 import { useState } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { shellFeatures } from '../base/shellFeatures';
+import { shellFeatures } from '../base';
 import type { PendingUpdate, UpdateDownloadEvent } from '../platform';
-import type { UpdateState } from '../shell/updateProgress';
+import type { UpdateState } from '../shell';
 import {
   checkIntervalMs,
   checkTimeoutMs,

@@ -13,9 +13,7 @@
 // both processes, which cost an idle window more than the check itself).
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { translate, type Locale } from '../base/messages';
-import { isMac } from '../base/platformDetection';
-import { registerShellFeatures } from '../base/shellFeatures';
-import { errorMessage, type ToastKind } from '../base/toast';
+import { isMac, registerShellFeatures, errorMessage, type ToastKind } from '../base';
 import {
   checkUpdate,
   messageDialog,
@@ -25,12 +23,11 @@ import {
   supportsInAppUpdate,
   type PendingUpdate,
 } from '../platform';
-import type { UpdateState } from '../shell/updateProgress';
-import { sameUpdateState, updatePercent } from '../shell/updateProgress';
+import { type UpdateState, sameUpdateState, updatePercent } from '../shell';
 import { saveAllBeforeRestart } from '../workspace/documentIo';
 
-export { formatBytes, updatePercent } from '../shell/updateProgress';
-export type { UpdatePhase, UpdateState } from '../shell/updateProgress';
+export { formatBytes, updatePercent } from '../shell';
+export type { UpdatePhase, UpdateState } from '../shell';
 
 export const firstCheckDelayMs = 8000;
 export const checkIntervalMs = 360 * 60 * 1000;

@@ -4,8 +4,10 @@
 // against their files.
 import { useEffect, useRef } from 'react';
 import type { Locale } from '../base/messages';
-import { setWindowTitle } from '../shell/windowTitle';
-import { clearLastFile, showActiveTabStatus, storeLastFile, useDocumentStore } from '../workspace';
+import { setWindowTitle } from '../shell';
+import { clearLastFile, storeLastFile } from '../workspace/documentIo';
+import { showActiveTabStatus } from '../workspace/externalChanges';
+import { useDocumentStore } from '../workspace';
 import { appCommands } from './appCommands';
 
 /**

@@ -4,7 +4,7 @@
 // the text it took).
 import { useCallback, useState } from 'react';
 import { loadAiConfig, saveAiConfig, type AiConfig } from '../ai';
-import type { AiSelection } from '../editor/core/aiSelection';
+import type { AiSelection } from '../editor';
 
 export interface AiRequest {
   tabId: string;

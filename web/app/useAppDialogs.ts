@@ -8,8 +8,8 @@ import {
   setEditorHost,
   type ImageChoice,
   type LinkChoice,
-} from '../editor/editorHost';
-import { findHeadingLine } from '../workspace';
+} from '../editor';
+import { findHeadingLine } from '../base/markdown';
 import { appCommands } from './appCommands';
 
 interface Pending<T> {

@@ -4,15 +4,12 @@
 import { useRef, type MutableRefObject } from 'react';
 import { flushSettings, getRestoreLastFile } from '../base/settings';
 import { getLocale, translate } from '../base/messages';
-import { flushPendingEditorChanges } from '../editor/core/pendingReports';
+import { flushPendingEditorChanges } from '../editor';
 import { getCurrentWindow } from '../platform';
-import {
-  answerUnavailableDraft,
-  askReloadChangedFile,
-  askSaveChanges,
-  isClosingTabs,
-  useDocumentStore,
-} from '../workspace';
+import { answerUnavailableDraft } from '../workspace/session';
+import { askReloadChangedFile } from '../workspace/externalChanges';
+import { askSaveChanges, isClosingTabs } from '../workspace/documentIo';
+import { useDocumentStore } from '../workspace';
 import { appCommands } from './appCommands';
 import { closeMainWindow } from './closeMainWindow';
 import { useBackendSubscription } from './useBackendSubscription';

@@ -4,7 +4,7 @@
 // re-check 120 ms after the last).
 import { useEffect, useRef } from 'react';
 import { onFileChanged } from '../platform';
-import { startExternalChangeWatch } from '../workspace';
+import { startExternalChangeWatch } from '../workspace/externalChanges';
 import { appCommands } from './appCommands';
 import { useBackendSubscription } from './useBackendSubscription';
 

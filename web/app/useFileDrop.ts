@@ -6,7 +6,7 @@
 import { useEffect, useRef, useState } from 'react';
 import type { SidebarTab } from '../base/settings';
 import { getCurrentWindow, type PhysicalPosition } from '../platform';
-import { dropFiles } from '../workspace/tree/fileDrop';
+import { dropFiles } from '../workspace/tree';
 
 /** The tree folder at a point of the page, or null. */
 export function dropFolderAt(x: number, y: number): string | null {

@@ -3,9 +3,9 @@
 // commands go through the App's command table; the App's own view state
 // (Markdown theme, about dialog, sidebar, find) through `view`.
 import { useEffect, useRef } from 'react';
-import { shellFeatures } from '../base/shellFeatures';
+import { shellFeatures } from '../base';
 import { readClipboardText } from '../platform';
-import { isMarkdownThemeId, type MarkdownThemeId } from '../settings/markdownThemes';
+import { isMarkdownThemeId, type MarkdownThemeId } from '../settings';
 import { appCommands } from './appCommands';
 import { toggleFullscreen } from './editorCommands';
 import { handleNativeMenu, nativeMenuEvent, pastePlainIntoField } from './nativeMenu';

@@ -50,7 +50,7 @@ import {
   type MonoFontFamilyChoice,
 } from '../base/settings';
 import { useState } from 'react';
-import { trimRecentFiles } from '../workspace/recentFiles';
+import { trimRecentFiles } from '../workspace';
 import { usePreferenceState } from './usePreferenceState';
 
 /** The written-back preferences as the App renders them. */

@@ -22,19 +22,19 @@ import {
   setNewDocumentMetadata,
   setSidebarVisible as storeSidebarVisible,
   type SidebarTab,
+  storeSidebarTab,
 } from '../base/settings';
-import { storeSidebarTab } from '../base/settings/sidebarTabSetting';
-import { registerShellFeatures, type SettingsCategory } from '../base/shellFeatures';
-import type { ToastKind } from '../base/toast';
-import { setColorTheme, type ColorTheme } from '../settings/colorTheme';
-import type { MarkdownThemeId } from '../settings/markdownThemes';
+import { registerShellFeatures, type SettingsCategory, type ToastKind } from '../base';
 import {
+  setColorTheme,
+  type ColorTheme,
+  type MarkdownThemeId,
   isSettingsCategory,
   type SettingsCategoryId,
   type SettingsHandlers,
   type SettingsValues,
-} from '../settings/settingsModel';
-import { clearRecentFiles } from '../workspace/recentFiles';
+} from '../settings';
+import { clearRecentFiles } from '../workspace';
 import {
   configureMarkdownDefault,
   programSystemServices,

@@ -5,29 +5,24 @@
 // folders, last file). Its session (the sequence's state and `startupDone`)
 // is shared with the close flow.
 import { useEffect, useRef, useState, type MutableRefObject } from 'react';
-import { applyPlatformClass } from '../base/platformDetection';
-import { scheduleIdle } from '../base/scheduleIdle';
+import { applyPlatformClass, scheduleIdle } from '../base';
 import { applyEditorCssVars, getRestoreLastFile, getRestoreLastFolder } from '../base/settings';
-import { flushPendingEditorChanges } from '../editor/core/pendingReports';
-import { setEditorStylesheetHooks } from '../editor/customCss';
+import { flushPendingEditorChanges, setEditorStylesheetHooks } from '../editor';
 import { listDir, onOpenFile } from '../platform';
-import { applyColorTheme } from '../settings/colorTheme';
-import { applyCustomCss, removeCustomCss } from '../settings/customTheme';
-import { applyMarkdownTheme } from '../settings/markdownThemes';
-import { preloadEditor } from '../shell/EditorPanels';
-import { setWindowTitle } from '../shell/windowTitle';
+import { applyColorTheme, applyCustomCss, removeCustomCss, applyMarkdownTheme } from '../settings';
+import { preloadEditor, setWindowTitle } from '../shell';
 import {
   answerUnavailableDraft,
-  currentNavigationSeq,
-  getLastFile,
   restoreSessionAtStartup,
-  setDocumentAppHost,
+  startSessionBackup,
+  type SessionEntry,
+} from '../workspace/session';
+import { currentNavigationSeq, getLastFile, setDocumentAppHost } from '../workspace/documentIo';
+import {
   setWorkspaceFolders,
   showWorkspaceRoots,
-  startSessionBackup,
   storedWorkspaceFolders,
   useDocumentStore,
-  type SessionEntry,
 } from '../workspace';
 import { appCommands } from './appCommands';
 import { isAppClosing } from './closeMainWindow';

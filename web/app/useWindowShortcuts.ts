@@ -6,22 +6,20 @@
 // renders nothing.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { getLocale, translate } from '../base/messages';
-import { shellFeatures } from '../base/shellFeatures';
-import { openDialogNames } from '../base/ui/openDialogs';
-import { flushPendingEditorChanges } from '../editor/core/pendingReports';
 import {
+  shellFeatures,
   handleShortcutKey,
   type ShortcutKeyHandler,
   type WindowAction,
-} from '../shell/shortcutKeys';
-import {
   defaultShortcuts,
   loadShortcuts,
   saveShortcuts,
   shortcutTable,
   type ShortcutMap,
-} from '../shell/shortcuts';
-import { useDocumentStore } from '../workspace/documentStore';
+} from '../base';
+import { openDialogNames } from '../base/ui';
+import { flushPendingEditorChanges } from '../editor';
+import { useDocumentStore } from '../workspace';
 import { appCommands } from './appCommands';
 import { steppedZoom, toggleFullscreen } from './editorCommands';
 

@@ -7,20 +7,21 @@
 // and the editor reach through `shellFeatures`).
 import { useEffect, useRef } from 'react';
 import type { SidebarTab } from '../base/settings';
-import { registerShellFeatures } from '../base/shellFeatures';
+import { registerShellFeatures, pickFolders } from '../base';
 import { onDirChanged, unwatchDir, watchDirs } from '../platform';
 import {
   addWorkspaceRoots,
-  openGlobalSearch,
-  openQuickOpen,
-  openSearch,
-  pickFolders,
   refreshWorkspaceTree,
   reloadRecentFiles,
   useRecentFiles,
   useWorkspace,
 } from '../workspace';
-import { clearWorkspaceFileCache } from '../workspace/search/workspaceFiles';
+import {
+  openGlobalSearch,
+  openQuickOpen,
+  openSearch,
+  clearWorkspaceFileCache,
+} from '../workspace/search';
 import { useBackendSubscription } from './useBackendSubscription';
 
 /** Asks for folders and adds them; the sidebar then shows its Files tab. */

@@ -1,8 +1,7 @@
 // The start-up check of the stored workspace folders: at idle time each is
 // listed, the ones that can no longer be listed are dropped from the shown
 // roots and from the stored list, and the others appear in the sidebar.
-import { samePath } from '../base/samePath';
-import { scheduleIdle } from '../base/scheduleIdle';
+import { samePath, scheduleIdle } from '../base';
 
 export interface WorkspaceRootServices {
   storedFolders(): string[];

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { CommandError, readTextFile, writeBinary } from '../platform';
-import { installFakeBridge, type FakeBridge } from '../platform/testing/fakeBridge';
+import { installFakeBridge, type FakeBridge } from '../platform/testing';
 import { commandErrorText, errorCodeKeys } from './commandErrors';
 import { en, zh } from './messages';
 import { resetSettingsForTests } from './settings';

@@ -101,4 +101,6 @@ export function joinCounts(a: TextCounts, b: TextCounts): TextCounts {
 }
 
 /** The counts of one line feed, the seam between two lines. */
-export const lineFeedCounts: TextCounts = countText('\n');
+// Marked pure so that a chunk importing web/base for something else (the
+// entry's bootstrap) does not carry the counting code for this constant.
+export const lineFeedCounts: TextCounts = /* @__PURE__ */ countText('\n');

@@ -9,7 +9,7 @@ import {
   inlineHtmlTags,
   sanitizeUrl,
   strippedHtmlTags,
-} from './htmlPolicy';
+} from '../base/markdown';
 import { assetUrl, resolveImageSource } from './imageSources';
 
 const xhtml = 'http://www.w3.org/1999/xhtml';

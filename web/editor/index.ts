@@ -1,91 +1,29 @@
-// The Markdown editor: the component and its handle, the HTML policy, its
-// host (what it needs of the window), the insert dialogs, the AI
-// selection helpers, and the loaders the editor shares with the viewer and
-// the export (Mermaid, KaTeX's stylesheet, the export's rendering).
-export { Editor, type EditorHandle, type EditorProps } from './Editor';
+// The editor's door for the rest of the page: its host (what it needs of
+// the window, registered by the App), the services the App hands it (image
+// sources, pasted images, the export's body renderer, stylesheet hooks),
+// the pending change reports the close and save paths flush, and the
+// types of the editor's handle and reports. Only what the App's first
+// chunks may carry is here: the editor component (./Editor) and the
+// viewer window's page (./visualPreview) are reached directly, as modules
+// loaded on demand.
+export type { EditorHandle, EditorProps, TextChange, TextVersion } from './Editor';
+export type { AiSelection } from './core/aiSelection';
+export type { DocumentViewState } from './core/viewStateCapture';
 export {
-  createEditorCore,
-  deferredChangeReportLength,
-  type EditorCallbacks,
-  type EditorCore,
-  type EditorCoreOptions,
-} from './core/editorCore';
+  flushPendingEditorChanges,
+  forgetPendingReport,
+  holdPendingReport,
+} from './core/pendingReports';
+export { textDifference } from './core/textDifference';
 export {
-  aiResultSpec,
-  captureAiSelectionIn,
-  nearestOccurrence,
-  type AiSelection,
-} from './core/aiSelection';
-export { flushPendingEditorChanges } from './core/pendingReports';
-export { docText, noteDocChange, seedDocText } from './core/docText';
-export { editorHighlightStyle } from './core/highlightStyle';
-export { editorMarkdown } from './core/markdownSupport';
-export {
-  ChunkedMarkdownParser,
-  chunkedParseMinLength,
-  chunkTargetLength,
-} from './core/chunkedParser';
-export { readOnlyFilter, toggleTaskEvent } from './core/readOnlyFilter';
-export { neverReveal, visibleDecorations, type RevealBounds } from './core/reveal';
-export {
-  clampSearchMatch,
-  currentSearchMatch,
-  searchMatchField,
-  setSearchMatch,
-  type SearchMatch,
-} from './core/searchMatch';
-export { jumpHighlightField, setJumpHighlight, type JumpHighlight } from './core/jumpHighlight';
-export { blockRangeElements, liveBlockRange } from './core/blockRange';
-export { captureViewState, restoreViewState } from './core/viewStateCapture';
-export type { SharedEditorOptions } from './features';
-export { runEditorAction, pageSelectionTextIn } from './actions';
-export { editorContextMenuItems, shortcutLabel, type EditorMenuContext } from './contextMenu';
-export {
-  setEditorStylesheetHooks,
-  customCssChangedEvent,
-  visualThemeChangedEvent,
-  type EditorStylesheetHooks,
-} from './customCss';
-export {
-  blockHtmlTags,
-  highlightAliases,
-  highlightedLanguageNames,
-  htmlSizePattern,
-  htmlTagClasses,
-  imageProtocols,
-  inlineHtmlTags,
-  linkProtocols,
-  sanitizeUrl,
-  strippedHtmlTags,
-  type UrlKind,
-} from './htmlPolicy';
-export { bashExtraCommands, extendBash, highlightLanguages, hljs } from './highlightRegistry';
-export {
-  confirmAction,
-  followLink,
-  openDocumentLink,
-  openTablePicker,
-  pickImage,
-  pickLink,
   registerTablePicker,
-  requestSearch,
   setConfirmHandler,
   setEditorHost,
-  showError,
-  showMessage,
-  type ConfirmHandler,
   type EditorHost,
   type ImageChoice,
   type LinkChoice,
-  type TablePickerOpener,
 } from './editorHost';
-export { resolveDocumentLink } from './resolveDocumentLink';
-export {
-  loadMermaid,
-  mermaidSecureKeys,
-  type MermaidRenderer,
-  type MermaidTheme,
-} from './mermaidLoader';
-export { katexStylesheet } from './katexStylesheet';
-export { copyAsHtml, markdownBodyHtml, writeHtmlToClipboard } from './copyAsHtml';
-export * from './dialogs';
+export { setEditorStylesheetHooks, type EditorStylesheetHooks } from './customCss';
+export { setImageSourceServices } from './imageSources';
+export { setMarkdownBodyRenderer } from './markdownBodyRenderer';
+export { setPastedImageStore } from './pastedImageStore';

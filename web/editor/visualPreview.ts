@@ -5,8 +5,8 @@
 // editor, renders once and keeps the view until the window closes.
 import { translate, langAttribute, type Locale } from '../base/messages';
 import { getCurrentWindow, getVisualPreview } from '../platform';
-import { katexStylesheet } from './katexStylesheet';
-import { loadMermaid } from './mermaidLoader';
+import { katexStylesheet } from '../base/drawing/katexStylesheet';
+import { loadMermaid } from '../base/drawing';
 import { openInPageViewer, type VisualWindowActions } from './visualViewer';
 import './visualPreview.css';
 

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { markdownToBodyHtml, markdownToHtml } from './index';
+import { markdownToBodyHtml, markdownToHtml } from './markdownToHtml';
 
 // Mermaid's module cannot be loaded (a missing chunk, a failed import).
 vi.mock('mermaid', () => ({

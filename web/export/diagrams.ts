@@ -1,6 +1,6 @@
 // Mermaid diagrams of the body HTML drawn as inline SVG, so the exported
 // page shows them without a script.
-import { loadMermaid, type MermaidTheme } from '../editor/mermaidLoader';
+import { loadMermaid, type MermaidTheme } from '../base/drawing';
 import { decodeBasicEntities } from './entities';
 
 /**

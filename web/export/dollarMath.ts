@@ -16,7 +16,7 @@ import type {
   TokenizeContext,
 } from 'micromark-util-types';
 import type { Processor } from 'unified';
-import { closesInlineMath, opensInlineMath, standsOnWholeLines } from '../base/markdown/inlineMath';
+import { closesInlineMath, opensInlineMath, standsOnWholeLines } from '../base/markdown';
 
 const dollar = 36;
 const backslash = 92;

@@ -1,11 +1,11 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { registerExportPipeline, type ExportPipeline } from '../base/exportPipeline';
+import { registerExportPipeline, type ExportPipeline } from '../base';
 import { resetSettingsForTests } from '../base/settings';
-import { installFakeBackend, type FakeBackend } from '../platform/testing/fakeBackend';
-import { setDocumentAppHost } from '../workspace/documentIo/appHost';
-import { useDocumentStore } from '../workspace/documentStore';
-import { collectToasts, resetDocumentPage } from '../workspace/testPage';
+import { installFakeBackend, type FakeBackend } from '../platform/testing';
+import { setDocumentAppHost } from '../workspace/documentIo';
+import { resetDocumentPage, collectToasts } from '../workspace/documentIo/testPage';
+import { useDocumentStore } from '../workspace';
 import { exportHtml, exportPdf, pdfFileName } from './exportCommands';
 
 describe('pdfFileName', () => {

@@ -2,16 +2,19 @@
 // HTML file, or printed from that page to a PDF. The export module is loaded
 // on first use through its registered loader; until one is registered the
 // commands say plainly that export is not available.
-import { getMarkdownTheme } from '../settings/markdownThemes';
-import { getResolvedColorTheme } from '../settings/colorTheme';
-import { hasExportPipeline, loadExportPipeline, type ExportPipeline } from '../base/exportPipeline';
-import { emitToast, errorMessage } from '../base/toast';
+import { getMarkdownTheme, getResolvedColorTheme } from '../settings';
+import {
+  hasExportPipeline,
+  loadExportPipeline,
+  type ExportPipeline,
+  emitToast,
+  errorMessage,
+  pickHtmlSavePath,
+  pickPdfSavePath,
+} from '../base';
 import { pendingImagesAsDataUrls } from '../workspace/assets';
-import { useDocumentStore } from '../workspace/documentStore';
-import type { DocumentTab } from '../workspace/documentTab';
-import { documentAppHost } from '../workspace/documentIo/appHost';
-import { writeFileTracked } from '../workspace/documentIo/pendingWrites';
-import { pickHtmlSavePath, pickPdfSavePath } from '../workspace/fileDialogs';
+import { useDocumentStore, type DocumentTab, writeFileTracked } from '../workspace';
+import { documentAppHost } from '../workspace/documentIo';
 import { Channel, exportPdf as printToPdf, type PdfExportProgress } from '../platform';
 import { getLocale, translate } from '../base/messages';
 

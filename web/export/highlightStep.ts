@@ -5,7 +5,7 @@
 // until the page was written.
 import type { Element, Root, RootContent } from 'hast';
 import { toText } from 'hast-util-to-text';
-import { hljs } from '../editor/highlightRegistry';
+import { hljs } from '../base/drawing/highlightRegistry';
 import { inOnePiece } from './onePiece';
 
 /** The block's language: after "language-" or "lang-" in its first such class; false for "no-highlight". */

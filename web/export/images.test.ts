@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installFakeBridge, type FakeBridge } from '../platform/testing/fakeBridge';
+import { installFakeBridge, type FakeBridge } from '../platform/testing';
 import { embedImagesInHtml, findPendingImage } from './images';
 
 describe('findPendingImage', () => {

@@ -2,7 +2,7 @@
 // wherever it is opened: pasted images not yet saved from the page's pending
 // images, local files through the asset protocol. Remote images stay remote.
 import { convertFileSrc } from '../platform';
-import { resolveImageSrc } from '../workspace/assets/resolveImageSrc';
+import { resolveImageSrc } from '../workspace/assets';
 import { fetchAsDataUrl } from './dataUrl';
 import { decodeBasicEntities, escapeHtml } from './entities';
 

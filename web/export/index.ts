@@ -1,4 +1,6 @@
-// The export module, loaded on first use: Markdown to a standalone HTML page
-// (the HTML export and the page printed to PDF), to the HTML of a body (copy
-// as HTML, HTML blocks in the editor), and images embedded into HTML.
-export { markdownToHtml, markdownToBodyHtml, embedImagesInHtml } from './markdownToHtml';
+// The export's commands: export the active document to an HTML file or to
+// a PDF. The pipeline they run (Markdown to a standalone HTML page, to the
+// HTML of a body, images embedded into HTML) is the module ./markdownToHtml,
+// loaded on first use by its own import() so that the App's chunk does not
+// carry it.
+export { exportHtml, exportPdf } from './exportCommands';

@@ -1,6 +1,6 @@
 // The export's three operations: a Markdown document to a complete
 // standalone page, to the HTML of its body, and images embedded into HTML.
-import { katexStylesheet } from '../editor/katexStylesheet';
+import { katexStylesheet } from '../base/drawing/katexStylesheet';
 import { renderMermaidBlocks } from './diagrams';
 import { embedImagesInHtml } from './images';
 import { inlineKatexFonts } from './katexFonts';

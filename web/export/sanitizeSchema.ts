@@ -9,7 +9,7 @@ import {
   inlineHtmlTags,
   linkProtocols,
   strippedHtmlTags,
-} from '../editor/htmlPolicy';
+} from '../base/markdown';
 
 type AttributeList = NonNullable<SanitizeSchema['attributes']>[string];
 

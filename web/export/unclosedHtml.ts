@@ -7,7 +7,7 @@
 // paragraph is dropped (the text after it stays text, as the editor shows
 // it), and an HTML block closes what it leaves open at its own end.
 import type { Html, Nodes, Root } from 'mdast';
-import { strippedHtmlTags } from '../editor/htmlPolicy';
+import { strippedHtmlTags } from '../base/markdown';
 
 /** The removed elements that hold content ("embed" is a void element: it never runs on). */
 const runsOn = new Set(strippedHtmlTags.filter((tag) => tag !== 'embed'));

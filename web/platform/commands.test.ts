@@ -17,7 +17,7 @@ import {
 import { revealItemsInDir } from './opener';
 import { getCurrentWindow } from './window';
 import { onDirChanged, onFileChanged, onOpenFile } from './events';
-import { installFakeBridge, type FakeBridge } from './testing/fakeBridge';
+import { installFakeBridge, type FakeBridge } from './testing';
 
 describe("the command map and the back end's command table", () => {
   // Written by the native build (tools/list_commands.cc); `make test` builds

@@ -50,7 +50,12 @@ export function acceleratedCompositing(): boolean {
   return window.__VORLANE__?.acceleratedCompositing !== false;
 }
 
-/** "linux" inside the program; "" where no bridge exists. */
+/**
+ * "linux" inside the program; "" where no bridge exists, or no window at
+ * all: the page's platform is detected when web/base is first loaded, and
+ * tests of pure logic load it without a DOM.
+ */
 export function platformName(): string {
+  if (typeof window === 'undefined') return '';
   return window.__VORLANE__?.platform ?? '';
 }

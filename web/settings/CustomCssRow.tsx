@@ -4,8 +4,7 @@
 // simply carry no stylesheet).
 import { useState } from 'react';
 import { translate, type Locale } from '../base/messages';
-import { emitToast, errorMessage } from '../base/toast';
-import { pickCssFile } from '../workspace/fileDialogs';
+import { emitToast, errorMessage, pickCssFile } from '../base';
 import { SettingsItem, SettingsTextButton } from './controls';
 import { getCustomCssPath, setCustomCssPath } from './customTheme';
 

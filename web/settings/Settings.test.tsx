@@ -2,8 +2,8 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { resetSettingsForTests } from '../base/settings';
-import { openDialogNames } from '../base/ui/openDialogs';
-import { defaultShortcuts, type KeyEventLike } from '../shell/shortcuts';
+import { openDialogNames } from '../base/ui';
+import { defaultShortcuts, type KeyEventLike } from '../base';
 import { Settings } from './Settings';
 import type { SettingsHandlers, SettingsValues } from './settingsModel';
 import { recordShortcutKey } from './ShortcutsPage';

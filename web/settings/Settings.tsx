@@ -8,9 +8,8 @@ import { useEffect, useMemo, useRef, useState, type ComponentType } from 'react'
 import { AiSettingsPage } from '../ai/AiSettingsPage';
 import { useAiSettingsState } from '../ai/useAiSettingsState';
 import { translate } from '../base/messages';
-import { useFocusReturn, useOpenDialog } from '../base/ui/openDialogs';
-import { shortcutRecorderAttribute } from '../shell/shortcutKeys';
-import type { ShortcutAction } from '../shell/shortcuts';
+import { useFocusReturn, useOpenDialog } from '../base/ui';
+import { shortcutRecorderAttribute, type ShortcutAction } from '../base';
 import {
   categoryLabelKey,
   visibleCategories,

@@ -4,9 +4,9 @@
 // The recording state lives in the dialog, whose Escape rule needs it.
 import type { KeyboardEvent } from 'react';
 import { translate, type Locale } from '../base/messages';
-import { isMac } from '../base/platformDetection';
-import { shortcutRecorderAttribute } from '../shell/shortcutKeys';
 import {
+  isMac,
+  shortcutRecorderAttribute,
   eventToAccelerator,
   findReservedShortcut,
   findShortcutConflict,
@@ -17,7 +17,7 @@ import {
   type KeyEventLike,
   type ShortcutAction,
   type ShortcutMap,
-} from '../shell/shortcuts';
+} from '../base';
 
 /** What one key pressed on a recorder means. */
 export type RecordedKey =

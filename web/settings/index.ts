@@ -11,3 +11,9 @@ export {
   editorHostSelector,
   unparsableStylesheetComment,
 } from './rescope';
+export {
+  isSettingsCategory,
+  type SettingsCategoryId,
+  type SettingsHandlers,
+  type SettingsValues,
+} from './settingsModel';

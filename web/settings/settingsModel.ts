@@ -10,7 +10,7 @@ import type {
   MonoFontFamilyChoice,
   SidebarTab,
 } from '../base/settings';
-import { shortcutActions, shortcutLabelKeys, type ShortcutMap } from '../shell/shortcuts';
+import { shortcutActions, shortcutLabelKeys, type ShortcutMap } from '../base';
 import type { ColorTheme } from './colorTheme';
 import type { MarkdownThemeId } from './markdownThemes';
 

@@ -3,7 +3,7 @@
 import { useEffect, useState } from 'react';
 import { translate, type Locale } from '../base/messages';
 import { getVersion, openUrl } from '../platform';
-import { ModalFrame } from '../base/ui/ModalFrame';
+import { ModalFrame } from '../base/ui';
 
 /** The project's page, opened with the desktop's URL opener. */
 export const projectUrl = 'https://github.com/vorlane/vorlane';

@@ -3,10 +3,10 @@
 // re-created when its tab is reloaded from disk (a new revision).
 import { lazy, memo, Suspense, useCallback, useRef } from 'react';
 import type { Locale } from '../base/messages';
-import { scheduleIdle } from '../base/scheduleIdle';
-import type { AiSelection } from '../editor/core/aiSelection';
-import type { EditorHandle } from '../editor/Editor';
-import { tabTakesEdits, type DocumentTab, type EditorMode } from '../workspace/documentTab';
+import { scheduleIdle } from '../base';
+import type { AiSelection, EditorHandle } from '../editor';
+import { tabTakesEdits, type DocumentTab } from '../workspace';
+import type { EditorMode } from '../base/settings';
 import { hasEditorPanel } from './welcome';
 
 const loadEditorModule = () => import('../editor/Editor');

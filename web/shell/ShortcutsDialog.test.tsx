@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { defaultShortcuts } from './shortcuts';
+import { defaultShortcuts } from '../base';
 import { shortcutGroups, ShortcutsDialog } from './ShortcutsDialog';
 
 afterEach(cleanup);

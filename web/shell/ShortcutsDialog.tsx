@@ -3,9 +3,8 @@
 // are. Escape, the close button or a press on the backdrop close it.
 import { X } from 'lucide-react';
 import { translate, type Locale } from '../base/messages';
-import { isMac } from '../base/platformDetection';
-import { ModalFrame } from '../base/ui/ModalFrame';
-import { formatAccelerator, type ShortcutAction, type ShortcutMap } from './shortcuts';
+import { isMac, formatAccelerator, type ShortcutAction, type ShortcutMap } from '../base';
+import { ModalFrame } from '../base/ui';
 
 export interface ShortcutRow {
   labelKey: string;

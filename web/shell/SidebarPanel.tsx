@@ -4,11 +4,10 @@
 // one, its empty state shows.
 import { FolderOpen } from 'lucide-react';
 import type { ReactNode } from 'react';
-import type { Locale } from '../base/messages';
-import { translate } from '../base/messages';
+import { type Locale, translate } from '../base/messages';
 import type { SidebarTab } from '../base/settings';
 import type { Heading } from '../base/markdown';
-import { OutlinePanel } from '../workspace/OutlinePanel';
+import { OutlinePanel } from '../workspace';
 
 export interface SidebarPanelProps {
   locale: Locale;

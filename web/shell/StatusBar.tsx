@@ -1,7 +1,7 @@
 // The status bar: mode, the dirty/focus/typewriter flags, cursor line, the
 // document's statistics and the path button that copies the path.
 import { translate, type Locale } from '../base/messages';
-import type { EditorMode } from '../workspace/documentTab';
+import type { EditorMode } from '../base/settings';
 import type { DocumentStats } from './documentStats';
 
 export interface StatusBarProps {

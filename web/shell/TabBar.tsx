@@ -12,8 +12,8 @@ import {
 } from 'react';
 import { createPortal } from 'react-dom';
 import { translate, type Locale } from '../base/messages';
-import type { DocumentTab } from '../workspace/documentTab';
-import { ContextMenu } from '../base/ui/ContextMenu';
+import type { DocumentTab } from '../workspace';
+import { ContextMenu } from '../base/ui';
 import { tabContextMenuItems, tabKeyTarget, tabLabel } from './tabBarRules';
 import { hasEditorPanel } from './welcome';
 

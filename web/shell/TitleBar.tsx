@@ -5,7 +5,7 @@
 // the update control.
 import { useMemo, type ReactNode } from 'react';
 import { translate, type Locale } from '../base/messages';
-import { isMac } from '../base/platformDetection';
+import { isMac } from '../base';
 import { Menubar } from './Menubar';
 import { buildMenubarModel, type MenubarHandlers, type MenubarState } from './menubarModel';
 import { WindowControls } from './WindowControls';

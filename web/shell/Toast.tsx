@@ -1,5 +1,5 @@
 // The toast's view: one alert block, or nothing without a message.
-import type { ToastKind } from '../base/toast';
+import type { ToastKind } from '../base';
 
 export interface ToastProps {
   message: string | null | undefined;

@@ -2,7 +2,7 @@
 // turns it into a close request that the App's close flow answers.
 import { Copy, Minus, Square, X } from 'lucide-react';
 import { translate, type Locale } from '../base/messages';
-import { isMac } from '../base/platformDetection';
+import { isMac } from '../base';
 import { getCurrentWindow } from '../platform';
 import { useWindowMaximized } from './useWindowMaximized';
 

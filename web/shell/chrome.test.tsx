@@ -1,8 +1,8 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { installFakeBridge, type FakeBridge } from '../platform/testing/fakeBridge';
-import { createDefaultTab, type DocumentTab } from '../workspace/documentTab';
+import { installFakeBridge, type FakeBridge } from '../platform/testing';
+import { createDefaultTab, type DocumentTab } from '../workspace';
 import { AboutDialog } from './AboutDialog';
 import { Menubar } from './Menubar';
 import type { MenuGroup } from './menubarModel';

@@ -2,9 +2,8 @@
 import { act, cleanup, renderHook } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { countWords, documentStats, readingMinutes } from './documentStats';
-import { countText } from '../base/textCounts';
-import { useDocumentStore } from '../workspace/documentStore';
-import { registerTabEditor } from '../workspace/tabEditors';
+import { countText } from '../base';
+import { useDocumentStore, registerTabEditor } from '../workspace';
 import { stubEditor } from '../workspace/testEditor';
 import {
   deferredStatsDelayMs,

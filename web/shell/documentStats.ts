@@ -4,7 +4,7 @@
 // when the App recomputes them, and takes the counts of a mounted editor's
 // text from the editor, which keeps them per unchanged piece.
 import type { Locale } from '../base/messages';
-import { countText, type TextCounts } from '../base/textCounts';
+import { countText, type TextCounts } from '../base';
 
 export interface DocumentStats {
   words: number;

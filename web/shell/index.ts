@@ -1,7 +1,10 @@
 // The application shell's page pieces: the toast, the window chrome and
-// menubar, tabs, status bar, sidebar frame, welcome page, sample document
-// and about dialog. (The dialog frame and context menu they share with the
-// other features are in web/base/ui.)
+// menubar, tabs, status bar, sidebar frame and panel, the editor's panels,
+// the welcome page and sample document. (The dialog frame and context menu
+// they share with the other features are in web/base/ui.) The about and
+// shortcuts dialogs are loaded on demand by the App from their own modules
+// (./AboutDialog, ./ShortcutsDialog), so this door does not carry them into
+// the App's chunk.
 export { useToast, type ToastApi } from './useToast';
 export { Toast, type ToastProps } from './Toast';
 export { TitleBar, type TitleBarProps } from './TitleBar';
@@ -37,4 +40,7 @@ export {
 export { WelcomePage, type WelcomePageProps } from './WelcomePage';
 export { hasEditorPanel, recentName, showsWelcome, welcomeRecentLimit } from './welcome';
 export { openSampleDocument, sampleDocumentUrl } from './sampleDocument';
-export { AboutDialog, projectUrl, type AboutDialogProps } from './AboutDialog';
+export { EditorPanels, type EditorPreferences, preloadEditor } from './EditorPanels';
+export { sameUpdateState } from './updateProgress';
+export { DocumentAccessControl } from './DocumentAccessControl';
+export { SidebarPanel } from './SidebarPanel';

@@ -7,7 +7,7 @@ import {
   type MenubarHandlers,
   type MenubarState,
 } from './menubarModel';
-import { defaultShortcuts } from './shortcuts';
+import { defaultShortcuts } from '../base';
 
 function handlers(): MenubarHandlers {
   const names = [

@@ -3,14 +3,13 @@
 // of the changeable window shortcuts show the user's current key; the
 // editor's own keys, which cannot be changed, are fixed texts.
 import { translate, type Locale } from '../base/messages';
-import type { SidebarTab } from '../base/settings';
+import type { SidebarTab, EditorMode } from '../base/settings';
 import {
   markdownThemeGroups,
   markdownThemes,
   type MarkdownThemeId,
 } from '../settings/markdownThemes';
-import type { EditorMode } from '../workspace/documentTab';
-import { formatAccelerator, type ShortcutAction, type ShortcutMap } from './shortcuts';
+import { formatAccelerator, type ShortcutAction, type ShortcutMap } from '../base';
 import { displayName } from './windowTitle';
 
 export interface MenuEntry {

@@ -1,11 +1,10 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { resetSettingsForTests } from '../base/settings';
-import { useDocumentStore } from '../workspace/documentStore';
-import { createDefaultTab } from '../workspace/documentTab';
-import { raiseNavigationSeq } from '../workspace/documentIo/navigationSeq';
+import { useDocumentStore, createDefaultTab } from '../workspace';
+import { raiseNavigationSeq } from '../workspace/documentIo';
 import { openSampleDocument } from './sampleDocument';
-import { toastEventName } from '../base/toast';
+import { toastEventName } from '../base';
 
 const errors: string[] = [];
 const onToast = (event: Event) => errors.push((event as CustomEvent).detail.message);

@@ -1,8 +1,8 @@
 // The sample document: a guide that opens read-only in preview in a new
 // untitled tab, fetched from the page's own assets.
-import { useDocumentStore } from '../workspace/documentStore';
-import { isCurrentNavigation, raiseNavigationSeq } from '../workspace/documentIo/navigationSeq';
-import { emitToast, errorMessage } from '../base/toast';
+import { useDocumentStore } from '../workspace';
+import { isCurrentNavigation, raiseNavigationSeq } from '../workspace/documentIo';
+import { emitToast, errorMessage } from '../base';
 import { setWindowTitle } from './windowTitle';
 
 /** Where the page's build puts the sample document. */

@@ -3,7 +3,7 @@
 // left when the right side has no room; shifted up as far as its bottom
 // needs; never above the window's top (a submenu taller than the window
 // scrolls).
-import { menuViewportMargin } from '../base/ui/contextMenuItems';
+import { menuViewportMargin } from '../base/ui';
 
 export interface Box {
   left: number;

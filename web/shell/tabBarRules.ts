@@ -1,8 +1,8 @@
 // The tab bar's pure rules: which tab a navigation key selects, the tab's
 // label, and the items of the tab context menu.
 import { translate, type Locale } from '../base/messages';
-import type { DocumentTab } from '../workspace/documentTab';
-import { menuSeparator, type ContextMenuItem } from '../base/ui/contextMenuItems';
+import type { DocumentTab } from '../workspace';
+import { menuSeparator, type ContextMenuItem } from '../base/ui';
 import { displayName } from './windowTitle';
 
 /**

@@ -2,7 +2,7 @@
 import { act, cleanup, render, renderHook, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { Toast } from './Toast';
-import { emitToast, errorMessage, toastEventName } from '../base/toast';
+import { emitToast, errorMessage, toastEventName } from '../base';
 import { useToast } from './useToast';
 
 beforeEach(() => vi.useFakeTimers());

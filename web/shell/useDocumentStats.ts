@@ -4,10 +4,14 @@
 // an edit changed; otherwise the whole text is counted.
 import { useRef } from 'react';
 import type { Locale } from '../base/messages';
-import { countText } from '../base/textCounts';
-import { useDocumentStore } from '../workspace/documentStore';
-import { tabEditor } from '../workspace/tabEditors';
-import { deferredTextDelayMs, deferredTextLength, useTextValue } from '../workspace/useTextValue';
+import { countText } from '../base';
+import {
+  useDocumentStore,
+  tabEditor,
+  deferredTextDelayMs,
+  deferredTextLength,
+  useTextValue,
+} from '../workspace';
 import { statsFromCounts, type DocumentStats } from './documentStats';
 
 /** Texts longer than this (in UTF-16 units) are counted after a pause instead of per change. */

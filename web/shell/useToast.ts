@@ -7,7 +7,7 @@ import {
   toastEventName,
   type ToastDetail,
   type ToastKind,
-} from '../base/toast';
+} from '../base';
 
 interface ToastState {
   message: string;

@@ -1,5 +1,5 @@
 // When the welcome page shows instead of the editor.
-import type { DocumentTab } from '../workspace/documentTab';
+import type { DocumentTab } from '../workspace';
 
 /** How many recent files the welcome page lists. */
 export const welcomeRecentLimit = 5;

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it } from 'vitest';
-import { installFakeBridge, type FakeBridge } from '../platform/testing/fakeBridge';
+import { installFakeBridge, type FakeBridge } from '../platform/testing';
 import { displayName, setWindowTitle, windowTitleText } from './windowTitle';
 
 describe('windowTitleText', () => {

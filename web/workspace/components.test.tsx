@@ -10,10 +10,10 @@ import {
   pickMarkdownFile,
   pickPdfSavePath,
   pickSavePath,
-} from './fileDialogs';
+} from '../base';
 import { extractHeadings, HeadingReading, type Heading } from '../base/markdown';
+import { seededRandom, generateDocument } from '../base/markdown/testDocuments';
 import { resetSettingsForTests } from '../base/settings';
-import { generateDocument, seededRandom } from '../base/markdown/testDocuments';
 import { registerTabEditor } from './tabEditors';
 import { stubEditor } from './testEditor';
 import { useDocumentStore } from './documentStore';

@@ -4,22 +4,20 @@
 // so code outside the component tree can read and change it and subscribers
 // see every change with the new and the previous state.
 import { create } from 'zustand';
-import { getDefaultEditorMode } from '../base/settings';
+import { getDefaultEditorMode, type EditorMode } from '../base/settings';
 import {
   copyEncoding,
   createDefaultTab,
   isBlankTab,
   type DocumentTab,
-  type EditorMode,
   type ExternalStatus,
-  type TextEncoding,
 } from './documentTab';
-import { fromDiskText, normalizeLineBreaks, type LineEnding } from '../base/lineEndings';
-import { samePath } from '../base/samePath';
-import { sameString } from '../base/sameString';
+import type { TextEncoding } from '../platform';
+import { fromDiskText, normalizeLineBreaks, type LineEnding, samePath, sameString } from '../base';
 import { onTabEditorRegistered, tabViewState } from './tabEditors';
 import { forgetTabText, noteTabText, sameTabText } from './tabTextVersions';
-import { rebaseViewState, type DocumentViewState } from './viewState';
+import { rebaseViewState } from './viewState';
+import type { DocumentViewState } from '../editor';
 
 /** What a closed tab or a session snapshot keeps of a document. */
 export interface RestorableTab {

@@ -1,8 +1,8 @@
 // The page's record of one open document and how fresh records are made.
-import type { LineEnding } from '../base/lineEndings';
+import type { LineEnding } from '../base';
 import type { EditorMode } from '../base/settings';
 import type { TextEncoding } from '../platform';
-import type { DocumentViewState } from './viewState';
+import type { DocumentViewState } from '../editor';
 
 export type { EditorMode, TextEncoding };
 export type ExternalStatus = 'conflict' | 'unavailable';

@@ -1,8 +1,10 @@
-// The page's document side: the store of open documents and their tabs,
-// view states, line-ending styles, paths, file dialogs, the heading and
-// front-matter scanners, the outline panel and the confirmation dialog; the
-// workspace folders with their trees and the recent list; find, search in
-// files and quick open.
+// The workspace's model, the bottom of its folders: the store of open
+// documents and their tabs, view states, paths, the recent list, the
+// workspace folders, the page's own writes in flight (the tracked text
+// writes), the heading scan's hook, the outline panel and the confirmation
+// dialog. The folders above it (assets; documentIo; session,
+// externalChanges; tree, search) each have their own door, so this one
+// re-exports none of them.
 export {
   useDocumentStore,
   type DocumentStoreState,
@@ -17,11 +19,9 @@ export {
   nextTabId,
   tabTakesEdits,
   type DocumentTab,
-  type EditorMode,
   type ExternalStatus,
-  type TextEncoding,
 } from './documentTab';
-export { isValidViewState, rebaseViewState, type DocumentViewState } from './viewState';
+export { isValidViewState, rebaseViewState } from './viewState';
 export {
   forgetPendingScroll,
   registerTabEditor,
@@ -29,16 +29,6 @@ export {
   tabEditor,
   tabViewState,
 } from './tabEditors';
-export { samePath, isWindowsStylePath } from '../base/samePath';
-export {
-  diskTextForTab,
-  fromDiskText,
-  isUniformCrlf,
-  normalizeLineBreaks,
-  toDiskText,
-  type LineEnding,
-  type SplitText,
-} from '../base/lineEndings';
 export {
   baseName,
   dirName,
@@ -49,27 +39,6 @@ export {
   relativePath,
 } from './paths';
 export {
-  pickCssFile,
-  pickFolders,
-  pickHtmlSavePath,
-  pickImageFile,
-  pickMarkdownFile,
-  pickPdfSavePath,
-  pickSavePath,
-} from './fileDialogs';
-export {
-  buildToc,
-  cleanHeadingText,
-  extractHeadings,
-  findHeadingLine,
-  frontMatterLineCount,
-  frontMatterScanLimit,
-  headingSlug,
-  parseFrontMatter,
-  type FrontMatter,
-  type Heading,
-} from '../base/markdown';
-export {
   useHeadings,
   sameHeadings,
   deferredHeadingScanLength,
@@ -77,34 +46,6 @@ export {
 } from './useHeadings';
 export { OutlinePanel, type OutlinePanelProps } from './OutlinePanel';
 export { ConfirmDialog, type ConfirmDialogProps } from './ConfirmDialog';
-export {
-  assetsDirName,
-  addPendingImage,
-  pendingImageUrl,
-  discardPendingImages,
-  pendingImagesOf,
-  registerPendingImages,
-  pendingImagesAsDataUrls,
-  findAssetReferences,
-  replaceLinks,
-  isAssetsDirName,
-  resolveImageSrc,
-  writePendingImages,
-  removeWrittenImages,
-  releaseWrittenImages,
-  copyAssetsForNewPath,
-  removeOrphanedAssets,
-  transferDocument,
-  deleteDocument,
-  type AssetReference,
-  type WrittenImage,
-  type AssetCopyResult,
-  type PendingImageRecord,
-  type PendingImageInput,
-  type TransferMode,
-  type TransferConflict,
-} from './assets';
-export * from './documentIo';
 export {
   addRecentFile,
   clearRecentFiles,
@@ -127,18 +68,19 @@ export {
   useWorkspace,
   workspaceRoots,
 } from './workspaceFolders';
-export { FilesPane } from './tree/FilesPane';
-export { RecentPane } from './tree/RecentPane';
-export { TreeQuestionHost, FileConflictDialog } from './tree/FileConflictDialog';
-export * from './externalChanges';
-export * from './session';
-export { SearchDialogHost } from './search/SearchDialogHost';
+export { removeRecentInside, parseRecentFiles } from './recentFiles';
 export {
-  openAtLine,
-  openGlobalSearch,
-  openQuickOpen,
-  openSearch,
-  useSearchDialogs,
-} from './search/searchDialogs';
-export { listWorkspaceFiles, clearWorkspaceFileCache } from './search/workspaceFiles';
-export { searchWorkspace, hasSearchScope, quickOpenScore } from './search/workspaceSearch';
+  readTreeExpansion,
+  saveTreeExpansion,
+  parseWorkspaceFolders,
+  type PathRequest,
+} from './workspaceFolders';
+export { deferredTextDelayMs, deferredTextLength, useTextValue } from './useTextValue';
+export { pendingScrollForTests } from './tabEditors';
+export {
+  hasPendingWriteTo,
+  isPendingWrite,
+  trackPendingWrite,
+  writeFileTracked,
+  writeTextFileTracked,
+} from './pendingWrites';

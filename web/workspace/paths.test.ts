@@ -8,7 +8,7 @@ import {
   rebasePath,
   relativePath,
 } from './paths';
-import { samePath } from '../base/samePath';
+import { samePath } from '../base';
 
 describe('path functions', () => {
   it.each([

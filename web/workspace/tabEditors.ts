@@ -2,8 +2,7 @@
 // commands and the session reach a tab's editor (its selection, scrolling,
 // preview refresh and view state). A scroll asked for a tab whose editor is
 // not mounted yet is kept and applied when that editor registers.
-import type { EditorHandle } from '../editor/Editor';
-import type { DocumentViewState } from '../editor/core/viewStateCapture';
+import type { EditorHandle, DocumentViewState } from '../editor';
 
 const editors = new Map<string, EditorHandle>();
 let pendingScroll: { tabId: string; line: number } | null = null;

@@ -10,8 +10,8 @@
 // text the store keeps is noted with the editor's version of it while the
 // editor holds it; a string is matched to its note only by being the same
 // string (the engine answers that without reading it).
-import { sameString } from '../base/sameString';
-import type { TextVersion } from '../editor/Editor';
+import { sameString } from '../base';
+import type { TextVersion } from '../editor';
 import { tabEditor } from './tabEditors';
 
 /** The texts compared on every edit: the file's text and the last draft. */

@@ -1,7 +1,7 @@
 // Test support: a tab editor whose every member is a spy, for tests that
 // register an editor without mounting one.
 import { vi } from 'vitest';
-import type { EditorHandle } from '../editor/Editor';
+import type { EditorHandle } from '../editor';
 
 /** An editor handle of spies; `overrides` replace members (e.g. `getViewState`). */
 export function stubEditor(overrides: Partial<EditorHandle> = {}): EditorHandle {

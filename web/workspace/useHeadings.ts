@@ -15,7 +15,7 @@
 // editor for the text its syntax tree does not reach yet.
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { extractHeadings, HeadingReading, type Heading } from '../base/markdown';
-import { afterNextPaint } from '../base/afterNextPaint';
+import { afterNextPaint } from '../base';
 import { useDocumentStore } from './documentStore';
 import { tabEditor } from './tabEditors';
 import { deferredTextDelayMs, deferredTextLength } from './useTextValue';

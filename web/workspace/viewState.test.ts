@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { registerTabEditor, tabViewState } from './tabEditors';
 import { stubEditor } from './testEditor';
-import { isValidViewState, rebaseViewState, type DocumentViewState } from './viewState';
+import { isValidViewState, rebaseViewState } from './viewState';
+import type { DocumentViewState } from '../editor';
 
 const at = (anchor: number, head = anchor, scrollAnchor = 0): DocumentViewState => ({
   anchor,

@@ -1,8 +1,8 @@
 // Editor view states of open documents (the record is the editor's): its
 // validity check and how it survives a change of the whole text (a reload
 // from disk). A mounted editor answers for its tab through `tabViewState`.
-import { normalizeLineBreaks } from '../base/lineEndings';
-import type { DocumentViewState } from '../editor/core/viewStateCapture';
+import { normalizeLineBreaks } from '../base';
+import type { DocumentViewState } from '../editor';
 
 export type { DocumentViewState };
 

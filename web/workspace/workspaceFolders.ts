@@ -7,7 +7,7 @@
 // show a path).
 import { create } from 'zustand';
 import { getRestoreLastFolder, getSetting, removeSetting, setSetting } from '../base/settings';
-import { samePath } from '../base/samePath';
+import { samePath } from '../base';
 
 const foldersKey = 'parvex.workspaceFolders';
 const lastFolderKey = 'parvex.lastFolder';

@@ -1,5 +1,6 @@
 // Markdown structure found without a full parser: the shared block scanner,
-// leading front matter, and headings with their anchors.
+// leading front matter, headings with their anchors and inline math; and
+// the HTML policy the editor's live rendering and the export share.
 export { atxHeadingContent, BlockScanner, tableCellCount } from './blockScanner';
 export { codeBlockRanges } from './codeBlocks';
 export {
@@ -22,3 +23,17 @@ export {
   type HeadingSite,
 } from './headings';
 export { HeadingReading } from './headingReading';
+export { closesInlineMath, findMath, opensInlineMath, standsOnWholeLines } from './inlineMath';
+export {
+  blockHtmlTags,
+  highlightAliases,
+  highlightedLanguageNames,
+  htmlSizePattern,
+  htmlTagClasses,
+  imageProtocols,
+  inlineHtmlTags,
+  linkProtocols,
+  sanitizeUrl,
+  strippedHtmlTags,
+  type UrlKind,
+} from './htmlPolicy';

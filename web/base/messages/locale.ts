@@ -1,6 +1,6 @@
 // The interface language: stored as the setting "vorlane.locale" and
 // mirrored in the root element's lang attribute.
-import { getSetting, setSetting } from '../settings/settingsStore';
+import { getSetting, setSetting } from '../settings';
 import type { Locale } from './types';
 
 export const localeKey = 'vorlane.locale';

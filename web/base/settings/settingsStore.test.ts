@@ -10,7 +10,7 @@ import {
   setSetting,
   settingsSnapshot,
 } from './index';
-import { installFakeBridge, type FakeBridge } from '../../platform/testing/fakeBridge';
+import { installFakeBridge, type FakeBridge } from '../../platform/testing';
 
 let bridge: FakeBridge | null = null;
 

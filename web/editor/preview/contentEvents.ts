@@ -6,7 +6,7 @@ import type { EditorState, Extension } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 import { toggleTaskEvent } from '../core/readOnlyFilter';
 import { followLink } from '../editorHost';
-import { sanitizeUrl } from '../htmlPolicy';
+import { sanitizeUrl } from '../../base/markdown';
 import type { SharedEditorOptions } from '../features';
 import { previewStateOf } from './previewField';
 import { bareTaskPattern, normalizeLabel } from './textScans';

@@ -7,7 +7,7 @@
 import { currentDrawGeneration } from './drawGeneration';
 import { WidgetType, type EditorView } from '@codemirror/view';
 import { getLocale, translate } from '../../base/messages';
-import { loadMermaid } from '../mermaidLoader';
+import { loadMermaid } from '../../base/drawing';
 import { attachVisualActions, translateVisualActions } from '../visualActions';
 import {
   bindMarginClicks,

@@ -9,7 +9,7 @@ import { Decoration } from '@codemirror/view';
 import type { SyntaxNode } from '@lezer/common';
 import { getLocale, translate } from '../../base/messages';
 import { neverReveal, type RevealBounds } from '../core/reveal';
-import { htmlTagClasses, sanitizeUrl } from '../htmlPolicy';
+import { htmlTagClasses, sanitizeUrl } from '../../base/markdown';
 import { pendingImageSource, resolveImageSource } from '../imageSources';
 import { CodeBlockWidget } from './codeBlockWidget';
 import { readFence, defaultFence } from './codeFence';

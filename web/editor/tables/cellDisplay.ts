@@ -3,7 +3,7 @@
 // URL passes the link policy) and its editing form (the stored text with
 // its "<br>"s as line breaks), and reading a cell's text back.
 import { rebuildHtml } from '../htmlElementRules';
-import { inlineHtmlTags, sanitizeUrl } from '../htmlPolicy';
+import { inlineHtmlTags, sanitizeUrl } from '../../base/markdown';
 
 // The preview's HTML tag pattern: a tag name followed by attributes on one line.
 const tagPattern = /<(\/?)([a-z][a-z0-9-]*)(?=[\s/>])(?:[^"'<>\r\n]|"[^"\r\n]*"|'[^'\r\n]*')*>/gi;

@@ -2,13 +2,12 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { setLocale } from '../../base/messages';
 import { resetSettingsForTests } from '../../base/settings';
-import { useDocumentStore } from '../documentStore';
-import { createDefaultTab } from '../documentTab';
+import { useDocumentStore, createDefaultTab } from '..';
 import { copyAssetsForNewPath } from './copyAssets';
 import { removeOrphanedAssets } from './orphanedAssets';
 import { addPendingImage, discardPendingImages, pendingImageUrl } from './pendingImages';
 import { resetRemovedAssetsForTests } from './removedAssets';
-import { installFakeBackend, type FakeBackend } from '../../platform/testing/fakeBackend';
+import { installFakeBackend, type FakeBackend } from '../../platform/testing';
 import { deleteDocument, transferDocument } from './transferDocument';
 import { releaseWrittenImages, removeWrittenImages, writePendingImages } from './writeImages';
 

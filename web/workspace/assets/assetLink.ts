@@ -1,7 +1,7 @@
 // The two forms an asset-folder name takes in text: a link source that points
 // into the folder (as people and other programs write it), and the strict
 // key under which the page keeps a pending image.
-import { dirName, isValidFileName, joinPath } from '../paths';
+import { dirName, isValidFileName, joinPath } from '..';
 import { assetsDirName } from './types';
 
 /** Percent-decodes a source; a source that does not decode is taken as written. */

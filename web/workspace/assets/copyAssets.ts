@@ -1,8 +1,8 @@
 // Carrying a document's images along when it gets a new folder (Save As,
 // copy or move): the referenced asset files are copied into the new asset
 // folder under free names and the links are rewritten to those names.
-import { baseName, dirName, joinPath } from '../paths';
-import { samePath } from '../../base/samePath';
+import { baseName, dirName, joinPath } from '..';
+import { samePath } from '../../base';
 import { findAssetReferences, replaceLinks } from './assetReferences';
 import { createDir, listDir, removePath, type DirEntry } from '../../platform';
 import { copyFileToDir, listDirOrEmpty, removeNewestFirst } from './fileCommands';

@@ -32,3 +32,5 @@ export {
   deleteDocument,
   type TransferResult,
 } from './transferDocument';
+export { isPendingImageKey, lastComponent } from './assetLink';
+export { removeNewestFirst } from './fileCommands';

@@ -1,9 +1,8 @@
 // Removing asset files that a document stopped referencing, unless something
 // else still links to them: another document in the folder (on disk) or any
 // open tab's text, saved or not.
-import { useDocumentStore } from '../documentStore';
-import { dirName } from '../paths';
-import { samePath } from '../../base/samePath';
+import { useDocumentStore, dirName } from '..';
+import { samePath } from '../../base';
 import { assetsFolderOf } from './assetLink';
 import { findAssetReferences } from './assetReferences';
 import { listDir, readTextFile, removePath, type DirEntry } from '../../platform';

@@ -8,7 +8,7 @@ import {
   pendingImageUrl,
   registerPendingImages,
 } from './pendingImages';
-import { installFakeBackend, type FakeBackend } from '../../platform/testing/fakeBackend';
+import { installFakeBackend, type FakeBackend } from '../../platform/testing';
 
 let fs: FakeBackend;
 

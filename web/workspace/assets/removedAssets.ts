@@ -2,7 +2,7 @@
 // image whose link comes back (an undo after the save that removed it) is
 // written again by the next save instead of being lost for good.
 import { convertFileSrc } from '../../platform';
-import { isWindowsStylePath } from '../../base/samePath';
+import { isWindowsStylePath } from '../../base';
 
 /** Folder key → file name → bytes. */
 const removed = new Map<string, Map<string, Uint8Array>>();

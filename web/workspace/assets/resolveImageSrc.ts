@@ -1,5 +1,5 @@
 // Where an image written in a document loads from.
-import { dirName } from '../paths';
+import { dirName } from '..';
 import { decodeSource } from './assetLink';
 
 const kept = /^(?:https?:|data:)/i;

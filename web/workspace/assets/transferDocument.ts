@@ -1,11 +1,10 @@
 // Copying or moving a text document into another folder together with its
 // images (the workspace tree's paste and drop), and deleting a document
 // with the images only it used.
-import { baseName, dirName, joinPath } from '../paths';
-import { samePath } from '../../base/samePath';
+import { baseName, dirName, joinPath, writeTextFileTracked } from '..';
+import { samePath } from '../../base';
 import { copyAssetsToFolder } from './copyAssets';
 import { readTextFile, removePath, type TextFileContent } from '../../platform';
-import { writeTextFileTracked } from '../documentIo/pendingWrites';
 import { copyFileToDir, type CopyKind } from './fileCommands';
 import { removeOrphanedAssets } from './orphanedAssets';
 import type { AssetCopyResult, TransferConflict, TransferMode } from './types';

@@ -1,6 +1,6 @@
 // Writing a tab's pending images beside its document when it is saved, and
 // what becomes of the written files when the save succeeds or fails.
-import { dirName } from '../paths';
+import { dirName } from '..';
 import { assetsFolderOf, lastComponent } from './assetLink';
 import { findAssetReferences } from './assetReferences';
 import { writeBinary } from '../../platform';

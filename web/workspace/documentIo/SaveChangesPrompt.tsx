@@ -1,8 +1,6 @@
 // The dialog of the unsaved-changes question, shown while one is open.
-import type { Locale } from '../../base/messages';
-import { translate } from '../../base/messages';
-import { ConfirmDialog } from '../ConfirmDialog';
-import { baseName } from '../paths';
+import { type Locale, translate } from '../../base/messages';
+import { ConfirmDialog, baseName } from '..';
 import { useSaveChangesRequest } from './saveChangesPrompt';
 
 export function SaveChangesPrompt({ locale }: { locale: Locale }) {

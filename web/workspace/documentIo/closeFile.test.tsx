@@ -1,11 +1,10 @@
 // @vitest-environment jsdom
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { en } from '../../base/messages';
-import { getLocale, translate } from '../../base/messages';
+import { en, getLocale, translate } from '../../base/messages';
 import { getSetting } from '../../base/settings';
 import * as assets from '../assets';
-import { useDocumentStore } from '../documentStore';
+import { useDocumentStore } from '..';
 import { setDocumentAppHost } from './appHost';
 import { handleCloseFile, handleReopenClosed, isClosingTabs } from './closeFile';
 import { lastClosedDocument, useLastClosedDocument } from './lastClosedDocument';
@@ -13,8 +12,8 @@ import { loadFile } from './loadFile';
 import { currentNavigationSeq } from './navigationSeq';
 import { SaveChangesPrompt } from './SaveChangesPrompt';
 import { answerSaveChanges, askSaveChanges, useSaveChangesRequest } from './saveChangesPrompt';
-import { installFakeBackend, type FakeBackend } from '../../platform/testing/fakeBackend';
-import { collectToasts, resetDocumentPage } from '../testPage';
+import { installFakeBackend, type FakeBackend } from '../../platform/testing';
+import { collectToasts, resetDocumentPage } from './testPage';
 
 const image = {
   relPath: '.vorlane-assets/image-1.png',

@@ -1,8 +1,7 @@
 // Closing tabs with the unsaved-changes question, and reopening the last
 // closed one.
 import { discardPendingImages, pendingImagesOf, registerPendingImages } from '../assets';
-import { useDocumentStore } from '../documentStore';
-import type { DocumentTab } from '../documentTab';
+import { useDocumentStore, type DocumentTab } from '..';
 import { documentAppHost } from './appHost';
 import {
   forgetClosedDocument,

@@ -1,11 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { getSetting, setSetting } from '../../base/settings';
-import { useDocumentStore } from '../documentStore';
-import * as recent from '../recentFiles';
-import * as workspace from '../workspaceFolders';
+import { rebaseRecentFiles, refreshWorkspaceTree, useDocumentStore } from '..';
 import { documentFolderOf, planDocumentFolder, rootCovers } from './documentFolder';
 import { renameOpenDocument } from './renameOpenDocument';
-import { resetDocumentPage } from '../testPage';
+import { resetDocumentPage } from './testPage';
 
 vi.mock('../recentFiles', () => ({
   addRecentFile: vi.fn(),
@@ -91,8 +89,8 @@ describe('renameOpenDocument', () => {
     expect(renameOpenDocument(id, '/d/a.md', '/d/b.md')).toBe(true);
     expect(store().getActive().path).toBe('/d/b.md');
     expect(getSetting('parvex.lastFile')).toBe('/d/b.md');
-    expect(recent.rebaseRecentFiles).toHaveBeenCalledWith('/d/a.md', '/d/b.md');
-    expect(workspace.refreshWorkspaceTree).toHaveBeenCalled();
+    expect(rebaseRecentFiles).toHaveBeenCalledWith('/d/a.md', '/d/b.md');
+    expect(refreshWorkspaceTree).toHaveBeenCalled();
   });
 
   it('clears "unavailable" but keeps "conflict"', () => {
@@ -115,6 +113,6 @@ describe('renameOpenDocument', () => {
     const id = name === 'the tab does not exist' ? 'doc-none' : a;
     expect(renameOpenDocument(id, oldPath, newPath)).toBe(false);
     expect(store().tabs.map((t) => t.path)).toEqual(['/d/a.md', '/d/b.md']);
-    expect(recent.rebaseRecentFiles).not.toHaveBeenCalled();
+    expect(rebaseRecentFiles).not.toHaveBeenCalled();
   });
 });

@@ -2,13 +2,13 @@
 // `autoAddDocumentFolder` asks for it. The decision is plain logic over the
 // shown roots and the stored folders; the workspace module applies it.
 import { getAutoAddDocumentFolder, getRestoreLastFolder } from '../../base/settings';
-import { isWindowsStylePath, samePath } from '../../base/samePath';
+import { isWindowsStylePath, samePath } from '../../base';
 import {
   setWorkspaceFolders,
   showWorkspaceRoots,
   storedWorkspaceFolders,
   workspaceRoots,
-} from '../workspaceFolders';
+} from '..';
 
 /** Separators of a path: both in Windows-style paths, only "/" elsewhere (a backslash is a name character there). */
 function isSeparator(path: string, char: string | undefined): boolean {

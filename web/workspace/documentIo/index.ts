@@ -1,13 +1,6 @@
-// Opening, saving and closing documents: the pending-write table with the
-// page's two tracked text writes, the navigation counter, the reopen slot
-// and the App commands built on them. (The file commands themselves are
+// Opening, saving and closing documents: the navigation counter, the
+// reopen slot and the App commands built on them. (The file commands themselves are
 // the platform's typed wrappers, web/platform/commands.ts.)
-export {
-  isPendingWrite,
-  trackPendingWrite,
-  writeFileTracked,
-  writeTextFileTracked,
-} from './pendingWrites';
 export { currentNavigationSeq, isCurrentNavigation, raiseNavigationSeq } from './navigationSeq';
 export {
   forgetClosedDocument,
@@ -44,3 +37,7 @@ export {
 export { SaveChangesPrompt } from './SaveChangesPrompt';
 export { handleCloseFile, handleReopenClosed, isClosingTabs } from './closeFile';
 export { saveAllBeforeRestart } from './saveAllBeforeRestart';
+export { isPendingMove, trackPendingMove } from './pendingMoves';
+export { notify, notifyError } from './notify';
+export { findTabByPath } from './tabLookup';
+export { onInterruptedSaves } from './restoredSaves';

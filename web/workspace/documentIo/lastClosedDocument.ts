@@ -2,7 +2,7 @@
 // A zustand store, so the menu can enable its entry from `canReopenClosed`.
 import { create } from 'zustand';
 import type { PendingImageRecord } from '../assets';
-import type { RestorableTab } from '../documentStore';
+import type { RestorableTab } from '..';
 
 /** What closing a tab keeps of it (no view state: a reopened tab starts at the top). */
 export interface ClosedTabRecord extends RestorableTab {

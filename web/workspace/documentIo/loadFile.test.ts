@@ -2,15 +2,20 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { getLocale, translate } from '../../base/messages';
 import { getSetting, setSetting } from '../../base/settings';
-import { useDocumentStore } from '../documentStore';
-import * as recent from '../recentFiles';
-import { setDocumentAppHost } from './appHost';
-import { pendingScrollForTests, registerTabEditor } from '../tabEditors';
+import {
+  addRecentFile,
+  pendingScrollForTests,
+  rebaseRecentFiles,
+  registerTabEditor,
+  removeRecentFile,
+  useDocumentStore,
+} from '..';
 import { stubEditor } from '../testEditor';
+import { setDocumentAppHost } from './appHost';
 import { loadFile, openFile } from './loadFile';
 import { currentNavigationSeq } from './navigationSeq';
-import { installFakeBackend, type FakeBackend } from '../../platform/testing/fakeBackend';
-import { collectToasts, resetDocumentPage } from '../testPage';
+import { installFakeBackend, type FakeBackend } from '../../platform/testing';
+import { collectToasts, resetDocumentPage } from './testPage';
 
 vi.mock('../recentFiles', () => ({
   addRecentFile: vi.fn(),
@@ -82,7 +87,7 @@ describe('loadFile', () => {
     expect(currentNavigationSeq()).toBe(before + 1);
     expect(titles).toEqual(['/d/a.md']);
     expect(getSetting('parvex.lastFile')).toBe('/d/a.md');
-    expect(recent.addRecentFile).toHaveBeenCalledWith('/d/a.md');
+    expect(addRecentFile).toHaveBeenCalledWith('/d/a.md');
   });
 
   it('activates an open tab of the same file in another spelling without reading it', async () => {
@@ -107,7 +112,7 @@ describe('loadFile', () => {
     await expect(loadFile('/d/new.md')).resolves.toBe(true);
     expect(store().tabs).toHaveLength(1);
     expect(store().getActive()).toMatchObject({ id, path: '/d/new.md', content: 'unsaved' });
-    expect(recent.rebaseRecentFiles).toHaveBeenCalledWith('/d/old.md', '/d/new.md');
+    expect(rebaseRecentFiles).toHaveBeenCalledWith('/d/old.md', '/d/new.md');
   });
 
   it('opens a second file with the same identity (a hard link) as its own tab when the first still exists', async () => {
@@ -144,7 +149,7 @@ describe('loadFile', () => {
     expect(toasts.toasts).toEqual([
       { message: message('error.externalFileMissing'), kind: 'error' },
     ]);
-    expect(recent.removeRecentFile).toHaveBeenCalledWith('/d/gone.md');
+    expect(removeRecentFile).toHaveBeenCalledWith('/d/gone.md');
     expect(getSetting('parvex.lastFile')).toBeNull();
   });
 

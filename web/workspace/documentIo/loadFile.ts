@@ -1,16 +1,18 @@
 // Opening a file into a tab, from a dialog, a link, the workspace, the
 // command line or a second launch.
-import { nextPaint } from '../../base/afterNextPaint';
+import { nextPaint, samePath, pickMarkdownFile } from '../../base';
 import { getExternalOpenReadOnly } from '../../base/settings';
 import { fileStamp, findRenamedFile, isCommandError, readTextFile } from '../../platform';
-import { useDocumentStore } from '../documentStore';
-import { pickMarkdownFile } from '../fileDialogs';
+import {
+  useDocumentStore,
+  addRecentFile,
+  removeRecentFile,
+  forgetPendingScroll,
+  scrollEditorToLine,
+} from '..';
 import { findHeadingLine } from '../../base/markdown';
-import { addRecentFile, removeRecentFile } from '../recentFiles';
-import { samePath } from '../../base/samePath';
 import { documentAppHost } from './appHost';
 import { addDocumentFolder } from './documentFolder';
-import { forgetPendingScroll, scrollEditorToLine } from '../tabEditors';
 import { clearLastFile, getLastFile, storeLastFile } from './lastFile';
 import { isCurrentNavigation, raiseNavigationSeq } from './navigationSeq';
 import { notifyError, text } from './notify';

@@ -2,11 +2,11 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { getLocale, translate } from '../../base/messages';
 import { getSetting, setSetting } from '../../base/settings';
-import { useDocumentStore } from '../documentStore';
+import { useDocumentStore } from '..';
 import { setDocumentAppHost } from './appHost';
 import { currentNavigationSeq } from './navigationSeq';
 import { createFrontMatter, handleNewFile, localDateText, newDocumentText } from './newDocument';
-import { collectToasts, resetDocumentPage } from '../testPage';
+import { collectToasts, resetDocumentPage } from './testPage';
 
 let toasts: ReturnType<typeof collectToasts>;
 const store = () => useDocumentStore.getState();

@@ -1,7 +1,7 @@
 // New documents: their initial text (optionally a front-matter block) and
 // the "new file" command.
 import { getMetadataAuthor, getMetadataTitle, getNewDocumentMetadata } from '../../base/settings';
-import { useDocumentStore } from '../documentStore';
+import { useDocumentStore } from '..';
 import { documentAppHost } from './appHost';
 import { clearLastFile } from './lastFile';
 import { raiseNavigationSeq } from './navigationSeq';

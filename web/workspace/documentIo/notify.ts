@@ -1,7 +1,7 @@
 // Toasts of the document commands, raised as in-page events so the App's
 // single toast shows them; texts are looked up in the current language.
 import { getLocale, translate, type MessageParams } from '../../base/messages';
-import { emitToast, errorMessage, type ToastKind } from '../../base/toast';
+import { emitToast, errorMessage, type ToastKind } from '../../base';
 
 export function text(key: string, params?: MessageParams): string {
   return translate(getLocale(), key, params);

@@ -3,7 +3,7 @@
 // path gone as soon as the file has moved, while the tab follows it only
 // once the move (images and links included) has finished; a check of the
 // old path in between must not take our own move for a file lost.
-import { isSameOrInside } from '../paths';
+import { isSameOrInside } from '..';
 
 const moving = new Map<string, number>();
 

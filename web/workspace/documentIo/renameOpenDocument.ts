@@ -1,9 +1,6 @@
 // Moving an open document's tab to a new path after its file was renamed
 // (by another program, the workspace tree, or found again on open).
-import { useDocumentStore } from '../documentStore';
-import { rebasePath } from '../paths';
-import { rebaseRecentFiles } from '../recentFiles';
-import { refreshWorkspaceTree } from '../workspaceFolders';
+import { useDocumentStore, rebasePath, rebaseRecentFiles, refreshWorkspaceTree } from '..';
 import { getLastFile, storeLastFile } from './lastFile';
 import { findTab, otherTabHasPath } from './tabLookup';
 

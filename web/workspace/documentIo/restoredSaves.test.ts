@@ -1,8 +1,8 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { installFakeBridge, type FakeBridge } from '../../platform/testing/fakeBridge';
+import { installFakeBridge, type FakeBridge } from '../../platform/testing';
 import { setLocale } from '../../base/messages';
-import { toastEventName, type ToastDetail } from '../../base/toast';
+import { toastEventName, type ToastDetail } from '../../base';
 import { interruptedSavesMessage, onInterruptedSaves } from './restoredSaves';
 
 let bridge: FakeBridge;

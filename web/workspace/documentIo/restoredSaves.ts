@@ -4,9 +4,9 @@
 // alone and keeps that version in a file of its own) and tells the page once, with the "save-interrupted"
 // event, as soon as the page listens. The page shows one toast for all of
 // them. The unsaved text itself is still in the session snapshot.
-import { emitToast } from '../../base/toast';
+import { emitToast } from '../../base';
 import { onSaveInterrupted, type InterruptedSave, type UnlistenFn } from '../../platform';
-import { baseName } from '../paths';
+import { baseName } from '..';
 import { text } from './notify';
 
 /**

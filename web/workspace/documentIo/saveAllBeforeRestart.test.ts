@@ -1,12 +1,12 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { getLocale, translate } from '../../base/messages';
-import { useDocumentStore } from '../documentStore';
+import { useDocumentStore } from '..';
 import { setDocumentAppHost } from './appHost';
 import { loadFile } from './loadFile';
 import { saveAllBeforeRestart } from './saveAllBeforeRestart';
-import { installFakeBackend, type FakeBackend } from '../../platform/testing/fakeBackend';
-import { collectToasts, resetDocumentPage } from '../testPage';
+import { installFakeBackend, type FakeBackend } from '../../platform/testing';
+import { collectToasts, resetDocumentPage } from './testPage';
 
 // The asset files are stand-ins; the rewriting of links is the real one.
 vi.mock('../assets', async (importOriginal) => ({

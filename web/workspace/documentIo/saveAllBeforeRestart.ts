@@ -1,7 +1,6 @@
 // Saving everything before the application restarts for an update.
 import { flushSettings, getRestoreLastFile } from '../../base/settings';
-import { useDocumentStore } from '../documentStore';
-import type { DocumentTab } from '../documentTab';
+import { useDocumentStore, type DocumentTab } from '..';
 import { documentAppHost } from './appHost';
 import { text } from './notify';
 import { saveTab } from './saveTab';

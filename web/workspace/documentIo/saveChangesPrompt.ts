@@ -1,7 +1,7 @@
 // The unsaved-changes question: one pending request at a time, answered by
 // the `SaveChangesPrompt` dialog that the App renders.
 import { create } from 'zustand';
-import type { DocumentTab } from '../documentTab';
+import type { DocumentTab } from '..';
 
 export type SaveChangesAnswer = 'save' | 'discard' | 'cancel';
 

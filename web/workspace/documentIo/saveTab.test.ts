@@ -3,15 +3,13 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { getLocale, translate } from '../../base/messages';
 import { getSetting } from '../../base/settings';
 import * as assets from '../assets';
-import { useDocumentStore } from '../documentStore';
-import { tabTakesEdits } from '../documentTab';
-import { setDocumentAppHost } from './appHost';
-import { registerTabEditor } from '../tabEditors';
+import { useDocumentStore, tabTakesEdits, registerTabEditor } from '..';
 import { stubEditor } from '../testEditor';
+import { setDocumentAppHost } from './appHost';
 import { loadFile } from './loadFile';
 import { saveAs, saveTab } from './saveTab';
-import { installFakeBackend, type FakeBackend } from '../../platform/testing/fakeBackend';
-import { collectToasts, resetDocumentPage } from '../testPage';
+import { installFakeBackend, type FakeBackend } from '../../platform/testing';
+import { collectToasts, resetDocumentPage } from './testPage';
 
 // The asset files are stand-ins; the rewriting of links is the real one.
 vi.mock('../assets', async (importOriginal) => ({

@@ -13,20 +13,23 @@ import {
   type AssetCopyResult,
   type WrittenImage,
 } from '../assets';
-import { useDocumentStore } from '../documentStore';
-import { defaultEncoding, type DocumentTab } from '../documentTab';
-import { pickSavePath } from '../fileDialogs';
 import {
+  useDocumentStore,
+  defaultEncoding,
+  type DocumentTab,
+  addRecentFile,
+  tabEditor,
+  writeTextFileTracked,
+} from '..';
+import {
+  pickSavePath,
   diskTextForTab,
   keepLineBreaks,
   normalizeLineBreaks,
   toDiskText,
-} from '../../base/lineEndings';
-import { addRecentFile } from '../recentFiles';
+} from '../../base';
 import { documentAppHost } from './appHost';
 import { CommandError, isCommandError, readTextFile } from '../../platform';
-import { writeTextFileTracked } from './pendingWrites';
-import { tabEditor } from '../tabEditors';
 import { storeLastFile } from './lastFile';
 import { notify, notifyError } from './notify';
 import { findTab, isActiveTab, otherTabHasPath } from './tabLookup';

@@ -1,7 +1,6 @@
 // Lookups in the document store that the commands repeat after every await.
-import { useDocumentStore } from '../documentStore';
-import type { DocumentTab } from '../documentTab';
-import { samePath } from '../../base/samePath';
+import { useDocumentStore, type DocumentTab } from '..';
+import { samePath } from '../../base';
 
 export function findTab(id: string): DocumentTab | undefined {
   return useDocumentStore.getState().tabs.find((t) => t.id === id);

@@ -1,7 +1,7 @@
 // The App-lifetime wiring of external-change checks: the file watch follows
 // the set of open paths, and the documents are re-checked when the window
 // gains focus or the page becomes visible again.
-import { useDocumentStore } from '../documentStore';
+import { useDocumentStore } from '..';
 import { mountExternalChecks, unmountExternalChecks } from './checkGuard';
 import { handleExternalChange } from './handleExternalChange';
 import { stopWatchingFiles, syncWatchedFiles } from './watchChain';

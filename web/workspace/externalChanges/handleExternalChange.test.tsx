@@ -2,11 +2,10 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { en, getLocale, translate } from '../../base/messages';
-import { useDocumentStore } from '../documentStore';
-import { loadFile } from '../documentIo/loadFile';
-import { saveTab } from '../documentIo/saveTab';
-import { installFakeBackend, type FakeBackend } from '../../platform/testing/fakeBackend';
-import { collectToasts, resetDocumentPage } from '../testPage';
+import { useDocumentStore } from '..';
+import { loadFile, saveTab } from '../documentIo';
+import { resetDocumentPage, collectToasts } from '../documentIo/testPage';
+import { installFakeBackend, type FakeBackend } from '../../platform/testing';
 import { mountExternalChecks, unmountExternalChecks } from './checkGuard';
 import { startExternalChangeWatch } from './externalChangeWatch';
 import { handleExternalChange } from './handleExternalChange';

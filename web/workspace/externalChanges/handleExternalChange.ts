@@ -5,8 +5,7 @@
 // file cannot be read "unavailable". A file whose stamp is the one the tab
 // took before its last read is not read again: it still holds that text.
 // A file the program itself is moving is not called lost: its tab follows.
-import { useDocumentStore } from '../documentStore';
-import type { DocumentTab } from '../documentTab';
+import { hasPendingWriteTo, isPendingWrite, useDocumentStore, type DocumentTab } from '..';
 import {
   fileStamp,
   findRenamedFile,
@@ -14,11 +13,8 @@ import {
   readTextFile,
   type TextFileContent,
 } from '../../platform';
-import { notify } from '../documentIo/notify';
-import { isPendingMove } from '../documentIo/pendingMoves';
-import { hasPendingWriteTo, isPendingWrite } from '../documentIo/pendingWrites';
-import { renameOpenDocument } from '../documentIo/renameOpenDocument';
-import { diskTextForTab } from '../../base/lineEndings';
+import { notify, isPendingMove, renameOpenDocument } from '../documentIo';
+import { diskTextForTab } from '../../base';
 import {
   externalChecksMounted,
   pruneCheckCounters,

@@ -1,8 +1,8 @@
 // The reload dialog's confirm action, the App's report of the active tab's
 // external status, and the question the close flow puts about a changed file.
-import { useDocumentStore } from '../documentStore';
+import { useDocumentStore } from '..';
 import { readTextFile } from '../../platform';
-import { notify, notifyError } from '../documentIo/notify';
+import { notify, notifyError } from '../documentIo';
 import { closeReloadDialog, openReloadDialog, whenReloadDialogClosed } from './reloadDialogState';
 
 /**

@@ -2,9 +2,9 @@
 // of the set of paths queues one link on a chain, so the back end sees the
 // registrations in the order the set changed; a failed link is shown and
 // does not stop the next.
-import type { DocumentTab } from '../documentTab';
+import type { DocumentTab } from '..';
 import { unwatchFile, watchFile } from '../../platform';
-import { notifyError } from '../documentIo/notify';
+import { notifyError } from '../documentIo';
 import { handleExternalChange } from './handleExternalChange';
 
 let chain: Promise<void> = Promise.resolve();

@@ -2,7 +2,7 @@
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { resetSettingsForTests } from '../../base/settings';
-import { installFakeBackend } from '../../platform/testing/fakeBackend';
+import { installFakeBackend } from '../../platform/testing';
 import { GlobalSearchDialog } from './GlobalSearchDialog';
 
 afterEach(cleanup);

@@ -17,7 +17,7 @@ import {
 } from 'react';
 import { translate, type Locale } from '../../base/messages';
 import { closeOnBackdropPress, useModalEscape } from '../../base/ui';
-import { baseName, dirName } from '../paths';
+import { baseName, dirName } from '..';
 import { isValidPattern } from './documentSearch';
 import { SearchResultPages, SnippetView } from './SearchResultPages';
 import { pageOffsetOf, resultPageSize, snippetOf } from './snippet';

@@ -4,7 +4,7 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { translate, type Locale } from '../../base/messages';
 import { closeOnBackdropPress, useModalEscape } from '../../base/ui';
-import { baseName, dirName } from '../paths';
+import { baseName, dirName } from '..';
 import { listWorkspaceFiles } from './workspaceFiles';
 import { quickOpenScore } from './workspaceSearch';
 

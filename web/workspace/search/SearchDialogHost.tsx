@@ -2,12 +2,15 @@
 // active document, search in files, or quick open.
 import { lazy, Suspense, useCallback } from 'react';
 import type { Locale } from '../../base/messages';
-import { useDocumentStore } from '../documentStore';
-import { tabTakesEdits } from '../documentTab';
-import { loadFile } from '../documentIo/loadFile';
-import { useRecentFiles } from '../recentFiles';
-import { scrollEditorToLine, tabEditor } from '../tabEditors';
-import { useWorkspace } from '../workspaceFolders';
+import {
+  useDocumentStore,
+  tabTakesEdits,
+  useRecentFiles,
+  scrollEditorToLine,
+  tabEditor,
+  useWorkspace,
+} from '..';
+import { loadFile } from '../documentIo';
 import type { DocumentMatch } from './documentSearch';
 import {
   closeGlobalSearch,

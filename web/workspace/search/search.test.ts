@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { resetSettingsForTests } from '../../base/settings';
-import { installFakeBackend, type FakeBackend } from '../../platform/testing/fakeBackend';
+import { installFakeBackend, type FakeBackend } from '../../platform/testing';
 import {
   replaceAllMatches,
   replaceOneMatch,

@@ -2,9 +2,8 @@
 // open), the openers the menus, shortcuts and the editor reach them by, and
 // opening a workspace result at its line.
 import { create } from 'zustand';
-import { useDocumentStore } from '../documentStore';
-import { loadFile } from '../documentIo/loadFile';
-import { scrollEditorToLine } from '../tabEditors';
+import { useDocumentStore, scrollEditorToLine } from '..';
+import { loadFile } from '../documentIo';
 
 export interface FindRequest {
   replace: boolean;

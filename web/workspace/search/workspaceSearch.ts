@@ -14,7 +14,7 @@ import {
   type WorkspaceSearchBatch,
   type WorkspaceSearchBatchText,
 } from '../../platform';
-import { baseName } from '../paths';
+import { baseName } from '..';
 
 export interface WorkspaceMatch extends Omit<SearchMatch, 'lineText'> {
   path: string;

@@ -1,6 +1,6 @@
 // The dialog of the unavailable-draft question, shown while one is open.
 import { translate, type Locale } from '../../base/messages';
-import { ConfirmDialog } from '../ConfirmDialog';
+import { ConfirmDialog } from '..';
 import { useUnavailableDraftQuestion } from './draftQuestion';
 
 export function UnavailableDraftDialog({ locale }: { locale: Locale }) {

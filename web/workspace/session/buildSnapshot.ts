@@ -1,8 +1,6 @@
 // Turning the open tabs into a session snapshot.
 import { pendingImagesOf } from '../assets';
-import { useDocumentStore } from '../documentStore';
-import { isBlankTab, type DocumentTab } from '../documentTab';
-import { tabViewState } from '../tabEditors';
+import { useDocumentStore, isBlankTab, type DocumentTab, tabViewState } from '..';
 import { noteContentVersion } from './contentVersions';
 import type { SessionEntry, SessionSnapshot } from './types';
 

@@ -5,8 +5,8 @@
 // backup. The editor can tell the change from its own text trees instead,
 // so each entry notes the version its text had in the tab's editor, and the
 // next backup asks the editor what changed since.
-import type { TextChange, TextVersion } from '../../editor/Editor';
-import { tabEditor } from '../tabEditors';
+import type { TextChange, TextVersion } from '../../editor';
+import { tabEditor } from '..';
 import { textChangeMinLength } from './textChange';
 import type { SessionEntry } from './types';
 

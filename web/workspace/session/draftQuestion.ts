@@ -3,11 +3,9 @@
 // One question at a time, answered by `UnavailableDraftDialog`.
 import { create } from 'zustand';
 import { getLocale, translate } from '../../base/messages';
-import { emitToast, errorMessage } from '../../base/toast';
-import { documentAppHost } from '../documentIo/appHost';
-import { findTabByPath } from '../documentIo/tabLookup';
-import { pickSavePath } from '../fileDialogs';
-import { baseName } from '../paths';
+import { emitToast, errorMessage, pickSavePath } from '../../base';
+import { documentAppHost, findTabByPath } from '../documentIo';
+import { baseName } from '..';
 import { recoverDraftToPath } from './recoverDraft';
 import type { DraftDecision, SessionEntry } from './types';
 

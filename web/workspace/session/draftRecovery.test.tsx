@@ -3,11 +3,10 @@ import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setLocale } from '../../base/messages';
 import { resetSettingsForTests } from '../../base/settings';
-import { toastEventName, type ToastDetail } from '../../base/toast';
-import { installFakeBackend, type FakeBackend } from '../../platform/testing/fakeBackend';
-import { setDocumentAppHost } from '../documentIo/appHost';
-import { useDocumentStore } from '../documentStore';
-import { createDefaultTab } from '../documentTab';
+import { toastEventName, type ToastDetail } from '../../base';
+import { installFakeBackend, type FakeBackend } from '../../platform/testing';
+import { setDocumentAppHost } from '../documentIo';
+import { useDocumentStore, createDefaultTab } from '..';
 import {
   answerUnavailableDraft,
   askUnavailableDraft,

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { installFakeBackend, type FakeBackend } from '../../platform/testing/fakeBackend';
+import { installFakeBackend, type FakeBackend } from '../../platform/testing';
 import { loadSessionSnapshot, validateSessionSnapshot } from './loadSnapshot';
 
 let fs: FakeBackend;

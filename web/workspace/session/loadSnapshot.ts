@@ -2,8 +2,8 @@
 // reaches the tabs. The session file is outside input: every field is
 // checked, and only the fields of the format are taken over.
 import { loadSessionBackup } from '../../platform';
-import { isPendingImageKey } from '../assets/assetLink';
-import { isValidViewState } from '../viewState';
+import { isPendingImageKey } from '../assets';
+import { isValidViewState } from '..';
 import type { SessionEntry, SessionImage, SessionSnapshot } from './types';
 
 export const invalidBackupMessage = 'Invalid session backup';

@@ -1,12 +1,16 @@
 // Saving a draft from the session under a new path, with its images.
-import { assetsDirName, copyAssetsForNewPath, findAssetReferences, replaceLinks } from '../assets';
-import { lastComponent } from '../assets/assetLink';
-import { removeNewestFirst } from '../assets/fileCommands';
-import type { AssetCopyResult } from '../assets';
+import {
+  assetsDirName,
+  copyAssetsForNewPath,
+  findAssetReferences,
+  replaceLinks,
+  lastComponent,
+  removeNewestFirst,
+  type AssetCopyResult,
+} from '../assets';
 import { listDir, removePath, writeBinary } from '../../platform';
-import { writeTextFileTracked } from '../documentIo/pendingWrites';
-import { toDiskText } from '../../base/lineEndings';
-import { dirName, joinPath } from '../paths';
+import { writeTextFileTracked, dirName, joinPath } from '..';
+import { toDiskText } from '../../base';
 import type { SessionEntry } from './types';
 
 /** The extension of an image key: its last "." and the letters or digits after it, else ".png". */

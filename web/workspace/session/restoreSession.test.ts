@@ -3,9 +3,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setLocale } from '../../base/messages';
 import { resetSettingsForTests } from '../../base/settings';
 import { discardPendingImages, pendingImageUrl, pendingImagesOf } from '../assets';
-import { installFakeBackend, type FakeBackend } from '../../platform/testing/fakeBackend';
-import { useDocumentStore } from '../documentStore';
-import { createDefaultTab } from '../documentTab';
+import { installFakeBackend, type FakeBackend } from '../../platform/testing';
+import { useDocumentStore, createDefaultTab } from '..';
 import { restoreSession } from './restoreSession';
 import type { DraftDecision, SessionEntry, SessionSnapshot } from './types';
 

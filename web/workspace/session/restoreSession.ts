@@ -4,12 +4,9 @@
 // file is unreadable, gone or changed is put to the person.
 import { pendingImagesOf, registerPendingImages } from '../assets';
 import { isCommandError, readTextFile, type TextFileContent } from '../../platform';
-import { findTabByPath } from '../documentIo/tabLookup';
-import { useDocumentStore } from '../documentStore';
-import { isBlankTab, type DocumentTab } from '../documentTab';
-import { diskTextForTab, fromDiskText } from '../../base/lineEndings';
-import { samePath } from '../../base/samePath';
-import { sameString } from '../../base/sameString';
+import { findTabByPath } from '../documentIo';
+import { useDocumentStore, isBlankTab, type DocumentTab } from '..';
+import { diskTextForTab, fromDiskText, samePath, sameString } from '../../base';
 import type { DraftDecision, RestoreResult, SessionEntry, SessionSnapshot } from './types';
 
 type ReadOutcome = { file: TextFileContent } | { error: unknown };

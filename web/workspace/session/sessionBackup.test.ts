@@ -2,14 +2,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { resetSettingsForTests } from '../../base/settings';
 import { addPendingImage, discardPendingImages } from '../assets';
-import { installFakeBackend, type FakeBackend } from '../../platform/testing/fakeBackend';
-import { useDocumentStore } from '../documentStore';
-import { createDefaultTab } from '../documentTab';
-import { Text } from '@codemirror/state';
-import { textDifference } from '../../editor/core/textDifference';
-import type { TextVersion } from '../../editor/Editor';
-import { registerTabEditor } from '../tabEditors';
+import { installFakeBackend, type FakeBackend } from '../../platform/testing';
+import { useDocumentStore, createDefaultTab, registerTabEditor } from '..';
 import { stubEditor } from '../testEditor';
+import { Text } from '@codemirror/state';
+import { textDifference, type TextVersion } from '../../editor';
 import { buildSessionSnapshot } from './buildSnapshot';
 import { startSessionBackup, type SessionBackupController } from './sessionBackup';
 import type { SessionEntry, SessionSnapshot } from './types';

@@ -11,8 +11,8 @@ import {
   saveSessionBackup,
   type ReusedSessionText,
 } from '../../platform';
-import { sameString } from '../../base/sameString';
-import { useDocumentStore } from '../documentStore';
+import { sameString } from '../../base';
+import { useDocumentStore } from '..';
 import { buildSessionSnapshot, keptDraftsSnapshot } from './buildSnapshot';
 import { contentChangeSince } from './contentVersions';
 import { textChange } from './textChange';

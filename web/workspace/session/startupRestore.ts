@@ -1,7 +1,7 @@
 // The start-up use of the session: load and restore the snapshot, then tell
 // the person what happened to drafts and unreadable files.
 import { getLocale, translate } from '../../base/messages';
-import { emitToast, errorMessage } from '../../base/toast';
+import { emitToast, errorMessage } from '../../base';
 import { askUnavailableDraft } from './draftQuestion';
 import { loadSessionSnapshot } from './loadSnapshot';
 import { restoreSession } from './restoreSession';

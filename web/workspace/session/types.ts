@@ -1,8 +1,9 @@
 // The session snapshot: what the page keeps of its open documents so that
 // they (unsaved text and pasted images included) come back at the next start.
-import type { EditorMode, TextEncoding } from '../documentTab';
-import type { LineEnding } from '../../base/lineEndings';
-import type { DocumentViewState } from '../viewState';
+import type { EditorMode } from '../../base/settings';
+import type { TextEncoding } from '../../platform';
+import type { LineEnding } from '../../base';
+import type { DocumentViewState } from '../../editor';
 
 /** A pending image in a snapshot; `bytes` are integers 0-255. */
 export interface SessionImage {

@@ -2,7 +2,7 @@
 // target folder; cancel, paste under a free name, or overwrite it.
 import { translate, type Locale } from '../../base/messages';
 import { ModalFrame } from '../../base/ui';
-import { ConfirmDialog } from '../ConfirmDialog';
+import { ConfirmDialog } from '..';
 import { useTreeQuestion, type ConflictChoice } from './treeQuestions';
 
 export interface FileConflictDialogProps {

@@ -4,8 +4,7 @@
 import { FolderOpen } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { translate, type Locale } from '../../base/messages';
-import { isSameOrInside } from '../paths';
-import { useWorkspace } from '../workspaceFolders';
+import { isSameOrInside, useWorkspace } from '..';
 import { WorkspaceTree, type TreeClipboard } from './WorkspaceTree';
 
 export interface FilesPaneProps {

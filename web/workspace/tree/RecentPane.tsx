@@ -4,13 +4,11 @@
 import { X } from 'lucide-react';
 import { useState } from 'react';
 import { translate, type Locale } from '../../base/messages';
-import { isMac } from '../../base/platformDetection';
-import { emitToast, errorMessage } from '../../base/toast';
+import { isMac, emitToast, errorMessage } from '../../base';
 import { ContextMenu, menuSeparator } from '../../base/ui';
 import { revealItemsInDir, writeClipboardText } from '../../platform';
-import { loadFile } from '../documentIo/loadFile';
-import { baseName } from '../paths';
-import { removeRecentFile, useRecentFiles } from '../recentFiles';
+import { loadFile } from '../documentIo';
+import { baseName, removeRecentFile, useRecentFiles } from '..';
 import { treeDelete } from './treeCommands';
 
 /** The folder part of a path, joined with the path's own separator. */

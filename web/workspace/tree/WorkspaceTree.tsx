@@ -24,8 +24,7 @@ import {
   type MouseEvent as ReactMouseEvent,
 } from 'react';
 import { translate, type Locale } from '../../base/messages';
-import { isMac } from '../../base/platformDetection';
-import { emitToast, errorMessage } from '../../base/toast';
+import { isMac, emitToast, errorMessage } from '../../base';
 import {
   ContextMenu,
   keepsFocusAttribute,
@@ -34,9 +33,18 @@ import {
 } from '../../base/ui';
 import { listDir, revealItemsInDir, writeClipboardText, type DirEntry } from '../../platform';
 import { isAssetsDirName } from '../assets';
-import { baseName, dirName, isSameOrInside, joinPath, rebasePath, relativePath } from '../paths';
-import { listWorkspaceFiles } from '../search/workspaceFiles';
-import { readTreeExpansion, saveTreeExpansion, type PathRequest } from '../workspaceFolders';
+import {
+  baseName,
+  dirName,
+  isSameOrInside,
+  joinPath,
+  rebasePath,
+  relativePath,
+  readTreeExpansion,
+  saveTreeExpansion,
+  type PathRequest,
+} from '..';
+import { listWorkspaceFiles } from '../search';
 import {
   treeCreateFile,
   treeCreateFolder,

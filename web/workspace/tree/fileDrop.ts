@@ -4,11 +4,10 @@
 // as an external document. Other files are ignored; a path that cannot be
 // examined is reported and skipped.
 import { getLocale, translate } from '../../base/messages';
-import { emitToast, errorMessage } from '../../base/toast';
+import { emitToast, errorMessage } from '../../base';
 import { isDirectory } from '../../platform';
-import { loadFile } from '../documentIo/loadFile';
-import { baseName } from '../paths';
-import { addWorkspaceRoots, requestTreeRename } from '../workspaceFolders';
+import { loadFile } from '../documentIo';
+import { baseName, addWorkspaceRoots, requestTreeRename } from '..';
 import { treeTransfer } from './treeCommands';
 import { isTreeDocument } from './treeRows';
 

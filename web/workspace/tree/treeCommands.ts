@@ -5,8 +5,7 @@
 // shown as error toasts.
 import { getLocale, translate } from '../../base/messages';
 import { getConfirmDelete, getConfirmDiscard } from '../../base/settings';
-import { emitToast, errorMessage } from '../../base/toast';
-import { diskTextForTab } from '../../base/lineEndings';
+import { emitToast, errorMessage, diskTextForTab } from '../../base';
 import {
   createDir,
   createFile,
@@ -16,19 +15,36 @@ import {
   renamePath,
   type TextFileContent,
 } from '../../platform';
-import { deleteDocument, discardPendingImages, replaceLinks } from '../assets';
-import { transferDocumentWithLinks } from '../assets/transferDocument';
-import { useDocumentStore } from '../documentStore';
-import type { DocumentTab } from '../documentTab';
-import { clearLastFile, getLastFile, storeLastFile } from '../documentIo/lastFile';
-import { loadFile } from '../documentIo/loadFile';
-import { raiseNavigationSeq } from '../documentIo/navigationSeq';
-import { renameOpenDocument } from '../documentIo/renameOpenDocument';
-import { newDocumentText } from '../documentIo/newDocument';
-import { trackPendingMove } from '../documentIo/pendingMoves';
-import { baseName, dirName, isSameOrInside, isValidFileName, joinPath, rebasePath } from '../paths';
-import { rebaseRecentFiles, removeRecentInside } from '../recentFiles';
-import { refreshWorkspaceTree, removeWorkspaceRoot } from '../workspaceFolders';
+import {
+  deleteDocument,
+  discardPendingImages,
+  replaceLinks,
+  transferDocumentWithLinks,
+} from '../assets';
+import {
+  useDocumentStore,
+  type DocumentTab,
+  baseName,
+  dirName,
+  isSameOrInside,
+  isValidFileName,
+  joinPath,
+  rebasePath,
+  rebaseRecentFiles,
+  removeRecentInside,
+  refreshWorkspaceTree,
+  removeWorkspaceRoot,
+} from '..';
+import {
+  clearLastFile,
+  getLastFile,
+  storeLastFile,
+  loadFile,
+  raiseNavigationSeq,
+  renameOpenDocument,
+  newDocumentText,
+  trackPendingMove,
+} from '../documentIo';
 import { askFileConflict, askTreeConfirm } from './treeQuestions';
 
 export type TransferKind = 'cut' | 'copy';

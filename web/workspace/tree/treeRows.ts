@@ -4,8 +4,8 @@
 // documents and the folders on the way to them, all expanded. A flat list
 // lets the tree render only the rows in view.
 import type { DirEntry } from '../../platform';
-import { isSameOrInside, relativePath } from '../paths';
-import { foldCase, foldQuery, findFolded } from '../search/caseFold';
+import { isSameOrInside, relativePath } from '..';
+import { foldCase, foldQuery, findFolded } from '../search';
 
 export type TreeRow =
   | { kind: 'root'; path: string; depth: 0 }

@@ -9,8 +9,6 @@ import {
   removeRecentInside,
   trimRecentFiles,
   useRecentFiles,
-} from '../recentFiles';
-import {
   addWorkspaceRoots,
   parseWorkspaceFolders,
   readTreeExpansion,
@@ -21,7 +19,7 @@ import {
   storedWorkspaceFolders,
   useWorkspace,
   workspaceRoots,
-} from '../workspaceFolders';
+} from '..';
 
 beforeEach(() => {
   resetSettingsForTests();

@@ -3,7 +3,7 @@
 // any dialog but their own (so a dialog never sees them); every other
 // action runs only while no dialog is open and otherwise leaves the key to
 // the dialog.
-import type { DialogName } from '../base/ui/openDialogs';
+import type { DialogName } from './ui';
 import { eventToAccelerator, type KeyEventLike, type ShortcutAction } from './shortcuts';
 
 /** The actions the key handler runs itself, apart from find, replace and search. */

@@ -70,7 +70,7 @@ import vim from 'highlight.js/lib/languages/vim';
 import wasm from 'highlight.js/lib/languages/wasm';
 import xml from 'highlight.js/lib/languages/xml';
 import yaml from 'highlight.js/lib/languages/yaml';
-import { highlightAliases } from './htmlPolicy';
+import { highlightAliases } from '../markdown';
 
 /** Commands that shell snippets in documents use most; coloured as built-ins. */
 export const bashExtraCommands: readonly string[] = [

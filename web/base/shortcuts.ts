@@ -2,8 +2,8 @@
 // accelerator text ("Mod+Shift+S"), how a key event becomes that text, the
 // default and reserved keys, and the map stored as "parvex.shortcuts".
 // Editing, formatting and tree keys are fixed and live with their features.
-import { isMac } from '../base/platformDetection';
-import { getSetting, setSetting } from '../base/settings';
+import { isMac } from './platformDetection';
+import { getSetting, setSetting } from './settings';
 
 export const shortcutActions = [
   'new',

@@ -2,7 +2,7 @@
 // purpose as the window's title in the interface language (else the
 // window is titled with the program's name). Every one answers the chosen
 // path, or null when the user cancels.
-import { getLocale, translate } from '../base/messages';
+import { getLocale, translate } from './messages';
 import { openDialog, saveDialog, type DialogFilter } from '../platform';
 
 const markdownFilter: DialogFilter = { name: 'Markdown', extensions: ['md', 'markdown', 'txt'] };

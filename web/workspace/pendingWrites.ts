@@ -3,8 +3,8 @@
 // not settled, the external-change check recognises the text as ours and
 // leaves the tab alone. The page's two text writes go through the tracked
 // wrappers at the end.
-import { writeFile, writeTextFile } from '../../platform';
-import { defaultEncoding, type TextEncoding } from '../documentTab';
+import { writeFile, writeTextFile, type TextEncoding } from '../platform';
+import { defaultEncoding } from './documentTab';
 
 const pending = new Map<string, Map<string, number>>();
 

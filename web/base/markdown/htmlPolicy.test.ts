@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { highlightLanguages, hljs } from './highlightRegistry';
+import { highlightLanguages, hljs } from '../drawing/highlightRegistry';
 import {
   blockHtmlTags,
   highlightedLanguageNames,

@@ -6,8 +6,8 @@ import {
   writeFileTracked,
   writeTextFileTracked,
 } from './pendingWrites';
-import { installFakeBackend, type FakeBackend } from '../../platform/testing/fakeBackend';
-import { resetDocumentPage } from '../testPage';
+import { installFakeBackend, type FakeBackend } from '../platform/testing';
+import { resetDocumentPage } from './documentIo/testPage';
 
 let disk: FakeBackend;
 

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { beforeEach, describe, expect, it } from 'vitest';
-import { getSetting, resetSettingsForTests, settingsSnapshot } from '../base/settings';
+import { getSetting, resetSettingsForTests, settingsSnapshot } from './settings';
 import {
   defaultShortcuts,
   eventToAccelerator,

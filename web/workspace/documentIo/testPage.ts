@@ -1,11 +1,10 @@
 // Test support for the document side: a fresh page (one blank tab, default
 // settings, an empty reopen slot, no App host) and the toasts it raises.
-import { resetSettingsForTests } from '../base/settings';
-import { toastEventName, type ToastDetail } from '../base/toast';
-import { setDocumentAppHost } from './documentIo/appHost';
-import { forgetClosedDocument } from './documentIo/lastClosedDocument';
-import { useDocumentStore } from './documentStore';
-import { createDefaultTab } from './documentTab';
+import { resetSettingsForTests } from '../../base/settings';
+import { toastEventName, type ToastDetail } from '../../base';
+import { setDocumentAppHost } from './appHost';
+import { forgetClosedDocument } from './lastClosedDocument';
+import { useDocumentStore, createDefaultTab } from '..';
 
 /** Collects the toasts raised while installed; `stop` removes the listener. */
 export function collectToasts(): { toasts: ToastDetail[]; stop: () => void } {

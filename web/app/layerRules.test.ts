@@ -1,0 +1,151 @@
+// The layer rules of `make check` (.dependency-cruiser.cjs and
+// tools/folderCycles.mjs) run on a small page of a few folders: a sound one
+// passes, and each kind of wrong import fails with its rule. The rules are
+// taken as they stand once no import is pending on another branch.
+import { spawnSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { afterEach, describe, expect, it } from 'vitest';
+
+const repo = resolve(__dirname, '../..');
+const env = { ...process.env, VORLANE_LAYERS_NO_PENDING: '1' };
+
+/** A page whose folders import each other only down and through doors. */
+const soundPage: Record<string, string> = {
+  'web/base/index.ts': "export { idle } from './idle';",
+  'web/base/idle.ts': 'export const idle = 1;',
+  'web/base/testValues.ts': 'export const sample = 2;',
+  'web/shell/index.ts': "export { bar } from './bar';",
+  'web/shell/bar.ts': "import { idle } from '../base';\nexport const bar = idle;",
+  'web/shell/bar.test.ts': "import { sample } from '../base/testValues';\nexport const b = sample;",
+  'web/shell/lazy.ts': "export const load = () => import('../ai/AiDialog');",
+  'web/ai/index.ts': 'export const ai = 1;',
+  'web/ai/AiDialog.tsx': 'export const AiDialog = 1;',
+  'web/workspace/index.ts': "export { store } from './documentStore';",
+  'web/workspace/documentStore.ts': "import { idle } from '../base';\nexport const store = idle;",
+  'web/workspace/tree/index.ts': "export { tree } from './tree';",
+  'web/workspace/tree/tree.ts': "import { store } from '..';\nexport const tree = store;",
+  'web/editor/index.ts': "export { core } from './core';",
+  'web/editor/core/index.ts': "export { core } from './core';",
+  'web/editor/core/core.ts': "import { idle } from '../../base';\nexport const core = idle;",
+};
+
+let page = '';
+afterEach(() => {
+  if (page) rmSync(page, { recursive: true, force: true });
+  page = '';
+});
+
+/** The rules broken by the page with `changes`, and the folder check's verdict. */
+function check(changes: Record<string, string>) {
+  page = mkdtempSync(join(tmpdir(), 'vorlane-layers-'));
+  const files = {
+    ...soundPage,
+    ...changes,
+    '.dependency-cruiser.cjs': `module.exports = require(${JSON.stringify(join(repo, '.dependency-cruiser.cjs'))});`,
+    'tsconfig.json': JSON.stringify({ compilerOptions: { jsx: 'react-jsx' }, include: ['web'] }),
+  };
+  for (const [file, text] of Object.entries(files)) {
+    mkdirSync(dirname(join(page, file)), { recursive: true });
+    writeFileSync(join(page, file), text);
+  }
+  const depcruise = join(repo, 'node_modules/dependency-cruiser/bin/dependency-cruise.mjs');
+  const rules = spawnSync(
+    process.execPath,
+    [depcruise, 'web', '--config', '.dependency-cruiser.cjs', '--output-type', 'json'],
+    { cwd: page, env, encoding: 'utf8' },
+  );
+  const { summary } = JSON.parse(rules.stdout) as {
+    summary: { violations: { rule: { name: string } }[] };
+  };
+  const folders = spawnSync(process.execPath, [join(repo, 'tools/folderCycles.mjs'), page], {
+    env,
+    encoding: 'utf8',
+  });
+  return {
+    broken: [...new Set(summary.violations.map((violation) => violation.rule.name))].sort(),
+    folderCycle: folders.status === 0 ? '' : folders.stdout,
+  };
+}
+
+interface WrongImport {
+  wrong: string;
+  changes: Record<string, string>;
+  broken: string[];
+  folderCycle?: string;
+}
+
+describe('the layer rules', () => {
+  it('pass a page that imports down and through doors, test support and lazy modules included', () => {
+    expect(check({})).toEqual({ broken: [], folderCycle: '' });
+  }, 120_000);
+
+  it.each<WrongImport>([
+    {
+      wrong: 'two modules import each other',
+      changes: {
+        'web/base/a.ts': "import { b } from './b';\nexport const a = () => b;",
+        'web/base/b.ts': "import { a } from './a';\nexport const b = () => a;",
+      },
+      broken: ['no-file-cycle'],
+    },
+    {
+      wrong: "a module imports another folder's module around its door",
+      changes: {
+        'web/shell/other.ts': "import { idle } from '../base/idle';\nexport const o = idle;",
+      },
+      broken: ['enter-folders-by-their-door'],
+    },
+    {
+      wrong: "a test imports another folder's module around its door",
+      changes: {
+        'web/shell/other.test.ts': "import { idle } from '../base/idle';\nexport const o = idle;",
+      },
+      broken: ['tests-enter-folders-by-their-door'],
+    },
+    {
+      wrong: 'a lazily loaded module is imported from an unlisted module',
+      changes: {
+        'web/shell/lazy.ts': "export const load = () => import('../ai/AiPanel');",
+        'web/ai/AiPanel.tsx': 'export const p = 1;',
+      },
+      broken: ['enter-folders-by-their-door'],
+    },
+    {
+      wrong: "the editor's core imports the editor around it",
+      changes: {
+        'web/editor/core/host.ts': "import { core } from '..';\nexport const host = core;",
+      },
+      broken: ['editor-core-stays-below-the-editor'],
+      folderCycle: 'web/editor, web/editor/core',
+    },
+    {
+      wrong: "the workspace's model imports a folder above it",
+      changes: {
+        'web/workspace/recent.ts': "import { tree } from './tree';\nexport const recent = tree;",
+      },
+      broken: ['workspace-model-imports-no-higher-folder'],
+      folderCycle: 'web/workspace, web/workspace/tree',
+    },
+    {
+      wrong: 'two folders import each other through modules that do not',
+      changes: {
+        'web/shell/panes.ts': "import { store } from '../workspace';\nexport const panes = store;",
+        'web/workspace/chrome.ts': "import { bar } from '../shell';\nexport const chrome = bar;",
+      },
+      broken: [],
+      folderCycle: 'web/shell, web/workspace',
+    },
+  ])(
+    'fail when $wrong',
+    ({ changes, broken, folderCycle }) => {
+      const result = check(changes);
+      expect(result.broken).toEqual(broken);
+      if (folderCycle)
+        expect(result.folderCycle).toContain(`no-folder-cycle: ${folderCycle} import`);
+      else expect(result.folderCycle).toBe('');
+    },
+    120_000,
+  );
+});
