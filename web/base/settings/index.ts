@@ -40,6 +40,7 @@ export { storedSidebarTab, storeSidebarTab } from './sidebarTabSetting';
 export {
   applyEditorCssVars,
   editorCssVars,
+  feedsEditorCssVars,
   bodyFontStacks,
   monoFontStacks,
   editorMaxWidths,
