@@ -176,7 +176,8 @@ export function useSettingsDialog(
       onConfigureMarkdownDefault: () => void configureMarkdownDefault(services.current, systemHost),
       onShortcutMap: (map) => now().shortcuts.onShortcutMap(map),
       onResetShortcuts: () => now().shortcuts.onResetShortcuts(),
-      onAiConfig: (config) => now().onAiConfig(config),
+      // The registered AI page reports the configuration it was handed.
+      onAiConfig: (config) => now().onAiConfig(config as AiConfig),
     };
   }, [systemHost]);
 

@@ -6,7 +6,7 @@ import { useState } from 'react';
 import { translate, type Locale } from '../base/messages';
 import { emitToast, errorMessage } from '../base/toast';
 import { pickCssFile } from '../workspace/fileDialogs';
-import { SettingsItem, SettingsTextButton } from './controls';
+import { SettingsItem, SettingsTextButton } from '../base/ui';
 import { getCustomCssPath, setCustomCssPath } from './customTheme';
 
 /** The last component of a path, for either separator. */

@@ -19,7 +19,7 @@ import {
   SettingsText,
   SettingsTextButton,
   SettingsToggle,
-} from './controls';
+} from '../base/ui';
 import { CustomCssRow } from './CustomCssRow';
 import { preferenceHandlerName, type SettingsHandlers, type SettingsValues } from './settingsModel';
 import { MarkdownThemePicker, ThemePicker } from './ThemePickers';

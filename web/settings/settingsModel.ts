@@ -3,7 +3,6 @@
 // table rows, and the other rows' texts), and what the App hands the
 // dialog (`values`) and receives from it (`handlers`), the preferences'
 // part derived from the table.
-import type { AiConfig } from '../ai/config';
 import { translate, type Locale } from '../base/messages';
 import {
   preferenceNames,
@@ -123,8 +122,11 @@ export interface SettingsValues extends PreferenceSettingsValues {
   /** True while a start-at-login or default-app change runs. */
   systemSettingsBusy: boolean;
   shortcutMap: ShortcutMap;
-  /** The AI assistant's configuration. */
-  aiConfig: AiConfig;
+  /**
+   * The AI assistant's configuration, handed untouched to the AI page the
+   * App registers (so the dialog needs nothing of the AI module).
+   */
+  aiConfig: unknown;
 }
 
 /** The name of a shown preference's handler: "on" + its name, capitalised. */
@@ -151,6 +153,6 @@ export interface SettingsHandlers extends PreferenceSettingsHandlers {
   onConfigureMarkdownDefault(): void;
   onShortcutMap(map: ShortcutMap): void;
   onResetShortcuts(): void;
-  /** Stores the AI configuration; does nothing until the AI settings page arrives. */
-  onAiConfig(config: AiConfig): void;
+  /** Stores the AI configuration the registered AI page reports. */
+  onAiConfig(config: unknown): void;
 }
