@@ -18,6 +18,9 @@ import {
   storedSidebarTab,
   storeSidebarTab,
   type SidebarTab,
+  getMarkdownTheme,
+  setMarkdownTheme,
+  type MarkdownThemeId,
 } from '../base/settings';
 import { registerExportPipeline } from '../base/exportPipeline';
 import { shellFeatures } from '../base/shellFeatures';
@@ -25,11 +28,6 @@ import { focusKeptElsewhere } from '../base/ui';
 import { exportHtml, exportPdf } from '../export/exportCommands';
 import { writeClipboardText } from '../platform';
 import { getColorTheme, type ColorTheme } from '../settings/colorTheme';
-import {
-  getMarkdownTheme,
-  setMarkdownTheme,
-  type MarkdownThemeId,
-} from '../settings/markdownThemes';
 import { useFollowSystemColorScheme } from '../settings/useFollowSystemColorScheme';
 import { activeHeadingIndex } from '../shell/activeHeading';
 import { DocumentAccessControl } from '../shell/DocumentAccessControl';

@@ -12,9 +12,8 @@ import type { ComponentType } from 'react';
 import type { Root } from 'react-dom/client';
 import { installIdleCallbackShim } from '../base/idleCallbackShim';
 import { applyPlatformClass } from '../base/platformDetection';
-import { loadSettings } from '../base/settings';
+import { loadSettings, applyBootstrapMarkdownTheme } from '../base/settings';
 import { applyBootstrapTheme } from '../settings/colorTheme';
-import { applyBootstrapMarkdownTheme } from '../settings/markdownThemes';
 
 export const bootstrapMarks = {
   start: 'vorlane:bootstrap-start',

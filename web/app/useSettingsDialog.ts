@@ -14,12 +14,12 @@ import {
   type PreferenceValue,
   type ShownPreferenceName,
   type SidebarTab,
+  type MarkdownThemeId,
 } from '../base/settings';
 import { storeSidebarTab } from '../base/settings/sidebarTabSetting';
 import { registerShellFeatures, type SettingsCategory } from '../base/shellFeatures';
 import type { ToastKind } from '../base/toast';
 import { setColorTheme, type ColorTheme } from '../settings/colorTheme';
-import type { MarkdownThemeId } from '../settings/markdownThemes';
 import {
   isSettingsCategory,
   preferenceHandlerName,

@@ -7,13 +7,17 @@
 import { useEffect, useRef, useState, type MutableRefObject } from 'react';
 import { applyPlatformClass } from '../base/platformDetection';
 import { scheduleIdle } from '../base/scheduleIdle';
-import { applyEditorCssVars, getRestoreLastFile, getRestoreLastFolder } from '../base/settings';
+import {
+  applyEditorCssVars,
+  getRestoreLastFile,
+  getRestoreLastFolder,
+  applyMarkdownTheme,
+} from '../base/settings';
 import { flushPendingEditorChanges } from '../editor/core/pendingReports';
 import { setEditorStylesheetHooks } from '../editor/customCss';
 import { listDir, onOpenFile } from '../platform';
 import { applyColorTheme } from '../settings/colorTheme';
 import { applyCustomCss, removeCustomCss } from '../settings/customTheme';
-import { applyMarkdownTheme } from '../settings/markdownThemes';
 import { preloadEditor } from '../shell/EditorPanels';
 import { setWindowTitle } from '../shell/windowTitle';
 import {

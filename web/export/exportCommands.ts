@@ -2,7 +2,7 @@
 // HTML file, or printed from that page to a PDF. The export module is loaded
 // on first use through its registered loader; until one is registered the
 // commands say plainly that export is not available.
-import { getMarkdownTheme } from '../settings/markdownThemes';
+import { getMarkdownTheme } from '../base/settings';
 import { getResolvedColorTheme } from '../settings/colorTheme';
 import { hasExportPipeline, loadExportPipeline, type ExportPipeline } from '../base/exportPipeline';
 import { emitToast, errorMessage } from '../base/toast';

@@ -5,7 +5,7 @@ import { forgetInlinedKatexFonts, inlineKatexFonts } from './katexFonts';
 import { markdownToHtml } from './markdownToHtml';
 import { assembleExportPage, exportPageTitle, type ExportPageParts } from './page';
 import { exportPageBackground, exportThemeCss } from './themeStyles';
-import { markdownThemeIds } from '../settings/markdownThemes';
+import { markdownThemeIds } from '../base/settings';
 
 const parts = (overrides: Partial<ExportPageParts> = {}): ExportPageParts => ({
   body: '<p>one</p>\n<p>two</p>',

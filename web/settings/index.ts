@@ -1,6 +1,6 @@
 // Colour theme, Markdown themes and the user stylesheet.
 export * from './colorTheme';
-export * from './markdownThemes';
+export * from '../base/settings/markdownThemes';
 export * from './customTheme';
 export { useFollowSystemColorScheme } from './useFollowSystemColorScheme';
 export {

@@ -10,10 +10,10 @@ import {
   type PreferencePage,
   type PreferenceValue,
   type ShownPreferenceName,
+  type MarkdownThemeId,
 } from '../base/settings';
 import { shortcutActions, shortcutLabelKeys, type ShortcutMap } from '../shell/shortcuts';
 import type { ColorTheme } from './colorTheme';
-import type { MarkdownThemeId } from './markdownThemes';
 
 export const settingsCategories = [
   'general',

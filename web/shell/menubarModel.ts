@@ -3,12 +3,12 @@
 // of the changeable window shortcuts show the user's current key; the
 // editor's own keys, which cannot be changed, are fixed texts.
 import { translate, type Locale } from '../base/messages';
-import type { SidebarTab } from '../base/settings';
 import {
+  type SidebarTab,
   markdownThemeGroups,
   markdownThemes,
   type MarkdownThemeId,
-} from '../settings/markdownThemes';
+} from '../base/settings';
 import type { EditorMode } from '../workspace/documentTab';
 import { formatAccelerator, type ShortcutAction, type ShortcutMap } from './shortcuts';
 import { displayName } from './windowTitle';
