@@ -6,6 +6,7 @@
 import { Fragment, type ReactNode } from 'react';
 import { translate, type Locale } from '../base/messages';
 import {
+  preferenceNames,
   preferenceTable,
   type PreferenceOnPage,
   type PreferencePage,
@@ -329,8 +330,8 @@ const documentRows: PageRows<'document'> = [
   },
 ];
 
-/** Each page's rows, in the order shown. */
-export const pageRows: { readonly [P in PreferencePage]: PageRows<P> } = {
+/** The rows each page lists, in order. */
+const listedRows: { readonly [P in PreferencePage]: PageRows<P> } = {
   general: generalRows,
   workspace: workspaceRows,
   editor: editorRows,
@@ -338,11 +339,30 @@ export const pageRows: { readonly [P in PreferencePage]: PageRows<P> } = {
   document: documentRows,
 };
 
-export const GeneralPage = (props: PageProps) => <RowsPage rows={generalRows} {...props} />;
-export const WorkspacePage = (props: PageProps) => <RowsPage rows={workspaceRows} {...props} />;
-export const EditorPage = (props: PageProps) => <RowsPage rows={editorRows} {...props} />;
-export const AppearancePage = (props: PageProps) => <RowsPage rows={appearanceRows} {...props} />;
-export const DocumentPage = (props: PageProps) => <RowsPage rows={documentRows} {...props} />;
+/**
+ * A page's rows as shown: those it lists, then (in table order) any
+ * preference the table places on it that the list does not name, so a new
+ * preference shows with its row alone.
+ */
+export function pageRows<P extends PreferencePage>(page: P): PageRows<P> {
+  const listed: PageRows<P> = listedRows[page];
+  const named = new Set(listed.map((row) => (typeof row === 'string' ? row : row.preference)));
+  const unlisted = preferenceNames.filter(
+    (name): name is PreferenceOnPage<P> =>
+      (preferenceTable[name] as { page?: string }).page === page && !named.has(name as never),
+  );
+  return [...listed, ...unlisted];
+}
+
+const pageOf =
+  <P extends PreferencePage>(page: P) =>
+  (props: PageProps) => <RowsPage rows={pageRows(page)} {...props} />;
+
+export const GeneralPage = pageOf('general');
+export const WorkspacePage = pageOf('workspace');
+export const EditorPage = pageOf('editor');
+export const AppearancePage = pageOf('appearance');
+export const DocumentPage = pageOf('document');
 
 export function AboutPage({ locale }: PageProps) {
   const t = translator(locale);

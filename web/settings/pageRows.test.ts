@@ -6,8 +6,9 @@ import { pageRows } from './SettingsPages';
 
 describe('the pages of the settings dialog', () => {
   it('show each placed preference once, on its page', () => {
-    const shown = Object.entries(pageRows).flatMap(([page, rows]) =>
-      rows.flatMap((row) => {
+    const pages = ['general', 'workspace', 'editor', 'appearance', 'document'] as const;
+    const shown = pages.flatMap((page) =>
+      pageRows(page).flatMap((row) => {
         const name = typeof row === 'string' ? row : row.preference;
         return name === undefined ? [] : [`${page}: ${name}`];
       }),

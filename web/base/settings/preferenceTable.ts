@@ -18,8 +18,8 @@ export type PreferencePage = 'general' | 'workspace' | 'editor' | 'appearance' |
  * - "writeBack": the App's state, stored normalised after the first render
  *   and after every change;
  * - "onChange": the App's state, stored only when the dialog changes it;
- * - "outside": held elsewhere in the App (or not at all); the dialog's
- *   handler is written by hand.
+ * - "outside": held elsewhere in the App (or not at all); the settings
+ *   dialog's hook names where its value comes from.
  */
 export type PreferenceHolding = 'writeBack' | 'onChange' | 'outside';
 
@@ -33,8 +33,10 @@ export type PreferenceReader = (name: string) => unknown;
 interface RowBase<T> {
   readonly default: T;
   readonly holding: PreferenceHolding;
-  /** The editor's custom properties on the root element; null removes one. */
-  // A method, so that a row of a narrower choice still counts as a row.
+  /**
+   * The editor's custom properties on the root element; null removes one.
+   * (A method, so that a row of a narrower choice still counts as a row.)
+   */
   css?(value: T, read: PreferenceReader): Record<string, string | null>;
   /** Where the dialog shows it, with its label and description texts. */
   readonly page?: PreferencePage;
@@ -84,7 +86,7 @@ type Held<H extends PreferenceHolding> = { readonly holding: H };
 const switchRow = <const H extends PreferenceHolding, const P extends Placement | object = object>(
   spec: Spec<boolean> & { holding: H },
   place: P = {} as P,
-): SwitchRow & Held<H> & P => ({ type: 'switch', ...spec, ...place }) as SwitchRow & Held<H> & P;
+) => ({ type: 'switch', ...spec, ...place }) as SwitchRow & Held<H> & P;
 
 const numberRow = <const H extends PreferenceHolding, const P extends Placement | object = object>(
   spec: Spec<number> & {
@@ -95,7 +97,7 @@ const numberRow = <const H extends PreferenceHolding, const P extends Placement 
     clampOnWrite?: boolean;
   },
   place: P = {} as P,
-): NumberRow & Held<H> & P => ({ type: 'number', ...spec, ...place }) as NumberRow & Held<H> & P;
+) => ({ type: 'number', ...spec, ...place }) as NumberRow & Held<H> & P;
 
 const choiceRow = <
   const T extends string,
@@ -105,13 +107,12 @@ const choiceRow = <
   choices: readonly T[],
   spec: Spec<NoInfer<T>> & { holding: H; optionKeyPrefix?: string },
   place: P = {} as P,
-): ChoiceRow<T> & Held<H> & P =>
-  ({ type: 'choice', choices, ...spec, ...place }) as ChoiceRow<T> & Held<H> & P;
+) => ({ type: 'choice', choices, ...spec, ...place }) as ChoiceRow<T> & Held<H> & P;
 
 const textRow = <const H extends PreferenceHolding, const P extends Placement | object = object>(
   spec: Spec<string> & { holding: H; enabledBy?: string },
   place: P = {} as P,
-): TextRow & Held<H> & P => ({ type: 'text', ...spec, ...place }) as TextRow & Held<H> & P;
+) => ({ type: 'text', ...spec, ...place }) as TextRow & Held<H> & P;
 
 /** The usual placement: "settings." + name as label, + "Desc" as description. */
 const shown = <P extends PreferencePage>(page: P, name: string, described = true) => ({

@@ -9,6 +9,7 @@ import {
   type PreferenceName,
   type PreferenceRow,
   type PreferenceValue,
+  type PreferencesWhere,
 } from './preferenceTable';
 import { getSetting, setSetting } from './settingsStore';
 
@@ -114,12 +115,9 @@ export const editorWidthPresets: Choices<'editorWidthPreset'> =
   preferenceTable.editorWidthPreset.choices;
 export const sidebarTabs: Choices<'defaultSidebarTab'> = preferenceTable.defaultSidebarTab.choices;
 
-/** Ranges, defaults and steps of the numeric preferences. */
-export type NumberPreferenceName = PreferencesWhereType<'number'>;
-type PreferencesWhereType<T extends PreferenceRow['type']> = {
-  [N in PreferenceName]: (typeof preferenceTable)[N]['type'] extends T ? N : never;
-}[PreferenceName];
+export type NumberPreferenceName = PreferencesWhere<'type', 'number'>;
 
+/** Ranges, defaults and steps of the numeric preferences. */
 export const numberPrefRanges = Object.fromEntries(
   preferenceNames.flatMap((name) => {
     const row = preferenceRow(name);
