@@ -23,10 +23,10 @@ const lazyDoors = [
   '^web/editor/visualPreview\\.ts$', // the viewer window's page
   '^web/export/markdownToHtml\\.ts$', // the export pipeline
   '^web/shell/(AboutDialog|ShortcutsDialog)\\.tsx$',
-  '^web/ai/AiDialog\\.tsx$',
+  '^web/ai/(AiDialog|AiSettingsPage)\\.tsx$',
   '^web/settings/Settings\\.tsx$',
   // Read by the bootstrap before the first paint; the settings door brings React.
-  '^web/settings/(colorTheme|markdownThemes)\\.ts$',
+  '^web/settings/colorTheme\\.ts$',
 ];
 
 // Test support that a door must not carry into the page's chunks: tests of
@@ -66,13 +66,6 @@ const pendingOnOtherBranches = [
       'no-folder-cycle',
     ],
   },
-  // export/page.ts and export/themeStyles.ts import each other until the
-  // theme table replaces the export's copy of the theme values.
-  { from: '^web/export/(page|themeStyles)\\.ts$', to: '^web/export/(page|themeStyles)\\.ts$' },
-  // The settings dialog takes its AI page through a registration, and the
-  // settings controls web/ai uses move down into web/base.
-  { from: '^web/settings/', to: '^web/ai/' },
-  { from: '^web/ai/', to: '^web/settings/' },
 ];
 
 // The layer test (web/app/layerRules.test.ts) checks the rules as they stand

@@ -4,7 +4,7 @@
 // stored key, and it must not go to a half-typed host.
 import { useEffect, useRef, useState } from 'react';
 import { translate, type Locale } from '../base/messages';
-import { SettingsTextButton } from '../settings/controls';
+import { SettingsTextButton } from '../base/ui';
 import { listAiModels } from './commands';
 import type { AiConfig } from './config';
 import { aiErrorMessage } from './errors';

@@ -1,7 +1,8 @@
 // The AI page of the settings dialog: the switch, provider, endpoint,
 // model, API key, temperature and output limit, and the connection test.
 // Every change goes to the App at once as a whole new configuration; the
-// key goes only to the back end's credential store.
+// key goes only to the back end's credential store. The App registers the
+// page with the dialog (`aiSettingsPage`).
 import { useEffect, useRef, useState } from 'react';
 import { translate, type Locale } from '../base/messages';
 import {
@@ -9,11 +10,13 @@ import {
   SettingsNumber,
   SettingsTextButton,
   SettingsToggle,
-} from '../settings/controls';
+  type SettingsPageProps,
+  type SettingsPageRegistration,
+} from '../base/ui';
 import { AiModelPicker } from './AiModelPicker';
 import { aiMaxTokensRange, aiTemperatureRange, type AiConfig } from './config';
 import { aiProviders, getAiProvider, providerRequiresKey, type AiProtocol } from './providers';
-import type { AiSettingsState } from './useAiSettingsState';
+import { useAiSettingsState, type AiSettingsState } from './useAiSettingsState';
 
 const protocolChoices: ReadonlyArray<{ value: AiProtocol; label: string }> = [
   { value: 'openai', label: 'OpenAI Compatible' },
@@ -192,3 +195,12 @@ export function AiSettingsPage({ locale, config, onConfig, state }: AiSettingsPa
     </>
   );
 }
+
+/** The page with its state, which lives while the settings dialog is open. */
+function useAiSettingsPage({ locale, value, onValue }: SettingsPageProps<AiConfig>) {
+  const state = useAiSettingsState(value, locale);
+  return <AiSettingsPage locale={locale} config={value} onConfig={onValue} state={state} />;
+}
+
+/** The AI page as the settings dialog takes it. */
+export const aiSettingsPage: SettingsPageRegistration<AiConfig> = { usePage: useAiSettingsPage };

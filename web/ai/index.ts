@@ -27,6 +27,11 @@ export { generateAiText, aiGenerationTimeoutMs, type GenerateAiTextOptions } fro
 export { aiErrorMessage, aiErrorRules, aiErrorText } from './errors';
 export { aiActions, aiInstruction, type AiAction, type AiActionId } from './actions';
 export type { AiDialogProps } from './AiDialog';
-export { AiSettingsPage, withProvider, type AiSettingsPageProps } from './AiSettingsPage';
+export {
+  AiSettingsPage,
+  aiSettingsPage,
+  withProvider,
+  type AiSettingsPageProps,
+} from './AiSettingsPage';
 export { AiModelPicker, modelListingDelayMs, type AiModelPickerProps } from './AiModelPicker';
 export { useAiSettingsState, type AiSettingsState } from './useAiSettingsState';

@@ -18,19 +18,15 @@ import {
   storedSidebarTab,
   storeSidebarTab,
   type SidebarTab,
+  getMarkdownTheme,
+  setMarkdownTheme,
+  type MarkdownThemeId,
 } from '../base/settings';
 import { registerExportPipeline, shellFeatures } from '../base';
 import { focusKeptElsewhere } from '../base/ui';
 import { exportHtml, exportPdf } from '../export';
 import { writeClipboardText } from '../platform';
-import {
-  getColorTheme,
-  type ColorTheme,
-  getMarkdownTheme,
-  setMarkdownTheme,
-  type MarkdownThemeId,
-  useFollowSystemColorScheme,
-} from '../settings';
+import { getColorTheme, type ColorTheme, useFollowSystemColorScheme } from '../settings';
 import {
   activeHeadingIndex,
   DocumentAccessControl,

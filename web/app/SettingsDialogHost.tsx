@@ -1,11 +1,20 @@
 // The settings dialog and the shortcuts list as `useSettingsDialog` keeps
-// them, each loaded with its module the first time it opens.
+// them, each loaded with its module the first time it opens; the settings
+// dialog's module brings the AI page, which is registered with it.
 import { lazy, Suspense } from 'react';
 import type { Locale } from '../base/messages';
+import { registerSettingsPage } from '../base/ui';
 import type { SettingsDialogState } from './useSettingsDialog';
 
+// The dialog's AI page comes with the dialog's chunk and is registered
+// before the dialog first renders.
 const Settings = lazy(() =>
-  import('../settings/Settings').then((module) => ({ default: module.Settings })),
+  Promise.all([import('../settings/Settings'), import('../ai/AiSettingsPage')]).then(
+    ([settings, ai]) => {
+      registerSettingsPage('ai', ai.aiSettingsPage);
+      return { default: settings.Settings };
+    },
+  ),
 );
 const ShortcutsDialog = lazy(() =>
   import('../shell/ShortcutsDialog').then((module) => ({ default: module.ShortcutsDialog })),

@@ -5,9 +5,9 @@
 import { createElement, StrictMode, useLayoutEffect, type ComponentType } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { getLocale, setLocale } from '../base/messages';
-import { applyEditorCssVars } from '../base/settings';
+import { applyEditorCssVars, applyMarkdownTheme } from '../base/settings';
 import { applyPlatformClass } from '../base';
-import { applyColorTheme, applyMarkdownTheme } from '../settings/index';
+import { applyColorTheme } from '../settings/index';
 // The whole stylesheet: the chunk's import resolves only once it has loaded,
 // so the App's first render is styled.
 import '../settings/styles/app.css';

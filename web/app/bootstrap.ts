@@ -11,9 +11,8 @@
 import type { ComponentType } from 'react';
 import type { Root } from 'react-dom/client';
 import { installIdleCallbackShim, applyPlatformClass } from '../base';
-import { loadSettings } from '../base/settings';
+import { loadSettings, applyBootstrapMarkdownTheme } from '../base/settings';
 import { applyBootstrapTheme } from '../settings/colorTheme';
-import { applyBootstrapMarkdownTheme } from '../settings/markdownThemes';
 
 export const bootstrapMarks = {
   start: 'vorlane:bootstrap-start',

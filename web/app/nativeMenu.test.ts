@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { describe, expect, it } from 'vitest';
-import { isMarkdownThemeId } from '../settings';
+import { isMarkdownThemeId } from '../base/settings';
 import { handleNativeMenu, isPlainTextField, type NativeMenuActions } from './nativeMenu';
 
 function actions() {

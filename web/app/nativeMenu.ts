@@ -1,7 +1,6 @@
 // The dispatch of the "vorlane-native-menu" page event, raised by the items
 // of the macOS application menu with the item's id as detail.
-import type { MarkdownThemeId } from '../settings';
-import type { SidebarTab } from '../base/settings';
+import type { MarkdownThemeId, SidebarTab } from '../base/settings';
 
 export const nativeMenuEvent = 'vorlane-native-menu';
 

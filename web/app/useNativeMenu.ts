@@ -5,7 +5,7 @@
 import { useEffect, useRef } from 'react';
 import { shellFeatures } from '../base';
 import { readClipboardText } from '../platform';
-import { isMarkdownThemeId, type MarkdownThemeId } from '../settings';
+import { isMarkdownThemeId, type MarkdownThemeId } from '../base/settings';
 import { appCommands } from './appCommands';
 import { toggleFullscreen } from './editorCommands';
 import { handleNativeMenu, nativeMenuEvent, pastePlainIntoField } from './nativeMenu';

@@ -8,28 +8,23 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { AiConfig } from '../ai';
 import { getLocale, setLocale, translate, type Locale } from '../base/messages';
 import {
-  getAutoAddDocumentFolder,
-  getDefaultEditorMode,
-  getDefaultSidebarTab,
-  getMetadataAuthor,
-  getMetadataTitle,
-  getNewDocumentMetadata,
-  setAutoAddDocumentFolder,
-  setDefaultEditorMode,
-  setDefaultSidebarTab,
-  setMetadataAuthor,
-  setMetadataTitle,
-  setNewDocumentMetadata,
+  preferenceNames,
+  preferenceTable,
   setSidebarVisible as storeSidebarVisible,
+  type PreferenceValue,
+  type ShownPreferenceName,
   type SidebarTab,
+  type MarkdownThemeId,
   storeSidebarTab,
 } from '../base/settings';
 import { registerShellFeatures, type SettingsCategory, type ToastKind } from '../base';
 import {
   setColorTheme,
   type ColorTheme,
-  type MarkdownThemeId,
   isSettingsCategory,
+  preferenceHandlerName,
+  type PreferenceSettingsHandlers,
+  type PreferenceSettingsValues,
   type SettingsCategoryId,
   type SettingsHandlers,
   type SettingsValues,
@@ -43,8 +38,26 @@ import {
   type SystemServices,
   type SystemSettingsHost,
 } from './systemSettings';
-import type { ShownPreferences } from './usePreferenceWriteBack';
+import type { HeldPreferenceName, ShownPreferences } from './usePreferenceWriteBack';
 import type { WindowShortcuts } from './useWindowShortcuts';
+
+const shownPreferenceNames = preferenceNames.filter(
+  (name): name is ShownPreferenceName => 'page' in preferenceTable[name],
+);
+
+function isHeld(name: ShownPreferenceName): name is ShownPreferenceName & HeldPreferenceName {
+  return preferenceTable[name].holding !== 'outside';
+}
+
+type OutsideShownName = Exclude<ShownPreferenceName, HeldPreferenceName>;
+type OutsideHeld = Pick<SettingsDialogInputs, 'sidebarVisible'>;
+
+/** The values of the shown preferences the App holds outside the write-back. */
+const outsideValues: {
+  [N in OutsideShownName]: (held: OutsideHeld) => PreferenceValue<N>;
+} = {
+  sidebarVisible: (held) => held.sidebarVisible,
+};
 
 /** What of the App the dialog reads and changes. */
 export interface SettingsDialogInputs {
@@ -82,12 +95,6 @@ export function useSettingsDialog(
   const [settingsCategory, setSettingsCategory] = useState<SettingsCategoryId | null>(null);
   const lastCategory = useRef<SettingsCategoryId>('general');
   const [shortcutsOpen, setShortcutsOpen] = useState(false);
-  const [defaultSidebarTab, setDefaultSidebarTabState] = useState(getDefaultSidebarTab);
-  const [defaultEditorMode, setDefaultEditorModeState] = useState(getDefaultEditorMode);
-  const [autoAddDocumentFolder, setAutoAddState] = useState(getAutoAddDocumentFolder);
-  const [newDocumentMetadata, setNewDocumentMetadataState] = useState(getNewDocumentMetadata);
-  const [metadataTitle, setMetadataTitleState] = useState(getMetadataTitle);
-  const [metadataAuthor, setMetadataAuthorState] = useState(getMetadataAuthor);
   const latest = useRef(inputs);
   latest.current = inputs;
   const [launchAtLogin, setLaunchAtLoginState] = useState<boolean | null>(null);
@@ -130,9 +137,31 @@ export function useSettingsDialog(
 
   const handlers = useMemo<SettingsHandlers>(() => {
     const now = () => latest.current;
-    const set = () => latest.current.preferences.set;
     const notify = (key: string) => now().show(translate(getLocale(), key), 'info');
+    // What a preference's change does besides being held and stored.
+    const alsoOnChange: { [N in ShownPreferenceName]?: (value: PreferenceValue<N>) => void } = {
+      sidebarVisible: (on) => {
+        storeSidebarVisible(on);
+        now().setSidebarVisibleState(on);
+      },
+      defaultSidebarTab: (tab) => {
+        now().setSidebarTabState(tab);
+        storeSidebarTab(tab);
+      },
+      newDocumentMetadata: (on) =>
+        notify(on ? 'toast.newDocumentMetadataOn' : 'toast.newDocumentMetadataOff'),
+    };
+    const preferenceHandlers = Object.fromEntries(
+      shownPreferenceNames.map((name) => [
+        preferenceHandlerName(name),
+        (value: never) => {
+          if (isHeld(name)) now().preferences.set[name](value);
+          alsoOnChange[name]?.(value);
+        },
+      ]),
+    ) as unknown as PreferenceSettingsHandlers;
     return {
+      ...preferenceHandlers,
       onLocale: (locale) => {
         setLocale(locale);
         now().setLocaleState(locale);
@@ -142,138 +171,46 @@ export function useSettingsDialog(
         now().setColorThemeState(theme);
       },
       onMarkdownTheme: (id) => now().selectMarkdownTheme(id),
-      onRestoreLastFolder: (on) => set().restoreLastFolder(on),
-      onRestoreLastFile: (on) => set().restoreLastFile(on),
-      onConfirmDiscard: (on) => set().confirmDiscard(on),
-      onConfirmDelete: (on) => set().confirmDelete(on),
-      onExternalOpenReadOnly: (on) => set().externalOpenReadOnly(on),
-      onShowStatusBar: (on) => set().showStatusBar(on),
-      onAutoAddDocumentFolder: (on) => {
-        setAutoAddDocumentFolder(on);
-        setAutoAddState(on);
-      },
-      onRecentFilesLimit: (limit) => set().recentFilesLimit(limit),
       onClearRecent: () => clearRecentFiles(),
-      onSidebarVisible: (on) => {
-        storeSidebarVisible(on);
-        now().setSidebarVisibleState(on);
-      },
-      onDefaultSidebarTab: (tab) => {
-        setDefaultSidebarTab(tab);
-        setDefaultSidebarTabState(tab);
-        now().setSidebarTabState(tab);
-        storeSidebarTab(tab);
-      },
-      onDefaultEditorMode: (mode) => {
-        setDefaultEditorMode(mode);
-        setDefaultEditorModeState(mode);
-      },
-      onFontSize: (size) => set().fontSize(size),
-      onLineHeight: (height) => set().lineHeight(height),
-      onEditorWidthPreset: (preset) => set().editorWidthPreset(preset),
-      onFocusMaxWidth: (width) => set().focusMaxWidth(width),
-      onTypewriterPadding: (padding) => set().typewriterPadding(padding),
-      onFontFamily: (family) => set().fontFamily(family),
-      onMonoFontFamily: (family) => set().monoFontFamily(family),
-      onEditorZoom: (zoom) => set().editorZoom(zoom),
-      onLineNumbers: (on) => set().lineNumbers(on),
-      onWordWrap: (on) => set().wordWrap(on),
-      onTabSize: (size) => set().tabSize(size),
-      onSpellCheck: (on) => set().spellCheck(on),
-      onNewDocumentMetadata: (on) => {
-        setNewDocumentMetadata(on);
-        setNewDocumentMetadataState(on);
-        notify(on ? 'toast.newDocumentMetadataOn' : 'toast.newDocumentMetadataOff');
-      },
-      onMetadataTitle: (text) => {
-        setMetadataTitle(text);
-        setMetadataTitleState(text);
-      },
-      onMetadataAuthor: (text) => {
-        setMetadataAuthor(text);
-        setMetadataAuthorState(text);
-      },
       onLaunchAtLogin: (on) => void setLaunchAtLogin(on, services.current, systemHost),
       onConfigureMarkdownDefault: () => void configureMarkdownDefault(services.current, systemHost),
       onShortcutMap: (map) => now().shortcuts.onShortcutMap(map),
       onResetShortcuts: () => now().shortcuts.onResetShortcuts(),
-      onAiConfig: (config) => now().onAiConfig(config),
+      // The registered AI page reports the configuration it was handed.
+      onAiConfig: (config) => now().onAiConfig(config as AiConfig),
     };
   }, [systemHost]);
 
-  const { preferences: p, shortcuts } = inputs;
-  const values = useMemo<SettingsValues>(
-    () => ({
+  const { preferences, shortcuts, sidebarVisible } = inputs;
+  const values = useMemo<SettingsValues>(() => {
+    const held: OutsideHeld = { sidebarVisible };
+    const shown = Object.fromEntries(
+      shownPreferenceNames.map((name) => [
+        name,
+        isHeld(name) ? preferences[name] : outsideValues[name as OutsideShownName](held),
+      ]),
+    ) as unknown as PreferenceSettingsValues;
+    return {
+      ...shown,
       locale: inputs.locale,
       theme: inputs.colorTheme,
       markdownTheme: inputs.markdownTheme,
-      restoreLastFolder: p.restoreLastFolder,
-      restoreLastFile: p.restoreLastFile,
-      confirmDiscard: p.confirmDiscard,
-      confirmDelete: p.confirmDelete,
-      recentFilesLimit: p.recentFilesLimit,
-      sidebarVisible: inputs.sidebarVisible,
-      defaultSidebarTab,
-      defaultEditorMode,
-      fontSize: p.fontSize,
-      lineHeight: p.lineHeight,
-      fontFamily: p.fontFamily,
-      monoFontFamily: p.monoFontFamily,
-      editorZoom: p.editorZoom,
-      editorWidthPreset: p.editorWidthPreset,
-      focusMaxWidth: p.focusMaxWidth,
-      lineNumbers: p.lineNumbers,
-      wordWrap: p.wordWrap,
-      tabSize: p.tabSize,
-      spellCheck: p.spellCheck,
-      typewriterPadding: p.typewriterPadding,
-      showStatusBar: p.showStatusBar,
-      externalOpenReadOnly: p.externalOpenReadOnly,
-      autoAddDocumentFolder,
-      newDocumentMetadata,
-      metadataTitle,
-      metadataAuthor,
       launchAtLogin,
       systemSettingsBusy,
       shortcutMap: shortcuts.shortcutMap,
       aiConfig: inputs.aiConfig,
-    }),
-    [
-      inputs.locale,
-      inputs.colorTheme,
-      inputs.markdownTheme,
-      inputs.sidebarVisible,
-      p.restoreLastFolder,
-      p.restoreLastFile,
-      p.confirmDiscard,
-      p.confirmDelete,
-      p.recentFilesLimit,
-      p.fontSize,
-      p.lineHeight,
-      p.fontFamily,
-      p.monoFontFamily,
-      p.editorZoom,
-      p.editorWidthPreset,
-      p.focusMaxWidth,
-      p.lineNumbers,
-      p.wordWrap,
-      p.tabSize,
-      p.spellCheck,
-      p.typewriterPadding,
-      p.showStatusBar,
-      p.externalOpenReadOnly,
-      defaultSidebarTab,
-      defaultEditorMode,
-      autoAddDocumentFolder,
-      newDocumentMetadata,
-      metadataTitle,
-      metadataAuthor,
-      launchAtLogin,
-      systemSettingsBusy,
-      shortcuts.shortcutMap,
-      inputs.aiConfig,
-    ],
-  );
+    };
+  }, [
+    preferences,
+    inputs.locale,
+    inputs.colorTheme,
+    inputs.markdownTheme,
+    sidebarVisible,
+    launchAtLogin,
+    systemSettingsBusy,
+    shortcuts.shortcutMap,
+    inputs.aiConfig,
+  ]);
 
   return {
     settingsCategory,

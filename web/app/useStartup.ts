@@ -6,10 +6,15 @@
 // is shared with the close flow.
 import { useEffect, useRef, useState, type MutableRefObject } from 'react';
 import { applyPlatformClass, scheduleIdle } from '../base';
-import { applyEditorCssVars, getRestoreLastFile, getRestoreLastFolder } from '../base/settings';
+import {
+  applyEditorCssVars,
+  getRestoreLastFile,
+  getRestoreLastFolder,
+  applyMarkdownTheme,
+} from '../base/settings';
 import { flushPendingEditorChanges, setEditorStylesheetHooks } from '../editor';
 import { listDir, onOpenFile } from '../platform';
-import { applyColorTheme, applyCustomCss, removeCustomCss, applyMarkdownTheme } from '../settings';
+import { applyColorTheme, applyCustomCss, removeCustomCss } from '../settings';
 import { preloadEditor, setWindowTitle } from '../shell';
 import {
   answerUnavailableDraft,

@@ -2,7 +2,8 @@
 // HTML file, or printed from that page to a PDF. The export module is loaded
 // on first use through its registered loader; until one is registered the
 // commands say plainly that export is not available.
-import { getMarkdownTheme, getResolvedColorTheme } from '../settings';
+import { getMarkdownTheme } from '../base/settings';
+import { getResolvedColorTheme } from '../settings';
 import {
   hasExportPipeline,
   loadExportPipeline,

@@ -5,7 +5,7 @@ import { forgetInlinedKatexFonts, inlineKatexFonts } from './katexFonts';
 import { markdownToHtml } from './markdownToHtml';
 import { assembleExportPage, exportPageTitle, type ExportPageParts } from './page';
 import { exportPageBackground, exportThemeCss } from './themeStyles';
-import { markdownThemeIds } from '../settings';
+import { markdownThemeIds } from '../base/settings';
 
 const parts = (overrides: Partial<ExportPageParts> = {}): ExportPageParts => ({
   body: '<p>one</p>\n<p>two</p>',
@@ -181,5 +181,12 @@ describe('inlineKatexFonts', () => {
     const second = await inlineKatexFonts('something else');
     expect(second).toBe(first);
     expect(fetchMock).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('the export theme sheets', () => {
+  it.each(markdownThemeIds)('%s has an export sheet beyond the printed page colour', (id) => {
+    expect(exportThemeCss(id, 'light')).toMatch(/^@page\{background:[^}]+\}.+/);
+    expect(exportThemeCss(id, 'dark')).toMatch(/^@page\{background:[^}]+\}.+/);
   });
 });

@@ -3,9 +3,9 @@
 // embedded, diagrams inline SVG.
 import { exportBaseCss, exportDarkCss } from './baseStyles';
 import { escapeHtml } from './entities';
-import { exportThemeCss } from './themeStyles';
+import { exportThemeCss, type PageMode } from './themeStyles';
 
-export type PageMode = 'light' | 'dark';
+export type { PageMode };
 
 /** The page's own policy: images from itself, data and the web; inline styles; data fonts; nothing else. */
 export const exportContentSecurityPolicy =

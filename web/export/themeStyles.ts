@@ -1,8 +1,11 @@
 // The sheets of the eleven Markdown themes for exported pages: each sets the
 // page colour for printing, overrides the base sheet's variables and adds
 // its own element rules, in a light and a dark form ("night" has one form).
+import type { MarkdownThemeId } from '../base/settings';
 import { oneLine } from './baseStyles';
-import type { PageMode } from './page';
+
+/** The two forms of an exported page, and so of each theme's sheet. */
+export type PageMode = 'light' | 'dark';
 
 type Variables = Readonly<Record<string, string>>;
 
@@ -59,7 +62,9 @@ const headingFonts = {
 
 const evenRows = 'tbody tr:nth-child(2n) td';
 
-const themes: Readonly<Record<string, ThemeSheet>> = {
+// One sheet per theme of the theme list (web/base/settings/markdownThemes.ts):
+// a theme added there without its sheet here does not type-check.
+const themes: Readonly<Record<MarkdownThemeId, ThemeSheet>> = {
   pixyll: {
     page: ['#ffffff', '#1e2024'],
     rules: (dark) => {
@@ -554,7 +559,7 @@ th{background:transparent;border-bottom:1px solid ${c('#111111', '#f4f4f0')}}
 const defaultPage: readonly [string, string] = ['#fcfcfd', '#181a1f'];
 
 function sheetOf(theme: string): ThemeSheet | undefined {
-  return Object.hasOwn(themes, theme) ? themes[theme] : undefined;
+  return Object.hasOwn(themes, theme) ? themes[theme as MarkdownThemeId] : undefined;
 }
 
 /** The printed page's colour for a theme and page mode; the base colours for an unknown theme. */

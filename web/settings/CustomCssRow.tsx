@@ -5,7 +5,7 @@
 import { useState } from 'react';
 import { translate, type Locale } from '../base/messages';
 import { emitToast, errorMessage, pickCssFile } from '../base';
-import { SettingsItem, SettingsTextButton } from './controls';
+import { SettingsItem, SettingsTextButton } from '../base/ui';
 import { getCustomCssPath, setCustomCssPath } from './customTheme';
 
 /** The last component of a path, for either separator. */

@@ -1,14 +1,18 @@
 // The settings dialog: an overlay with a search field, the categories the
 // search leaves and the page of the selected one. Every control takes
 // effect and is stored at once through the App's handlers; closing only
-// unmounts the dialog (its search and selected page are not kept). The App
-// loads this module the first time the dialog opens.
+// unmounts the dialog (its search and selected page are not kept). The AI
+// page is the one the App registered (web/base/ui/settingsPages.ts). The
+// App loads this module the first time the dialog opens.
 import { Search, X } from 'lucide-react';
 import { useEffect, useMemo, useRef, useState, type ComponentType } from 'react';
-import { AiSettingsPage } from '../ai/AiSettingsPage';
-import { useAiSettingsState } from '../ai/useAiSettingsState';
 import { translate } from '../base/messages';
-import { useFocusReturn, useOpenDialog } from '../base/ui';
+import {
+  registeredSettingsPage,
+  useFocusReturn,
+  useOpenDialog,
+  type SettingsPageRegistration,
+} from '../base/ui';
 import { shortcutRecorderAttribute, type ShortcutAction } from '../base';
 import {
   categoryLabelKey,
@@ -45,6 +49,9 @@ const pages: Record<Exclude<SettingsCategoryId, 'shortcuts' | 'ai'>, ComponentTy
   about: AboutPage,
 };
 
+/** The page of a category nothing has registered: empty. */
+const noPage: SettingsPageRegistration<unknown> = { usePage: () => null };
+
 function insideRecorder(target: EventTarget | null): boolean {
   return target instanceof Element && target.closest(`[${shortcutRecorderAttribute}]`) !== null;
 }
@@ -64,9 +71,15 @@ export function Settings({
   const searchField = useRef<HTMLInputElement>(null);
   useOpenDialog(true, 'settings');
   useFocusReturn(true);
-  // Lives while the dialog is open, so a typed key, the key check and the
-  // test's status survive a visit to another category.
-  const aiState = useAiSettingsState(values.aiConfig, locale);
+  // The AI page, as the App registered it, is fixed for the dialog's life;
+  // its state lives while the dialog is open, so a typed key, the key check
+  // and the test's status survive a visit to another category.
+  const [aiPage] = useState(() => registeredSettingsPage('ai') ?? noPage);
+  const aiContent = aiPage.usePage({
+    locale,
+    value: values.aiConfig,
+    onValue: handlers.onAiConfig,
+  });
 
   useEffect(() => searchField.current?.focus(), []);
 
@@ -107,14 +120,7 @@ export function Settings({
       />
     );
   } else if (shown === 'ai') {
-    page = (
-      <AiSettingsPage
-        locale={locale}
-        config={values.aiConfig}
-        onConfig={handlers.onAiConfig}
-        state={aiState}
-      />
-    );
+    page = aiContent;
   } else if (shown !== null) {
     const Page = pages[shown];
     page = <Page locale={locale} values={values} handlers={handlers} />;

@@ -1,15 +1,17 @@
 // The settings dialog's pages, one per category, each a list of rows built
-// from the shared controls. Every control reports to the App's handlers;
+// from the shared controls: a preference's row is drawn from its table row
+// (switch, number, select or text field, with the row's label texts), the
+// others are written here. Every control reports to the App's handlers;
 // the pages keep no preference of their own.
-import type { ReactNode } from 'react';
+import { Fragment, type ReactNode } from 'react';
 import { translate, type Locale } from '../base/messages';
 import {
-  editorWidthPresets,
-  numberPrefRanges,
-  sidebarTabs,
-  type EditorMode,
-  type FontFamilyChoice,
-  type MonoFontFamilyChoice,
+  preferenceNames,
+  preferenceTable,
+  type PreferenceOnPage,
+  type PreferencePage,
+  type PreferenceRow,
+  type ShownPreferenceName,
 } from '../base/settings';
 import {
   SettingsItem,
@@ -18,9 +20,9 @@ import {
   SettingsText,
   SettingsTextButton,
   SettingsToggle,
-} from './controls';
+} from '../base/ui';
 import { CustomCssRow } from './CustomCssRow';
-import type { SettingsHandlers, SettingsValues } from './settingsModel';
+import { preferenceHandlerName, type SettingsHandlers, type SettingsValues } from './settingsModel';
 import { MarkdownThemePicker, ThemePicker } from './ThemePickers';
 
 export interface PageProps {
@@ -81,10 +83,108 @@ function NumberRow(props: {
   );
 }
 
-export function GeneralPage({ locale, values, handlers }: PageProps) {
-  const t = translator(locale);
+/** The row of one preference, drawn from its table row. */
+function PreferenceSettingRow({
+  name,
+  t,
+  values,
+  handlers,
+}: {
+  name: ShownPreferenceName;
+  t: Translate;
+  values: SettingsValues;
+  handlers: SettingsHandlers;
+}) {
+  const row: PreferenceRow & { labelKey?: string; descKey?: string } = preferenceTable[name];
+  const labelKey = row.labelKey ?? '';
+  const value: unknown = values[name];
+  const onChange = handlers[preferenceHandlerName(name)] as (value: unknown) => void;
+  switch (row.type) {
+    case 'switch':
+      return (
+        <ToggleRow
+          t={t}
+          labelKey={labelKey}
+          descKey={row.descKey}
+          checked={value as boolean}
+          onChange={onChange}
+        />
+      );
+    case 'number':
+      return (
+        <NumberRow
+          t={t}
+          labelKey={labelKey}
+          descKey={row.descKey ?? ''}
+          range={row}
+          value={value as number}
+          onChange={onChange}
+        />
+      );
+    case 'choice':
+      return (
+        <SettingsItem label={t(labelKey)} description={row.descKey ? t(row.descKey) : undefined}>
+          <SettingsSelect
+            label={t(labelKey)}
+            value={value as string}
+            options={row.choices.map((choice) => ({
+              value: choice,
+              label: t(`${row.optionKeyPrefix ?? ''}${choice}`),
+            }))}
+            onChange={onChange}
+          />
+        </SettingsItem>
+      );
+    case 'text':
+      return (
+        <SettingsItem label={t(labelKey)}>
+          <SettingsText
+            label={t(labelKey)}
+            value={value as string}
+            disabled={row.enabledBy ? !values[row.enabledBy as ShownPreferenceName] : false}
+            onChange={onChange}
+          />
+        </SettingsItem>
+      );
+  }
+}
+
+/** A row of a page that is not drawn from the table (it may still show a preference). */
+export interface OtherSettingRow<P extends PreferencePage> {
+  /** The preference it shows, if any. */
+  preference?: PreferenceOnPage<P>;
+  render(props: PageProps & { t: Translate }): ReactNode;
+}
+
+/** A page's rows in order: a preference's name, or a row written here. */
+export type PageRows<P extends PreferencePage> = ReadonlyArray<
+  PreferenceOnPage<P> | OtherSettingRow<P>
+>;
+
+function RowsPage<P extends PreferencePage>({ rows, ...props }: PageProps & { rows: PageRows<P> }) {
+  const t = translator(props.locale);
   return (
     <>
+      {rows.map((row, index) =>
+        typeof row === 'string' ? (
+          <PreferenceSettingRow
+            key={row}
+            name={row}
+            t={t}
+            values={props.values}
+            handlers={props.handlers}
+          />
+        ) : (
+          <Fragment key={index}>{row.render({ ...props, t })}</Fragment>
+        ),
+      )}
+    </>
+  );
+}
+
+const generalRows: PageRows<'general'> = [
+  {
+    render: ({ t, values, handlers }) => (
       <SettingsItem label={t('settings.language')} description={t('settings.languageDesc')}>
         <SettingsSelect
           label={t('settings.language')}
@@ -96,6 +196,12 @@ export function GeneralPage({ locale, values, handlers }: PageProps) {
           onChange={handlers.onLocale}
         />
       </SettingsItem>
+    ),
+  },
+  {
+    // A switch shown as the choice of how files from elsewhere open.
+    preference: 'externalOpenReadOnly',
+    render: ({ t, values, handlers }) => (
       <SettingsItem
         label={t('settings.externalOpenMode')}
         description={t('settings.externalOpenModeDesc')}
@@ -110,54 +216,25 @@ export function GeneralPage({ locale, values, handlers }: PageProps) {
           onChange={(mode) => handlers.onExternalOpenReadOnly(mode === 'preview')}
         />
       </SettingsItem>
-      <ToggleRow
-        t={t}
-        labelKey="settings.restoreLastFolder"
-        descKey="settings.restoreLastFolderDesc"
-        checked={values.restoreLastFolder}
-        onChange={handlers.onRestoreLastFolder}
-      />
-      <ToggleRow
-        t={t}
-        labelKey="settings.autoAddDocumentFolder"
-        descKey="settings.autoAddDocumentFolderDesc"
-        checked={values.autoAddDocumentFolder}
-        onChange={handlers.onAutoAddDocumentFolder}
-      />
-      <ToggleRow
-        t={t}
-        labelKey="settings.restoreLastFile"
-        descKey="settings.restoreLastFileDesc"
-        checked={values.restoreLastFile}
-        onChange={handlers.onRestoreLastFile}
-      />
-      <ToggleRow
-        t={t}
-        labelKey="settings.confirmDiscard"
-        descKey="settings.confirmDiscardDesc"
-        checked={values.confirmDiscard}
-        onChange={handlers.onConfirmDiscard}
-      />
-      <ToggleRow
-        t={t}
-        labelKey="settings.confirmDelete"
-        descKey="settings.confirmDeleteDesc"
-        checked={values.confirmDelete}
-        onChange={handlers.onConfirmDelete}
-      />
-      <NumberRow
-        t={t}
-        labelKey="settings.recentFilesLimit"
-        descKey="settings.recentFilesLimitDesc"
-        range={numberPrefRanges.recentFilesLimit}
-        value={values.recentFilesLimit}
-        onChange={handlers.onRecentFilesLimit}
-      />
+    ),
+  },
+  'restoreLastFolder',
+  'autoAddDocumentFolder',
+  'restoreLastFile',
+  'confirmDiscard',
+  'confirmDelete',
+  'recentFilesLimit',
+  {
+    render: ({ t, handlers }) => (
       <SettingsItem label={t('settings.clearRecent')} description={t('settings.clearRecentDesc')}>
         <SettingsTextButton onClick={handlers.onClearRecent}>
           {t('settings.clearRecentBtn')}
         </SettingsTextButton>
       </SettingsItem>
+    ),
+  },
+  {
+    render: ({ t, values, handlers }) => (
       <SettingsItem
         label={t('settings.defaultMarkdownApp')}
         description={t('settings.defaultMarkdownAppDesc')}
@@ -171,6 +248,10 @@ export function GeneralPage({ locale, values, handlers }: PageProps) {
             : t('settings.defaultMarkdownAppAction')}
         </SettingsTextButton>
       </SettingsItem>
+    ),
+  },
+  {
+    render: ({ t, values, handlers }) => (
       <ToggleRow
         t={t}
         labelKey="settings.launchAtLogin"
@@ -179,171 +260,38 @@ export function GeneralPage({ locale, values, handlers }: PageProps) {
         disabled={values.launchAtLogin === null || values.systemSettingsBusy}
         onChange={handlers.onLaunchAtLogin}
       />
-    </>
-  );
-}
+    ),
+  },
+];
 
-export function WorkspacePage({ locale, values, handlers }: PageProps) {
-  const t = translator(locale);
-  return (
-    <>
-      <ToggleRow
-        t={t}
-        labelKey="settings.sidebarVisible"
-        descKey="settings.sidebarVisibleDesc"
-        checked={values.sidebarVisible}
-        onChange={handlers.onSidebarVisible}
-      />
-      <SettingsItem
-        label={t('settings.defaultSidebarTab')}
-        description={t('settings.defaultSidebarTabDesc')}
-      >
-        <SettingsSelect
-          label={t('settings.defaultSidebarTab')}
-          value={values.defaultSidebarTab}
-          options={sidebarTabs.map((tab) => ({
-            value: tab,
-            label: t(`settings.sidebarTab.${tab}`),
-          }))}
-          onChange={handlers.onDefaultSidebarTab}
-        />
-      </SettingsItem>
-    </>
-  );
-}
+const workspaceRows: PageRows<'workspace'> = ['sidebarVisible', 'defaultSidebarTab'];
 
-export function EditorPage({ locale, values, handlers }: PageProps) {
-  const t = translator(locale);
-  const ranges = numberPrefRanges;
-  return (
-    <>
-      <SettingsItem label={t('settings.defaultMode')} description={t('settings.defaultModeDesc')}>
-        <SettingsSelect<EditorMode>
-          label={t('settings.defaultMode')}
-          value={values.defaultEditorMode}
-          options={[
-            { value: 'preview', label: t('settings.mode.preview') },
-            { value: 'source', label: t('settings.mode.source') },
-          ]}
-          onChange={handlers.onDefaultEditorMode}
-        />
-      </SettingsItem>
-      <NumberRow
-        t={t}
-        labelKey="settings.fontSize"
-        descKey="settings.fontSizeDesc"
-        range={ranges.fontSize}
-        value={values.fontSize}
-        onChange={handlers.onFontSize}
-      />
-      <NumberRow
-        t={t}
-        labelKey="settings.lineHeight"
-        descKey="settings.lineHeightDesc"
-        range={ranges.lineHeight}
-        value={values.lineHeight}
-        onChange={handlers.onLineHeight}
-      />
-      <SettingsItem label={t('settings.fontFamily')}>
-        <SettingsSelect<FontFamilyChoice>
-          label={t('settings.fontFamily')}
-          value={values.fontFamily}
-          options={[
-            { value: 'system', label: t('settings.fontFamily.system') },
-            { value: 'serif', label: t('settings.fontFamily.serif') },
-          ]}
-          onChange={handlers.onFontFamily}
-        />
-      </SettingsItem>
-      <SettingsItem label={t('settings.monoFontFamily')}>
-        <SettingsSelect<MonoFontFamilyChoice>
-          label={t('settings.monoFontFamily')}
-          value={values.monoFontFamily}
-          options={[
-            { value: 'system', label: t('settings.monoFontFamily.system') },
-            { value: 'jetbrains', label: t('settings.monoFontFamily.jetbrains') },
-          ]}
-          onChange={handlers.onMonoFontFamily}
-        />
-      </SettingsItem>
-      <NumberRow
-        t={t}
-        labelKey="settings.editorZoom"
-        descKey="settings.editorZoomDesc"
-        range={ranges.editorZoom}
-        value={values.editorZoom}
-        onChange={handlers.onEditorZoom}
-      />
-      <SettingsItem
-        label={t('settings.editorMaxWidth')}
-        description={t('settings.editorMaxWidthDesc')}
-      >
-        <SettingsSelect
-          label={t('settings.editorMaxWidth')}
-          value={values.editorWidthPreset}
-          options={editorWidthPresets.map((preset) => ({
-            value: preset,
-            label: t(`settings.editorWidth.${preset}`),
-          }))}
-          onChange={handlers.onEditorWidthPreset}
-        />
-      </SettingsItem>
-      <NumberRow
-        t={t}
-        labelKey="settings.focusMaxWidth"
-        descKey="settings.focusMaxWidthDesc"
-        range={ranges.focusMaxWidth}
-        value={values.focusMaxWidth}
-        onChange={handlers.onFocusMaxWidth}
-      />
-      <ToggleRow
-        t={t}
-        labelKey="settings.lineNumbers"
-        descKey="settings.lineNumbersDesc"
-        checked={values.lineNumbers}
-        onChange={handlers.onLineNumbers}
-      />
-      <ToggleRow
-        t={t}
-        labelKey="settings.wordWrap"
-        descKey="settings.wordWrapDesc"
-        checked={values.wordWrap}
-        onChange={handlers.onWordWrap}
-      />
-      <NumberRow
-        t={t}
-        labelKey="settings.tabSize"
-        descKey="settings.tabSizeDesc"
-        range={ranges.tabSize}
-        value={values.tabSize}
-        onChange={handlers.onTabSize}
-      />
-      <ToggleRow
-        t={t}
-        labelKey="settings.spellCheck"
-        descKey="settings.spellCheckDesc"
-        checked={values.spellCheck}
-        onChange={handlers.onSpellCheck}
-      />
-      <NumberRow
-        t={t}
-        labelKey="settings.typewriterPadding"
-        descKey="settings.typewriterPaddingDesc"
-        range={ranges.typewriterPadding}
-        value={values.typewriterPadding}
-        onChange={handlers.onTypewriterPadding}
-      />
-    </>
-  );
-}
+const editorRows: PageRows<'editor'> = [
+  'defaultEditorMode',
+  'fontSize',
+  'lineHeight',
+  'fontFamily',
+  'monoFontFamily',
+  'editorZoom',
+  'editorWidthPreset',
+  'focusMaxWidth',
+  'lineNumbers',
+  'wordWrap',
+  'tabSize',
+  'spellCheck',
+  'typewriterPadding',
+];
 
-export function AppearancePage({ locale, values, handlers }: PageProps) {
-  const t = translator(locale);
-  return (
-    <>
+const appearanceRows: PageRows<'appearance'> = [
+  {
+    render: ({ locale, t, values, handlers }) => (
       <SettingsItem label={t('settings.theme')} description={t('settings.themeDesc')} wraps>
         <ThemePicker locale={locale} value={values.theme} onChange={handlers.onTheme} />
       </SettingsItem>
+    ),
+  },
+  {
+    render: ({ locale, t, values, handlers }) => (
       <SettingsItem
         label={t('settings.markdownTheme')}
         description={t('settings.markdownThemeDesc')}
@@ -355,47 +303,19 @@ export function AppearancePage({ locale, values, handlers }: PageProps) {
           onChange={handlers.onMarkdownTheme}
         />
       </SettingsItem>
-      <ToggleRow
-        t={t}
-        labelKey="settings.showStatusBar"
-        descKey="settings.showStatusBarDesc"
-        checked={values.showStatusBar}
-        onChange={handlers.onShowStatusBar}
-      />
-      <CustomCssRow locale={locale} />
-    </>
-  );
-}
+    ),
+  },
+  'showStatusBar',
+  { render: ({ locale }) => <CustomCssRow locale={locale} /> },
+];
 
-export function DocumentPage({ locale, values, handlers }: PageProps) {
-  const t = translator(locale);
-  const off = !values.newDocumentMetadata;
-  return (
-    <>
-      <p className="settings-page-desc">{t('settings.yamlDesc')}</p>
-      <ToggleRow
-        t={t}
-        labelKey="settings.yamlEnable"
-        descKey="settings.yamlEnableDesc"
-        checked={values.newDocumentMetadata}
-        onChange={handlers.onNewDocumentMetadata}
-      />
-      <SettingsItem label={t('settings.yamlTitle')}>
-        <SettingsText
-          label={t('settings.yamlTitle')}
-          value={values.metadataTitle}
-          disabled={off}
-          onChange={handlers.onMetadataTitle}
-        />
-      </SettingsItem>
-      <SettingsItem label={t('settings.yamlAuthor')}>
-        <SettingsText
-          label={t('settings.yamlAuthor')}
-          value={values.metadataAuthor}
-          disabled={off}
-          onChange={handlers.onMetadataAuthor}
-        />
-      </SettingsItem>
+const documentRows: PageRows<'document'> = [
+  { render: ({ t }) => <p className="settings-page-desc">{t('settings.yamlDesc')}</p> },
+  'newDocumentMetadata',
+  'metadataTitle',
+  'metadataAuthor',
+  {
+    render: ({ t }) => (
       <SettingsItem label={t('settings.yamlDate')} description={t('settings.yamlDateDesc')}>
         <input
           type="text"
@@ -406,9 +326,43 @@ export function DocumentPage({ locale, values, handlers }: PageProps) {
           readOnly
         />
       </SettingsItem>
-    </>
+    ),
+  },
+];
+
+/** The rows each page lists, in order. */
+const listedRows: { readonly [P in PreferencePage]: PageRows<P> } = {
+  general: generalRows,
+  workspace: workspaceRows,
+  editor: editorRows,
+  appearance: appearanceRows,
+  document: documentRows,
+};
+
+/**
+ * A page's rows as shown: those it lists, then (in table order) any
+ * preference the table places on it that the list does not name, so a new
+ * preference shows with its row alone.
+ */
+export function pageRows<P extends PreferencePage>(page: P): PageRows<P> {
+  const listed: PageRows<P> = listedRows[page];
+  const named = new Set(listed.map((row) => (typeof row === 'string' ? row : row.preference)));
+  const unlisted = preferenceNames.filter(
+    (name): name is PreferenceOnPage<P> =>
+      (preferenceTable[name] as { page?: string }).page === page && !named.has(name as never),
   );
+  return [...listed, ...unlisted];
 }
+
+const pageOf =
+  <P extends PreferencePage>(page: P) =>
+  (props: PageProps) => <RowsPage rows={pageRows(page)} {...props} />;
+
+export const GeneralPage = pageOf('general');
+export const WorkspacePage = pageOf('workspace');
+export const EditorPage = pageOf('editor');
+export const AppearancePage = pageOf('appearance');
+export const DocumentPage = pageOf('document');
 
 export function AboutPage({ locale }: PageProps) {
   const t = translator(locale);

@@ -8,7 +8,7 @@ import {
   markdownThemeGroups,
   markdownThemes,
   type MarkdownThemeId,
-} from './markdownThemes';
+} from '../base/settings';
 
 export interface ThemePickerProps {
   locale: Locale;

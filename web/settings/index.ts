@@ -1,6 +1,5 @@
 // Colour theme, Markdown themes and the user stylesheet.
 export * from './colorTheme';
-export * from './markdownThemes';
 export * from './customTheme';
 export { useFollowSystemColorScheme } from './useFollowSystemColorScheme';
 export {
@@ -13,6 +12,9 @@ export {
 } from './rescope';
 export {
   isSettingsCategory,
+  preferenceHandlerName,
+  type PreferenceSettingsHandlers,
+  type PreferenceSettingsValues,
   type SettingsCategoryId,
   type SettingsHandlers,
   type SettingsValues,

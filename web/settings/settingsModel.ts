@@ -1,18 +1,19 @@
 // The settings dialog's model: its eight categories, the message keys each
-// category's search looks at, and what the App hands the dialog (`values`)
-// and receives from it (`handlers`).
-import type { AiConfig } from '../ai/config';
+// category's search looks at (the shown preferences' labels from their
+// table rows, and the other rows' texts), and what the App hands the
+// dialog (`values`) and receives from it (`handlers`), the preferences'
+// part derived from the table.
 import { translate, type Locale } from '../base/messages';
-import type {
-  EditorMode,
-  EditorWidthPreset,
-  FontFamilyChoice,
-  MonoFontFamilyChoice,
-  SidebarTab,
+import {
+  preferenceNames,
+  preferenceTable,
+  type PreferencePage,
+  type PreferenceValue,
+  type ShownPreferenceName,
+  type MarkdownThemeId,
 } from '../base/settings';
 import { shortcutActions, shortcutLabelKeys, type ShortcutMap } from '../base';
 import type { ColorTheme } from './colorTheme';
-import type { MarkdownThemeId } from './markdownThemes';
 
 export const settingsCategories = [
   'general',
@@ -27,6 +28,10 @@ export const settingsCategories = [
 
 export type SettingsCategoryId = (typeof settingsCategories)[number];
 
+// Every page a preference row names is one of the dialog's categories.
+const preferencePagesAreCategories: readonly SettingsCategoryId[] = [] as PreferencePage[];
+void preferencePagesAreCategories;
+
 export function isSettingsCategory(value: unknown): value is SettingsCategoryId {
   return (settingsCategories as readonly unknown[]).includes(value);
 }
@@ -36,60 +41,16 @@ export function categoryLabelKey(category: SettingsCategoryId): string {
   return `settings.category.${category}`;
 }
 
-/** For each category, the messages whose texts its search looks at. */
-export const settingsSearchIndex: Readonly<Record<SettingsCategoryId, readonly string[]>> = {
+/** The messages of each category's rows that are not preferences of the table. */
+const otherSearchKeys: Readonly<Record<SettingsCategoryId, readonly string[]>> = {
   general: [
     'settings.language',
     'settings.languageDesc',
-    'settings.externalOpenMode',
-    'settings.externalOpenModeDesc',
-    'settings.autoAddDocumentFolder',
-    'settings.autoAddDocumentFolderDesc',
-    'settings.restoreLastFolder',
-    'settings.restoreLastFolderDesc',
-    'settings.restoreLastFile',
-    'settings.restoreLastFileDesc',
-    'settings.confirmDiscard',
-    'settings.confirmDiscardDesc',
-    'settings.confirmDelete',
-    'settings.confirmDeleteDesc',
-    'settings.recentFilesLimit',
-    'settings.recentFilesLimitDesc',
     'settings.clearRecent',
     'settings.clearRecentDesc',
   ],
-  workspace: [
-    'settings.sidebarVisible',
-    'settings.sidebarVisibleDesc',
-    'settings.defaultSidebarTab',
-    'settings.defaultSidebarTabDesc',
-  ],
-  editor: [
-    'settings.defaultMode',
-    'settings.defaultModeDesc',
-    'settings.fontSize',
-    'settings.fontSizeDesc',
-    'settings.lineHeight',
-    'settings.lineHeightDesc',
-    'settings.fontFamily',
-    'settings.monoFontFamily',
-    'settings.editorZoom',
-    'settings.editorZoomDesc',
-    'settings.editorMaxWidth',
-    'settings.editorMaxWidthDesc',
-    'settings.focusMaxWidth',
-    'settings.focusMaxWidthDesc',
-    'settings.lineNumbers',
-    'settings.lineNumbersDesc',
-    'settings.wordWrap',
-    'settings.wordWrapDesc',
-    'settings.tabSize',
-    'settings.tabSizeDesc',
-    'settings.spellCheck',
-    'settings.spellCheckDesc',
-    'settings.typewriterPadding',
-    'settings.typewriterPaddingDesc',
-  ],
+  workspace: [],
+  editor: [],
   shortcuts: [
     'settings.shortcutsDesc',
     'settings.shortcutsReset',
@@ -102,18 +63,8 @@ export const settingsSearchIndex: Readonly<Record<SettingsCategoryId, readonly s
     'settings.markdownThemeDesc',
     'settings.customCss',
     'settings.customCssDesc',
-    'settings.showStatusBar',
-    'settings.showStatusBarDesc',
   ],
-  document: [
-    'settings.yamlEnable',
-    'settings.yamlEnableDesc',
-    'settings.yamlTitle',
-    'settings.yamlAuthor',
-    'settings.yamlDate',
-    'settings.yamlDateDesc',
-    'settings.yamlDesc',
-  ],
+  document: ['settings.yamlDate', 'settings.yamlDateDesc', 'settings.yamlDesc'],
   ai: [
     'settings.aiEnable',
     'settings.aiEnableDesc',
@@ -125,6 +76,23 @@ export const settingsSearchIndex: Readonly<Record<SettingsCategoryId, readonly s
   ],
   about: ['settings.aboutText', 'settings.aboutPrivacy'],
 };
+
+/** The label and description keys of the table's preferences shown on `page`. */
+function preferenceSearchKeys(page: SettingsCategoryId): string[] {
+  return preferenceNames.flatMap((name) => {
+    const row: { page?: string; labelKey?: string; descKey?: string } = preferenceTable[name];
+    return row.page === page ? [row.labelKey ?? '', row.descKey ?? ''].filter(Boolean) : [];
+  });
+}
+
+/** For each category, the messages whose texts its search looks at. */
+export const settingsSearchIndex: Readonly<Record<SettingsCategoryId, readonly string[]>> = (() => {
+  const index = {} as Record<SettingsCategoryId, readonly string[]>;
+  for (const category of settingsCategories) {
+    index[category] = [...preferenceSearchKeys(category), ...otherSearchKeys[category]];
+  }
+  return index;
+})();
 
 /**
  * The categories a search shows, in list order: all of them for a blank
@@ -141,82 +109,50 @@ export function visibleCategories(locale: Locale, search: string): SettingsCateg
   );
 }
 
+/** The shown preferences' values, from their rows. */
+export type PreferenceSettingsValues = { [N in ShownPreferenceName]: PreferenceValue<N> };
+
 /** The values the dialog shows; the App owns them. */
-export interface SettingsValues {
+export interface SettingsValues extends PreferenceSettingsValues {
   locale: Locale;
   theme: ColorTheme;
   markdownTheme: MarkdownThemeId;
-  restoreLastFolder: boolean;
-  restoreLastFile: boolean;
-  confirmDiscard: boolean;
-  confirmDelete: boolean;
-  recentFilesLimit: number;
-  sidebarVisible: boolean;
-  defaultSidebarTab: SidebarTab;
-  defaultEditorMode: EditorMode;
-  fontSize: number;
-  lineHeight: number;
-  fontFamily: FontFamilyChoice;
-  monoFontFamily: MonoFontFamilyChoice;
-  editorZoom: number;
-  editorWidthPreset: EditorWidthPreset;
-  focusMaxWidth: number;
-  lineNumbers: boolean;
-  wordWrap: boolean;
-  tabSize: number;
-  spellCheck: boolean;
-  typewriterPadding: number;
-  showStatusBar: boolean;
-  externalOpenReadOnly: boolean;
-  autoAddDocumentFolder: boolean;
-  newDocumentMetadata: boolean;
-  metadataTitle: string;
-  metadataAuthor: string;
   /** Whether the program starts at login; null while not (yet) known. */
   launchAtLogin: boolean | null;
   /** True while a start-at-login or default-app change runs. */
   systemSettingsBusy: boolean;
   shortcutMap: ShortcutMap;
-  /** The AI assistant's configuration. */
-  aiConfig: AiConfig;
+  /**
+   * The AI assistant's configuration, handed untouched to the AI page the
+   * App registers (so the dialog needs nothing of the AI module).
+   */
+  aiConfig: unknown;
 }
 
+/** The name of a shown preference's handler: "on" + its name, capitalised. */
+export type PreferenceHandlerName<N extends ShownPreferenceName> = `on${Capitalize<N>}`;
+
+export function preferenceHandlerName<N extends ShownPreferenceName>(
+  name: N,
+): PreferenceHandlerName<N> {
+  return `on${name[0].toUpperCase()}${name.slice(1)}` as PreferenceHandlerName<N>;
+}
+
+/** One handler per shown preference, taking the row's value type. */
+export type PreferenceSettingsHandlers = {
+  [N in ShownPreferenceName as PreferenceHandlerName<N>]: (value: PreferenceValue<N>) => void;
+};
+
 /** What the dialog reports; every change takes effect and is stored at once. */
-export interface SettingsHandlers {
+export interface SettingsHandlers extends PreferenceSettingsHandlers {
   onLocale(locale: Locale): void;
   onTheme(theme: ColorTheme): void;
   onMarkdownTheme(id: MarkdownThemeId): void;
-  onRestoreLastFolder(on: boolean): void;
-  onRestoreLastFile(on: boolean): void;
-  onConfirmDiscard(on: boolean): void;
-  onConfirmDelete(on: boolean): void;
-  onExternalOpenReadOnly(on: boolean): void;
-  onShowStatusBar(on: boolean): void;
-  onAutoAddDocumentFolder(on: boolean): void;
-  onRecentFilesLimit(limit: number): void;
   onClearRecent(): void;
-  onSidebarVisible(on: boolean): void;
-  onDefaultSidebarTab(tab: SidebarTab): void;
-  onDefaultEditorMode(mode: EditorMode): void;
-  onFontSize(size: number): void;
-  onLineHeight(height: number): void;
-  onEditorWidthPreset(preset: EditorWidthPreset): void;
-  onFocusMaxWidth(width: number): void;
-  onTypewriterPadding(padding: number): void;
-  onFontFamily(family: FontFamilyChoice): void;
-  onMonoFontFamily(family: MonoFontFamilyChoice): void;
-  onEditorZoom(zoom: number): void;
-  onLineNumbers(on: boolean): void;
-  onWordWrap(on: boolean): void;
-  onTabSize(size: number): void;
-  onSpellCheck(on: boolean): void;
-  onNewDocumentMetadata(on: boolean): void;
-  onMetadataTitle(text: string): void;
-  onMetadataAuthor(text: string): void;
   onLaunchAtLogin(on: boolean): void;
   onConfigureMarkdownDefault(): void;
   onShortcutMap(map: ShortcutMap): void;
   onResetShortcuts(): void;
-  /** Stores the AI configuration; does nothing until the AI settings page arrives. */
-  onAiConfig(config: AiConfig): void;
+  /** Stores the AI configuration the registered AI page reports. */
+  onAiConfig(config: unknown): void;
 }

@@ -1,6 +1,15 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { getSetting, resetSettingsForTests } from '../base/settings';
+import {
+  getSetting,
+  resetSettingsForTests,
+  applyBootstrapMarkdownTheme,
+  applyMarkdownTheme,
+  getMarkdownTheme,
+  isMarkdownThemeId,
+  markdownThemes,
+  setMarkdownTheme,
+} from '../base/settings';
 import {
   applyBootstrapTheme,
   applyColorTheme,
@@ -9,14 +18,6 @@ import {
   setColorTheme,
   visualThemeChangedEvent,
 } from './colorTheme';
-import {
-  applyBootstrapMarkdownTheme,
-  applyMarkdownTheme,
-  getMarkdownTheme,
-  isMarkdownThemeId,
-  markdownThemes,
-  setMarkdownTheme,
-} from './markdownThemes';
 
 type Listener = () => void;
 

@@ -3,12 +3,13 @@
 // of the changeable window shortcuts show the user's current key; the
 // editor's own keys, which cannot be changed, are fixed texts.
 import { translate, type Locale } from '../base/messages';
-import type { SidebarTab, EditorMode } from '../base/settings';
 import {
+  type EditorMode,
+  type SidebarTab,
   markdownThemeGroups,
   markdownThemes,
   type MarkdownThemeId,
-} from '../settings/markdownThemes';
+} from '../base/settings';
 import { formatAccelerator, type ShortcutAction, type ShortcutMap } from '../base';
 import { displayName } from './windowTitle';
 

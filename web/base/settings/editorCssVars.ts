@@ -1,54 +1,26 @@
 // The editor's custom properties on the root element, derived from the
-// current preferences. The stylesheet has a fallback for every one of them.
-import {
-  getEditorWidthPreset,
-  getEditorZoom,
-  getFocusMaxWidth,
-  getFontFamily,
-  getFontSize,
-  getLineHeight,
-  getMonoFontFamily,
-  getTypewriterPadding,
-  type EditorWidthPreset,
-  type FontFamilyChoice,
-  type MonoFontFamilyChoice,
-} from './preferences';
+// current preferences through the table's CSS column. The stylesheet has a
+// fallback for every one of them.
+import { readPreference } from './preferences';
+import { preferenceNames, preferenceRow, type PreferenceName } from './preferenceTable';
 
-export const bodyFontStacks: Readonly<Record<FontFamilyChoice, string>> = {
-  system: 'system-ui, -apple-system, Segoe UI, Microsoft YaHei, PingFang SC, sans-serif',
-  serif: 'Georgia, Cambria, Times New Roman, serif',
-};
+export { bodyFontStacks, monoFontStacks, editorMaxWidths } from './preferenceTable';
 
-export const monoFontStacks: Readonly<Record<MonoFontFamilyChoice, string>> = {
-  jetbrains: 'JetBrains Mono, ui-monospace, Consolas, monospace',
-  system: 'ui-monospace, Cascadia Code, Consolas, monospace',
-};
-
-export const editorMaxWidths: Readonly<Record<EditorWidthPreset, string>> = {
-  compact: '46rem',
-  standard: '64rem',
-  wide: '80rem',
-  full: '95vw',
-};
+const read = (name: string) => readPreference(name as PreferenceName);
 
 /** The property values for the current preferences; null means "remove". */
 export function editorCssVars(): Record<string, string | null> {
-  const fontSize = getFontSize();
-  const zoom = getEditorZoom();
-  const fontFamily = getFontFamily();
-  const bodyStack = bodyFontStacks[fontFamily];
-  return {
-    '--editor-font-size': `${fontSize}px`,
-    '--editor-line-height': String(getLineHeight()),
-    '--editor-max-width': editorMaxWidths[getEditorWidthPreset()],
-    '--editor-focus-max-width': `${getFocusMaxWidth()}rem`,
-    '--typewriter-padding': `${getTypewriterPadding()}vh`,
-    '--editor-font-family': bodyStack,
-    '--editor-custom-font': fontFamily === 'system' ? null : bodyStack,
-    '--editor-mono-font': monoFontStacks[getMonoFontFamily()],
-    '--editor-zoom': String(zoom / 100),
-    '--editor-render-font-size': `${(fontSize * zoom) / 100}px`,
-  };
+  const vars: Record<string, string | null> = {};
+  for (const name of preferenceNames) {
+    const row = preferenceRow(name);
+    if (row.css) Object.assign(vars, row.css(readPreference(name) as never, read));
+  }
+  return vars;
+}
+
+/** Whether a preference feeds any of the editor's variables. */
+export function feedsEditorCssVars(name: PreferenceName): boolean {
+  return preferenceRow(name).css !== undefined;
 }
 
 /** Writes the editor variables on the root element. */

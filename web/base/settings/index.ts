@@ -1,5 +1,6 @@
 // The settings store's public face: load, get, set, remove and flush, the
-// typed preferences, the legacy migration and the editor variables.
+// typed preferences, the legacy migration, the editor variables and the
+// Markdown theme list.
 import {
   flushSettings,
   getSetting,
@@ -37,9 +38,11 @@ export {
 } from './settingsMigration';
 export * from './preferences';
 export { storedSidebarTab, storeSidebarTab } from './sidebarTabSetting';
+export * from './markdownThemes';
 export {
   applyEditorCssVars,
   editorCssVars,
+  feedsEditorCssVars,
   bodyFontStacks,
   monoFontStacks,
   editorMaxWidths,

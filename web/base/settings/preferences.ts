@@ -1,21 +1,39 @@
-// Typed access to the 27 preferences: each name's logical key, its accepted
-// values and default. Invalid stored values read as the default and stay in
-// the object until the preference is written again.
-import { preferenceNames, type PreferenceName } from './preferenceNames';
+// Typed access to the preferences of the table (preferenceTable.ts): each
+// name's logical key, reading with the row's accepted values and default,
+// and writing in the stored form. Invalid stored values read as the default
+// and stay in the object until the preference is written again.
+import {
+  preferenceNames,
+  preferenceRow,
+  preferenceTable,
+  type PreferenceName,
+  type PreferenceRow,
+  type PreferenceValue,
+  type PreferencesWhere,
+} from './preferenceTable';
 import { getSetting, setSetting } from './settingsStore';
 
-export { preferenceNames, type PreferenceName };
+export {
+  preferenceNames,
+  preferenceTable,
+  type PreferenceName,
+  type PreferenceValue,
+  type PreferenceValues,
+  type PreferencePage,
+  type PreferenceRow,
+  type ShownPreferenceName,
+  type PreferenceOnPage,
+  type PreferencesWhere,
+  SIDEBAR_MIN_WIDTH,
+  SIDEBAR_MAX_WIDTH,
+  SIDEBAR_DEFAULT_WIDTH,
+  SIDEBAR_COLLAPSE_THRESHOLD,
+} from './preferenceTable';
 
 /** The logical key of each preference: "parvex." + its name. */
 export const prefKeys = Object.fromEntries(
   preferenceNames.map((name) => [name, `parvex.${name}`]),
 ) as { readonly [N in PreferenceName]: `parvex.${N}` };
-
-/** Fixed sidebar geometry in px; narrower than the threshold hides the sidebar. */
-export const SIDEBAR_MIN_WIDTH = 180;
-export const SIDEBAR_MAX_WIDTH = 520;
-export const SIDEBAR_DEFAULT_WIDTH = 248;
-export const SIDEBAR_COLLAPSE_THRESHOLD = 140;
 
 /** "on" reads as true, "off" as false, anything else (or nothing) as the default. */
 export function boolPref(key: string, fallback = true): boolean {
@@ -47,121 +65,133 @@ export function setNumberPref(key: string, value: number): void {
   setSetting(key, String(value));
 }
 
-function choicePref<T extends string>(key: string, accepted: readonly T[], fallback: T): T {
-  const text = getSetting(key);
-  return accepted.includes(text as T) ? (text as T) : fallback;
+function readRow(key: string, row: PreferenceRow): unknown {
+  switch (row.type) {
+    case 'switch':
+      return boolPref(key, row.default);
+    case 'number':
+      return numberPref(key, row.min, row.max, row.default);
+    case 'choice': {
+      const text = getSetting(key);
+      return text !== null && row.choices.includes(text) ? text : row.default;
+    }
+    case 'text':
+      // Any stored text, the empty text included; the default only when nothing is stored.
+      return getSetting(key) ?? row.default;
+  }
 }
 
-export type EditorWidthPreset = 'compact' | 'standard' | 'wide' | 'full';
-export type EditorMode = 'preview' | 'source';
-export type FontFamilyChoice = 'system' | 'serif';
-export type MonoFontFamilyChoice = 'system' | 'jetbrains';
-export type SidebarTab = 'files' | 'outline' | 'recent';
-
-export const editorWidthPresets: readonly EditorWidthPreset[] = [
-  'compact',
-  'standard',
-  'wide',
-  'full',
-];
-export const sidebarTabs: readonly SidebarTab[] = ['files', 'outline', 'recent'];
-
-/** Ranges and defaults of the numeric preferences, shared with the settings dialog. */
-export const numberPrefRanges = {
-  fontSize: { min: 12, max: 28, default: 15, step: 1 },
-  lineHeight: { min: 1.4, max: 2.4, default: 1.75, step: 0.05 },
-  focusMaxWidth: { min: 28, max: 60, default: 40, step: 1 },
-  tabSize: { min: 2, max: 8, default: 2, step: 1 },
-  editorZoom: { min: 80, max: 150, default: 100, step: 10 },
-  sidebarWidth: {
-    min: SIDEBAR_MIN_WIDTH,
-    max: SIDEBAR_MAX_WIDTH,
-    default: SIDEBAR_DEFAULT_WIDTH,
-    step: 1,
-  },
-  recentFilesLimit: { min: 5, max: 30, default: 12, step: 1 },
-  typewriterPadding: { min: 20, max: 50, default: 40, step: 1 },
-} as const;
-
-type NumberPrefName = keyof typeof numberPrefRanges;
-
-function readNumber(name: NumberPrefName): number {
-  const range = numberPrefRanges[name];
-  return numberPref(prefKeys[name], range.min, range.max, range.default);
+/** A preference's value as stored, or its default when the stored value is not accepted. */
+export function readPreference<N extends PreferenceName>(name: N): PreferenceValue<N> {
+  return readRow(prefKeys[name], preferenceRow(name)) as PreferenceValue<N>;
 }
 
-export const getFontSize = () => readNumber('fontSize');
-export const setFontSize = (value: number) => setNumberPref(prefKeys.fontSize, value);
-export const getLineHeight = () => readNumber('lineHeight');
-export const setLineHeight = (value: number) => setNumberPref(prefKeys.lineHeight, value);
-export const getEditorWidthPreset = () =>
-  choicePref(prefKeys.editorWidthPreset, editorWidthPresets, 'full');
-export const setEditorWidthPreset = (value: EditorWidthPreset) =>
-  setSetting(prefKeys.editorWidthPreset, value);
-export const getFocusMaxWidth = () => readNumber('focusMaxWidth');
-export const setFocusMaxWidth = (value: number) => setNumberPref(prefKeys.focusMaxWidth, value);
-export const getDefaultEditorMode = (): EditorMode =>
-  getSetting(prefKeys.defaultEditorMode) === 'source' ? 'source' : 'preview';
-export const setDefaultEditorMode = (value: EditorMode) =>
-  setSetting(prefKeys.defaultEditorMode, value);
-export const getLineNumbers = () => boolPref(prefKeys.lineNumbers, false);
-export const setLineNumbers = (value: boolean) => setBoolPref(prefKeys.lineNumbers, value);
-export const getWordWrap = () => boolPref(prefKeys.wordWrap, true);
-export const setWordWrap = (value: boolean) => setBoolPref(prefKeys.wordWrap, value);
-export const getTabSize = () => readNumber('tabSize');
-export const setTabSize = (value: number) => setNumberPref(prefKeys.tabSize, value);
-export const getSpellCheck = () => boolPref(prefKeys.spellCheck, false);
-export const setSpellCheck = (value: boolean) => setBoolPref(prefKeys.spellCheck, value);
-export const getRestoreLastFolder = () => boolPref(prefKeys.restoreLastFolder, true);
-export const setRestoreLastFolder = (value: boolean) =>
-  setBoolPref(prefKeys.restoreLastFolder, value);
-export const getRestoreLastFile = () => boolPref(prefKeys.restoreLastFile, true);
-export const setRestoreLastFile = (value: boolean) => setBoolPref(prefKeys.restoreLastFile, value);
-export const getFontFamily = () =>
-  choicePref<FontFamilyChoice>(prefKeys.fontFamily, ['system', 'serif'], 'system');
-export const setFontFamily = (value: FontFamilyChoice) => setSetting(prefKeys.fontFamily, value);
-export const getMonoFontFamily = () =>
-  choicePref<MonoFontFamilyChoice>(prefKeys.monoFontFamily, ['system', 'jetbrains'], 'system');
-export const setMonoFontFamily = (value: MonoFontFamilyChoice) =>
-  setSetting(prefKeys.monoFontFamily, value);
-export const getEditorZoom = () => readNumber('editorZoom');
-export const setEditorZoom = (value: number) => setNumberPref(prefKeys.editorZoom, value);
-export const getSidebarVisible = () => boolPref(prefKeys.sidebarVisible, true);
-export const setSidebarVisible = (value: boolean) => setBoolPref(prefKeys.sidebarVisible, value);
-export const getSidebarWidth = () => readNumber('sidebarWidth');
+/**
+ * Stores a preference: a switch as "on" or "off", a number as its text
+ * (clamped first only where the row says so), a choice or text as it is.
+ */
+export function writePreference<N extends PreferenceName>(
+  name: N,
+  value: PreferenceValue<N>,
+): void {
+  const row = preferenceRow(name);
+  const key = prefKeys[name];
+  if (row.type === 'switch') setBoolPref(key, value as boolean);
+  else if (row.type === 'number') {
+    const number = value as number;
+    setNumberPref(key, row.clampOnWrite ? Math.min(row.max, Math.max(row.min, number)) : number);
+  } else setSetting(key, value as string);
+}
+
+type Choices<N extends PreferenceName> = readonly PreferenceValue<N>[];
+
+export type EditorWidthPreset = PreferenceValue<'editorWidthPreset'>;
+export type EditorMode = PreferenceValue<'defaultEditorMode'>;
+export type FontFamilyChoice = PreferenceValue<'fontFamily'>;
+export type MonoFontFamilyChoice = PreferenceValue<'monoFontFamily'>;
+export type SidebarTab = PreferenceValue<'defaultSidebarTab'>;
+
+export const editorWidthPresets: Choices<'editorWidthPreset'> =
+  preferenceTable.editorWidthPreset.choices;
+export const sidebarTabs: Choices<'defaultSidebarTab'> = preferenceTable.defaultSidebarTab.choices;
+
+export type NumberPreferenceName = PreferencesWhere<'type', 'number'>;
+
+/** Ranges, defaults and steps of the numeric preferences. */
+export const numberPrefRanges = Object.fromEntries(
+  preferenceNames.flatMap((name) => {
+    const row = preferenceRow(name);
+    return row.type === 'number'
+      ? [[name, { min: row.min, max: row.max, default: row.default, step: row.step }]]
+      : [];
+  }),
+) as Readonly<
+  Record<NumberPreferenceName, { min: number; max: number; default: number; step: number }>
+>;
+
+// The named accessors the rest of the page calls; each is the table's
+// reader or writer for one row.
+const reader =
+  <N extends PreferenceName>(name: N) =>
+  (): PreferenceValue<N> =>
+    readPreference(name);
+const writer =
+  <N extends PreferenceName>(name: N) =>
+  (value: PreferenceValue<N>): void =>
+    writePreference(name, value);
+
+export const getFontSize = reader('fontSize');
+export const setFontSize = writer('fontSize');
+export const getLineHeight = reader('lineHeight');
+export const setLineHeight = writer('lineHeight');
+export const getEditorWidthPreset = reader('editorWidthPreset');
+export const setEditorWidthPreset = writer('editorWidthPreset');
+export const getFocusMaxWidth = reader('focusMaxWidth');
+export const setFocusMaxWidth = writer('focusMaxWidth');
+export const getDefaultEditorMode = reader('defaultEditorMode');
+export const setDefaultEditorMode = writer('defaultEditorMode');
+export const getLineNumbers = reader('lineNumbers');
+export const setLineNumbers = writer('lineNumbers');
+export const getWordWrap = reader('wordWrap');
+export const setWordWrap = writer('wordWrap');
+export const getTabSize = reader('tabSize');
+export const setTabSize = writer('tabSize');
+export const getSpellCheck = reader('spellCheck');
+export const setSpellCheck = writer('spellCheck');
+export const getRestoreLastFolder = reader('restoreLastFolder');
+export const setRestoreLastFolder = writer('restoreLastFolder');
+export const getRestoreLastFile = reader('restoreLastFile');
+export const setRestoreLastFile = writer('restoreLastFile');
+export const getFontFamily = reader('fontFamily');
+export const setFontFamily = writer('fontFamily');
+export const getMonoFontFamily = reader('monoFontFamily');
+export const setMonoFontFamily = writer('monoFontFamily');
+export const getEditorZoom = reader('editorZoom');
+export const setEditorZoom = writer('editorZoom');
+export const getSidebarVisible = reader('sidebarVisible');
+export const setSidebarVisible = writer('sidebarVisible');
+export const getSidebarWidth = reader('sidebarWidth');
 /** Clamps into [180, 520] before storing; the only preference clamped on writing. */
-export const setSidebarWidth = (value: number) =>
-  setNumberPref(
-    prefKeys.sidebarWidth,
-    Math.min(SIDEBAR_MAX_WIDTH, Math.max(SIDEBAR_MIN_WIDTH, value)),
-  );
-export const getDefaultSidebarTab = () =>
-  choicePref(prefKeys.defaultSidebarTab, sidebarTabs, 'files');
-export const setDefaultSidebarTab = (value: SidebarTab) =>
-  setSetting(prefKeys.defaultSidebarTab, value);
-export const getConfirmDiscard = () => boolPref(prefKeys.confirmDiscard, true);
-export const setConfirmDiscard = (value: boolean) => setBoolPref(prefKeys.confirmDiscard, value);
-export const getConfirmDelete = () => boolPref(prefKeys.confirmDelete, true);
-export const setConfirmDelete = (value: boolean) => setBoolPref(prefKeys.confirmDelete, value);
-export const getRecentFilesLimit = () => readNumber('recentFilesLimit');
-export const setRecentFilesLimit = (value: number) =>
-  setNumberPref(prefKeys.recentFilesLimit, value);
-export const getShowStatusBar = () => boolPref(prefKeys.showStatusBar, true);
-export const setShowStatusBar = (value: boolean) => setBoolPref(prefKeys.showStatusBar, value);
-export const getTypewriterPadding = () => readNumber('typewriterPadding');
-export const setTypewriterPadding = (value: number) =>
-  setNumberPref(prefKeys.typewriterPadding, value);
-export const getExternalOpenReadOnly = () => boolPref(prefKeys.externalOpenReadOnly, true);
-export const setExternalOpenReadOnly = (value: boolean) =>
-  setBoolPref(prefKeys.externalOpenReadOnly, value);
-export const getAutoAddDocumentFolder = () => boolPref(prefKeys.autoAddDocumentFolder, false);
-export const setAutoAddDocumentFolder = (value: boolean) =>
-  setBoolPref(prefKeys.autoAddDocumentFolder, value);
-export const getNewDocumentMetadata = () => boolPref(prefKeys.newDocumentMetadata, false);
-export const setNewDocumentMetadata = (value: boolean) =>
-  setBoolPref(prefKeys.newDocumentMetadata, value);
-/** Any stored text, the empty text included; "title" only when nothing is stored. */
-export const getMetadataTitle = () => getSetting(prefKeys.metadataTitle) ?? 'title';
-export const setMetadataTitle = (value: string) => setSetting(prefKeys.metadataTitle, value);
-export const getMetadataAuthor = () => getSetting(prefKeys.metadataAuthor) ?? 'author';
-export const setMetadataAuthor = (value: string) => setSetting(prefKeys.metadataAuthor, value);
+export const setSidebarWidth = writer('sidebarWidth');
+export const getDefaultSidebarTab = reader('defaultSidebarTab');
+export const setDefaultSidebarTab = writer('defaultSidebarTab');
+export const getConfirmDiscard = reader('confirmDiscard');
+export const setConfirmDiscard = writer('confirmDiscard');
+export const getConfirmDelete = reader('confirmDelete');
+export const setConfirmDelete = writer('confirmDelete');
+export const getRecentFilesLimit = reader('recentFilesLimit');
+export const setRecentFilesLimit = writer('recentFilesLimit');
+export const getShowStatusBar = reader('showStatusBar');
+export const setShowStatusBar = writer('showStatusBar');
+export const getTypewriterPadding = reader('typewriterPadding');
+export const setTypewriterPadding = writer('typewriterPadding');
+export const getExternalOpenReadOnly = reader('externalOpenReadOnly');
+export const setExternalOpenReadOnly = writer('externalOpenReadOnly');
+export const getAutoAddDocumentFolder = reader('autoAddDocumentFolder');
+export const setAutoAddDocumentFolder = writer('autoAddDocumentFolder');
+export const getNewDocumentMetadata = reader('newDocumentMetadata');
+export const setNewDocumentMetadata = writer('newDocumentMetadata');
+export const getMetadataTitle = reader('metadataTitle');
+export const setMetadataTitle = writer('metadataTitle');
+export const getMetadataAuthor = reader('metadataAuthor');
+export const setMetadataAuthor = writer('metadataAuthor');

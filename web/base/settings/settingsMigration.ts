@@ -1,7 +1,7 @@
 // One-time move of settings that older versions kept in local storage into
 // the settings object.
 import { hasPath, settingPath, writePath, type SettingsObject } from './settingsPaths';
-import { preferenceNames } from './preferenceNames';
+import { preferenceNames } from './preferenceTable';
 
 /** The 37 legacy local-storage keys, in the order they are migrated. */
 export const legacyMigrationKeys: readonly string[] = [

@@ -1,6 +1,6 @@
 // The settings dialog's rows and controls: a row with its label and
 // description, and the switch, number, select, text and text-button
-// controls every page builds from.
+// controls every page builds from, the AI page (web/ai) included.
 import { useEffect, useRef, useState, type ReactNode } from 'react';
 
 export interface SettingsItemProps {

@@ -1,6 +1,9 @@
 // The eleven Markdown themes that style the document, in display order, and
-// the ids of an older release that still read as their replacements.
-import { getSetting, setSetting } from '../base/settings';
+// the ids of an older release that still read as their replacements. The
+// one list of themes: the settings dialog's pickers, the menubar, the
+// window's theme layer (web/settings/styles/themes.css, one sheet per id)
+// and the export's sheets (web/export/themeStyles.ts) follow it.
+import { getSetting, setSetting } from './settingsStore';
 
 export type MarkdownThemeGroup = 'serivo' | 'curated' | 'classic';
 export type MarkdownThemeTypography = 'editorial' | 'sans' | 'serif';

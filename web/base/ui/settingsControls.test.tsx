@@ -2,7 +2,7 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { useState } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { SettingsNumber } from './controls';
+import { SettingsNumber } from './settingsControls';
 
 afterEach(cleanup);
 
