@@ -9,35 +9,26 @@ export {
   type EditorCallbacks,
   type EditorCore,
   type EditorCoreOptions,
-} from './core/editorCore';
-export {
-  aiResultSpec,
-  captureAiSelectionIn,
-  nearestOccurrence,
-  type AiSelection,
-} from './core/aiSelection';
-export { flushPendingEditorChanges } from './core/pendingReports';
-export { docText, noteDocChange, seedDocText } from './core/docText';
-export { editorHighlightStyle } from './core/highlightStyle';
-export { editorMarkdown } from './core/markdownSupport';
-export {
-  ChunkedMarkdownParser,
-  chunkedParseMinLength,
-  chunkTargetLength,
-} from './core/chunkedParser';
-export { readOnlyFilter, toggleTaskEvent } from './core/readOnlyFilter';
-export { neverReveal, visibleDecorations, type RevealBounds } from './core/reveal';
+} from './editorCore';
+export { aiResultSpec, captureAiSelectionIn, nearestOccurrence, type AiSelection } from './core';
+export { flushPendingEditorChanges } from './core';
+export { docText, noteDocChange, seedDocText } from './core';
+export { editorHighlightStyle } from './core';
+export { editorMarkdown } from './core';
+export { ChunkedMarkdownParser, chunkedParseMinLength, chunkTargetLength } from './core';
+export { readOnlyFilter, toggleTaskEvent } from './core';
+export { neverReveal, visibleDecorations, type RevealBounds } from './core';
 export {
   clampSearchMatch,
   currentSearchMatch,
   searchMatchField,
   setSearchMatch,
   type SearchMatch,
-} from './core/searchMatch';
-export { jumpHighlightField, setJumpHighlight, type JumpHighlight } from './core/jumpHighlight';
-export { blockRangeElements, liveBlockRange } from './core/blockRange';
-export { captureViewState, restoreViewState } from './core/viewStateCapture';
-export type { SharedEditorOptions } from './features';
+} from './core';
+export { jumpHighlightField, setJumpHighlight, type JumpHighlight } from './core';
+export { blockRangeElements, liveBlockRange } from './core';
+export { captureViewState, restoreViewState } from './core';
+export type { SharedEditorOptions } from './core';
 export { runEditorAction, pageSelectionTextIn } from './actions';
 export { editorContextMenuItems, shortcutLabel, type EditorMenuContext } from './contextMenu';
 export {

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { EditorSelection } from '@codemirror/state';
 import { afterEach, describe, expect, it } from 'vitest';
-import { createEditorCore, type EditorCore } from '../core/editorCore';
+import { createEditorCore, type EditorCore } from '../editorCore';
 import { editorOptionsForTests, stubLayoutForEditorTests } from '../testSupport';
 
 stubLayoutForEditorTests();

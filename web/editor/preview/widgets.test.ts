@@ -5,12 +5,12 @@ import { EditorState } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { setLocale } from '../../base/messages';
-import { flushPendingEditorChanges } from '../core/pendingReports';
+import { flushPendingEditorChanges } from '../core';
 import { rebuildHtml } from '../htmlElementRules';
 import { setImageSourceServices } from '../imageSources';
 import { stubLayoutForEditorTests } from '../testSupport';
-import { sourceText } from './blockMachinery';
-import { createEditorCore, type EditorCore } from '../core/editorCore';
+import { sourceText } from '../blocks';
+import { createEditorCore, type EditorCore } from '../editorCore';
 import { CodeBlockWidget, codeLinesHtml, highlightCode } from './codeBlockWidget';
 import { closedByTypedFence, defaultFence, fencedBlock, readFence } from './codeFence';
 import { mathBlockMarkdown } from './mathWidgets';
@@ -231,7 +231,7 @@ describe('source write-back', () => {
 
   it('is written back by flushPendingEditorChanges right after input', async () => {
     const { previewDecorationsExtension } = await import('./previewField');
-    const { editorMarkdown } = await import('../core/markdownSupport');
+    const { editorMarkdown } = await import('../core');
     view = new EditorView({
       state: EditorState.create({
         doc: 'before\n\n```js\nlet a;\n```\n\nafter',
@@ -373,7 +373,7 @@ describe('undo in a widget source', () => {
   /** A preview editor with history over `doc`, whose only widget starts at offset 8. */
   async function open(doc: string): Promise<EditorView> {
     const { previewDecorationsExtension } = await import('./previewField');
-    const { editorMarkdown } = await import('../core/markdownSupport');
+    const { editorMarkdown } = await import('../core');
     const created = new EditorView({
       state: EditorState.create({
         doc,
