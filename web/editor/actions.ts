@@ -17,9 +17,9 @@ export function runEditorAction(view: EditorView, name: string): boolean {
   if (name.startsWith('table')) return runNamedTableAction(view, name);
   switch (name) {
     case 'undo':
-      return runFocusedUndoHandler(false) || undo(view);
+      return runFocusedUndoHandler(view, false) || undo(view);
     case 'redo':
-      return runFocusedUndoHandler(true) || redo(view);
+      return runFocusedUndoHandler(view, true) || redo(view);
     case 'selectAll':
       return selectAll(view);
     case 'find':

@@ -25,10 +25,13 @@ import {
 /** Undo handlers of focused code elements; the editor's undo and redo ask here first. */
 const undoHandlers = new WeakMap<Element, (redo: boolean) => boolean>();
 
-/** Runs the undo (or redo) handler of the focused element; false when it has none. */
-export function runFocusedUndoHandler(isRedo: boolean): boolean {
+/**
+ * Runs the undo (or redo) handler of the focused element of `view`; false
+ * when it has none (or the focus is in another editor of the page).
+ */
+export function runFocusedUndoHandler(view: EditorView, isRedo: boolean): boolean {
   const active = document.activeElement;
-  const handler = active ? undoHandlers.get(active) : undefined;
+  const handler = active && view.contentDOM.contains(active) ? undoHandlers.get(active) : undefined;
   return handler ? handler(isRedo) : false;
 }
 

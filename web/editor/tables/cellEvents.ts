@@ -195,7 +195,7 @@ async function runToolbarAction(
   if (!result) return;
   const data = padTable(result.data);
   storeAligns(root, data.aligns);
-  rememberFocus(range.from, result.focus);
+  rememberFocus(view, range.from, result.focus);
   writeTable(view, root, data, 'operation');
 }
 

@@ -103,7 +103,7 @@ export class TableWidget extends WidgetType {
     bindCellEvents(view, root);
     // Entering the table from the text focuses one of its cells.
     setBlockEnterer(root, (at) => focusTableWidgetCell(root, at));
-    honourPendingFocus(root, this.from);
+    honourPendingFocus(view, root, this.from);
     // The preview keeps the table drawn while its pass misses it for a
     // moment (a parse cut short on a busy processor, a window moved away
     // from it): drawing it anew would destroy the cell being typed in.
@@ -135,7 +135,7 @@ export class TableWidget extends WidgetType {
     rowCells.forEach((cells, r) =>
       cells.forEach((cell, col) => update(cell, this.rows[r][col], col)),
     );
-    honourPendingFocus(dom, this.from);
+    honourPendingFocus(view, dom, this.from);
     keepWhileFocused(dom, this);
     view.requestMeasure();
     return true;
