@@ -436,6 +436,30 @@ describe('undo in a widget source', () => {
     },
   );
 
+  // Two editors on one page (the main editor and a viewer, tests that mount
+  // several): the undo asked of one editor never runs in a code block that
+  // has the focus in the other.
+  it('undoes in the editor asked, not in the code block focused in another editor', async () => {
+    const { runEditorAction } = await import('../actions');
+    const doc = blocks[0][1];
+    view = await open(doc);
+    const other = await open(doc);
+    try {
+      typeInSource(view, 'y', 80);
+      const typed = view.state.doc.toString();
+      const focused = source(view);
+      focused.tabIndex = 0;
+      focused.focus();
+      expect(document.activeElement).toBe(focused);
+      other.dispatch({ changes: { from: 0, insert: 'z' } });
+      expect(runEditorAction(other, 'undo')).toBe(true);
+      expect(other.state.doc.toString()).toBe(doc);
+      expect(view.state.doc.toString()).toBe(typed);
+    } finally {
+      other.destroy();
+    }
+  });
+
   it.each(blocks)(
     'undoes typing after a pause as a step of its own in a %s source',
     async (_kind, doc, block) => {
