@@ -24,7 +24,7 @@ async function freshWarmUp() {
 }
 
 afterEach(() => {
-  vi.doUnmock('./core/editorCore');
+  vi.doUnmock('./editorCore');
   document.body.replaceChildren();
 });
 
