@@ -53,18 +53,12 @@ const workspaceLevels = [
 // with `rules`, from those rules only (no-folder-cycle is
 // tools/folderCycles.mjs). Nothing else is exempted.
 const pendingOnOtherBranches = [
-  // The editor's sub-folders get their doors and lose their import cycles
-  // (and core its imports of the editor around it) in the editor's own
-  // restructuring.
+  // The editor's loose host and service files (editorHost, imageSources,
+  // htmlElementRules, ...) are imported by its sub-folders around the
+  // editor's door until they get a folder of their own.
   {
     from: '^web/editor/',
-    rules: [
-      'no-file-cycle',
-      'enter-folders-by-their-door',
-      'tests-enter-folders-by-their-door',
-      'editor-core-stays-below-the-editor',
-      'no-folder-cycle',
-    ],
+    rules: ['enter-folders-by-their-door', 'tests-enter-folders-by-their-door', 'no-folder-cycle'],
   },
 ];
 

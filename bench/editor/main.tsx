@@ -11,7 +11,7 @@ import { flushSync } from 'react-dom';
 import { Editor, flushPendingEditorChanges, type EditorHandle } from '../../web/editor';
 import { OutlinePanel, useDocumentStore, useHeadings } from '../../web/workspace';
 import { diagramsDrawn } from '../../web/editor/preview/mermaidWidget';
-import { setCaretOffset, sourceText } from '../../web/editor/preview/blockMachinery';
+import { setCaretOffset, sourceText } from '../../web/editor/blocks';
 import {
   generateDiagrams,
   generateMarkdown,

@@ -22,9 +22,22 @@ import { normalizeLineBreaks } from '../base/lineEndings';
 import type { TextCounts } from '../base/textCounts';
 import { pageSelectionTextIn } from './actions';
 import { editorContextMenuItems } from './contextMenu';
-import { aiResultSpec, captureAiSelectionIn, type AiSelection } from './core/aiSelection';
-import { countDocAtIdle, docCounts } from './core/docCounts';
-import { docText } from './core/docText';
+import {
+  aiResultSpec,
+  captureAiSelectionIn,
+  type AiSelection,
+  countDocAtIdle,
+  docCounts,
+  docText,
+  editorHeadingSites,
+  keepHeadingReading,
+  type SitesFromLine,
+  sameTextRange,
+  textDifference,
+  captureViewState,
+  restoreViewState,
+  type DocumentViewState,
+} from './core';
 import { sameString } from '../base/sameString';
 import {
   editorDocument,
@@ -33,24 +46,16 @@ import {
   type EditorCore,
   type EditorCoreOptions,
   type PreparedEditor,
-} from './core/editorCore';
-import { editorHeadingSites, keepHeadingReading, type SitesFromLine } from './core/outlineHeadings';
-import { sameTextRange } from './core/sameTextRange';
-import { textDifference } from './core/textDifference';
-import type { SearchMatch } from './core/searchMatch';
+} from './editorCore';
+import type { SearchMatch } from './core';
 import type { Text } from '@codemirror/state';
-import {
-  captureViewState,
-  restoreViewState,
-  type DocumentViewState,
-} from './core/viewStateCapture';
 import {
   applyEditorStylesheet,
   customCssChangedEvent,
   removeEditorStylesheet,
   visualThemeChangedEvent,
 } from './customCss';
-import { selectedTableCellsText } from './features';
+import { selectedTableCellsText } from './tables';
 
 export { warmUpEditor } from './editorWarmUp';
 

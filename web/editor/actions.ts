@@ -6,10 +6,10 @@ import { redo, selectAll, undo } from '@codemirror/commands';
 import type { EditorView } from '@codemirror/view';
 import { requestSearch } from './editorHost';
 import { runFormattingAction } from './formatting';
-import { runFocusedUndoHandler } from './preview/blockMachinery';
+import { runFocusedUndoHandler } from './blocks';
 import { runNamedTableAction } from './tables';
 
-export { pageSelectionTextIn } from './formatting/clipboard';
+export { pageSelectionTextIn } from './formatting';
 
 /** Runs a named action; false when the name is unknown or the action found nothing to act on. */
 export function runEditorAction(view: EditorView, name: string): boolean {
@@ -17,9 +17,9 @@ export function runEditorAction(view: EditorView, name: string): boolean {
   if (name.startsWith('table')) return runNamedTableAction(view, name);
   switch (name) {
     case 'undo':
-      return runFocusedUndoHandler(false) || undo(view);
+      return runFocusedUndoHandler(view, false) || undo(view);
     case 'redo':
-      return runFocusedUndoHandler(true) || redo(view);
+      return runFocusedUndoHandler(view, true) || redo(view);
     case 'selectAll':
       return selectAll(view);
     case 'find':

@@ -5,7 +5,7 @@
 import type { EditorView } from '@codemirror/view';
 import { loadExportPipeline } from '../base/exportPipeline';
 import { getLocale, translate } from '../base/messages';
-import { docText } from './core/docText';
+import { docText } from './core';
 import { showError, showMessage } from './editorHost';
 
 /**

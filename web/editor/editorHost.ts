@@ -7,7 +7,7 @@
 import type { EditorView } from '@codemirror/view';
 import { getLocale, translate } from '../base/messages';
 import { openUrl } from '../platform';
-import { docText } from './core/docText';
+import { docText } from './core';
 import { resolveDocumentLink } from './resolveDocumentLink';
 
 export interface LinkChoice {

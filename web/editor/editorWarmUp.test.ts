@@ -8,8 +8,8 @@ stubLayoutForEditorTests();
 async function freshWarmUp() {
   vi.resetModules();
   const created: HTMLElement[] = [];
-  vi.doMock('./core/editorCore', async (importOriginal) => {
-    const real = await importOriginal<typeof import('./core/editorCore')>();
+  vi.doMock('./editorCore', async (importOriginal) => {
+    const real = await importOriginal<typeof import('./editorCore')>();
     return {
       ...real,
       createEditorCore: (...args: Parameters<typeof real.createEditorCore>) => {
@@ -24,7 +24,7 @@ async function freshWarmUp() {
 }
 
 afterEach(() => {
-  vi.doUnmock('./core/editorCore');
+  vi.doUnmock('./editorCore');
   document.body.replaceChildren();
 });
 

@@ -12,7 +12,7 @@
 // the page for the whole session: about 4 MB of the web process on the
 // welcome page, while the first open of a document with math and code took
 // as long with them left out of the sample as with them in.
-import { createEditorCore, type EditorCallbacks } from './core/editorCore';
+import { createEditorCore, type EditorCallbacks } from './editorCore';
 
 /** A little of each kind of text block the preview draws: no math, code, images or diagrams. */
 const sampleDocument = [

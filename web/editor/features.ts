@@ -1,11 +1,10 @@
 // The editor's extension points for the live preview, the block widgets,
-// tables and the formatting commands. The editor core asks this module for
-// them at fixed places of its extension order; each answers "nothing" until
-// its feature module provides the real thing, so the core never changes
-// when they land.
-import type { EditorState, Extension, StateEffect } from '@codemirror/state';
-import type { EditorView, KeyBinding, WidgetType } from '@codemirror/view';
-import type { SyntaxNode } from '@lezer/common';
+// tables and the formatting commands, assembled from their folders. The
+// editor asks this module for them at fixed places of its extension order;
+// nothing here holds state or logic of its own.
+import type { Extension, StateEffect } from '@codemirror/state';
+import type { EditorView, KeyBinding } from '@codemirror/view';
+import type { SharedEditorOptions } from './core';
 import {
   formattingContentEvents,
   formattingKeymap,
@@ -13,33 +12,25 @@ import {
   insertNewlineLeavingList,
 } from './formatting';
 import { runEditorAction } from './actions';
-import { blockEndTyping } from './preview/blockEndTyping';
-import './preview/previewStyles';
-import { previewContentEvents } from './preview/contentEvents';
-import { pendingFenceExtensions } from './preview/pendingFences';
-import { previewDecorationsExtension, refreshPreviewEffect } from './preview/previewField';
-import { previewKeys, textDeletionKeys } from './preview/previewKeys';
-import { setTableCellFocus } from './preview/blockMachinery';
 import {
-  focusTableWidgetCell,
-  focusedTableWidget,
+  blockEndTyping,
+  pendingFenceExtensions,
+  previewContentEvents,
+  previewDecorationsExtension,
+  previewKeys,
+  refreshPreviewEffect,
+  setTableWidget,
+  textDeletionKeys,
+} from './preview';
+import {
   insertTable as insertEmptyTable,
-  selectedTableCellsText as tableCellsText,
   tableKeyBindings,
   tableSelectionFilter,
   tableWidgetFor,
 } from './tables';
 
-/** Options the core shares with the preview; read at each rebuild, so changes need no reconfigure. */
-export interface SharedEditorOptions {
-  filePath: string | null;
-  readOnly: boolean;
-  /** The tab's id: owner of the images pasted into its document. */
-  documentId?: string;
-}
-
-/** Writes back the widget sources whose write-back still waits (see blockMachinery). */
-export { flushSourceWriteBacks } from './preview/blockMachinery';
+// The preview draws tables with the tables feature's widget.
+setTableWidget(tableWidgetFor);
 
 /** What fills the preview slot in preview mode (decorations, pending fences, table selection filter). */
 export function previewExtensions(options: SharedEditorOptions): Extension {
@@ -54,28 +45,6 @@ export function previewExtensions(options: SharedEditorOptions): Extension {
 /** Effects that make the preview rebuild every decoration (refresh). */
 export function previewRefreshEffects(): StateEffect<unknown>[] {
   return [refreshPreviewEffect.of(null)];
-}
-
-/** The widget of a whole-line table (its syntax node), or null to leave the table as text. */
-export let tableWidget:
-  ((state: EditorState, node: SyntaxNode, filePath: string | null) => WidgetType | null) | null =
-  tableWidgetFor;
-
-/**
- * The block widget whose element holds the keyboard focus (a table cell
- * being typed in), or null: the preview keeps it drawn while its pass
- * misses the block for a moment.
- */
-export function focusedBlockWidget(): WidgetType | null {
-  return tableWidget ? focusedTableWidget() : null;
-}
-
-// Entering a table widget from the text focuses one of its cells.
-setTableCellFocus(focusTableWidgetCell);
-
-/** Lets the tables feature provide the table widget. */
-export function setTableWidget(next: typeof tableWidget): void {
-  tableWidget = next;
 }
 
 /** Bracket closing and symmetric pairing of typed characters. */
@@ -109,9 +78,4 @@ export function contentEventExtensions(options: SharedEditorOptions): Extension 
 /** Inserts an empty table of the given size at the caret. */
 export function insertTable(view: EditorView, rows: number, cols: number): void {
   insertEmptyTable(view, rows, cols);
-}
-
-/** The text of the selected cells of a table widget around `target` (tabs and line feeds), or null. */
-export function selectedTableCellsText(target: EventTarget | null): string | null {
-  return tableCellsText(target);
 }

@@ -7,14 +7,13 @@
 // viewer window's page (./visualPreview) are reached directly, as modules
 // loaded on demand.
 export type { EditorHandle, EditorProps, TextChange, TextVersion } from './Editor';
-export type { AiSelection } from './core/aiSelection';
-export type { DocumentViewState } from './core/viewStateCapture';
+export type { AiSelection, DocumentViewState } from './core';
 export {
   flushPendingEditorChanges,
   forgetPendingReport,
   holdPendingReport,
-} from './core/pendingReports';
-export { textDifference } from './core/textDifference';
+  textDifference,
+} from './core';
 export {
   registerTablePicker,
   setConfirmHandler,

@@ -3,5 +3,5 @@
 // HTML blocks with details elements.
 export { setImageSourceServices, type ImageSourceServices } from './imageSources';
 export { setMarkdownBodyRenderer, type MarkdownBodyRenderer } from './markdownBodyRenderer';
-export { setTableWidget } from './features';
+export { setTableWidget } from './preview';
 export { setPastedImageStore, type PastedImageStore } from './pastedImageStore';

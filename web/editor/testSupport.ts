@@ -1,30 +1,10 @@
 // Test-only helpers for editor tests under jsdom, which has no layout: the
-// text-range geometry CodeMirror measures with is stubbed to empty boxes,
-// and editors are made with one set of plain options.
-import type { EditorCoreOptions } from './core/editorCore';
+// text-range geometry CodeMirror measures with is stubbed to empty boxes
+// (core/layoutStub.ts, where the core's own tests find it), and editors are
+// made with one set of plain options.
+import type { EditorCoreOptions } from './editorCore';
 
-/** Gives jsdom's Range the geometry methods CodeMirror calls while measuring. */
-export function stubLayoutForEditorTests(): void {
-  const proto = Range.prototype as unknown as Record<string, unknown>;
-  const emptyRect = () => ({
-    x: 0,
-    y: 0,
-    top: 0,
-    left: 0,
-    bottom: 0,
-    right: 0,
-    width: 0,
-    height: 0,
-  });
-  if (typeof proto.getClientRects !== 'function') {
-    proto.getClientRects = () => ({
-      length: 0,
-      item: () => null,
-      [Symbol.iterator]: [][Symbol.iterator],
-    });
-  }
-  if (typeof proto.getBoundingClientRect !== 'function') proto.getBoundingClientRect = emptyRect;
-}
+export { stubLayoutForEditorTests } from './core';
 
 /**
  * The options of an editor made by a test: preview mode, no file, tabs of

@@ -27,3 +27,28 @@ export function liveBlockRange(
   from = Math.min(Math.max(0, from), size);
   return { from, to: Math.min(from + length, size) };
 }
+
+/** Marks an element with the range of Markdown it stands for. */
+export function setBlockRange(element: HTMLElement, from: number, to: number): void {
+  element.dataset.blockFrom = String(from);
+  element.dataset.blockTo = String(to);
+  element.dataset.blockLen = String(Math.max(0, to - from));
+}
+
+/** The drawn widget whose live range starts at `pos`, if any. */
+export function widgetStartingAt(view: EditorView, pos: number): HTMLElement | null {
+  for (const element of view.contentDOM.querySelectorAll<HTMLElement>('[data-block-len]')) {
+    const range = liveBlockRange(view, element);
+    if (range && range.from === pos) return element;
+  }
+  return null;
+}
+
+/** The drawn widget whose live range ends at `pos`, if any. */
+export function widgetEndingAt(view: EditorView, pos: number): HTMLElement | null {
+  for (const element of view.contentDOM.querySelectorAll<HTMLElement>('[data-block-len]')) {
+    const range = liveBlockRange(view, element);
+    if (range && range.to === pos) return element;
+  }
+  return null;
+}

@@ -2,7 +2,7 @@
 import { Compartment, EditorState } from '@codemirror/state';
 import { drawSelection, EditorView } from '@codemirror/view';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { stubLayoutForEditorTests } from '../testSupport';
+import { stubLayoutForEditorTests } from './layoutStub';
 import { caretBlinkHalfMs, caretRest, caretRestMs } from './caretRest';
 
 stubLayoutForEditorTests();

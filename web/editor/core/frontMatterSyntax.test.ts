@@ -5,7 +5,7 @@ import { EditorView } from '@codemirror/view';
 import { highlightTree } from '@lezer/highlight';
 import { afterEach, describe, expect, it } from 'vitest';
 import { generateMarkdown } from '../../../bench/editor/generate';
-import { stubLayoutForEditorTests } from '../testSupport';
+import { stubLayoutForEditorTests } from './layoutStub';
 import { chunkedParseMinLength } from './chunkedParser';
 import { editorHighlightStyle } from './highlightStyle';
 import { editorMarkdown } from './markdownSupport';

@@ -3,7 +3,7 @@ import { syntaxTree } from '@codemirror/language';
 import { EditorState } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { stubLayoutForEditorTests } from '../testSupport';
+import { stubLayoutForEditorTests } from './layoutStub';
 import { editorMarkdown } from './markdownSupport';
 import { parseToViewport, viewportParsed } from './parseToViewport';
 

@@ -4,7 +4,7 @@
 import { EditorSelection } from '@codemirror/state';
 import type { EditorView } from '@codemirror/view';
 import { readClipboardText, writeClipboardText } from '../../platform';
-import { selectedTableCellsText } from '../features';
+import { selectedTableCellsText } from '../tables';
 
 export type ClipboardActionKind = 'cut' | 'copy' | 'paste' | 'pastePlain';
 

@@ -10,4 +10,4 @@ export { htmlToMarkdown } from './htmlToMarkdown';
 export { toggleWrap } from './toggleWrap';
 export { stripLinePrefix, toggleLinePrefix, setHeadingLevel } from './linePrefix';
 export { insertLink, insertImage, insertBlockAfterLine } from './insertions';
-export { clipboardAction } from './clipboard';
+export { clipboardAction, pageSelectionTextIn } from './clipboard';

@@ -1,7 +1,8 @@
 // @vitest-environment jsdom
+import { ensureSyntaxTree } from '@codemirror/language';
 import { EditorSelection } from '@codemirror/state';
 import { afterEach, describe, expect, it } from 'vitest';
-import { createEditorCore, type EditorCore } from '../core/editorCore';
+import { createEditorCore, type EditorCore } from '../editorCore';
 import { editorOptionsForTests, stubLayoutForEditorTests } from '../testSupport';
 
 stubLayoutForEditorTests();
@@ -26,6 +27,11 @@ function typed(mode: 'source' | 'preview', keys: string[]): string {
   const { view } = core;
   for (const key of keys) {
     if (key === '\n') {
+      // The list keys read the syntax tree, which a busy processor may not
+      // have reached yet within the parse's time slice of the last edit:
+      // Enter is pressed on text that has been parsed, as a person's would be.
+      ensureSyntaxTree(view.state, view.state.doc.length, 5000);
+      view.dispatch({});
       view.contentDOM.dispatchEvent(
         new KeyboardEvent('keydown', {
           key: 'Enter',

@@ -3,10 +3,10 @@
 import type { EditorView } from '@codemirror/view';
 import { buildToc } from '../../base/markdown';
 import { getLocale, translate } from '../../base/messages';
-import { docText } from '../core/docText';
+import { docText } from '../core';
 import { copyAsHtml } from '../copyAsHtml';
 import { showMessage } from '../editorHost';
-import { focusBlockAt } from '../preview/blockMachinery';
+import { focusBlockAt } from '../blocks';
 import { clipboardAction } from './clipboard';
 import { insertBlockAfterLine, insertImage, insertLink } from './insertions';
 import { linePrefixPatterns, setHeadingLevel, toggleLinePrefix } from './linePrefix';

@@ -4,7 +4,7 @@ import { EditorSelection, EditorState } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { setLocale } from '../../base/messages';
-import { editorMarkdown } from '../core/markdownSupport';
+import { editorMarkdown } from '../core';
 import { stubLayoutForEditorTests } from '../testSupport';
 import { blockEndTyping } from './blockEndTyping';
 import { previewDecorationsExtension } from './previewField';

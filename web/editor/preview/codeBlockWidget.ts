@@ -11,10 +11,10 @@ import {
   caretOffset,
   makeSourceArea,
   replaceBlock,
-  setBlockRange,
   setCaretOffset,
   sourceText,
-} from './blockMachinery';
+} from '../blocks';
+import { setBlockRange } from '../core';
 import {
   closedByTypedFence,
   fencedBlock,

@@ -4,10 +4,10 @@
 import { syntaxTree } from '@codemirror/language';
 import type { EditorState, Extension } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
-import { toggleTaskEvent } from '../core/readOnlyFilter';
+import { toggleTaskEvent } from '../core';
 import { followLink } from '../editorHost';
 import { sanitizeUrl } from '../../base/markdown';
-import type { SharedEditorOptions } from '../features';
+import type { SharedEditorOptions } from '../core';
 import { previewStateOf } from './previewField';
 import { bareTaskPattern, normalizeLabel } from './textScans';
 

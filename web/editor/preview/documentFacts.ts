@@ -6,7 +6,7 @@
 // never reads all of it.
 import type { ChangeSet, Text } from '@codemirror/state';
 import { frontMatterEndIn, frontMatterScanLimit } from '../../base/markdown';
-import { docText, noteDocChange } from '../core/docText';
+import { docText, noteDocChange } from '../core';
 import { footnoteNumbers, normalizeLabel } from './textScans';
 
 export interface LinkDefinition {

@@ -5,7 +5,7 @@
 import { ensureSyntaxTree } from '@codemirror/language';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { setLocale } from '../../base/messages';
-import { createEditorCore, type EditorCore } from '../core/editorCore';
+import { createEditorCore, type EditorCore } from '../editorCore';
 import { editorOptionsForTests, stubLayoutForEditorTests } from '../testSupport';
 import {
   highlighterOnDemand,

@@ -6,13 +6,8 @@
 import { WidgetType, type EditorView } from '@codemirror/view';
 import { followLink } from '../editorHost';
 import { rebuildHtml } from '../htmlElementRules';
-import {
-  bindMarginClicks,
-  bindSourceEditing,
-  makeSourceArea,
-  setBlockRange,
-  startBlockEditing,
-} from './blockMachinery';
+import { bindMarginClicks, bindSourceEditing, makeSourceArea, startBlockEditing } from '../blocks';
+import { setBlockRange } from '../core';
 import { isWidgetRoot } from './codeBlockWidget';
 import { markdownBodyRendererLoader } from '../markdownBodyRenderer';
 import { pressKeepsEditorKeys } from './widgetFocus';

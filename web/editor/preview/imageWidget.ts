@@ -6,13 +6,8 @@ import { currentDrawGeneration } from './drawGeneration';
 import { getLocale, translate } from '../../base/messages';
 import { pickImage } from '../editorHost';
 import { assetUrl } from '../imageSources';
-import {
-  bindClickToCaret,
-  bindMarginClicks,
-  makeSelectableBlock,
-  replaceBlock,
-  setBlockRange,
-} from './blockMachinery';
+import { bindClickToCaret, bindMarginClicks, makeSelectableBlock, replaceBlock } from '../blocks';
+import { setBlockRange } from '../core';
 
 /** The URL an image element loads: pending image, web or data URL, else the local file through the asset protocol. */
 export function imageElementSource(resolved: string, pendingUrl: string | null): string {

@@ -8,13 +8,8 @@
 import { currentDrawGeneration } from './drawGeneration';
 import { WidgetType, type EditorView } from '@codemirror/view';
 import { getLocale, translate } from '../../base/messages';
-import {
-  bindClickToCaret,
-  bindMarginClicks,
-  bindSourceEditing,
-  makeSourceArea,
-  setBlockRange,
-} from './blockMachinery';
+import { bindClickToCaret, bindMarginClicks, bindSourceEditing, makeSourceArea } from '../blocks';
+import { setBlockRange } from '../core';
 import { isWidgetRoot } from './codeBlockWidget';
 import { katexOnDemand } from './drawingModules';
 import { attachVisualActions, translateVisualActions } from '../visualActions';

@@ -9,12 +9,8 @@ import { WidgetType, type EditorView } from '@codemirror/view';
 import { getLocale, translate } from '../../base/messages';
 import { loadMermaid } from '../../base/drawing';
 import { attachVisualActions, translateVisualActions } from '../visualActions';
-import {
-  bindMarginClicks,
-  bindSourceEditing,
-  makeSourceArea,
-  setBlockRange,
-} from './blockMachinery';
+import { bindMarginClicks, bindSourceEditing, makeSourceArea } from '../blocks';
+import { setBlockRange } from '../core';
 import { isWidgetRoot } from './codeBlockWidget';
 import { pressOnDrawing } from './widgetFocus';
 

@@ -5,8 +5,7 @@ import { EditorSelection, EditorState, type Transaction } from '@codemirror/stat
 import type { Tree } from '@lezer/common';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { setLocale } from '../../base/messages';
-import { chunkedParseMinLength, type ChunkedMarkdownParser } from '../core/chunkedParser';
-import { editorMarkdown } from '../core/markdownSupport';
+import { chunkedParseMinLength, type ChunkedMarkdownParser, editorMarkdown } from '../core';
 import { pendingFenceExtensions, pendingFencesOf } from './pendingFences';
 import { treeWithoutPendingFences } from './pendingFenceTree';
 import { previewDecorationsExtension, previewStateOf } from './previewField';

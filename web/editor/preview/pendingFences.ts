@@ -16,7 +16,7 @@ import {
   type Extension,
 } from '@codemirror/state';
 import type { SyntaxNode } from '@lezer/common';
-import type { SharedEditorOptions } from '../features';
+import type { SharedEditorOptions } from '../core';
 import { codeLanguages } from './codeLanguages';
 import { treeWithoutPendingFences } from './pendingFenceTree';
 

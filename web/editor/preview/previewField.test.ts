@@ -3,7 +3,7 @@ import { ensureSyntaxTree } from '@codemirror/language';
 import { EditorState, type StateEffect } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { editorMarkdown } from '../core/markdownSupport';
+import { editorMarkdown } from '../core';
 import { stubLayoutForEditorTests } from '../testSupport';
 import { previewDecorationsExtension, setPreviewWindow } from './previewField';
 

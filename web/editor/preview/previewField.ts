@@ -23,10 +23,15 @@ import {
   type WidgetType,
 } from '@codemirror/view';
 import type { Tree } from '@lezer/common';
-import { isChunkedTree, unparsedRanges } from '../core/chunkedParser';
-import { visibleDecorations } from '../core/reveal';
-import { currentSearchMatch, setSearchMatch } from '../core/searchMatch';
-import { focusedBlockWidget, type SharedEditorOptions } from '../features';
+import {
+  isChunkedTree,
+  unparsedRanges,
+  visibleDecorations,
+  currentSearchMatch,
+  setSearchMatch,
+} from '../core';
+import { focusedBlockWidget } from '../blocks';
+import type { SharedEditorOptions } from '../core';
 import { nextDrawGeneration } from './drawGeneration';
 import { onDrawingModuleArrived } from './drawingModules';
 import { pendingFencesOf } from './pendingFences';
@@ -116,8 +121,9 @@ function keepFocusedBlock(
   next: PreviewState,
   tr: Transaction,
   options: SharedEditorOptions,
+  view: EditorView | null,
 ): PreviewState {
-  const held = focusedBlockWidget();
+  const held = view ? focusedBlockWidget(view) : null;
   if (!held) return next;
   const kept: Range<Decoration>[] = [];
   old.statics.between(0, tr.startState.doc.length, (oldFrom, oldTo, decoration) => {
@@ -217,6 +223,10 @@ function aroundCaret(range: PreviewWindow, head: number, span: number): PreviewW
 
 /** The preview decoration field, its window plugin and what it provides to the view. */
 export function previewDecorationsExtension(options: SharedEditorOptions): Extension {
+  // The view this extension was made for (each editor makes its own), known
+  // once the view is up: a block kept drawn for its focus must be focused in
+  // this view, not in another editor of the page showing an equal block.
+  const shown: { view: EditorView | null } = { view: null };
   const field = StateField.define<PreviewState>({
     create: (state) =>
       build(
@@ -259,6 +269,7 @@ export function previewDecorationsExtension(options: SharedEditorOptions): Exten
           build(tr.state, window, facts, options, generation),
           tr,
           options,
+          shown.view,
         );
       }
       const searchChanged = tr.effects.some((effect) => effect.is(setSearchMatch));
@@ -356,7 +367,16 @@ export function previewDecorationsExtension(options: SharedEditorOptions): Exten
     return { destroy: stop };
   });
 
-  return [field, windowPlugin, arrivalPlugin, previewFieldFacet.of(field)];
+  const viewPlugin = ViewPlugin.define((view) => {
+    shown.view = view;
+    return {
+      destroy: () => {
+        if (shown.view === view) shown.view = null;
+      },
+    };
+  });
+
+  return [field, windowPlugin, arrivalPlugin, viewPlugin, previewFieldFacet.of(field)];
 }
 
 import { Facet } from '@codemirror/state';

@@ -8,7 +8,7 @@ import type { EditorState, Range, Text } from '@codemirror/state';
 import { Decoration } from '@codemirror/view';
 import type { SyntaxNode } from '@lezer/common';
 import { getLocale, translate } from '../../base/messages';
-import { neverReveal, type RevealBounds } from '../core/reveal';
+import { neverReveal, type RevealBounds } from '../core';
 import { htmlTagClasses, sanitizeUrl } from '../../base/markdown';
 import { pendingImageSource, resolveImageSource } from '../imageSources';
 import { CodeBlockWidget } from './codeBlockWidget';
@@ -33,7 +33,7 @@ import {
   normalizeLabel,
 } from './textScans';
 import { findMath } from '../../base/markdown/inlineMath';
-import { tableWidget } from '../features';
+import { tableWidget } from './tableWidgetSlot';
 import { WindowLines, type LineSource } from './windowLines';
 
 export interface PreviewWindow {

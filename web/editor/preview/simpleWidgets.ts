@@ -8,9 +8,9 @@ import {
   bindSourceEditing,
   makeSelectableBlock,
   makeSourceArea,
-  setBlockRange,
   startBlockEditing,
-} from './blockMachinery';
+} from '../blocks';
+import { setBlockRange } from '../core';
 import { isWidgetRoot } from './codeBlockWidget';
 
 export class HorizontalRuleWidget extends WidgetType {

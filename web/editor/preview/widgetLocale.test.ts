@@ -5,7 +5,7 @@
 import { ensureSyntaxTree } from '@codemirror/language';
 import { afterEach, describe, expect, it } from 'vitest';
 import { setLocale, type Locale } from '../../base/messages';
-import { createEditorCore, type EditorCore } from '../core/editorCore';
+import { createEditorCore, type EditorCore } from '../editorCore';
 import { editorOptionsForTests, stubLayoutForEditorTests } from '../testSupport';
 
 stubLayoutForEditorTests();

@@ -5,12 +5,12 @@ import { EditorState } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { setLocale } from '../../base/messages';
-import { flushPendingEditorChanges } from '../core/pendingReports';
+import { flushPendingEditorChanges } from '../core';
 import { rebuildHtml } from '../htmlElementRules';
 import { setImageSourceServices } from '../imageSources';
 import { stubLayoutForEditorTests } from '../testSupport';
-import { sourceText } from './blockMachinery';
-import { createEditorCore, type EditorCore } from '../core/editorCore';
+import { sourceText } from '../blocks';
+import { createEditorCore, type EditorCore } from '../editorCore';
 import { CodeBlockWidget, codeLinesHtml, highlightCode } from './codeBlockWidget';
 import { closedByTypedFence, defaultFence, fencedBlock, readFence } from './codeFence';
 import { mathBlockMarkdown } from './mathWidgets';
@@ -231,7 +231,7 @@ describe('source write-back', () => {
 
   it('is written back by flushPendingEditorChanges right after input', async () => {
     const { previewDecorationsExtension } = await import('./previewField');
-    const { editorMarkdown } = await import('../core/markdownSupport');
+    const { editorMarkdown } = await import('../core');
     view = new EditorView({
       state: EditorState.create({
         doc: 'before\n\n```js\nlet a;\n```\n\nafter',
@@ -373,7 +373,7 @@ describe('undo in a widget source', () => {
   /** A preview editor with history over `doc`, whose only widget starts at offset 8. */
   async function open(doc: string): Promise<EditorView> {
     const { previewDecorationsExtension } = await import('./previewField');
-    const { editorMarkdown } = await import('../core/markdownSupport');
+    const { editorMarkdown } = await import('../core');
     const created = new EditorView({
       state: EditorState.create({
         doc,
@@ -435,6 +435,30 @@ describe('undo in a widget source', () => {
       expect(view.state.doc.toString()).toBe(doc);
     },
   );
+
+  // Two editors on one page (the main editor and a viewer, tests that mount
+  // several): the undo asked of one editor never runs in a code block that
+  // has the focus in the other.
+  it('undoes in the editor asked, not in the code block focused in another editor', async () => {
+    const { runEditorAction } = await import('../actions');
+    const doc = blocks[0][1];
+    view = await open(doc);
+    const other = await open(doc);
+    try {
+      typeInSource(view, 'y', 80);
+      const typed = view.state.doc.toString();
+      const focused = source(view);
+      focused.tabIndex = 0;
+      focused.focus();
+      expect(document.activeElement).toBe(focused);
+      other.dispatch({ changes: { from: 0, insert: 'z' } });
+      expect(runEditorAction(other, 'undo')).toBe(true);
+      expect(other.state.doc.toString()).toBe(doc);
+      expect(view.state.doc.toString()).toBe(typed);
+    } finally {
+      other.destroy();
+    }
+  });
 
   it.each(blocks)(
     'undoes typing after a pause as a step of its own in a %s source',

@@ -2,8 +2,10 @@
 // inline HTML drawn, everything else as escaped text, links only when their
 // URL passes the link policy) and its editing form (the stored text with
 // its "<br>"s as line breaks), and reading a cell's text back.
+import { editableText, type DomPoint } from '../blocks';
 import { rebuildHtml } from '../htmlElementRules';
 import { inlineHtmlTags, sanitizeUrl } from '../../base/markdown';
+import { readCellAlign, type TableAlign } from './tableData';
 
 // The preview's HTML tag pattern: a tag name followed by attributes on one line.
 const tagPattern = /<(\/?)([a-z][a-z0-9-]*)(?=[\s/>])(?:[^"'<>\r\n]|"[^"\r\n]*"|'[^'\r\n]*')*>/gi;
@@ -121,42 +123,16 @@ export function showEditingText(cell: HTMLElement, text: string): void {
 }
 
 /**
- * A cell's editing text: text nodes, line breaks as "\n" (not the caret
- * helper), a div or paragraph the browser made starting a new line. With
- * `stopAt`, only the text before that point.
+ * A cell's editing text: text nodes (no-break spaces as blanks), line
+ * breaks as "\n" (not the caret helper), a div or paragraph the browser
+ * made starting a new line. With `stopAt`, only the text before that point.
  */
-export function cellText(root: Node, stopAt?: { node: Node; offset: number }): string {
-  let text = '';
-  let stopped = false;
-  const visit = (node: Node) => {
-    if (stopped) return;
-    if (stopAt && node === stopAt.node && node.nodeType !== Node.TEXT_NODE) {
-      const children = Array.from(node.childNodes);
-      for (let i = 0; i < stopAt.offset && i < children.length; i++) visit(children[i]);
-      stopped = true;
-      return;
-    }
-    if (node.nodeType === Node.TEXT_NODE) {
-      const value = (node.nodeValue ?? '').replace(/\u00a0/g, ' ');
-      if (stopAt && node === stopAt.node) {
-        text += value.slice(0, stopAt.offset);
-        stopped = true;
-      } else text += value;
-      return;
-    }
-    if (node.nodeType !== Node.ELEMENT_NODE) return;
-    const element = node as HTMLElement;
-    if (element.tagName === 'BR') {
-      if (!element.hasAttribute('data-table-caret')) text += '\n';
-      return;
-    }
-    if ((element.tagName === 'DIV' || element.tagName === 'P') && node !== root) {
-      if (text !== '' && !text.endsWith('\n')) text += '\n';
-    }
-    for (const child of Array.from(node.childNodes)) visit(child);
-  };
-  visit(root);
-  return text;
+export function cellText(root: Node, stopAt?: DomPoint): string {
+  return editableText(root, {
+    stopAt,
+    helperBreak: (br) => br.hasAttribute('data-table-caret'),
+    noBreakSpaceAsBlank: true,
+  });
 }
 
 /** Plain text of a cell in display form: line breaks as "\n", no-break spaces as blanks. */
@@ -166,4 +142,20 @@ export function displayedCellText(cell: HTMLElement): string {
     br.replaceWith(br.hasAttribute('data-table-caret') ? '' : '\n');
   }
   return (copy.textContent ?? '').replace(/\u00a0/g, ' ');
+}
+
+/** Shows a cell's stored text in display form, with its own or its column's alignment. */
+export function showCell(
+  cell: HTMLElement,
+  stored: string,
+  columnAlign: TableAlign,
+  path: string | null,
+): void {
+  const { align, content } = readCellAlign(stored);
+  cell.dataset.raw = content;
+  if (align) cell.dataset.cellAlign = align;
+  else delete cell.dataset.cellAlign;
+  cell.style.textAlign = align ?? columnAlign;
+  cell.dataset.editing = '';
+  cell.innerHTML = cellDisplayHtml(content, path);
 }

@@ -7,10 +7,10 @@ import { redo, undo } from '@codemirror/commands';
 import { EditorSelection } from '@codemirror/state';
 import type { EditorView } from '@codemirror/view';
 import { writeClipboardText } from '../../platform';
-import { liveBlockRange } from '../core/blockRange';
+import { liveBlockRange } from '../core';
 import { followLink } from '../editorHost';
-import { exitBlock } from '../preview/blockMachinery';
-import { cellText, editingText, showEditingText } from './cellDisplay';
+import { exitBlock } from '../blocks';
+import { cellText, editingText, showCell, showEditingText } from './cellDisplay';
 import {
   allCells,
   cellAt,
@@ -38,7 +38,6 @@ import {
 } from './tableSync';
 import { placeTableMenu } from './menuPlacement';
 import { closeToolbarMenus, showToolbarMenu } from './tableToolbar';
-import { showCell } from './tableWidget';
 
 function columnAlign(root: HTMLElement, col: number): TableAlign {
   const aligns = (root.dataset.tableAligns ?? '').split(',');
@@ -196,7 +195,7 @@ async function runToolbarAction(
   if (!result) return;
   const data = padTable(result.data);
   storeAligns(root, data.aligns);
-  rememberFocus(range.from, result.focus);
+  rememberFocus(view, range.from, result.focus);
   writeTable(view, root, data, 'operation');
 }
 
@@ -312,7 +311,7 @@ export function bindCellEvents(view: EditorView, root: HTMLElement): void {
   });
 
   root.addEventListener('input', (event) => {
-    if (isWritingBack() || composing || readOnly() || !cellOf(event.target)) return;
+    if (isWritingBack(view) || composing || readOnly() || !cellOf(event.target)) return;
     changed();
   });
   root.addEventListener('compositionstart', () => {

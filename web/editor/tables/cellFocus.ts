@@ -1,6 +1,8 @@
 // Finding the cells of a table widget by row and column, moving the focus
 // into one with the caret at its start or end, and the focus a widget
-// should take once it has been drawn again (remembered by the table's start).
+// should take once it has been drawn again (remembered per view by the
+// table's start).
+import type { EditorView } from '@codemirror/view';
 import type { TableCellRef } from './tableActions';
 
 /** The cells of a widget, row by row, the header row first. */
@@ -103,18 +105,22 @@ export function focusCell(cell: HTMLElement, at: 'start' | 'end'): boolean {
   return true;
 }
 
-const pendingFocus = new Map<number, TableCellRef>();
+/** Per view, the cell to focus in the table starting at a position, once it is drawn again. */
+const pendingFocus = new WeakMap<EditorView, Map<number, TableCellRef>>();
 
-/** Remembers the cell to focus when the table starting at `from` is drawn again. */
-export function rememberFocus(from: number, cell: TableCellRef): void {
-  pendingFocus.set(from, cell);
+/** Remembers the cell to focus when the table of `view` starting at `from` is drawn again. */
+export function rememberFocus(view: EditorView, from: number, cell: TableCellRef): void {
+  let pending = pendingFocus.get(view);
+  if (!pending) pendingFocus.set(view, (pending = new Map()));
+  pending.set(from, cell);
 }
 
-/** On the next frame, focuses the remembered cell of the table starting at `from` (caret at its start). */
-export function honourPendingFocus(root: HTMLElement, from: number): void {
-  const cell = pendingFocus.get(from);
-  if (!cell) return;
-  pendingFocus.delete(from);
+/** On the next frame, focuses the remembered cell of the table of `view` starting at `from` (caret at its start). */
+export function honourPendingFocus(view: EditorView, root: HTMLElement, from: number): void {
+  const pending = pendingFocus.get(view);
+  const cell = pending?.get(from);
+  if (!pending || !cell) return;
+  pending.delete(from);
   requestAnimationFrame(() => {
     const target = root.isConnected ? cellAt(root, cell) : null;
     if (target) focusCell(target, 'start');

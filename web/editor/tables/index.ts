@@ -1,6 +1,7 @@
 // Tables in the editor: the model, the widget of the live preview, the
-// editor actions and keys, and copying selected cells. (Its stylesheet
-// comes in with the preview's styles.)
+// editor actions and keys, copying selected cells, and the widget's
+// stylesheet.
+import './tables.css';
 
 export {
   parseTable,
@@ -12,8 +13,7 @@ export {
 export type { TableAlign, TableData } from './tableData';
 export { applyTableAction } from './tableActions';
 export type { TableAction, TableActionResult, TableCellRef } from './tableActions';
-export { TableWidget, focusedTableWidget, tableWidgetFor } from './tableWidget';
-export { focusTableWidgetCell } from './cellEvents';
+export { TableWidget, tableWidgetFor } from './tableWidget';
 export { runNamedTableAction, runTableAction, tableActionNames } from './runTableAction';
 export { insertTable, emptyTableMarkdown } from './insertTable';
 export { nextTableCell, previousTableCell } from './sourceNavigation';

@@ -5,7 +5,7 @@
 // cell then takes the focus.
 import { EditorSelection } from '@codemirror/state';
 import type { EditorView } from '@codemirror/view';
-import { widgetStartingAt } from '../preview/blockMachinery';
+import { widgetStartingAt } from '../core';
 import { cellAt, focusCell } from './cellFocus';
 import { serializeTable } from './tableData';
 import { tableOperation } from './tableSync';

@@ -4,7 +4,7 @@
 // the keys keep their ordinary behaviour).
 import { EditorSelection, type Text } from '@codemirror/state';
 import type { EditorView, KeyBinding } from '@codemirror/view';
-import { widgetStartingAt } from '../preview/blockMachinery';
+import { widgetStartingAt } from '../core';
 import { cellOf } from './cellFocus';
 import { enterTableAtEnd, focusTableWidgetCell } from './cellEvents';
 import { tableAt } from './tableAtCaret';

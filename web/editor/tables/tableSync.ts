@@ -5,8 +5,7 @@
 // loses nothing); an immediate one cancels it first.
 import { isolateHistory } from '@codemirror/commands';
 import type { EditorView } from '@codemirror/view';
-import { liveBlockRange } from '../core/blockRange';
-import { forgetPendingReport, holdPendingReport } from '../core/pendingReports';
+import { liveBlockRange, forgetPendingReport, holdPendingReport } from '../core';
 import { cellText } from './cellDisplay';
 import {
   parseTable,
@@ -16,11 +15,12 @@ import {
   type TableData,
 } from './tableData';
 
-let writingBack = false;
+/** Views whose table write-back is being dispatched. */
+const writingViews = new WeakSet<EditorView>();
 
-/** True while a table write-back is being dispatched (cells ignore their input then). */
-export function isWritingBack(): boolean {
-  return writingBack;
+/** True while a table write-back of `view` is being dispatched (its cells ignore their input then). */
+export function isWritingBack(view: EditorView): boolean {
+  return writingViews.has(view);
 }
 
 /** The column alignments kept on a widget's root. */
@@ -105,14 +105,14 @@ export function writeTable(
   // widths alone: visiting a table is not an edit.
   const source = parseTable(range, view.state.doc);
   if (serializeTable(source.header, source.rows, source.aligns) === markdown) return true;
-  writingBack = true;
+  writingViews.add(view);
   try {
     view.dispatch({
       changes: { from: range.from, to: range.to, insert: markdown },
       ...(kind === 'operation' ? tableOperation : {}),
     });
   } finally {
-    writingBack = false;
+    writingViews.delete(view);
   }
   root.dataset.blockLen = String(markdown.length);
   return true;

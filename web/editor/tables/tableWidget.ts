@@ -5,29 +5,14 @@
 import type { EditorState } from '@codemirror/state';
 import { WidgetType, type EditorView } from '@codemirror/view';
 import type { SyntaxNode } from '@lezer/common';
-import { bindMarginClicks, setBlockRange } from '../preview/blockMachinery';
-import { bindCellEvents } from './cellEvents';
-import { cellDisplayHtml } from './cellDisplay';
+import { bindMarginClicks, keepWhileFocused, setBlockEnterer } from '../blocks';
+import { setBlockRange } from '../core';
+import { bindCellEvents, focusTableWidgetCell } from './cellEvents';
+import { showCell } from './cellDisplay';
 import { honourPendingFocus } from './cellFocus';
-import { parseTable, readCellAlign, type TableAlign } from './tableData';
+import { parseTable, type TableAlign } from './tableData';
 import { isEditingCell, storeAligns } from './tableSync';
 import { buildToolbar, translateToolbar } from './tableToolbar';
-
-/** The widget each table element was last drawn or updated from. */
-const widgetOfRoot = new WeakMap<HTMLElement, TableWidget>();
-
-/**
- * The widget of the table whose cell has the keyboard focus, or null. The
- * preview keeps this widget while its pass draws nothing in its place for a
- * moment (a parse cut short on a busy processor, a window moved away from
- * it): drawing the table anew would destroy the cell being typed in.
- */
-export function focusedTableWidget(): TableWidget | null {
-  const active = document.activeElement;
-  const root =
-    active instanceof HTMLElement ? active.closest<HTMLElement>('.md-table-widget') : null;
-  return root ? (widgetOfRoot.get(root) ?? null) : null;
-}
 
 /**
  * Marks a table without a blank line above it (or at the document's start):
@@ -42,22 +27,6 @@ function markRoomAbove(root: HTMLElement, view: EditorView, from: number): void 
 
 function sameCells(a: readonly string[], b: readonly string[]): boolean {
   return a.length === b.length && a.every((cell, i) => cell === b[i]);
-}
-
-/** Shows a cell's stored text in display form, with its own or its column's alignment. */
-export function showCell(
-  cell: HTMLElement,
-  stored: string,
-  columnAlign: TableAlign,
-  path: string | null,
-): void {
-  const { align, content } = readCellAlign(stored);
-  cell.dataset.raw = content;
-  if (align) cell.dataset.cellAlign = align;
-  else delete cell.dataset.cellAlign;
-  cell.style.textAlign = align ?? columnAlign;
-  cell.dataset.editing = '';
-  cell.innerHTML = cellDisplayHtml(content, path);
 }
 
 function makeCell(tag: 'th' | 'td', col: number, path: string | null): HTMLElement {
@@ -132,8 +101,13 @@ export class TableWidget extends WidgetType {
     root.append(buildToolbar(), body);
     bindMarginClicks(view, root, body);
     bindCellEvents(view, root);
-    honourPendingFocus(root, this.from);
-    widgetOfRoot.set(root, this);
+    // Entering the table from the text focuses one of its cells.
+    setBlockEnterer(root, (at) => focusTableWidgetCell(root, at));
+    honourPendingFocus(view, root, this.from);
+    // The preview keeps the table drawn while its pass misses it for a
+    // moment (a parse cut short on a busy processor, a window moved away
+    // from it): drawing it anew would destroy the cell being typed in.
+    keepWhileFocused(root, this);
     return root;
   }
 
@@ -161,8 +135,8 @@ export class TableWidget extends WidgetType {
     rowCells.forEach((cells, r) =>
       cells.forEach((cell, col) => update(cell, this.rows[r][col], col)),
     );
-    honourPendingFocus(dom, this.from);
-    widgetOfRoot.set(dom, this);
+    honourPendingFocus(view, dom, this.from);
+    keepWhileFocused(dom, this);
     view.requestMeasure();
     return true;
   }

@@ -5,8 +5,7 @@ import { EditorSelection, EditorState, StateEffect } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { setLocale } from '../../base/messages';
-import { editorMarkdown } from '../core/markdownSupport';
-import { flushPendingEditorChanges } from '../core/pendingReports';
+import { editorMarkdown, flushPendingEditorChanges } from '../core';
 import { stubLayoutForEditorTests } from '../testSupport';
 import { cellDisplayHtml, editingText } from './cellDisplay';
 import { applyTableAction } from './tableActions';
@@ -484,7 +483,7 @@ describe('table widget', () => {
     ['a cell has the focus', true, true],
     ['no cell has the focus', false, false],
   ])('a window without the table, while %s, keeps its element: %s', async (_name, focus, kept) => {
-    const { setPreviewWindow } = await import('../preview/previewField');
+    const { setPreviewWindow } = await import('../preview');
     const text = 'x\n\n| a | b |\n| --- | --- |\n| c | d |\n\ny';
     const { view: v, root } = await open(text);
     const cell = root.querySelector<HTMLElement>('tbody td')!;
@@ -496,6 +495,39 @@ describe('table widget', () => {
     v.dispatch({ effects: setPreviewWindow.of({ from: 0, to: 1 }) });
     expect(root.isConnected).toBe(kept);
     expect(v.contentDOM.querySelector('.md-table-widget') === root).toBe(kept);
+  });
+
+  // Two editors on one page show equal tables (a document open in the main
+  // editor and a viewer): the focus in a cell of one keeps the table drawn
+  // in that editor only. The other draws what its own pass finds.
+  it('a window without the table drops it in an editor other than the focused one', async () => {
+    const { setPreviewWindow } = await import('../preview');
+    const text = 'x\n\n| a | b |\n| --- | --- |\n| c | d |\n\ny';
+    const { root: focusedRoot } = await open(text);
+    const { previewExtensions } = await import('../features');
+    const other = new EditorView({
+      state: EditorState.create({
+        doc: text,
+        extensions: [editorMarkdown(), previewExtensions({ filePath: null, readOnly: false })],
+      }),
+      parent: document.body,
+    });
+    try {
+      ensureSyntaxTree(other.state, text.length, 5000);
+      other.dispatch({});
+      const otherRoot = other.contentDOM.querySelector<HTMLElement>('.md-table-widget')!;
+      expect(otherRoot).not.toBeNull();
+      const cell = focusedRoot.querySelector<HTMLElement>('tbody td')!;
+      cell.tabIndex = 0;
+      cell.focus();
+      expect(document.activeElement).toBe(cell);
+      other.dispatch({ effects: setPreviewWindow.of({ from: 0, to: 1 }) });
+      expect(otherRoot.isConnected).toBe(false);
+      expect(other.contentDOM.querySelector('.md-table-widget')).toBeNull();
+      expect(focusedRoot.isConnected).toBe(true);
+    } finally {
+      other.destroy();
+    }
   });
 
   it('writes typed "|" and line breaks back, held for a save right after typing', async () => {

@@ -3,14 +3,19 @@ import { history, undo } from '@codemirror/commands';
 import { EditorSelection, EditorState } from '@codemirror/state';
 import { Decoration, type DecorationSet } from '@codemirror/view';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { setLocale } from '../../base/messages';
-import { stubLayoutForEditorTests } from '../testSupport';
-import { aiResultSpec, captureAiSelectionIn, nearestOccurrence } from './aiSelection';
+import { setLocale } from '../base/messages';
+import { stubLayoutForEditorTests } from './testSupport';
+import {
+  aiResultSpec,
+  captureAiSelectionIn,
+  nearestOccurrence,
+  jumpHighlightField,
+  readOnlyFilter,
+  neverReveal,
+  visibleDecorations,
+  currentSearchMatch,
+} from './core';
 import { createEditorCore, type EditorCore, type EditorCoreOptions } from './editorCore';
-import { jumpHighlightField } from './jumpHighlight';
-import { readOnlyFilter } from './readOnlyFilter';
-import { neverReveal, visibleDecorations } from './reveal';
-import { currentSearchMatch } from './searchMatch';
 
 stubLayoutForEditorTests();
 

@@ -36,14 +36,13 @@ import {
   lineNumbers,
   type ViewUpdate,
 } from '@codemirror/view';
-import { afterNextPaint } from '../../base/afterNextPaint';
-import { normalizeLineBreaks } from '../../base/lineEndings';
-import { getLocale, translate } from '../../base/messages';
-import type { EditorMode } from '../../base/settings';
-import { runEditorAction } from '../actions';
+import { afterNextPaint } from '../base/afterNextPaint';
+import { normalizeLineBreaks } from '../base/lineEndings';
+import { getLocale, translate } from '../base/messages';
+import type { EditorMode } from '../base/settings';
+import { runEditorAction } from './actions';
 import {
   contentEventExtensions,
-  flushSourceWriteBacks,
   formattingKeyBindings,
   insertTable as insertTableText,
   listKeyBindings,
@@ -51,32 +50,36 @@ import {
   previewKeyBindings,
   previewRefreshEffects,
   typingExtensions,
-  type SharedEditorOptions,
-} from '../features';
-import { blockRangeElements, liveBlockRange } from './blockRange';
-import { caretRest } from './caretRest';
-import { docText, noteDocChange, seedDocText } from './docText';
-import { sameString } from '../../base/sameString';
-import { editorHighlightStyle } from './highlightStyle';
-import { chunkedSyntaxHighlighting } from './chunkedHighlighting';
-import { editorMarkdown } from './markdownSupport';
-import { parseToViewport } from './parseToViewport';
+} from './features';
+import { flushSourceWriteBacks } from './blocks';
 import {
+  blockRangeElements,
+  liveBlockRange,
+  caretRest,
+  docText,
+  noteDocChange,
+  seedDocText,
+  editorHighlightStyle,
+  chunkedSyntaxHighlighting,
+  editorMarkdown,
+  parseToViewport,
   clampLine,
   jumpHighlightField,
   jumpHighlightMs,
   setJumpHighlight,
   type JumpVariant,
-} from './jumpHighlight';
-import { forgetPendingReport, holdPendingReport, installShortcutFlush } from './pendingReports';
-import { readOnlyFilter } from './readOnlyFilter';
-import {
+  forgetPendingReport,
+  holdPendingReport,
+  installShortcutFlush,
+  readOnlyFilter,
   clampSearchMatch,
   currentSearchMatch,
   searchMatchExtension,
   setSearchMatch,
   type SearchMatch,
-} from './searchMatch';
+  type SharedEditorOptions,
+} from './core';
+import { sameString } from '../base/sameString';
 
 export interface EditorCallbacks {
   onChange(text: string): void;

@@ -1,0 +1,281 @@
+// Entering and leaving a block widget: the caret put before or after the
+// block, a widget's source opened for editing with the caret at one end,
+// Ctrl/Cmd+Home and End in a source or on a selected block, and presses in
+// a widget's margin or on an inline widget that put the caret in the text.
+import { EditorSelection } from '@codemirror/state';
+import type { EditorView } from '@codemirror/view';
+import { liveBlockRange, widgetStartingAt } from '../core';
+import { pointAtOffset, setCaretOffset, sourceText } from './sourceArea';
+
+/**
+ * Ctrl/Cmd+Home or End (with Shift, selecting) in a source: its own start
+ * or end, as in any text field. Left to the browser, the keys went to the
+ * start or end of the whole editor, and what was typed next landed there.
+ */
+export function moveToSourceEdge(
+  view: EditorView,
+  source: HTMLElement,
+  event: KeyboardEvent,
+): void {
+  const selection = source.ownerDocument.getSelection();
+  if (!selection) return;
+  const point = pointAtOffset(source, event.key === 'Home' ? 0 : sourceText(source).length);
+  if (event.shiftKey && selection.rangeCount > 0 && source.contains(selection.anchorNode)) {
+    selection.extend(point.node, point.offset);
+  } else {
+    selection.collapse(point.node, point.offset);
+  }
+  scrollCaretIntoView(view, selection);
+}
+
+/** Space kept between what is scrolled into view in a widget and the window's edge. */
+const scrollMargin = 8;
+
+/** Scrolls the editor so that the focus end of a selection in a source shows. */
+function scrollCaretIntoView(view: EditorView, selection: Selection): void {
+  if (selection.rangeCount === 0 || !selection.focusNode) return;
+  const range = selection.getRangeAt(0).cloneRange();
+  range.setStart(selection.focusNode, selection.focusOffset);
+  range.collapse(true);
+  const caret = range.getClientRects()[0] ?? range.getBoundingClientRect();
+  const element =
+    selection.focusNode instanceof Element
+      ? selection.focusNode
+      : selection.focusNode.parentElement;
+  const box = caret && caret.height > 0 ? caret : element?.getBoundingClientRect();
+  if (!box) return;
+  const scroller = view.scrollDOM.getBoundingClientRect();
+  if (box.bottom > scroller.bottom)
+    view.scrollDOM.scrollTop += box.bottom - scroller.bottom + scrollMargin;
+  else if (box.top < scroller.top)
+    view.scrollDOM.scrollTop -= scroller.top - box.top + scrollMargin;
+}
+
+/**
+ * Leaves a block: before puts the caret at the end of the line above the
+ * block (its start on the first line); after puts it past the line feed
+ * that follows (the block's end when none does). With `createLine`, a block
+ * ending the document gets a line feed after it first.
+ */
+export function exitBlock(
+  view: EditorView,
+  root: HTMLElement,
+  where: 'before' | 'after',
+  createLine = false,
+): void {
+  const range = liveBlockRange(view, root);
+  if (!range) return;
+  root.classList.remove('md-block--editing');
+  const { doc } = view.state;
+  if (where === 'after' && createLine && range.to >= doc.length) {
+    insertLineAfter(view, range.to, 'input.block-exit');
+    return;
+  }
+  let caret: number;
+  if (where === 'before') {
+    const line = doc.lineAt(range.from);
+    caret = line.number > 1 ? doc.line(line.number - 1).to : range.from;
+  } else {
+    caret = doc.sliceString(range.to, range.to + 1) === '\n' ? range.to + 1 : range.to;
+  }
+  view.dispatch({ selection: EditorSelection.cursor(caret), scrollIntoView: true });
+  view.focus();
+}
+
+/**
+ * Leaves a block onto a new line right after it, as Enter at the end of the
+ * block's last line does in the text: a line feed is inserted at the block's
+ * end and the caret goes after it. Nothing when the block has no range.
+ */
+export function exitBlockOntoNewLine(view: EditorView, root: HTMLElement): void {
+  const range = liveBlockRange(view, root);
+  if (!range) return;
+  root.classList.remove('md-block--editing');
+  insertLineAfter(view, range.to, 'input');
+}
+
+/** Inserts a line feed at `end` (a block's end), puts the caret after it and gives the editor the focus. */
+function insertLineAfter(view: EditorView, end: number, userEvent: string): void {
+  view.dispatch({
+    changes: { from: end, insert: '\n' },
+    selection: EditorSelection.cursor(end + 1),
+    userEvent,
+    scrollIntoView: true,
+  });
+  view.focus();
+}
+
+/** Ctrl/Cmd+Home or End (with `withShift`, also with Shift). */
+export function isDocumentEdgeKey(event: KeyboardEvent, withShift = false): boolean {
+  if (!(event.ctrlKey || event.metaKey) || event.altKey || (event.shiftKey && !withShift))
+    return false;
+  return event.key === 'Home' || event.key === 'End';
+}
+
+/** A key that types a character (no command modifier, not a composition). */
+export function typedCharacter(event: KeyboardEvent): boolean {
+  return (
+    [...event.key].length === 1 &&
+    !event.ctrlKey &&
+    !event.metaKey &&
+    !event.altKey &&
+    !event.isComposing
+  );
+}
+
+/**
+ * Mod+Home / Mod+End pressed on a selected block or a widget's control: the
+ * caret goes to the document's start or end in the editor, which takes the
+ * focus, as the keys do in the text. (Left to the browser, the keys move
+ * nowhere from there, and typing then lands nowhere.) In a widget's source
+ * the keys stay the source's, as in any text field. False when `event` is
+ * not one of these keys.
+ */
+export function documentEdgeKey(view: EditorView, event: KeyboardEvent): boolean {
+  if (!isDocumentEdgeKey(event)) return false;
+  const caret = event.key === 'Home' ? 0 : view.state.doc.length;
+  view.dispatch({ selection: EditorSelection.cursor(caret), scrollIntoView: true });
+  view.focus();
+  return true;
+}
+
+/**
+ * Scrolls the editor so that a widget opened for editing shows whole, its
+ * source and its drawing: opening shows the source above the drawing, so a
+ * widget at the window's bottom grows out of it. A widget taller than the
+ * window shows from its top, where the source is.
+ */
+function scrollBlockIntoView(view: EditorView, root: HTMLElement): void {
+  if (!root.isConnected) return;
+  const scroller = view.scrollDOM.getBoundingClientRect();
+  const box = root.getBoundingClientRect();
+  let delta = 0;
+  if (box.bottom > scroller.bottom) delta = box.bottom - scroller.bottom + scrollMargin;
+  if (box.top - delta < scroller.top) delta = box.top - scroller.top - scrollMargin;
+  if (delta !== 0) view.scrollDOM.scrollTop += delta;
+}
+
+/**
+ * Starts editing a widget's source: the editing class, the focus, the caret
+ * at its start or end, and the widget scrolled into view once it has grown.
+ */
+export function startBlockEditing(
+  view: EditorView,
+  root: HTMLElement,
+  source: HTMLElement,
+  at: 'start' | 'end',
+): boolean {
+  if (view.state.readOnly) return false;
+  root.classList.add('md-block--editing');
+  source.focus({ preventScroll: true });
+  setCaretOffset(source, at === 'start' ? 0 : sourceText(source).length);
+  scrollBlockIntoView(view, root);
+  // The drawing may still change its size in this frame (the editor measures
+  // the grown widget): look again on the next one.
+  requestAnimationFrame(() => scrollBlockIntoView(view, root));
+  return true;
+}
+
+/** How the widget drawn on a root is entered when it has no source area (a table's cells). */
+const enterers = new WeakMap<HTMLElement, (at: 'start' | 'end') => boolean>();
+
+/** Lets a widget without a source area take part in entering blocks: `enter` focuses its part at `at`. */
+export function setBlockEnterer(root: HTMLElement, enter: (at: 'start' | 'end') => boolean): void {
+  enterers.set(root, enter);
+}
+
+/** Enters a block at its start or end; true when the focus moved. */
+export function focusBlock(view: EditorView, root: HTMLElement, at: 'start' | 'end'): boolean {
+  const source = root.querySelector<HTMLElement>('[data-block-source]');
+  if (source) return startBlockEditing(view, root, source, at);
+  const enter = enterers.get(root);
+  if (enter) return enter(at);
+  if (root.tabIndex >= -1 && root.hasAttribute('tabindex')) {
+    root.focus();
+    return document.activeElement === root;
+  }
+  return false;
+}
+
+/** On the next frames (up to four), enters the widget starting at `pos` once it is drawn. */
+export function focusBlockAt(view: EditorView, pos: number, tries = 4): void {
+  requestAnimationFrame(() => {
+    if (!view.dom.isConnected) return;
+    const widget = widgetStartingAt(view, pos);
+    if (widget) focusBlock(view, widget, 'start');
+    else if (tries > 1) focusBlockAt(view, pos, tries - 1);
+  });
+}
+
+function isBlank(text: string): boolean {
+  return text.trim() === '';
+}
+
+/**
+ * A press in a widget's margin (its root, outside the box) puts the caret on
+ * the nearest non-blank line above or below the widget.
+ */
+export function bindMarginClicks(view: EditorView, root: HTMLElement, box: HTMLElement): void {
+  root.addEventListener('mousedown', (event) => {
+    if (event.button !== 0 || event.target !== root) return;
+    const bounds = box.getBoundingClientRect();
+    const above = event.clientY < bounds.top;
+    const below = event.clientY > bounds.bottom;
+    if (!above && !below) return;
+    const range = liveBlockRange(view, root);
+    if (!range) return;
+    event.preventDefault();
+    event.stopPropagation();
+    const { doc } = view.state;
+    let caret = above ? range.from : range.to;
+    if (above) {
+      for (let n = doc.lineAt(range.from).number - 1; n >= 1; n--) {
+        const line = doc.line(n);
+        if (!isBlank(line.text)) {
+          caret = line.to;
+          break;
+        }
+      }
+    } else {
+      for (let n = doc.lineAt(range.to).number + 1; n <= doc.lines; n++) {
+        const line = doc.line(n);
+        if (!isBlank(line.text)) {
+          caret = line.from;
+          break;
+        }
+      }
+    }
+    view.dispatch({ selection: EditorSelection.cursor(caret), scrollIntoView: true });
+    view.focus();
+  });
+}
+
+/** An inline widget clicked puts the caret into its Markdown, which the reveal rule then shows. */
+export function bindClickToCaret(view: EditorView, element: HTMLElement): void {
+  if (element.dataset.blockClickBound === '1') return;
+  element.dataset.blockClickBound = '1';
+  element.addEventListener('mousedown', (event) => {
+    if (event.button !== 0 || view.state.readOnly) return;
+    const range = liveBlockRange(view, element);
+    if (!range) return;
+    const start = view.state.selection.main.from;
+    if (start >= range.from && start < range.to) return;
+    event.preventDefault();
+    event.stopPropagation();
+    let caret = view.posAtCoords({ x: event.clientX, y: event.clientY });
+    if (caret === null || caret < range.from || caret >= range.to) {
+      const box = element.getBoundingClientRect();
+      if (box.width <= 0 || box.height <= 0) caret = range.from;
+      else {
+        const clamp = (v: number) => Math.min(1, Math.max(0, v));
+        const fy = clamp((event.clientY - box.top) / box.height);
+        const fx = clamp((event.clientX - box.left) / box.width);
+        caret =
+          range.from + Math.floor(Math.max(1, range.to - range.from) * (0.82 * fy + 0.18 * fx));
+      }
+      caret = Math.min(Math.max(caret, range.from), Math.max(range.from, range.to - 1));
+    }
+    view.dispatch({ selection: EditorSelection.cursor(caret), scrollIntoView: true });
+    view.focus();
+  });
+}

@@ -1,0 +1,319 @@
+// A widget's source area wired for editing: its text written back to the
+// document once per frame or typing pause, the focus classes, paste, the
+// keys that leave it, and undo and redo inside a code block.
+import { redo, undo } from '@codemirror/commands';
+import { EditorSelection } from '@codemirror/state';
+import type { EditorView } from '@codemirror/view';
+import { liveBlockRange, widgetStartingAt, forgetPendingReport, holdPendingReport } from '../core';
+import {
+  deleteBlock,
+  forgetWaitingWriteBack,
+  isWritingBack,
+  noteWaitingWriteBack,
+  writeBlock,
+} from './writeBack';
+import { exitBlock, exitBlockOntoNewLine, isDocumentEdgeKey, moveToSourceEdge } from './blockEdges';
+import {
+  caretOffset,
+  collapsed,
+  insertIntoSource,
+  selectAllOf,
+  setCaretOffset,
+  sourceText,
+} from './sourceArea';
+
+/** Undo handlers of focused code elements; the editor's undo and redo ask here first. */
+const undoHandlers = new WeakMap<Element, (redo: boolean) => boolean>();
+
+/**
+ * Runs the undo (or redo) handler of the focused element of `view`; false
+ * when it has none (or the focus is in another editor of the page).
+ */
+export function runFocusedUndoHandler(view: EditorView, isRedo: boolean): boolean {
+  const active = document.activeElement;
+  const handler = active && view.contentDOM.contains(active) ? undoHandlers.get(active) : undefined;
+  return handler ? handler(isRedo) : false;
+}
+
+export interface SourceEditingOptions {
+  root: HTMLElement;
+  source: HTMLElement;
+  /** The block's Markdown for a source text. */
+  toMarkdown(text: string): string;
+  /** Redraws the rendering from the source text (on each input). */
+  onInput?(text: string): void;
+  indentOnTab?: boolean;
+  codeBlock?: boolean;
+  /**
+   * Code blocks: when the text's last line closes the block (a fence typed
+   * there), the code above it and the block's Markdown with that code; else
+   * null. Enter at the end of such a text drops that line and goes on below
+   * the block (Shift+Enter keeps it as code).
+   */
+  closingFence?(text: string): { code: string; markdown: string } | null;
+  /**
+   * Milliseconds of typing pause before the source is written back; 0 (the
+   * default) writes it back on the next frame. A code block waits for a
+   * pause: writing the whole block back makes the editor parse, draw and
+   * measure it again, which costs more than the key itself.
+   */
+  writeBackPauseMs?: number;
+  /**
+   * Draws the source again from the block's Markdown in the document, after
+   * an undo or redo changed it there. (A focused source is otherwise kept
+   * as the person typed it: the text it shows is what gets written back.)
+   */
+  redrawFromDocument?(): void;
+}
+
+/**
+ * Wires a source area: write-back once per frame (or per typing pause, see
+ * `writeBackPauseMs`), focus classes, paste, keys, undo.
+ */
+export function bindSourceEditing(view: EditorView, options: SourceEditingOptions): void {
+  const { root, source, toMarkdown, onInput, codeBlock = false, closingFence } = options;
+  const indentOnTab = options.indentOnTab ?? true;
+  const pauseMs = options.writeBackPauseMs ?? 0;
+  /** The scheduled write-back (a frame, or a timer when it waits for a pause); 0 when none. */
+  let scheduled = 0;
+  const cancelScheduled = () => {
+    if (pauseMs > 0) clearTimeout(scheduled);
+    else cancelAnimationFrame(scheduled);
+    scheduled = 0;
+  };
+  let composing = false;
+  let lastEnterAtEnd = false;
+  /** An emptied source's write-back waits for the focus to leave (see `scheduleWriteBack`). */
+  let emptyHeld = false;
+
+  /** Writes the source back now (as `markdown` when given), dropping a scheduled write-back. */
+  const writeBack = (markdown?: string): boolean => {
+    cancelScheduled();
+    emptyHeld = false;
+    forgetPendingReport(flush);
+    forgetWaitingWriteBack(view, flush);
+    return writeBlock(view, root, markdown ?? toMarkdown(sourceText(source)));
+  };
+  const flush = () => {
+    writeBack();
+  };
+  /**
+   * One write-back on the next frame, or once typing pauses. Until then the
+   * write-back is held as a pending report, so that whatever reads the
+   * document (save, close, export, a shortcut's command, a menu's) writes
+   * it first; leaving the source, undo and the keys that leave it write it
+   * at once. A source emptied while it has the focus is not written back
+   * yet: the empty form of some blocks is no block at all ("---", "---" is
+   * no front matter; an empty definition is no line), and the widget, its
+   * source and the next Backspace that should delete the block would go
+   * with it. The empty text is written when the focus leaves, or at once
+   * when the editor's changes are asked for (a save).
+   */
+  const scheduleWriteBack = () => {
+    cancelScheduled();
+    holdPendingReport(flush);
+    noteWaitingWriteBack(view, flush);
+    const due = () => {
+      scheduled = 0;
+      if (sourceText(source) === '' && document.activeElement === source) emptyHeld = true;
+      else flush();
+    };
+    scheduled = pauseMs > 0 ? window.setTimeout(due, pauseMs) : requestAnimationFrame(due);
+  };
+  const changed = () => {
+    onInput?.(sourceText(source));
+    scheduleWriteBack();
+  };
+  const leave = (where: 'before' | 'after', createLine = false) => {
+    writeBack();
+    exitBlock(view, root, where, createLine);
+  };
+
+  source.addEventListener('input', () => {
+    if (isWritingBack(view) || composing || view.state.readOnly) return;
+    changed();
+  });
+  source.addEventListener('compositionstart', () => {
+    composing = true;
+  });
+  source.addEventListener('compositionend', () => {
+    composing = false;
+    if (!view.state.readOnly) changed();
+  });
+  source.addEventListener('focus', () => {
+    if (!view.state.readOnly) root.classList.add('md-block--editing');
+  });
+  source.addEventListener('blur', () => {
+    if (!codeBlock || scheduled || emptyHeld) writeBack();
+    requestAnimationFrame(() => {
+      if (!root.contains(document.activeElement)) root.classList.remove('md-block--editing');
+    });
+  });
+  source.addEventListener('paste', (event) => {
+    event.preventDefault();
+    if (view.state.readOnly) return;
+    insertIntoSource(source, event.clipboardData?.getData('text/plain') ?? '');
+    changed();
+  });
+
+  const historyStep = (isRedo: boolean): boolean => {
+    writeBack();
+    const range = liveBlockRange(view, root);
+    const before = sourceText(source);
+    const scroll = view.scrollDOM.scrollTop;
+    let inside = true;
+    const run = isRedo ? redo : undo;
+    const ran = run({
+      state: view.state,
+      dispatch: (tr) => {
+        if (range) {
+          tr.changes.iterChangedRanges((fromA, toA) => {
+            if (fromA < range.from || toA > range.to) inside = false;
+          });
+        } else inside = false;
+        if (inside && range) {
+          view.dispatch(tr);
+          view.dispatch({ selection: EditorSelection.cursor(tr.changes.mapPos(range.from, -1)) });
+          if (root.isConnected) options.redrawFromDocument?.();
+          view.scrollDOM.scrollTop = scroll;
+        } else {
+          view.dispatch(tr);
+          view.focus();
+        }
+      },
+    });
+    if (ran && inside && range) {
+      const start = view.state.selection.main.from;
+      requestAnimationFrame(() => {
+        const widget = widgetStartingAt(view, start);
+        const code = widget?.querySelector<HTMLElement>('[data-block-source]');
+        if (!widget || !code) return;
+        const after = sourceText(code);
+        let prefix = 0;
+        while (prefix < before.length && prefix < after.length && before[prefix] === after[prefix])
+          prefix++;
+        let suffix = 0;
+        while (
+          suffix < before.length - prefix &&
+          suffix < after.length - prefix &&
+          before[before.length - 1 - suffix] === after[after.length - 1 - suffix]
+        )
+          suffix++;
+        widget.classList.add('md-block--editing');
+        code.focus({ preventScroll: true });
+        setCaretOffset(code, after.length - suffix);
+      });
+    }
+    return ran;
+  };
+  if (codeBlock) undoHandlers.set(source, historyStep);
+
+  source.addEventListener('keydown', (event) => {
+    const mod = event.ctrlKey || event.metaKey;
+    const key = event.key;
+    const stop = () => {
+      event.preventDefault();
+      event.stopPropagation();
+    };
+    if (view.state.readOnly) {
+      if (mod && key.toLowerCase() === 'c') return;
+      if (mod && key.toLowerCase() === 'a') {
+        stop();
+        selectAllOf(source);
+        return;
+      }
+      stop();
+      return;
+    }
+    if (codeBlock && key === 'Enter' && !event.altKey && !event.isComposing) {
+      stop();
+      const text = sourceText(source);
+      const offset = caretOffset(source) ?? text.length;
+      if (mod) {
+        lastEnterAtEnd = false;
+        leave('after', true);
+        return;
+      }
+      const closed = offset === text.length && !event.shiftKey ? closingFence?.(text) : null;
+      if (closed != null) {
+        // A person who types the closing fence means the block to end there,
+        // as it would in the text: the fence is not kept as a line of code.
+        lastEnterAtEnd = false;
+        source.textContent = closed.code;
+        onInput?.(closed.code);
+        writeBack(closed.markdown);
+        exitBlockOntoNewLine(view, root);
+        return;
+      }
+      if (lastEnterAtEnd && offset === text.length && text.endsWith('\n')) {
+        lastEnterAtEnd = false;
+        source.textContent = text.slice(0, -1);
+        onInput?.(sourceText(source));
+        leave('after', true);
+        return;
+      }
+      lastEnterAtEnd = offset === text.length;
+      insertIntoSource(source, '\n');
+      changed();
+      return;
+    }
+    if (key !== 'Shift') lastEnterAtEnd = false;
+    if (isDocumentEdgeKey(event, true)) {
+      stop();
+      moveToSourceEdge(view, source, event);
+      return;
+    }
+    if (mod) {
+      const lower = key.toLowerCase();
+      if (lower === 'a') {
+        stop();
+        selectAllOf(source);
+      } else if (lower === 'b' || lower === 'i' || lower === 'u') {
+        stop();
+      } else if (lower === 'z' || lower === 'y') {
+        stop();
+        const isRedo = lower === 'y' || event.shiftKey;
+        if (codeBlock) historyStep(isRedo);
+        else {
+          writeBack();
+          exitBlock(view, root, 'after');
+          (isRedo ? redo : undo)(view);
+        }
+      }
+      return;
+    }
+    if (key === 'Escape') {
+      stop();
+      leave('after');
+      return;
+    }
+    if (key === 'ArrowUp' || key === 'ArrowLeft') {
+      if (caretOffset(source) === 0 && collapsed(source)) {
+        stop();
+        leave('before');
+      }
+      return;
+    }
+    if (key === 'ArrowDown' || key === 'ArrowRight') {
+      if (caretOffset(source) === sourceText(source).length && collapsed(source)) {
+        stop();
+        leave('after');
+      }
+      return;
+    }
+    if (key === 'Backspace' && sourceText(source) === '') {
+      stop();
+      cancelScheduled();
+      emptyHeld = false;
+      forgetPendingReport(flush);
+      forgetWaitingWriteBack(view, flush);
+      deleteBlock(view, root);
+      return;
+    }
+    if (key === 'Tab' && indentOnTab && !event.shiftKey) {
+      stop();
+      insertIntoSource(source, '  ');
+      changed();
+    }
+  });
+}

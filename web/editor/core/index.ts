@@ -1,0 +1,62 @@
+// The editor's lowest layer: the Markdown language and its chunked parser,
+// the document's text and counts, the block ranges widgets carry, pending
+// change reports, the search-match and jump highlights, the reveal rule,
+// the heading outline, view-state capture and the AI selection helpers.
+// Nothing here imports the rest of the editor.
+export {
+  aiResultSpec,
+  captureAiSelectionIn,
+  nearestOccurrence,
+  type AiSelection,
+} from './aiSelection';
+export {
+  blockRangeElements,
+  liveBlockRange,
+  setBlockRange,
+  widgetEndingAt,
+  widgetStartingAt,
+} from './blockRange';
+export { caretRest } from './caretRest';
+export { chunkedSyntaxHighlighting } from './chunkedHighlighting';
+export {
+  ChunkedMarkdownParser,
+  chunkedParseMinLength,
+  chunkTargetLength,
+  isChunkedTree,
+  unparsedRanges,
+} from './chunkedParser';
+export { countDocAtIdle, docCounts } from './docCounts';
+export { docText, noteDocChange, seedDocText } from './docText';
+export { editorHighlightStyle } from './highlightStyle';
+export {
+  clampLine,
+  jumpHighlightField,
+  jumpHighlightMs,
+  setJumpHighlight,
+  type JumpHighlight,
+  type JumpVariant,
+} from './jumpHighlight';
+export { stubLayoutForEditorTests } from './layoutStub';
+export { editorMarkdown } from './markdownSupport';
+export { editorHeadingSites, keepHeadingReading, type SitesFromLine } from './outlineHeadings';
+export { parseToViewport } from './parseToViewport';
+export {
+  flushPendingEditorChanges,
+  forgetPendingReport,
+  holdPendingReport,
+  installShortcutFlush,
+} from './pendingReports';
+export { readOnlyFilter, toggleTaskEvent } from './readOnlyFilter';
+export { neverReveal, visibleDecorations, type RevealBounds } from './reveal';
+export { sameTextRange } from './sameTextRange';
+export {
+  clampSearchMatch,
+  currentSearchMatch,
+  searchMatchExtension,
+  searchMatchField,
+  setSearchMatch,
+  type SearchMatch,
+} from './searchMatch';
+export type { SharedEditorOptions } from './sharedOptions';
+export { textDifference } from './textDifference';
+export { captureViewState, restoreViewState, type DocumentViewState } from './viewStateCapture';
