@@ -25,18 +25,30 @@ function stateOf(doc: string, caret: number, withPreview = true): EditorState {
       withPreview ? previewDecorationsExtension(options) : [],
     ],
   });
+  return settled(state);
+}
+
+/**
+ * The state once its parse has reached the end: a state parses only within
+ * a time budget of its own, which a loaded machine can use up before the
+ * end of even a short text, and the empty transaction hands the finished
+ * tree to the preview as the editor's parse worker would.
+ */
+function settled(state: EditorState): EditorState {
   ensureSyntaxTree(state, state.doc.length, 20000);
-  return state;
+  return state.update({}).state;
 }
 
 /** Types `text` at the caret as a keystroke would. */
 function type(state: EditorState, text: string): EditorState {
   const at = state.selection.main.head;
-  return state.update({
-    changes: { from: at, insert: text },
-    selection: EditorSelection.cursor(at + text.length),
-    userEvent: 'input.type',
-  }).state;
+  return settled(
+    state.update({
+      changes: { from: at, insert: text },
+      selection: EditorSelection.cursor(at + text.length),
+      userEvent: 'input.type',
+    }).state,
+  );
 }
 
 /** Runs a history command on a state, returning the state it dispatches. */
@@ -82,10 +94,12 @@ describe('pending fences', () => {
     expect(emphasisRendered(typed)).toBe(true);
     expect(headingLines(typed)).toEqual([5]);
     // The same fence not typed (pasted) is no pending fence: the text below is code.
-    const pasted = stateOf(below, 6).update({
-      changes: { from: 6, insert: '```' },
-      userEvent: 'input.paste',
-    }).state;
+    const pasted = settled(
+      stateOf(below, 6).update({
+        changes: { from: 6, insert: '```' },
+        userEvent: 'input.paste',
+      }).state,
+    );
     expect(pendingFencesOf(pasted)).toEqual([]);
     expect(headingLines(pasted)).toEqual([]);
     expect(emphasisRendered(pasted)).toBe(false);
@@ -106,6 +120,15 @@ describe('pending fences', () => {
     state = type(state.update({ selection: EditorSelection.cursor(second) }).state, '\n~~~');
     expect(pendingFencesOf(state)).toEqual([6, second + 1]);
     expect(headingLines(state)).toEqual([5]);
+  });
+
+  it('takes the typed fence back with one undo after transactions that changed nothing', () => {
+    let typed = type(stateOf(below, 6), '```');
+    typed = typed.update({}).state;
+    typed = typed.update({ selection: EditorSelection.cursor(7) }).state;
+    const undone = run(typed, undo);
+    expect(undone.doc.toString()).toBe(below);
+    expect(pendingFencesOf(undone)).toEqual([]);
   });
 
   it('restores the list on undo and redo, and the preview with it', () => {

@@ -91,6 +91,10 @@ export function pendingFenceExtensions(options: SharedEditorOptions): {
   const undoSupport = invertedEffects.of((tr) => {
     const before = tr.startState.field(field, false) ?? [];
     const after = tr.state.field(field, false) ?? [];
+    // A transaction that leaves the text and the list alone (the parse
+    // catching up, a caret move) has nothing to take back: an inverse for it
+    // would be an undo step of its own, and Ctrl+Z would seem to do nothing.
+    if (before === after && !tr.docChanged) return [];
     return before.length > 0 || after.length > 0 ? [setPendingFences.of(before)] : [];
   });
   return {
