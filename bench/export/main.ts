@@ -241,6 +241,7 @@ window.__bench = {
     const frame = await openDiagramFrame('neutral');
     const frameOpen = performance.now() - started;
     if (!frame) throw new Error('no diagram frame');
+    await frame.renderer.render('profile-frame-warm', sources[0]);
     started = performance.now();
     for (const [i, source] of sources.entries()) await frame.renderer.render(`profile-frame-${i}`, source);
     const inFrame = (performance.now() - started) / n;
