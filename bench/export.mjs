@@ -20,7 +20,8 @@
 // The page is built from bench/export with the program's own Vite
 // configuration (so the worker is built as in the program) and shown in
 // WebKitGTK's MiniBrowser under WebKitWebDriver. Starts its own Xvfb when no
-// display is set. With VORLANE_EXPORT_BENCH_BASELINE naming another source
+// display is set (VORLANE_EXPORT_BENCH_PAGE_ONLY=1: the bench page alone,
+// not the program). With VORLANE_EXPORT_BENCH_BASELINE naming another source
 // tree of the program (main, say), that tree's bench page is built too and
 // the whole export, its peak memory, the mixed document and the diagrams are
 // measured there as well, in the same run, each figure beside this build's.
@@ -422,6 +423,8 @@ async function measureInProgram(size, binary, label) {
   }
 }
 
+// VORLANE_EXPORT_BENCH_PAGE_ONLY=1 stops here: the page's figures alone.
+if (process.env.VORLANE_EXPORT_BENCH_PAGE_ONLY) process.exit(0);
 const stopDisplay = ensureDisplay();
 await measureInProgram(sizes[0], undefined, 'In the program');
 if (process.env.VORLANE_EXPORT_BENCH_COMPARE)
