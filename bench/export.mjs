@@ -20,11 +20,26 @@
 // The page is built from bench/export with the program's own Vite
 // configuration (so the worker is built as in the program) and shown in
 // WebKitGTK's MiniBrowser under WebKitWebDriver. Starts its own Xvfb when no
-// display is set.
+// display is set (VORLANE_EXPORT_BENCH_PAGE_ONLY=1: the bench page alone,
+// not the program). With VORLANE_EXPORT_BENCH_BASELINE naming another source
+// tree of the program (main, say), that tree's bench page is built too and
+// the whole export, its peak memory, the mixed document and the diagrams are
+// measured there as well, in the same run, each figure beside this build's.
+// Diagrams are drawn while the page holds the program's own stylesheets
+// (dist/assets, from `make build`) and as many elements as its window does,
+// since what Mermaid measures costs with what the page holds.
 //
 //   node bench/export.mjs [size-in-bytes ...]
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import {
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readdirSync,
+  readFileSync,
+  rmSync,
+  writeFileSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { build } from 'vite';
@@ -54,8 +69,6 @@ const stepNames = [
   'highlight',
   'stringify',
 ];
-const benchDir = new URL('./export/', import.meta.url).pathname;
-const configFile = new URL('../vite.config.ts', import.meta.url).pathname;
 
 const ms = (value) => `${value.toFixed(0)} ms`;
 const mb = (length) => `${(length / 1048576).toFixed(1)} MB`;
@@ -80,20 +93,64 @@ async function withPeakMemory(pid, work) {
   }
 }
 
-const outDir = mkdtempSync(join(tmpdir(), 'vorlane-export-bench-'));
-await build({
-  configFile,
-  root: benchDir,
-  base: './',
-  logLevel: 'warn',
-  build: { outDir, emptyOutDir: true, chunkSizeWarningLimit: 8192 },
-});
+/** Builds the bench page of the source tree `tree` into a new folder; answers the folder. */
+async function buildPage(tree) {
+  const outDir = mkdtempSync(join(tmpdir(), 'vorlane-export-bench-'));
+  await build({
+    configFile: join(tree, 'vite.config.ts'),
+    root: join(tree, 'bench', 'export'),
+    base: './',
+    logLevel: 'warn',
+    build: { outDir, emptyOutDir: true, chunkSizeWarningLimit: 8192 },
+  });
+  return outDir;
+}
+
+const repository = new URL('..', import.meta.url).pathname;
+const baselineTree = process.env.VORLANE_EXPORT_BENCH_BASELINE;
+const outDir = await buildPage(repository);
+const baselineDir = baselineTree ? await buildPage(baselineTree) : null;
 const server = await serve(outDir);
+const baselineServer = baselineDir ? await serve(baselineDir) : null;
+/** The bench pages: this build's, then the baseline tree's when one is named. */
+const pages = [{ label: 'this build', server }];
+if (baselineServer) pages.push({ label: `before (${baselineTree})`, server: baselineServer });
 const browserDriver = await startBrowserDriver();
 const { port } = browserDriver;
 let driver;
-/** A browser session on the benchmark page, warmed up. */
-async function openPage() {
+
+/** The program's stylesheets as text (empty when the page was not built). */
+const programCss = (() => {
+  const assets = join(repository, 'dist', 'assets');
+  if (!existsSync(assets)) return '';
+  return readdirSync(assets)
+    .filter((name) => name.endsWith('.css'))
+    .map((name) => readFileSync(join(assets, name), 'utf8'))
+    .join('\n');
+})();
+/** About the number of elements of the program's page with a 1 MB document open. */
+const programElements = 400;
+/** Gives the page the program's stylesheets and elements. */
+async function likeTheProgram() {
+  await driver.executeScript(
+    `const [css, count] = arguments;
+     const sheet = document.createElement('style');
+     sheet.textContent = css;
+     document.head.append(sheet);
+     const holder = document.createElement('div');
+     for (let i = 0; i < count; i += 1) {
+       const line = document.createElement('div');
+       line.className = 'cm-line';
+       line.innerHTML = 'Line <strong>' + i + '</strong> of the <em>document</em>';
+       holder.append(line);
+     }
+     document.body.append(holder);`,
+    [programCss, programElements],
+  );
+}
+
+/** A browser session on the benchmark page of `page` (this build's by default), warmed up. */
+async function openPage(page = pages[0]) {
   driver = await WebDriver.newSession({
     hostname: '127.0.0.1',
     port,
@@ -107,7 +164,7 @@ async function openPage() {
       timeouts: { script: 30 * 60 * 1000 },
     },
   });
-  await driver.navigateTo(`http://127.0.0.1:${server.address().port}/index.html`);
+  await driver.navigateTo(`http://127.0.0.1:${page.server.address().port}/index.html`);
   await call('() => window.__bench.warmUp()');
 }
 /**
@@ -115,9 +172,9 @@ async function openPage() {
  * from a process tree that holds nothing of the runs before (a collected
  * heap keeps its pages, and the next run would fill them unseen).
  */
-async function freshPage() {
+async function freshPage(page) {
   await driver?.deleteSession().catch(() => undefined);
-  await openPage();
+  await openPage(page);
 }
 const call = async (expression, ...args) => {
   const result = await driver.executeAsyncScript(
@@ -170,46 +227,69 @@ try {
     console.log(
       `    worker: ${ms(offThread.ms)}; same text as on the page: ${pipeline.sameAsWorker ? 'yes' : 'NO'}`,
     );
-    // Memory, each figure in a browser of its own.
-    await freshPage();
-    await call('(size) => window.__bench.prepare(size)', size);
-    const wholeRun = await withPeakMemory(browserDriver.pid, () =>
-      call('() => window.__bench.wholeExport()'),
-    );
+    // Memory, each figure in a browser of its own; the whole export on each build.
+    const times = (growth) => `${((growth * 1048576) / length).toFixed(0)}× the document`;
     await freshPage();
     await call('(size) => window.__bench.prepare(size)', size);
     const plainRun = await withPeakMemory(browserDriver.pid, () =>
       call('() => window.__bench.plainParseInPieces()'),
     );
-    const times = (growth) => `${((growth * 1048576) / length).toFixed(0)}× the document`;
-    console.log(
-      `    peak PSS of the process tree above its ${wholeRun.before.toFixed(0)} MB: whole export +${wholeRun.growth.toFixed(0)} MB (${times(wholeRun.growth)}; aim ≤ 40×) | plain parse in pieces +${plainRun.growth.toFixed(0)} MB (${times(plainRun.growth)})`,
-    );
+    for (const page of pages) {
+      await freshPage(page);
+      await call('(size) => window.__bench.prepare(size)', size);
+      const wholeRun = await withPeakMemory(browserDriver.pid, () =>
+        call('() => window.__bench.wholeExport()'),
+      );
+      console.log(
+        `    ${page.label}: whole export ${ms(wholeRun.result.ms)}; peak PSS of the process tree above its ${wholeRun.before.toFixed(0)} MB: +${wholeRun.growth.toFixed(0)} MB (${times(wholeRun.growth)}; aim ≤ 40×) | plain parse in pieces +${plainRun.growth.toFixed(0)} MB (${times(plainRun.growth)})`,
+      );
+    }
   }
   // A mixed document, a diagram in every section beside formulas, tables and
   // code, as a person's long notes may be: the whole export against the same
-  // text's plain parse.
+  // text's plain parse, on a page holding what the program's page holds.
   for (const size of mixedSizes) {
-    await freshPage();
-    const { length, diagrams } = await call('(size) => window.__bench.prepareMixed(size)', size);
-    const run = await withPeakMemory(browserDriver.pid, () =>
-      call('() => window.__bench.wholeExport()'),
-    );
-    const plainParse = await call('() => window.__bench.plainParseInPieces()');
-    const body = await call('() => window.__bench.offThread()');
+    for (const page of pages) {
+      await freshPage(page);
+      await likeTheProgram();
+      const { length, diagrams } = await call('(size) => window.__bench.prepareMixed(size)', size);
+      const run = await withPeakMemory(browserDriver.pid, () =>
+        call('() => window.__bench.wholeExport()'),
+      );
+      const plainParse = await call('() => window.__bench.plainParseInPieces()');
+      const body = await call('() => window.__bench.offThread()');
+      console.log(
+        `  ${mb(length)} mixed document, ${diagrams} diagrams, ${page.label}: whole export ${ms(run.result.ms)} (${(run.result.ms / plainParse).toFixed(1)}× the plain parse in pieces, ${ms(plainParse)}; aim ≤ 5 s on a quiet machine); body without diagrams ${ms(body.ms)}, diagrams ${((run.result.ms - body.ms) / Math.max(1, diagrams)).toFixed(1)} ms each; page ${mb(run.result.pageLength)}; peak PSS +${run.growth.toFixed(0)} MB (${((run.growth * 1048576) / length).toFixed(0)}× the document)`,
+      );
+    }
+  }
+  for (const page of pages) {
+    await freshPage(page);
+    await likeTheProgram();
+    const d = await call('(n) => window.__bench.diagrams(n)', diagramCount);
     console.log(
-      `  ${mb(length)} mixed document, ${diagrams} diagrams: whole export ${ms(run.result.ms)} (${(run.result.ms / plainParse).toFixed(1)}× the plain parse in pieces, ${ms(plainParse)}; aim ≤ 5 s on a quiet machine); body without diagrams ${ms(body.ms)}, diagrams ${((run.result.ms - body.ms) / Math.max(1, diagrams)).toFixed(1)} ms each; page ${mb(run.result.pageLength)}; peak PSS +${run.growth.toFixed(0)} MB (${((run.growth * 1048576) / length).toFixed(0)}× the document)`,
+      `  ${diagramCount} Mermaid diagrams, ${page.label}: ${ms(d.ms)}, ${(d.ms / Math.max(1, d.drawn)).toFixed(1)} ms per diagram (${d.drawn} drawn)`,
     );
   }
-  const d = await call('(n) => window.__bench.diagrams(n)', diagramCount);
+  // Where a diagram's time goes, on a page like the program's; and whether
+  // the frame draws each kind of diagram as the page did.
+  await freshPage();
+  await likeTheProgram();
+  const profile = await call('(n) => window.__bench.diagramProfile(n)', diagramCount);
   console.log(
-    `  ${diagramCount} Mermaid diagrams: ${ms(d.ms)}, ${(d.ms / Math.max(1, d.drawn)).toFixed(1)} ms per diagram (${d.drawn} drawn)`,
+    `  per diagram, this build: on the page ${ms(profile.page)} (Mermaid's parse ${ms(profile.parse)}, measuring calls ${ms(profile.measure)} in ${profile.measureCalls.toFixed(0)}, sanitiser ${ms(profile.sanitize)}) | in the diagram frame ${ms(profile.inFrame)} (frame opened in ${ms(profile.frameOpen)})`,
+  );
+  const kinds = await call('() => window.__bench.diagramsDifferingInFrame()');
+  console.log(
+    `  SVG drawn in the frame against on the page, ${kinds.kinds} kinds: ${kinds.differing.length ? `DIFFERS for ${kinds.differing.join(', ')}` : 'the same'} (${kinds.varying.join(', ')} differ between two drawings on the page alike)`,
   );
 } finally {
   await driver?.deleteSession().catch(() => undefined);
   browserDriver.stop();
   server.close();
+  baselineServer?.close();
   rmSync(outDir, { recursive: true, force: true });
+  if (baselineDir) rmSync(baselineDir, { recursive: true, force: true });
 }
 
 // ---- the real program: menu to toast, and the bare print beside it ----
@@ -343,6 +423,8 @@ async function measureInProgram(size, binary, label) {
   }
 }
 
+// VORLANE_EXPORT_BENCH_PAGE_ONLY=1 stops here: the page's figures alone.
+if (process.env.VORLANE_EXPORT_BENCH_PAGE_ONLY) process.exit(0);
 const stopDisplay = ensureDisplay();
 await measureInProgram(sizes[0], undefined, 'In the program');
 if (process.env.VORLANE_EXPORT_BENCH_COMPARE)

@@ -699,21 +699,33 @@ describe('Export of a large document', () => {
         `## Section ${n}\n\nText with $x_${n}^2$ and **bold** words.\n\n- one\n- two\n\nAfter the list.\n\n$$\n\\sum_{i=1}^{${n}} i\n$$\n\n`,
       );
     }
+    // A diagram at the end, far below what the editor shows (and draws).
+    const diagram = '```mermaid\nflowchart LR\n  Far[Far below] --> End[The end]\n```\n';
     const doc = join(home.home, 'large.md');
-    writeFileSync(doc, sections.join(''));
+    writeFileSync(doc, sections.join('') + diagram);
     app = await startEditor({ home, settings: { locale: 'en' }, args: [doc] });
     await waitForDocument(app.driver, 'large.md');
     app.sections = sections.length;
   });
   after(async () => app?.close());
 
-  test('is converted in full, and the export’s worker runs in the program', async () => {
+  test('is converted in full, its diagram drawn off the page, and the export’s worker runs in the program', async () => {
     const target = join(app.home.home, 'large.html');
     const html = await exportThroughMenu(app, { file: 'File', entry: english.html }, target);
     await waitForToast(app.driver, '^Export successful$');
     assert.equal(html.match(/<h2>/g).length, app.sections);
     assert.equal(html.match(/<span class="katex-display">/g).length, app.sections);
     assert.match(html, new RegExp(`<h2>Section ${app.sections}</h2>`));
+    // The diagram was drawn in a hidden frame of its own: Mermaid was never
+    // loaded into the program's page.
+    assert.match(html, /<div class="mermaid"><svg id="export-mmd-\d+"[^]*Far below/);
+    assert.equal(
+      await app.driver.executeScript(
+        `return performance.getEntriesByName('vorlane:mermaid-loaded').length;`,
+        [],
+      ),
+      0,
+    );
     // The worker the build made starts in the program's page (its policy and
     // scheme let it run) and converts there.
     const worker = readdirSync(join(root, 'dist', 'assets')).find((name) =>

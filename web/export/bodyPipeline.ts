@@ -18,7 +18,7 @@ import type { VFile } from 'vfile';
 import { displayMathParagraphs, dollarMathPlugin } from './dollarMath';
 import { fragmentLinksPlugin } from './fragmentLinks';
 import { highlightCodePlugin } from './highlightStep';
-import { parseInPieces } from './markdownChunks';
+import { convertInPieces, markdownChunkLength, parseInPieces } from './markdownChunks';
 import { markSyntaxPlugin } from './markSyntax';
 import { typesetMathPlugin } from './mathStep';
 import { exportSanitizeSchema } from './sanitizeSchema';
@@ -144,16 +144,23 @@ function timed<P>(step: BodyPipelineStep, plugin: P, timings?: StepTimings): P {
 }
 
 /**
- * The body HTML of a Markdown text (before diagrams are drawn), parsed in
- * pieces so that long texts take time in proportion to their length: front
+ * The body HTML of a Markdown text (before diagrams are drawn), parsed and
+ * converted in pieces where it can be (markdownChunks.ts), so that long texts
+ * take time in proportion to their length and the memory of their largest
+ * piece, else parsed in pieces and converted whole: front
  * matter dropped; raw HTML parsed and sanitised with `exportSanitizeSchema`
  * before anything adds elements of its own; "==text==" marked; formulas
  * typeset by KaTeX (a formula it rejects in KaTeX's error form; untrusted
  * commands refused); fenced code highlighted with the editor's grammars;
  * attribute values in double quotes. Throws only when a library fails.
- * With `timings`, the milliseconds of each step are added there.
+ * With `timings`, the milliseconds of each step are added there;
+ * `pieceLength` is the length pieces are cut at (tests cut small pieces).
  */
-export function renderBodyHtml(markdown: string, timings?: StepTimings): string {
+export function renderBodyHtml(
+  markdown: string,
+  timings?: StepTimings,
+  pieceLength = markdownChunkLength,
+): string {
   const toHtmlTree = unified()
     .use(remarkParse)
     .use(remarkFrontmatter)
@@ -177,25 +184,52 @@ export function renderBodyHtml(markdown: string, timings?: StepTimings): string 
     .use(timed('math', typesetMathPlugin, timings))
     .use(timed('highlight', highlightCodePlugin, timings));
 
-  let start = performance.now();
-  let markdownTree: MarkdownRoot | null = parseInPieces(markdown, (piece) => {
+  const parsePiece = (piece: string): MarkdownRoot => {
+    const start = performance.now();
     const pieceTree = toHtmlTree.parse(piece);
     displayMathParagraphs(pieceTree, piece);
-    // Joining the pieces reads the positions of top-level nodes only.
+    // Pieces are joined and checked by the positions of top-level nodes only.
     for (const node of pieceTree.children) forgetPositions(node);
+    if (timings) timings.parse = (timings.parse ?? 0) + performance.now() - start;
     return pieceTree;
-  });
-  for (const node of markdownTree.children) node.position = undefined;
-  if (timings) timings.parse = (timings.parse ?? 0) + performance.now() - start;
-  // Each tree is let go as soon as the next is built.
-  let htmlTree: HastRoot | null = toHtmlTree.runSync(markdownTree) as HastRoot;
-  markdownTree = null;
-  htmlTree = sanitize.runSync(htmlTree) as HastRoot;
-  htmlTree = finish.runSync(htmlTree) as HastRoot;
-  start = performance.now();
-  const html = writeInPieces(htmlTree);
-  if (timings) timings.stringify = (timings.stringify ?? 0) + performance.now() - start;
-  return html;
+  };
+  /** The HTML of a Markdown tree, and whether the tree gave any HTML nodes at all. */
+  const convert = (tree: MarkdownRoot): ConvertedPiece => {
+    for (const node of tree.children) node.position = undefined;
+    // Each tree is let go as soon as the next is built.
+    let htmlTree = toHtmlTree.runSync(tree) as HastRoot;
+    tree.children = [];
+    const nodes = htmlTree.children.length;
+    htmlTree = sanitize.runSync(htmlTree) as HastRoot;
+    htmlTree = finish.runSync(htmlTree) as HastRoot;
+    const start = performance.now();
+    const html = writeInPieces(htmlTree);
+    if (timings) timings.stringify = (timings.stringify ?? 0) + performance.now() - start;
+    return { html, nodes };
+  };
+
+  const pieces = convertInPieces(markdown, parsePiece, convert, pieceLength);
+  if (pieces) return joinPieces(pieces);
+  return convert(parseInPieces(markdown, parsePiece, pieceLength)).html;
+}
+
+/** A piece's HTML, and how many nodes its tree had before sanitising (0: it gave none). */
+interface ConvertedPiece {
+  html: string;
+  nodes: number;
+}
+
+/**
+ * The pieces' HTML as one text, as the whole document's tree would be
+ * written: a line break between the top-level nodes of neighbouring
+ * pieces, none for a piece that gave no node (definitions, front matter);
+ * a piece whose nodes the sanitiser removed still has its line breaks.
+ */
+function joinPieces(pieces: readonly ConvertedPiece[]): string {
+  return pieces
+    .filter((piece) => piece.nodes > 0)
+    .map((piece) => piece.html)
+    .join('\n');
 }
 
 /**

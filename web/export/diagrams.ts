@@ -1,6 +1,7 @@
 // Mermaid diagrams of the body HTML drawn as inline SVG, so the exported
 // page shows them without a script.
-import { loadMermaid, type MermaidTheme } from '../base/drawing';
+import { loadMermaid, type MermaidRenderer, type MermaidTheme } from '../base/drawing';
+import { openDiagramFrame } from './diagramFrame';
 import { decodeBasicEntities } from './entities';
 
 /**
@@ -34,11 +35,27 @@ function withId(svg: string, drawnId: string, id: string): string {
  * distinct source is drawn once; a repeat gets the same drawing under an id
  * of its own. Without blocks Mermaid is not loaded; a failure to load it
  * rejects. The blocks are found in one scan and spliced in by position.
+ * Drawn in a frame of their own (diagramFrame.ts) where one can be opened,
+ * else on the page.
  */
 export async function renderMermaidBlocks(html: string, colorMode: string): Promise<string> {
   const blocks = Array.from(html.matchAll(diagramBlock));
   if (blocks.length === 0) return html;
-  const mermaid = await loadMermaid(diagramTheme(colorMode));
+  const theme = diagramTheme(colorMode);
+  const frame = await openDiagramFrame(theme);
+  try {
+    return await drawBlocks(html, blocks, frame?.renderer ?? (await loadMermaid(theme)));
+  } finally {
+    frame?.close();
+  }
+}
+
+/** The HTML with `blocks` (found in it) drawn by `mermaid`, each distinct source once. */
+async function drawBlocks(
+  html: string,
+  blocks: readonly RegExpExecArray[],
+  mermaid: MermaidRenderer,
+): Promise<string> {
   /** Each source drawn so far: its SVG and the id it was drawn under, or null when refused. */
   const drawn = new Map<string, { svg: string; id: string } | null>();
   const parts: string[] = [];

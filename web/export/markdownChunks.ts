@@ -5,7 +5,7 @@
 // can run over the cut (each cut is checked on the parsed piece, and undone
 // when the piece's last block was left open), and references across pieces
 // are resolved by handing each piece the definitions it lacks.
-import type { Definition, FootnoteDefinition, Nodes, Root, RootContent } from 'mdast';
+import type { Definition, FootnoteDefinition, Html, Nodes, Root, RootContent } from 'mdast';
 
 /** Pieces are cut at the first safe place after this many characters. */
 export const markdownChunkLength = 32 * 1024;
@@ -64,9 +64,11 @@ const blank = /^[ \t]*$/;
 /**
  * A line a piece may start with after a blank line: at the margin, and not
  * a list item (it could continue the list above), a thematic break or a
- * setext line (they start with the same characters).
+ * setext line (they start with the same characters), nor an HTML block (the
+ * HTML parser reads a fragment's first tag by other rules than a tag in the
+ * middle of a document).
  */
-const pieceStart = /^[^\s\-*+0-9=]/;
+const pieceStart = /^[^\s\-*+0-9=<]/;
 
 /**
  * The text cut into pieces of about `length` characters at the starts of
@@ -228,4 +230,183 @@ export function parseInPieces(
     trees[index] = { ...tree, children: kept };
   }
   return { type: 'root', children: trees.flatMap((tree) => tree.children) };
+}
+
+/** HTML elements without content or end tag. */
+const voidElements = new Set(
+  'area base br col embed hr img input keygen link meta param source track wbr'.split(' '),
+);
+/** Elements whose content the HTML parser reads as text up to their end tag. */
+const textElements = new Set(
+  'script style textarea title xmp iframe noembed noframes noscript plaintext'.split(' '),
+);
+const tagPattern = /<(\/?)([A-Za-z][A-Za-z0-9-]*)(?:[^>"']|"[^"]*"|'[^']*')*>/y;
+
+function collectHtml(node: Nodes, into: string[]): void {
+  if (node.type === 'html') into.push((node as Html).value);
+  if ('children' in node) for (const child of node.children) collectHtml(child, into);
+}
+
+/**
+ * Whether the raw HTML written in a piece leaves the HTML parser as it
+ * found it: every element it opens closed again by its own end tag, in
+ * order, and no comment, text element or tag left unfinished. The export
+ * parses a piece's raw HTML on its own, so what one piece leaves open
+ * would otherwise not hold the next piece as it does in the whole
+ * document. Anything less tidy (an implied end, end tags out of order)
+ * counts as open: the piece is then joined with the next one.
+ */
+export function leavesHtmlClosed(tree: Root): boolean {
+  const values: string[] = [];
+  collectHtml(tree, values);
+  if (values.length === 0) return true;
+  const html = values.join('');
+  const open: string[] = [];
+  let at = 0;
+  while ((at = html.indexOf('<', at)) !== -1) {
+    if (html.startsWith('<!--', at)) {
+      const end = html.indexOf('-->', at + 4);
+      if (end === -1) return false;
+      at = end + 3;
+      continue;
+    }
+    if (html.startsWith('<!', at) || html.startsWith('<?', at)) {
+      const end = html.indexOf('>', at);
+      if (end === -1) return false;
+      at = end + 1;
+      continue;
+    }
+    tagPattern.lastIndex = at;
+    const tag = tagPattern.exec(html);
+    if (!tag) {
+      // A "<" that starts no tag is text; one that starts an unfinished tag is not.
+      if (/^<\/?[A-Za-z]/.test(html.slice(at, at + 3))) return false;
+      at += 1;
+      continue;
+    }
+    at = tagPattern.lastIndex;
+    const name = tag[2].toLowerCase();
+    if (tag[1]) {
+      if (open.at(-1) !== name) return false;
+      open.pop();
+    } else if (textElements.has(name)) {
+      const end = new RegExp(`</${name}`, 'ig');
+      end.lastIndex = at;
+      if (!end.exec(html)) return false;
+      at = end.lastIndex - name.length - 2;
+      open.push(name);
+    } else if (!voidElements.has(name)) {
+      // "<div/>" opens a div in HTML; only foreign elements close themselves.
+      const foreign =
+        name === 'svg' || name === 'math' || open.includes('svg') || open.includes('math');
+      if (!(foreign && tag[0].endsWith('/>'))) open.push(name);
+    }
+  }
+  return open.length === 0;
+}
+
+/** A link definition of a text and the index of the cut it was found in. */
+interface FoundDefinition {
+  definition: Definition;
+  cut: number;
+}
+
+function definitionsIn(node: Nodes, into: Definition[]): boolean {
+  if (node.type === 'footnoteDefinition') return false;
+  if (node.type === 'definition') into.push(node as Definition);
+  if ('children' in node) {
+    for (const child of node.children) if (!definitionsIn(child, into)) return false;
+  }
+  return true;
+}
+
+const sameDefinition = (a: Definition, b: Definition) =>
+  a.identifier === b.identifier && a.url === b.url && a.title === b.title;
+
+/**
+ * Converts a long Markdown text piece by piece, so that what the
+ * conversion holds at once follows the largest piece, not the text:
+ * `parse` gives each piece's tree (top-level positions counting from the
+ * piece's start), `convert` turns it into its output, and the outputs come
+ * back in order. The pieces are those of `parseInPieces` (a cut after
+ * which a block, or an HTML element, is still open is undone), and a piece
+ * is converted with the link definitions it uses from other pieces in its
+ * tree: those from before it first, those from after it last, so that the
+ * first definition of a label wins as in the whole text. Answers null
+ * where the text must be converted whole: it is short; it has footnotes
+ * (numbered and listed for the whole text); a label holds a bracket or a
+ * backslash; a piece read alone finds other definitions than it does among
+ * its neighbours; or the last piece ends inside a block that would take
+ * in the definitions it borrows.
+ */
+export function convertInPieces<T>(
+  text: string,
+  parse: (text: string) => Root,
+  convert: (tree: Root, text: string) => T,
+  length = markdownChunkLength,
+): T[] | null {
+  const cuts = splitMarkdown(text, length);
+  if (cuts.length === 1 || /\[\^[^\]\n]*\]:/.test(text)) return null;
+  // Only a text with "]:" can define a link; each such cut is read once here.
+  const cutDefinitions: Definition[][] = [];
+  for (const cut of cuts) {
+    const found: Definition[] = [];
+    if (cut.includes(']:') && !definitionsIn(parse(cut), found)) return null;
+    cutDefinitions.push(found);
+  }
+  const firstDefinitions = new Map<string, FoundDefinition>();
+  cutDefinitions.forEach((definitions, cut) => {
+    for (const definition of definitions) {
+      if (!firstDefinitions.has(definition.identifier))
+        firstDefinitions.set(definition.identifier, { definition, cut });
+    }
+  });
+  const found = [...firstDefinitions.values()];
+  if (found.some(({ definition }) => /[[\]\\]/.test(definition.label ?? ''))) return null;
+
+  const outputs: T[] = [];
+  let undone = 0;
+  for (let next = 0; next < cuts.length;) {
+    const first = next;
+    let piece = cuts[next++];
+    for (;;) {
+      const mentioned = bracketedLabels(piece);
+      const borrowed = found.filter(
+        ({ definition, cut }) =>
+          (cut < first || cut >= next) && mentioned.has(definition.identifier),
+      );
+      const appended = borrowed.map(({ definition }) => `[${definition.label}]: #`);
+      const source = appended.length ? `${piece}\n\n${appended.join('\n\n')}\n` : piece;
+      const tree = parse(source);
+      const kept = tree.children.filter(
+        (child: RootContent) => (child.position?.start.offset ?? 0) < piece.length,
+      );
+      const closed = appended.length
+        ? tree.children.length - kept.length === appended.length &&
+          tree.children.slice(kept.length).every((child) => child.type === 'definition')
+        : endsClosed(tree, piece);
+      if (next < cuts.length && (!closed || !leavesHtmlClosed(tree))) {
+        undone += 1;
+        if (undone > maxUndoneCuts) {
+          piece += cuts.slice(next).join('');
+          next = cuts.length;
+        } else {
+          piece += cuts[next++];
+        }
+        continue;
+      }
+      if (!closed && appended.length) return null;
+      const own: Definition[] = [];
+      for (const child of kept) definitionsIn(child, own);
+      const expected = cutDefinitions.slice(first, next).flat();
+      if (own.length !== expected.length || !own.every((d, i) => sameDefinition(d, expected[i])))
+        return null;
+      const before = borrowed.filter(({ cut }) => cut < first).map(({ definition }) => definition);
+      const after = borrowed.filter(({ cut }) => cut >= next).map(({ definition }) => definition);
+      tree.children = [...before, ...kept, ...after];
+      outputs.push(convert(tree, source));
+      break;
+    }
+  }
+  return outputs;
 }

@@ -1,0 +1,97 @@
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { describe, expect, it } from 'vitest';
+import { renderBodyHtml } from './bodyPipeline';
+
+/** Cut at every blank line it can: each fixture crosses many piece boundaries. */
+const small = 1;
+const whole = Number.POSITIVE_INFINITY;
+
+const para = (n: number) => `Paragraph ${n} with *text* and \`code\`.`;
+
+// Documents built so that a piece converted on its own would come out
+// differently from the same text in the whole document.
+const documents: [string, string][] = [
+  [
+    'links defined at the end, in a quote and twice (the first wins)',
+    `See [the site], [text][Site] and ![img][pic].\n\n${para(1)}\n\n> [quoted]: /q "Quoted"\n\nA [quoted] link.\n\n[The  SITE]: https://a.example/x?a=1&b=2 "The \\"title\\""\n\n[pic]: <./a b.png>\n\n[site]: https://second.example\n`,
+  ],
+  ['a link defined earlier', `[site]: https://a.example\n\n${para(1)}\n\n[site] and [site][]\n`],
+  [
+    'a link defined earlier and again beside its use',
+    `[dup]: /first\n\n${para(1)}\n\n> [dup]: /second\n>\n> [dup] here\n\n${para(2)}\n`,
+  ],
+  [
+    'footnotes',
+    `One[^a] two[^b].\n\n${para(1)}\n\nThree[^a].\n\n${para(2)}\n\n[^a]: Note a.\n\n[^b]: Note b\n\n    with more.\n`,
+  ],
+  ['a label with a bracket', `[a\\]b] x\n\n${para(1)}\n\n[a\\]b]: /u\n`],
+  [
+    'nested lists across boundaries',
+    `${para(1)}\n\n- one\n\n  - nested\n\n    deeper text\n\n- two\n\n1. first\n\n   continued\n\n2. second\n\nAfter.\n`,
+  ],
+  [
+    'HTML blocks holding Markdown',
+    `${para(1)}\n\n<div align="center">\n\n# Title\n\n${para(2)}\n\n</div>\n\n<details>\n<summary>More</summary>\n\n${para(3)}\n\n</details>\n\n${para(4)}\n`,
+  ],
+  [
+    'HTML left open or closed out of order',
+    `${para(1)}\n\n<p>open paragraph\n\n${para(2)}\n\n<b><i>x</b></i>\n\n${para(3)}\n\n</p>\n\n${para(4)}\n\n<span>never closed\n\n${para(5)}\n`,
+  ],
+  [
+    'comments, scripts and stray end tags',
+    `${para(1)}\n\n<!-- a comment\n\nover blank lines -->\n\n${para(2)}\n\n<script>\nx()\n\n</script>\n\nText </div> and </p> here.\n\n<!-- alone -->\n\n${para(3)}\n`,
+  ],
+  [
+    'HTML blocks starting with a table cell or an end tag',
+    `${para(1)}\n\n<td>cell</td>\n\n${para(2)}\n\n</p>\n\n${para(3)}\n`,
+  ],
+  [
+    'a table row written in HTML after a paragraph',
+    `${para(1)}\n\nText\n<tr><td>cell</td></tr>\n\n${para(2)}\n\n<table>\n<tr><td>\n\n${para(3)}\n\n</td></tr>\n</table>\n\n${para(4)}\n`,
+  ],
+  [
+    'front matter, math and a formula paragraph',
+    `---\ntitle: x\n\nmore: y\n---\n\n${para(1)}\n\n$$\na\n\nb\n$$\n\n$$x^2$$\n\nPrice $5 and $x$.\n\n${para(2)}\n`,
+  ],
+  [
+    'a fence left open at the end',
+    `[x]\n\n${para(1)}\n\n[x]: /u\n\n${para(2)}\n\n\`\`\`\nopen\n\n${para(3)}`,
+  ],
+  ['a fence left open, no references', `${para(1)}\n\n~~~\nopen\n\n${para(2)}`],
+  [
+    'tables, setext headings and rules',
+    `${para(1)}\n\n| a | b |\n| - | - |\n| 1 | 2 |\n\nHeading\n=======\n\n${para(2)}\n\n***\n\nSub\n---\n`,
+  ],
+  ['a document of definitions only', `[a]: /a\n\n[b]: /b\n\n[c]: /c\n`],
+  [
+    'an SVG and an image in raw HTML',
+    `${para(1)}\n\n<svg width="10"><circle r="2"/></svg>\n\n<img src="x.png" alt="a">\n\n<div/>\n\n${para(2)}\n\n</div>\n\n${para(3)}\n`,
+  ],
+];
+
+describe('the body converted in pieces', () => {
+  it.each(documents)('is the body converted whole: %s', (_, text) => {
+    expect(renderBodyHtml(text, undefined, small)).toBe(renderBodyHtml(text, undefined, whole));
+  });
+
+  // Long Markdown files people write: READMEs and change logs of packages.
+  const files = [
+    'es-toolkit/CHANGELOG.md',
+    'dayjs/CHANGELOG.md',
+    'ajv/README.md',
+    'glob/README.md',
+    'dompurify/README.md',
+    'katex/README.md',
+    'mermaid/README.md',
+    'highlight.js/README.md',
+    'micromark/readme.md',
+    'remark-gfm/readme.md',
+    'rehype-sanitize/readme.md',
+    'unified/readme.md',
+  ];
+  it.each(files)('is the body converted whole: %s', { timeout: 60_000 }, (file) => {
+    const text = readFileSync(join('node_modules', file), 'utf8');
+    expect(renderBodyHtml(text, undefined, 2048)).toBe(renderBodyHtml(text, undefined, whole));
+  });
+});
