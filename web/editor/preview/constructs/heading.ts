@@ -1,9 +1,10 @@
 // Headings, "#" to "######" and underlined: the line gets its level's class;
 // the marks are hidden while the caret is outside the heading.
+import { Decoration } from '@codemirror/view';
 import { neverReveal, revealOver } from './context';
 import type { Construct } from './construct';
-import { Decoration } from '@codemirror/view';
 
+/** The class of the "#" marks while they show (one decoration shared by every mark). */
 const headingMark = Decoration.mark({ class: 'cm-md-heading-mark', ...neverReveal });
 
 export const heading: Construct = {
