@@ -1,0 +1,98 @@
+// Lists and tasks: each item's lines get the list's classes and, nested,
+// their indent; ordered items carry their number for the stylesheet to draw.
+// List marks and task boxes are hidden for good (the classes draw them). A
+// task box written without a list marker ("[ ] text") is found by a scan of
+// the text, since the syntax tree does not take it for a task.
+import type { SyntaxNode } from '@lezer/common';
+import { bareTaskPattern } from '../textScans';
+import type { LineSource } from '../windowLines';
+import { neverReveal, type ConstructContext } from './context';
+import type { Construct } from './construct';
+
+/** The list-item styles: indent per nesting level, marker variables for ordered lists. */
+function listItemAttributes(
+  node: SyntaxNode,
+  doc: LineSource,
+): { className: string; style: string } {
+  let depth = 0;
+  for (let parent = node.parent; parent; parent = parent.parent) {
+    if (parent.name === 'BulletList' || parent.name === 'OrderedList') depth++;
+  }
+  const declarations: string[] = [];
+  if (depth > 1) {
+    const indent = 24 * (depth - 1);
+    declarations.push(
+      `--md-list-marker-left: calc(var(--editor-padding-x) + ${indent}px)`,
+      `padding-left: calc(var(--editor-padding-x) + var(--md-list-marker-width, var(--editor-list-marker-offset)) + ${indent}px)`,
+    );
+  }
+  const list = node.parent?.name;
+  let className = 'md-list-item';
+  if (list === 'OrderedList') {
+    className = 'md-list-item md-ordered-list';
+    const mark = node.getChild('ListMark');
+    if (mark) {
+      const marker = doc.sliceString(mark.from, mark.to).replace(/[^\d.)]/g, '');
+      const width = Math.max(1.35, 0.58 * marker.length + 0.3);
+      declarations.push(
+        `--md-marker: "${marker}"`,
+        `--md-list-marker-width: ${width.toFixed(2)}em`,
+      );
+    }
+  } else if (list === 'BulletList') {
+    className = 'md-list-item md-bullet-list';
+  }
+  return { className, style: declarations.join('; ') };
+}
+
+/** Task lines without list marker, outside code, HTML blocks and the front matter. */
+function scanBareTasks(context: ConstructContext): void {
+  const { doc, windowFrom, windowTo } = context;
+  const frontMatterEnd = context.facts.frontMatterEnd;
+  for (let pos = windowFrom; pos <= windowTo;) {
+    const line = doc.lineAt(pos);
+    const match = bareTaskPattern.exec(line.text);
+    if (match && match[1].trim() === '') {
+      const box = line.from + match[1].length;
+      if (!context.inCodeOrHtml(box, box + 3) && box >= frontMatterEnd) {
+        context.addLine(
+          line.from,
+          /[xX]/.test(match[2]) ? 'md-task-item md-task-done' : 'md-task-item',
+        );
+        context.hide(box, Math.min(line.to, box + 4), neverReveal);
+      }
+    }
+    pos = line.to + 1;
+  }
+}
+
+export const list: Construct = {
+  nodes: ['ListItem', 'ListMark', 'Task', 'TaskMarker'],
+  decorate(node, context) {
+    const { doc } = context;
+    switch (node.name) {
+      case 'ListItem': {
+        const { className, style } = listItemAttributes(node.node, doc);
+        const first = doc.lineAt(node.from).number;
+        const last = doc.lineAt(node.to).number;
+        context.addLine(doc.line(first).from, className, style);
+        for (let n = first + 1; n <= last; n++)
+          context.addLine(doc.line(n).from, 'md-list-item', style);
+        return true;
+      }
+      case 'Task': {
+        const marker = node.node.getChild('TaskMarker');
+        const done = marker ? /x/i.test(doc.sliceString(marker.from, marker.to)) : false;
+        context.addLine(
+          doc.lineAt(node.from).from,
+          done ? 'md-task-item md-task-done' : 'md-task-item',
+        );
+        return true;
+      }
+      default: // ListMark, TaskMarker
+        context.hide(node.from, context.followingSpace(node.to), neverReveal);
+        return false;
+    }
+  },
+  scan: scanBareTasks,
+};
