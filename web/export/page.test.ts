@@ -1,4 +1,6 @@
 // @vitest-environment jsdom
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { exportBaseCss, exportDarkCss } from './baseStyles';
 import { forgetInlinedKatexFonts, inlineKatexFonts } from './katexFonts';
@@ -184,7 +186,42 @@ describe('inlineKatexFonts', () => {
   });
 });
 
+/** The values a stylesheet gives the custom property `name`, in order of appearance. */
+function propertyValues(css: string, name: string): string[] {
+  return [...css.matchAll(new RegExp(`--${name}:\\s*([^;]+);`, 'g'))].map((match) =>
+    match[1].trim(),
+  );
+}
+
 describe('the export theme sheets', () => {
+  // The window's theme files and the export's sheets are two palettes, but
+  // the document's background and accent are one fact each: an exported page
+  // looks like the document on screen. The window's sheet gives them light
+  // then dark (a theme with one form gives one).
+  it.each(markdownThemeIds)(
+    '%s gives the document the background and accent it has on screen',
+    (id) => {
+      const windowSheet = readFileSync(
+        join(__dirname, '..', 'settings', 'styles', 'themes', `${id}.css`),
+        'utf8',
+      );
+      const onScreen = {
+        background: propertyValues(windowSheet, 'bg-editor'),
+        accent: propertyValues(windowSheet, 'md-accent'),
+      };
+      (['light', 'dark'] as const).forEach((mode, index) => {
+        const sheet = exportThemeCss(id, mode);
+        const pick = (values: string[]) => values[Math.min(index, values.length - 1)];
+        expect(propertyValues(sheet, 'doc-bg')[0], `${mode} background`).toBe(
+          pick(onScreen.background),
+        );
+        expect(propertyValues(sheet, 'doc-accent')[0], `${mode} accent`).toBe(
+          pick(onScreen.accent),
+        );
+      });
+    },
+  );
+
   it.each(markdownThemeIds)('%s has an export sheet beyond the printed page colour', (id) => {
     expect(exportThemeCss(id, 'light')).toMatch(/^@page\{background:[^}]+\}.+/);
     expect(exportThemeCss(id, 'dark')).toMatch(/^@page\{background:[^}]+\}.+/);
