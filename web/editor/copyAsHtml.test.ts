@@ -2,7 +2,7 @@
 import { EditorSelection, EditorState } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { registerExportPipeline, type ExportPipeline } from '../base/exportPipeline';
+import { registerExportPipeline, type ExportPipeline } from '../base';
 import { resetSettingsForTests } from '../base/settings';
 import { runEditorAction } from './actions';
 import { setEditorHost, type EditorHost } from './editorHost';

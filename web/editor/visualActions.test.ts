@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { toastEventName, type ToastDetail } from '../base/toast';
+import { toastEventName, type ToastDetail } from '../base';
 import { installFakeBridge, type FakeBridge } from '../platform/testing/fakeBridge';
 import { attachVisualActions, visualSourceText, type VisualKind } from './visualActions';
 

@@ -16,7 +16,7 @@ import { atomicRangesShown, previewDecorationsExtension, previewStateOf } from '
 import { buildPreviewDecorations } from './previewPass';
 import { FrontMatterWidget, MetadataWidget, TextWidget } from './simpleWidgets';
 import { footnoteNumbers } from './textScans';
-import { findMath } from '../../base/markdown/inlineMath';
+import { findMath } from '../../base/markdown';
 import { Decoration as Deco } from '@codemirror/view';
 
 beforeAll(() => setLocale('en'));
