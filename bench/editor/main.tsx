@@ -10,7 +10,7 @@ import { useRef } from 'react';
 import { flushSync } from 'react-dom';
 import { Editor, flushPendingEditorChanges, type EditorHandle } from '../../web/editor';
 import { OutlinePanel, useDocumentStore, useHeadings } from '../../web/workspace';
-import { diagramsDrawn } from '../../web/editor/preview/mermaidWidget';
+import { diagramsDrawn } from '../../web/editor/preview/widgets/mermaidWidget';
 import { setCaretOffset, sourceText } from '../../web/editor/blocks';
 import {
   generateDiagrams,

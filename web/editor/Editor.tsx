@@ -54,7 +54,7 @@ import {
   customCssChangedEvent,
   removeEditorStylesheet,
   visualThemeChangedEvent,
-} from './customCss';
+} from './host';
 import { selectedTableCellsText } from './tables';
 
 export { warmUpEditor } from './editorWarmUp';

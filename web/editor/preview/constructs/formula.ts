@@ -2,7 +2,7 @@
 // by a scan of the window's text (outside code, HTML blocks and the front
 // matter). A "$$" formula is drawn as a block, a "$" one in the line's flow.
 import { findMath } from '../../../base/markdown';
-import { InlineMathWidget, MathBlockWidget } from '../mathWidgets';
+import { InlineMathWidget, MathBlockWidget } from '../widgets';
 import type { Construct } from './construct';
 
 export const formula: Construct = {
