@@ -119,6 +119,15 @@ const rules = [
     from: { path: '^web/editor/core/' },
     to: { path: '^web/editor/', pathNot: '^web/editor/core/' },
   },
+  {
+    name: 'editor-host-stays-above-core-only',
+    comment:
+      "web/editor/host (the window's services the editor calls) sits just above core: every " +
+      'part of the editor may use it, so it uses nothing of the editor but core.',
+    severity: 'error',
+    from: { path: '^web/editor/host/', pathNot: testFiles },
+    to: { path: '^web/editor/', pathNot: '^web/editor/(host|core)/' },
+  },
   ...workspaceLevels.slice(0, -1).map((level, index) => {
     const own = index === 0 ? '[^/]+$' : `(${level.join('|')})/`;
     const higher = workspaceLevels

@@ -118,6 +118,14 @@ describe('the layer rules', () => {
       folderCycle: 'web/editor, web/editor/core',
     },
     {
+      wrong: "the editor's host imports a part of the editor above core",
+      changes: {
+        'web/editor/blocks/index.ts': 'export const blocks = 1;',
+        'web/editor/host/links.ts': "import { blocks } from '../blocks';\nexport const l = blocks;",
+      },
+      broken: ['editor-host-stays-above-core-only'],
+    },
+    {
       wrong: "a sub-folder of the editor imports a module of the editor's top level",
       changes: {
         'web/editor/features.ts':
