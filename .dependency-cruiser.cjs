@@ -6,7 +6,7 @@
 // settings, export, ai) use web/base, which uses web/platform, the one door
 // to the native bridge. web/app holds the root component and its
 // composition, so nothing imports it; the editor reaches the window around
-// it only through its host interface (web/editor/editorHost.ts).
+// it only through its host interface (web/editor/host).
 //
 // Every folder is entered through its door, index.ts (a sub-folder is a
 // folder of its own): what the door does not export is the folder's own
@@ -20,7 +20,7 @@ const features = '(app|shell|editor|workspace|settings|export|ai)';
 const lazyDoors = [
   '^web/editor/Editor\\.tsx$', // the editor component, its own chunk
   '^web/base/drawing/(katexStylesheet|highlightRegistry)\\.ts$', // loaded when first drawn with
-  '^web/editor/visualPreview\\.ts$', // the viewer window's page
+  '^web/editor/visual/visualPreview\\.ts$', // the viewer window's page
   '^web/export/markdownToHtml\\.ts$', // the export pipeline
   '^web/shell/(AboutDialog|ShortcutsDialog)\\.tsx$',
   '^web/ai/(AiDialog|AiSettingsPage)\\.tsx$',
@@ -46,44 +46,6 @@ const workspaceLevels = [
   ['session', 'externalChanges'],
   ['tree', 'search'],
 ];
-
-// Imports that other branches of the same restructuring remove, exempted
-// here until they merge; whoever merges them deletes the matching entry.
-// `from` alone exempts every import of those files; with `to`, only those;
-// with `rules`, from those rules only (no-folder-cycle is
-// tools/folderCycles.mjs). Nothing else is exempted.
-const pendingOnOtherBranches = [
-  // The editor's loose host and service files (editorHost, imageSources,
-  // htmlElementRules, ...) are imported by its sub-folders around the
-  // editor's door until they get a folder of their own.
-  {
-    from: '^web/editor/',
-    rules: ['enter-folders-by-their-door', 'tests-enter-folders-by-their-door', 'no-folder-cycle'],
-  },
-];
-
-// The layer test (web/app/layerRules.test.ts) checks the rules as they stand
-// once the pending list is empty.
-const pending = process.env.VORLANE_LAYERS_NO_PENDING ? [] : pendingOnOtherBranches;
-
-const list = (value) => (value === undefined ? [] : [].concat(value));
-
-/** The rule, less the pending imports: one rule per pending pair. */
-function exceptPending(rule) {
-  const entries = pending.filter((entry) => !entry.rules || entry.rules.includes(rule.name));
-  const whole = entries.filter((entry) => !entry.to).map((entry) => entry.from);
-  const pairs = entries.filter((entry) => entry.to);
-  const fromNot = [...list(rule.from.pathNot), ...whole];
-  return [
-    { ...rule, from: { ...rule.from, pathNot: [...fromNot, ...pairs.map((entry) => entry.from)] } },
-    ...pairs.map((entry) => ({
-      ...rule,
-      // A lookahead makes the pair's `from` narrow the rule's own.
-      from: { ...rule.from, path: `(?=${rule.from.path ?? ''})${entry.from}`, pathNot: fromNot },
-      to: { ...rule.to, pathNot: [...list(rule.to.pathNot), entry.to] },
-    })),
-  ];
-}
 
 const folderOf = '^(web/|web/.*/)[^/]+$'; // $1: the file's folder, with its slash
 const doorRule = {
@@ -157,6 +119,15 @@ const rules = [
     from: { path: '^web/editor/core/' },
     to: { path: '^web/editor/', pathNot: '^web/editor/core/' },
   },
+  {
+    name: 'editor-host-stays-above-core-only',
+    comment:
+      "web/editor/host (the window's services the editor calls) sits just above core: every " +
+      'part of the editor may use it, so it uses nothing of the editor but core.',
+    severity: 'error',
+    from: { path: '^web/editor/host/', pathNot: testFiles },
+    to: { path: '^web/editor/', pathNot: '^web/editor/(host|core)/' },
+  },
   ...workspaceLevels.slice(0, -1).map((level, index) => {
     const own = index === 0 ? '[^/]+$' : `(${level.join('|')})/`;
     const higher = workspaceLevels
@@ -173,8 +144,8 @@ const rules = [
   }),
 ];
 
-const config = {
-  forbidden: rules.flatMap(exceptPending),
+module.exports = {
+  forbidden: rules,
   options: {
     doNotFollow: { path: 'node_modules' },
     tsPreCompilationDeps: true,
@@ -187,8 +158,3 @@ const config = {
     exclude: { path: 'node_modules' },
   },
 };
-
-// tools/folderCycles.mjs reads the pending list too; kept off the
-// enumerable keys, which dependency-cruiser validates against its schema.
-Object.defineProperty(config, 'pendingOnOtherBranches', { value: pending });
-module.exports = config;

@@ -5,23 +5,17 @@
 // configuration: each folder is a node (a sub-folder is a folder of its
 // own), each import between folders an edge. Tests are left out: nothing
 // imports a test, so its imports cannot make the folders circular (they
-// still obey the door rules). Imports listed in the configuration's
-// pendingOnOtherBranches for `no-folder-cycle` are left out too.
+// still obey the door rules).
 //
 // Usage: node tools/folderCycles.mjs [directory]  (default: the current
 // one, which holds web/ and .dependency-cruiser.cjs). Exits 1 on a cycle.
 import { spawnSync } from 'node:child_process';
-import { createRequire } from 'node:module';
 import { resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const root = resolve(process.argv[2] ?? '.');
 const depcruise = fileURLToPath(
   new URL('../node_modules/dependency-cruiser/bin/dependency-cruise.mjs', import.meta.url),
-);
-const config = createRequire(import.meta.url)(resolve(root, '.dependency-cruiser.cjs'));
-const pending = config.pendingOnOtherBranches.filter(
-  (entry) => !entry.rules || entry.rules.includes('no-folder-cycle'),
 );
 
 const run = spawnSync(
@@ -36,10 +30,6 @@ if (!run.stdout) {
 const { modules } = JSON.parse(run.stdout);
 
 const folderOf = (file) => file.slice(0, file.lastIndexOf('/'));
-const isPending = (from, to) =>
-  pending.some(
-    (entry) => new RegExp(entry.from).test(from) && (!entry.to || new RegExp(entry.to).test(to)),
-  );
 
 /** folder -> folder it imports -> one import that shows it ("from → to"). */
 const edges = new Map();
@@ -48,7 +38,7 @@ for (const { source, dependencies } of modules) {
   for (const { resolved } of dependencies) {
     const from = folderOf(source);
     const to = folderOf(resolved);
-    if (!resolved.startsWith('web/') || from === to || isPending(source, resolved)) continue;
+    if (!resolved.startsWith('web/') || from === to) continue;
     if (!edges.has(from)) edges.set(from, new Map());
     if (!edges.get(from).has(to)) edges.get(from).set(to, `${source} → ${resolved}`);
   }

@@ -8,9 +8,10 @@ import { EditorSelection } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 import { useRef } from 'react';
 import { flushSync } from 'react-dom';
-import { Editor, flushPendingEditorChanges, type EditorHandle } from '../../web/editor';
+import { flushPendingEditorChanges, type EditorHandle } from '../../web/editor';
+import { Editor } from '../../web/editor/Editor';
 import { OutlinePanel, useDocumentStore, useHeadings } from '../../web/workspace';
-import { diagramsDrawn } from '../../web/editor/preview/mermaidWidget';
+import { diagramsDrawn } from '../../web/editor/preview/widgets/mermaidWidget';
 import { setCaretOffset, sourceText } from '../../web/editor/blocks';
 import {
   generateDiagrams,

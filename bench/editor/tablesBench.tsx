@@ -8,7 +8,7 @@ import { EditorSelection } from '@codemirror/state';
 import { syntaxTreeAvailable } from '@codemirror/language';
 import { EditorView } from '@codemirror/view';
 import { flushSync } from 'react-dom';
-import { Editor } from '../../web/editor';
+import { Editor } from '../../web/editor/Editor';
 import { runEditorAction } from '../../web/editor/actions';
 import { generateMarkdown } from './generate';
 import { afterNextFrame, editorView, root } from './page';

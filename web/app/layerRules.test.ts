@@ -1,7 +1,6 @@
 // The layer rules of `make check` (.dependency-cruiser.cjs and
 // tools/folderCycles.mjs) run on a small page of a few folders: a sound one
-// passes, and each kind of wrong import fails with its rule. The rules are
-// taken as they stand once no import is pending on another branch.
+// passes, and each kind of wrong import fails with its rule.
 import { spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -9,7 +8,6 @@ import { dirname, join, resolve } from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
 
 const repo = resolve(__dirname, '../..');
-const env = { ...process.env, VORLANE_LAYERS_NO_PENDING: '1' };
 
 /** A page whose folders import each other only down and through doors. */
 const soundPage: Record<string, string> = {
@@ -54,13 +52,12 @@ function check(changes: Record<string, string>) {
   const rules = spawnSync(
     process.execPath,
     [depcruise, 'web', '--config', '.dependency-cruiser.cjs', '--output-type', 'json'],
-    { cwd: page, env, encoding: 'utf8' },
+    { cwd: page, encoding: 'utf8' },
   );
   const { summary } = JSON.parse(rules.stdout) as {
     summary: { violations: { rule: { name: string } }[] };
   };
   const folders = spawnSync(process.execPath, [join(repo, 'tools/folderCycles.mjs'), page], {
-    env,
     encoding: 'utf8',
   });
   return {
@@ -119,6 +116,27 @@ describe('the layer rules', () => {
       },
       broken: ['editor-core-stays-below-the-editor'],
       folderCycle: 'web/editor, web/editor/core',
+    },
+    {
+      wrong: "the editor's host imports a part of the editor above core",
+      changes: {
+        'web/editor/blocks/index.ts': 'export const blocks = 1;',
+        'web/editor/host/links.ts': "import { blocks } from '../blocks';\nexport const l = blocks;",
+      },
+      broken: ['editor-host-stays-above-core-only'],
+    },
+    {
+      wrong: "a sub-folder of the editor imports a module of the editor's top level",
+      changes: {
+        'web/editor/features.ts':
+          "import { panel } from './preview';\nexport const features = panel;",
+        'web/editor/preview/index.ts': "export { panel } from './panel';",
+        'web/editor/preview/panel.ts': 'export const panel = 1;',
+        'web/editor/preview/links.ts':
+          "import { features } from '../features';\nexport const l = features;",
+      },
+      broken: ['enter-folders-by-their-door'],
+      folderCycle: 'web/editor, web/editor/preview',
     },
     {
       wrong: "the workspace's model imports a folder above it",

@@ -4,6 +4,6 @@
 import '../settings/styles/app.css';
 import { dropFirstPaintStylesheet } from './firstPaintStylesheet';
 
-export { bootstrapVisualPreview } from '../editor/visualPreview';
+export { bootstrapVisualPreview } from '../editor/visual/visualPreview';
 
 dropFirstPaintStylesheet();

@@ -47,7 +47,7 @@ export {
   type ShortcutMap,
   shortcutTable,
 } from './shortcuts';
-export { countText, type TextCounts } from './textCounts';
+export { countText, emptyCounts, joinCounts, lineFeedCounts, type TextCounts } from './textCounts';
 export { registerShellFeatures, type SettingsCategory, shellFeatures } from './shellFeatures';
 export {
   handleShortcutKey,

@@ -6,7 +6,7 @@ import { createRef } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { resetSettingsForTests } from '../base/settings';
 import { editorContextMenuItems, shortcutLabel } from './contextMenu';
-import { countText } from '../base/textCounts';
+import { countText } from '../base';
 import { Editor, stagedMountLength, type EditorHandle, type EditorProps } from './Editor';
 import { stubLayoutForEditorTests } from './testSupport';
 

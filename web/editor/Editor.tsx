@@ -10,16 +10,16 @@ import {
   type ForwardedRef,
   type MouseEvent,
 } from 'react';
-import { afterNextPaint } from '../base/afterNextPaint';
+import { afterNextPaint } from '../base';
 import { getLocale, type Locale } from '../base/messages';
-import { isMac } from '../base/platformDetection';
+import { isMac } from '../base';
 import { headingsFromSites, type Heading } from '../base/markdown';
 import { writeClipboardText } from '../platform';
-import { ContextMenu } from '../base/ui/ContextMenu';
-import { focusKeptElsewhere } from '../base/ui/keptFocus';
+import { ContextMenu } from '../base/ui';
+import { focusKeptElsewhere } from '../base/ui';
 import type { EditorMode } from '../base/settings';
-import { normalizeLineBreaks } from '../base/lineEndings';
-import type { TextCounts } from '../base/textCounts';
+import { normalizeLineBreaks } from '../base';
+import type { TextCounts } from '../base';
 import { pageSelectionTextIn } from './actions';
 import { editorContextMenuItems } from './contextMenu';
 import {
@@ -38,7 +38,7 @@ import {
   restoreViewState,
   type DocumentViewState,
 } from './core';
-import { sameString } from '../base/sameString';
+import { sameString } from '../base';
 import {
   editorDocument,
   prepareEditorCore,
@@ -54,7 +54,7 @@ import {
   customCssChangedEvent,
   removeEditorStylesheet,
   visualThemeChangedEvent,
-} from './customCss';
+} from './host';
 import { selectedTableCellsText } from './tables';
 
 export { warmUpEditor } from './editorWarmUp';

@@ -4,7 +4,7 @@
 // formatting/.
 import { redo, selectAll, undo } from '@codemirror/commands';
 import type { EditorView } from '@codemirror/view';
-import { requestSearch } from './editorHost';
+import { requestSearch } from './host';
 import { runFormattingAction } from './formatting';
 import { runFocusedUndoHandler } from './blocks';
 import { runNamedTableAction } from './tables';

@@ -1,7 +1,7 @@
 // The items of the editor's context menu: history, clipboard, find and
 // select-all, plus the AI entry when the assistant is switched on.
 import { translate, type Locale } from '../base/messages';
-import { menuSeparator, type ContextMenuItem } from '../base/ui/contextMenuItems';
+import { menuSeparator, type ContextMenuItem } from '../base/ui';
 
 export interface EditorMenuContext {
   locale: Locale;

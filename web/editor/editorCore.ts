@@ -36,8 +36,8 @@ import {
   lineNumbers,
   type ViewUpdate,
 } from '@codemirror/view';
-import { afterNextPaint } from '../base/afterNextPaint';
-import { normalizeLineBreaks } from '../base/lineEndings';
+import { afterNextPaint } from '../base';
+import { normalizeLineBreaks } from '../base';
 import { getLocale, translate } from '../base/messages';
 import type { EditorMode } from '../base/settings';
 import { runEditorAction } from './actions';
@@ -79,7 +79,7 @@ import {
   type SearchMatch,
   type SharedEditorOptions,
 } from './core';
-import { sameString } from '../base/sameString';
+import { sameString } from '../base';
 
 export interface EditorCallbacks {
   onChange(text: string): void;

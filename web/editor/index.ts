@@ -4,7 +4,7 @@
 // the pending change reports the close and save paths flush, and the
 // types of the editor's handle and reports. Only what the App's first
 // chunks may carry is here: the editor component (./Editor) and the
-// viewer window's page (./visualPreview) are reached directly, as modules
+// viewer window's page (./visual/visualPreview) are reached directly, as modules
 // loaded on demand.
 export type { EditorHandle, EditorProps, TextChange, TextVersion } from './Editor';
 export type { AiSelection, DocumentViewState } from './core';
@@ -18,11 +18,12 @@ export {
   registerTablePicker,
   setConfirmHandler,
   setEditorHost,
+  setEditorStylesheetHooks,
+  setImageSourceServices,
+  setMarkdownBodyRenderer,
+  setPastedImageStore,
   type EditorHost,
+  type EditorStylesheetHooks,
   type ImageChoice,
   type LinkChoice,
-} from './editorHost';
-export { setEditorStylesheetHooks, type EditorStylesheetHooks } from './customCss';
-export { setImageSourceServices } from './imageSources';
-export { setMarkdownBodyRenderer } from './markdownBodyRenderer';
-export { setPastedImageStore } from './pastedImageStore';
+} from './host';

@@ -1,10 +1,15 @@
 // Test-only helpers for editor tests under jsdom, which has no layout: the
 // text-range geometry CodeMirror measures with is stubbed to empty boxes
 // (core/layoutStub.ts, where the core's own tests find it), and editors are
-// made with one set of plain options.
+// made with one set of plain options. Tests of the editor's folders make
+// and drive whole editors through here too: the top level assembles them,
+// and its door (index.ts) carries only what the App's first chunks may.
 import type { EditorCoreOptions } from './editorCore';
 
 export { stubLayoutForEditorTests } from './core';
+export { createEditorCore, type EditorCore } from './editorCore';
+export { runEditorAction } from './actions';
+export { previewExtensions } from './features';
 
 /**
  * The options of an editor made by a test: preview mode, no file, tabs of

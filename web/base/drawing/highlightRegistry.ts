@@ -2,8 +2,8 @@
 // highlighted in, in the editor and in exports alike. Loading this module
 // registers them (bash with extra shell commands, options, sizes and line
 // continuations) and then the HTML policy's extra aliases. The editor loads
-// it on first use (see preview/drawingModules.ts); nothing it starts with
-// imports it statically.
+// it on first use (see editor/preview/widgets/drawingModules.ts); nothing it
+// starts with imports it statically.
 import hljs from 'highlight.js/lib/core';
 import type { HLJSApi, Language, LanguageFn, Mode } from 'highlight.js';
 import apache from 'highlight.js/lib/languages/apache';

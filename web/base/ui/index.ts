@@ -12,6 +12,7 @@ export {
   type DialogName,
 } from './openDialogs';
 export { focusKeptElsewhere, keepsFocusAttribute } from './keptFocus';
+export { putTitlesAside } from './titlesAside';
 export { ModalFrame, modalClassName, type ModalFrameProps } from './ModalFrame';
 export {
   SettingsItem,

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { Text } from '@codemirror/state';
 import { describe, expect, it, vi } from 'vitest';
-import { countText } from '../../base/textCounts';
+import { countText } from '../../base';
 import { countDocAtIdle, countDocPieces, docCounts } from './docCounts';
 
 /** A document of `lines` lines with words, CJK runs and blank lines, deep enough to have branches. */

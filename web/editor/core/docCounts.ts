@@ -5,14 +5,8 @@
 // costs a few small counts instead of a pass over all of it. A document
 // just opened is counted piece by piece at idle times (`countDocAtIdle`).
 import type { Text } from '@codemirror/state';
-import { scheduleIdle } from '../../base/scheduleIdle';
-import {
-  countText,
-  emptyCounts,
-  joinCounts,
-  lineFeedCounts,
-  type TextCounts,
-} from '../../base/textCounts';
+import { scheduleIdle } from '../../base';
+import { countText, emptyCounts, joinCounts, lineFeedCounts, type TextCounts } from '../../base';
 
 // Keyed by the tree's nodes: a version's nodes go with the version.
 const countsByNode = new WeakMap<Text, TextCounts>();

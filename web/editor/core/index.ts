@@ -60,3 +60,5 @@ export {
 export type { SharedEditorOptions } from './sharedOptions';
 export { textDifference } from './textDifference';
 export { captureViewState, restoreViewState, type DocumentViewState } from './viewStateCapture';
+export { frontMatterSyntax } from './frontMatterSyntax';
+export { tableRuleSyntax } from './tableRuleSyntax';

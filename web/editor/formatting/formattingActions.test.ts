@@ -4,14 +4,13 @@ import { EditorView } from '@codemirror/view';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { resetSettingsForTests } from '../../base/settings';
 import { installFakeBridge, type FakeBridge } from '../../platform/testing/fakeBridge';
-import { runEditorAction } from '../actions';
-import { setEditorHost, type EditorHost } from '../editorHost';
+import { runEditorAction, stubLayoutForEditorTests } from '../testSupport';
+import { setEditorHost, type EditorHost } from '../host';
 import { formattingKeys } from './keymap';
 import { formattingContentEvents, armPlainPaste } from './pasteAndDrop';
 import { setPastedImageStore } from './pastedImage';
 import { markedState, markedText } from './formattingTestSupport';
 import { wrapSelectionWith } from './typing';
-import { stubLayoutForEditorTests } from '../testSupport';
 
 stubLayoutForEditorTests();
 

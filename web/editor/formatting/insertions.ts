@@ -3,7 +3,7 @@
 // contents) placed after the current line.
 import { EditorSelection } from '@codemirror/state';
 import type { EditorView } from '@codemirror/view';
-import { pickImage, pickLink } from '../editorHost';
+import { pickImage, pickLink } from '../host';
 import { markdownDestination } from './destination';
 
 function replaceSelection(view: EditorView, text: string, userEvent = 'input.format'): void {

@@ -2,8 +2,12 @@
 import { ensureSyntaxTree } from '@codemirror/language';
 import { EditorSelection } from '@codemirror/state';
 import { afterEach, describe, expect, it } from 'vitest';
-import { createEditorCore, type EditorCore } from '../editorCore';
-import { editorOptionsForTests, stubLayoutForEditorTests } from '../testSupport';
+import {
+  createEditorCore,
+  type EditorCore,
+  editorOptionsForTests,
+  stubLayoutForEditorTests,
+} from '../testSupport';
 
 stubLayoutForEditorTests();
 

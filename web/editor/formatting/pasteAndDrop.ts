@@ -4,7 +4,7 @@
 import { EditorSelection, type Extension } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 import { readClipboardImage } from '../../platform';
-import { showError } from '../editorHost';
+import { showError } from '../host';
 import type { SharedEditorOptions } from '../core';
 import { bodyToMarkdown, parseHtml } from './htmlToMarkdown';
 import { imageExtensionForFile, imageExtensionForType, imageFileName } from './imageType';

@@ -3,10 +3,10 @@
 import { EditorSelection } from '@codemirror/state';
 import type { EditorView } from '@codemirror/view';
 import { getLocale, translate } from '../../base/messages';
-import { showMessage } from '../editorHost';
-import { pastedImageStore } from '../pastedImageStore';
+import { showMessage } from '../host';
+import { pastedImageStore } from '../host';
 
-export { setPastedImageStore, type PastedImageStore } from '../pastedImageStore';
+export { setPastedImageStore, type PastedImageStore } from '../host';
 
 let fallbackCounter = 0;
 

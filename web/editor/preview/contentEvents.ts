@@ -5,11 +5,11 @@ import { syntaxTree } from '@codemirror/language';
 import type { EditorState, Extension } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 import { toggleTaskEvent } from '../core';
-import { followLink } from '../editorHost';
+import { followLink } from '../host';
 import { sanitizeUrl } from '../../base/markdown';
 import type { SharedEditorOptions } from '../core';
 import { previewStateOf } from './previewField';
-import { bareTaskPattern, normalizeLabel } from './textScans';
+import { bareTaskPattern, normalizeLabel } from './textReading';
 
 const emailPattern = /^[^@\s]+@[^@\s]+\.[^@\s]+$/;
 const taskPattern = /^(\s*(?:(?:[-*+]|\d+[.)])\s+)?)\[([ xX])\](\s|$)/;

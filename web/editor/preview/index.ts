@@ -15,5 +15,5 @@ export { pendingFenceExtensions } from './pendingFences';
 export { previewKeys, textDeletionKeys } from './previewKeys';
 export { previewContentEvents } from './contentEvents';
 export { blockEndTyping } from './blockEndTyping';
-export { setTableWidget, type TableWidgetMaker } from './tableWidgetSlot';
-export { diagramsDrawn } from './mermaidWidget';
+export { setTableWidget, type TableWidgetMaker } from './widgets';
+export { diagramsDrawn } from './widgets';

@@ -17,7 +17,7 @@ import {
 } from '@codemirror/state';
 import type { SyntaxNode } from '@lezer/common';
 import type { SharedEditorOptions } from '../core';
-import { codeLanguages } from './codeLanguages';
+import { codeLanguages } from './widgets';
 import { treeWithoutPendingFences } from './pendingFenceTree';
 
 /** An opening fence line: three or more backticks or tildes, an optional info word, trailing blanks. */

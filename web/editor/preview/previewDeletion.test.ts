@@ -8,8 +8,12 @@ import { EditorSelection } from '@codemirror/state';
 import { createRequire } from 'node:module';
 import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { setLocale } from '../../base/messages';
-import { createEditorCore, type EditorCore } from '../editorCore';
-import { editorOptionsForTests, stubLayoutForEditorTests } from '../testSupport';
+import {
+  createEditorCore,
+  type EditorCore,
+  editorOptionsForTests,
+  stubLayoutForEditorTests,
+} from '../testSupport';
 
 stubLayoutForEditorTests();
 beforeAll(() => setLocale('en'));

@@ -32,10 +32,10 @@ import {
 } from '../core';
 import { focusedBlockWidget } from '../blocks';
 import type { SharedEditorOptions } from '../core';
-import { nextDrawGeneration } from './drawGeneration';
-import { onDrawingModuleArrived } from './drawingModules';
+import { nextDrawGeneration } from './widgets';
+import { onDrawingModuleArrived } from './widgets';
 import { pendingFencesOf } from './pendingFences';
-import { readDocumentFacts, updateDocumentFacts, type DocumentFacts } from './documentFacts';
+import { readDocumentFacts, updateDocumentFacts, type DocumentFacts } from './textReading';
 import { buildPreviewDecorations, type PreviewWindow } from './previewPass';
 
 /** Rebuilds every decoration (file path, read-only state, language or theme changed). */

@@ -9,10 +9,10 @@
 import type { EditorState, Range, Text } from '@codemirror/state';
 import type { Decoration } from '@codemirror/view';
 import { ConstructContext, decoratorsByNode, previewScans } from './constructs';
-import type { DocumentFacts } from './documentFacts';
+import type { DocumentFacts } from './textReading';
 import { pendingFencesOf } from './pendingFences';
 import { treeWithoutPendingFences } from './pendingFenceTree';
-import { WindowLines, type LineSource } from './windowLines';
+import { WindowLines, type LineSource } from './textReading';
 
 export interface PreviewWindow {
   from: number;

@@ -5,8 +5,12 @@
 import { ensureSyntaxTree } from '@codemirror/language';
 import { afterEach, describe, expect, it } from 'vitest';
 import { setLocale, type Locale } from '../../base/messages';
-import { createEditorCore, type EditorCore } from '../editorCore';
-import { editorOptionsForTests, stubLayoutForEditorTests } from '../testSupport';
+import {
+  createEditorCore,
+  type EditorCore,
+  editorOptionsForTests,
+  stubLayoutForEditorTests,
+} from '../testSupport';
 
 stubLayoutForEditorTests();
 

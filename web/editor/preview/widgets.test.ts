@@ -6,16 +6,15 @@ import { EditorView } from '@codemirror/view';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { setLocale } from '../../base/messages';
 import { flushPendingEditorChanges } from '../core';
-import { rebuildHtml } from '../htmlElementRules';
-import { setImageSourceServices } from '../imageSources';
-import { stubLayoutForEditorTests } from '../testSupport';
+import { rebuildHtml } from '../htmlElements';
+import { setImageSourceServices } from '../host';
+import { createEditorCore, type EditorCore, stubLayoutForEditorTests } from '../testSupport';
 import { sourceText } from '../blocks';
-import { createEditorCore, type EditorCore } from '../editorCore';
-import { CodeBlockWidget, codeLinesHtml, highlightCode } from './codeBlockWidget';
-import { closedByTypedFence, defaultFence, fencedBlock, readFence } from './codeFence';
-import { mathBlockMarkdown } from './mathWidgets';
-import { mermaidMarkdown } from './mermaidWidget';
-import { frontMatterMarkdown } from './simpleWidgets';
+import { CodeBlockWidget, codeLinesHtml, highlightCode } from './widgets';
+import { closedByTypedFence, defaultFence, fencedBlock, readFence } from './widgets';
+import { mathBlockMarkdown } from './widgets';
+import { mermaidMarkdown } from './widgets';
+import { frontMatterMarkdown } from './widgets';
 
 stubLayoutForEditorTests();
 beforeAll(() => setLocale('en'));
@@ -440,7 +439,7 @@ describe('undo in a widget source', () => {
   // several): the undo asked of one editor never runs in a code block that
   // has the focus in the other.
   it('undoes in the editor asked, not in the code block focused in another editor', async () => {
-    const { runEditorAction } = await import('../actions');
+    const { runEditorAction } = await import('../testSupport');
     const doc = blocks[0][1];
     view = await open(doc);
     const other = await open(doc);

@@ -3,7 +3,7 @@
 // URL passes the link policy) and its editing form (the stored text with
 // its "<br>"s as line breaks), and reading a cell's text back.
 import { editableText, type DomPoint } from '../blocks';
-import { rebuildHtml } from '../htmlElementRules';
+import { rebuildHtml } from '../htmlElements';
 import { inlineHtmlTags, sanitizeUrl } from '../../base/markdown';
 import { readCellAlign, type TableAlign } from './tableData';
 

@@ -8,7 +8,7 @@ import { EditorSelection } from '@codemirror/state';
 import type { EditorView } from '@codemirror/view';
 import { writeClipboardText } from '../../platform';
 import { liveBlockRange } from '../core';
-import { followLink } from '../editorHost';
+import { followLink } from '../host';
 import { exitBlock } from '../blocks';
 import { cellText, editingText, showCell, showEditingText } from './cellDisplay';
 import {

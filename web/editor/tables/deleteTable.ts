@@ -5,7 +5,7 @@ import { EditorSelection } from '@codemirror/state';
 import type { EditorView } from '@codemirror/view';
 import { getLocale, translate } from '../../base/messages';
 import { getConfirmDelete } from '../../base/settings';
-import { confirmAction } from '../editorHost';
+import { confirmAction } from '../host';
 import type { TableRange } from './tableAtCaret';
 
 /**

@@ -3,7 +3,7 @@
 // visible area has no room below and more room above; where neither side
 // has room for the whole menu, on the side with more room, cut to that
 // room (the menu then scrolls).
-import { menuViewportMargin } from '../../base/ui/contextMenuItems';
+import { menuViewportMargin } from '../../base/ui';
 
 export interface VerticalSpan {
   top: number;

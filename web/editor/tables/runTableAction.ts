@@ -3,7 +3,7 @@
 // Markdown holds the caret.
 import { EditorSelection } from '@codemirror/state';
 import type { EditorView } from '@codemirror/view';
-import { openTablePicker } from '../editorHost';
+import { openTablePicker } from '../host';
 import { runActionOnFocusedCell } from './cellEvents';
 import { deleteTable } from './deleteTable';
 import { insertTable } from './insertTable';

@@ -2,7 +2,7 @@
 // three alignment buttons and the delete button. Texts and titles come from
 // the message tables and are translated again on every in-place update.
 import { getLocale, translate } from '../../base/messages';
-import { putTitlesAside } from '../../base/ui/titlesAside';
+import { putTitlesAside } from '../../base/ui';
 
 interface MenuEntry {
   action: string;

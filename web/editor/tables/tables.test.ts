@@ -447,7 +447,7 @@ describe('table widget', () => {
   });
 
   const open = async (text: string) => {
-    const { previewExtensions } = await import('../features');
+    const { previewExtensions } = await import('../testSupport');
     view = new EditorView({
       state: EditorState.create({
         doc: text,
@@ -504,7 +504,7 @@ describe('table widget', () => {
     const { setPreviewWindow } = await import('../preview');
     const text = 'x\n\n| a | b |\n| --- | --- |\n| c | d |\n\ny';
     const { root: focusedRoot } = await open(text);
-    const { previewExtensions } = await import('../features');
+    const { previewExtensions } = await import('../testSupport');
     const other = new EditorView({
       state: EditorState.create({
         doc: text,

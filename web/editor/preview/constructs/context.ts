@@ -7,8 +7,8 @@ import type { EditorState, Range } from '@codemirror/state';
 import { Decoration, type WidgetType } from '@codemirror/view';
 import type { Tree } from '@lezer/common';
 import { neverReveal, type RevealBounds } from '../../core';
-import type { DocumentFacts } from '../documentFacts';
-import type { LineSource } from '../windowLines';
+import type { DocumentFacts } from '../textReading';
+import type { LineSource } from '../textReading';
 
 export { neverReveal, type RevealBounds };
 

@@ -2,7 +2,7 @@
 // diagram instead of as code. The fenced code construct reads the fence and
 // asks here what draws its body.
 import type { WidgetType } from '@codemirror/view';
-import { MermaidWidget } from '../mermaidWidget';
+import { MermaidWidget } from '../widgets';
 
 /** The widget drawing a fenced block of `language` (trimmed, lower case) as a diagram, or null. */
 export function diagramWidget(

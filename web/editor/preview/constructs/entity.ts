@@ -1,6 +1,6 @@
 // Character references ("&amp;", "&#169;"): drawn as the character they
 // stand for; one not known here stays as written.
-import { TextWidget } from '../simpleWidgets';
+import { TextWidget } from '../widgets';
 import type { Construct } from './construct';
 
 const entityNames: Record<string, string> = {

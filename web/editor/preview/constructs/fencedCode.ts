@@ -4,8 +4,8 @@
 // its fence marks hidden while the caret is outside; an unclosed fence stays
 // text. In a block quote the code's lines carry the quote's marks too, and
 // those are hidden. The text scans keep out of the code.
-import { CodeBlockWidget } from '../codeBlockWidget';
-import { defaultFence, readFence } from '../codeFence';
+import { CodeBlockWidget } from '../widgets';
+import { defaultFence, readFence } from '../widgets';
 import { neverReveal, revealOver } from './context';
 import type { Construct } from './construct';
 import { diagramWidget } from './diagram';

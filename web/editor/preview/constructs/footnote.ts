@@ -3,8 +3,8 @@
 // document), a definition line ("[^label]: text") as a block naming number
 // and text, whose line shows while the caret is inside it.
 import { getLocale, translate } from '../../../base/messages';
-import { MetadataWidget, TextWidget } from '../simpleWidgets';
-import { footnoteDefinitionPattern, normalizeLabel } from '../textScans';
+import { MetadataWidget, TextWidget } from '../widgets';
+import { footnoteDefinitionPattern, normalizeLabel } from '../textReading';
 import { revealInside } from './context';
 import type { Construct } from './construct';
 

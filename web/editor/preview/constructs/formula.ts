@@ -1,8 +1,8 @@
 // Formulas between dollar signs, which the syntax tree does not know: found
 // by a scan of the window's text (outside code, HTML blocks and the front
 // matter). A "$$" formula is drawn as a block, a "$" one in the line's flow.
-import { findMath } from '../../../base/markdown/inlineMath';
-import { InlineMathWidget, MathBlockWidget } from '../mathWidgets';
+import { findMath } from '../../../base/markdown';
+import { InlineMathWidget, MathBlockWidget } from '../widgets';
 import type { Construct } from './construct';
 
 export const formula: Construct = {

@@ -1,6 +1,6 @@
 // The front matter ("---" lines around YAML at the document's start): drawn
 // as one block showing its body.
-import { FrontMatterWidget } from '../simpleWidgets';
+import { FrontMatterWidget } from '../widgets';
 import type { Construct } from './construct';
 
 export const frontMatter: Construct = {

@@ -1,6 +1,6 @@
 // Highlights ("==text=="), which the syntax tree does not know: found by a
 // scan of the window's text; the "==" hidden while the caret is outside.
-import { findHighlights } from '../textScans';
+import { findHighlights } from '../textReading';
 import { revealOver } from './context';
 import type { Construct } from './construct';
 

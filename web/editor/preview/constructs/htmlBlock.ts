@@ -4,7 +4,7 @@
 // the others, so the element is drawn whole. The text scans keep out of
 // HTML blocks.
 import type { Tree } from '@lezer/common';
-import { HtmlBlockWidget } from '../htmlWidgets';
+import { HtmlBlockWidget } from '../widgets';
 import type { ConstructContext } from './context';
 import type { Construct } from './construct';
 

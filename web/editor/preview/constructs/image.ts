@@ -4,11 +4,11 @@
 // against the document's file; an image pasted but not saved yet shows from
 // the copy held in memory.
 import type { SyntaxNode } from '@lezer/common';
-import { pendingImageSource, resolveImageSource } from '../../imageSources';
-import type { DocumentFacts } from '../documentFacts';
-import { ImageWidget } from '../imageWidget';
-import { normalizeLabel } from '../textScans';
-import type { LineSource } from '../windowLines';
+import { pendingImageSource, resolveImageSource } from '../../host';
+import type { DocumentFacts } from '../textReading';
+import { ImageWidget } from '../widgets';
+import { normalizeLabel } from '../textReading';
+import type { LineSource } from '../textReading';
 import { revealInside } from './context';
 import type { Construct } from './construct';
 

@@ -1,7 +1,7 @@
 // Indented code blocks (four blanks or a tab): drawn as a code block without
 // a language, their whole lines taken; the text scans keep out of them.
-import { CodeBlockWidget } from '../codeBlockWidget';
-import { defaultFence } from '../codeFence';
+import { CodeBlockWidget } from '../widgets';
+import { defaultFence } from '../widgets';
 import type { Construct } from './construct';
 
 export const indentedCode: Construct = {

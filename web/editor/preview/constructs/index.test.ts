@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { markdown, markdownLanguage } from '@codemirror/lang-markdown';
 import { MarkdownParser } from '@lezer/markdown';
-import { frontMatterSyntax } from '../../core/frontMatterSyntax';
-import { tableRuleSyntax } from '../../core/tableRuleSyntax';
+import { frontMatterSyntax } from '../../core';
+import { tableRuleSyntax } from '../../core';
 import type { Construct } from './construct';
 import { decoratorsOf, previewConstructs } from './index';
 

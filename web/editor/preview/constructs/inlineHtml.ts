@@ -3,7 +3,7 @@
 // while the caret is outside and the text between styled (a link only with
 // a safe address). Other tags stay as written.
 import { htmlTagClasses, sanitizeUrl } from '../../../base/markdown';
-import { InlineHtmlWidget } from '../htmlWidgets';
+import { InlineHtmlWidget } from '../widgets';
 import { revealOver, type ConstructContext } from './context';
 import type { Construct } from './construct';
 

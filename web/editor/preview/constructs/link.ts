@@ -2,9 +2,9 @@
 // URLs in a paragraph. The brackets, destination and title are hidden while
 // the caret is outside the link, and the text is marked as a link.
 import type { SyntaxNode, SyntaxNodeRef } from '@lezer/common';
-import type { DocumentFacts } from '../documentFacts';
-import { normalizeLabel } from '../textScans';
-import type { LineSource } from '../windowLines';
+import type { DocumentFacts } from '../textReading';
+import { normalizeLabel } from '../textReading';
+import type { LineSource } from '../textReading';
 import { revealOver, type ConstructContext } from './context';
 import type { Construct } from './construct';
 

@@ -2,8 +2,8 @@
 // drawn as a block naming the label and its target; the line's text shows
 // while the caret is inside it.
 import { getLocale, translate } from '../../../base/messages';
-import { MetadataWidget } from '../simpleWidgets';
-import { normalizeLabel } from '../textScans';
+import { MetadataWidget } from '../widgets';
+import { normalizeLabel } from '../textReading';
 import { revealInside } from './context';
 import type { Construct } from './construct';
 

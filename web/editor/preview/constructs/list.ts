@@ -4,8 +4,8 @@
 // task box written without a list marker ("[ ] text") is found by a scan of
 // the text, since the syntax tree does not take it for a task.
 import type { SyntaxNode } from '@lezer/common';
-import { bareTaskPattern } from '../textScans';
-import type { LineSource } from '../windowLines';
+import { bareTaskPattern } from '../textReading';
+import type { LineSource } from '../textReading';
 import { neverReveal, type ConstructContext } from './context';
 import type { Construct } from './construct';
 

@@ -1,5 +1,5 @@
 // Horizontal rules ("---", "***") on a line of their own: drawn as a rule.
-import { HorizontalRuleWidget } from '../simpleWidgets';
+import { HorizontalRuleWidget } from '../widgets';
 import type { Construct } from './construct';
 
 export const rule: Construct = {

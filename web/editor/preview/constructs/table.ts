@@ -1,6 +1,6 @@
 // Tables on whole lines: drawn by the table widget the editor registers
 // (none registered: left as text).
-import { tableWidget } from '../tableWidgetSlot';
+import { tableWidget } from '../widgets';
 import type { Construct } from './construct';
 
 export const table: Construct = {

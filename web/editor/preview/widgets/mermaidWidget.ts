@@ -6,11 +6,11 @@
 // "strict" level through the one shared loader.
 import { currentDrawGeneration } from './drawGeneration';
 import { WidgetType, type EditorView } from '@codemirror/view';
-import { getLocale, translate } from '../../base/messages';
-import { loadMermaid } from '../../base/drawing';
-import { attachVisualActions, translateVisualActions } from '../visualActions';
-import { bindMarginClicks, bindSourceEditing, makeSourceArea } from '../blocks';
-import { setBlockRange } from '../core';
+import { getLocale, translate } from '../../../base/messages';
+import { loadMermaid } from '../../../base/drawing';
+import { attachVisualActions, translateVisualActions } from '../../visual';
+import { bindMarginClicks, bindSourceEditing, makeSourceArea } from '../../blocks';
+import { setBlockRange } from '../../core';
 import { isWidgetRoot } from './codeBlockWidget';
 import { pressOnDrawing } from './widgetFocus';
 

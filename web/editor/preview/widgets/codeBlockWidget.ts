@@ -4,7 +4,7 @@
 // of its languages is drawn; until then the code shows plain in its frame.
 import { currentDrawGeneration } from './drawGeneration';
 import { WidgetType, type EditorView } from '@codemirror/view';
-import { getLocale, translate } from '../../base/messages';
+import { getLocale, translate } from '../../../base/messages';
 import {
   bindMarginClicks,
   bindSourceEditing,
@@ -13,8 +13,8 @@ import {
   replaceBlock,
   setCaretOffset,
   sourceText,
-} from '../blocks';
-import { setBlockRange } from '../core';
+} from '../../blocks';
+import { setBlockRange } from '../../core';
 import {
   closedByTypedFence,
   fencedBlock,

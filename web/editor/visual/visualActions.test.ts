@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { toastEventName, type ToastDetail } from '../base/toast';
-import { installFakeBridge, type FakeBridge } from '../platform/testing/fakeBridge';
+import { toastEventName, type ToastDetail } from '../../base';
+import { installFakeBridge, type FakeBridge } from '../../platform/testing/fakeBridge';
 import { attachVisualActions, visualSourceText, type VisualKind } from './visualActions';
 
 let bridge: FakeBridge;

@@ -2,7 +2,7 @@
 import { EditorState } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { resetSettingsForTests } from '../base/settings';
+import { resetSettingsForTests } from '../../base/settings';
 import {
   confirmAction,
   followLink,
@@ -15,7 +15,7 @@ import {
   type EditorHost,
 } from './editorHost';
 import { resolveDocumentLink } from './resolveDocumentLink';
-import { stubLayoutForEditorTests } from './testSupport';
+import { stubLayoutForEditorTests } from '../testSupport';
 
 stubLayoutForEditorTests();
 

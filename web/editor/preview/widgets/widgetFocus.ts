@@ -6,7 +6,7 @@
 // source does. Without this, keys pressed after such a press went to an
 // element that ignores them, and were lost.
 import type { EditorView } from '@codemirror/view';
-import { documentEdgeKey, exitBlock, startBlockEditing } from '../blocks';
+import { documentEdgeKey, exitBlock, startBlockEditing } from '../../blocks';
 
 /**
  * A press that should leave the keyboard with the editor: no focus moves to

@@ -7,12 +7,17 @@
 // after, so the redraw on its arrival typesets them.
 import { currentDrawGeneration } from './drawGeneration';
 import { WidgetType, type EditorView } from '@codemirror/view';
-import { getLocale, translate } from '../../base/messages';
-import { bindClickToCaret, bindMarginClicks, bindSourceEditing, makeSourceArea } from '../blocks';
-import { setBlockRange } from '../core';
+import { getLocale, translate } from '../../../base/messages';
+import {
+  bindClickToCaret,
+  bindMarginClicks,
+  bindSourceEditing,
+  makeSourceArea,
+} from '../../blocks';
+import { setBlockRange } from '../../core';
 import { isWidgetRoot } from './codeBlockWidget';
 import { katexOnDemand } from './drawingModules';
-import { attachVisualActions, translateVisualActions } from '../visualActions';
+import { attachVisualActions, translateVisualActions } from '../../visual';
 import { pressKeepsEditorKeys, pressOnDrawing } from './widgetFocus';
 
 const typesetCache = new Map<string, string>();

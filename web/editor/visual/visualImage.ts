@@ -1,6 +1,6 @@
 // Copy as image: a drawn diagram or formula rasterised onto a canvas and put
 // on the desktop clipboard as pixels.
-import { writeClipboardImage } from '../platform';
+import { writeClipboardImage } from '../../platform';
 import { visualFontEmbedCss } from './visualFontCss';
 import { measureVisual } from './visualMeasure';
 

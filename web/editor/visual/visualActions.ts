@@ -1,9 +1,9 @@
 // The action strip over drawn formulas and diagrams: enlarge (a viewer
 // window, or the in-page zoom view outside the program), copy as image and
 // copy the source. The preview's widgets attach it to their drawings.
-import { emitToast } from '../base/toast';
-import { getLocale, translate } from '../base/messages';
-import { hasBridge, openVisualPreview, writeClipboardText } from '../platform';
+import { emitToast } from '../../base';
+import { getLocale, translate } from '../../base/messages';
+import { hasBridge, openVisualPreview, writeClipboardText } from '../../platform';
 import { copyVisualImage } from './visualImage';
 import { measureVisual, VisualNotReadyError } from './visualMeasure';
 import { openInPageViewer } from './visualViewer';

@@ -4,15 +4,20 @@
 // the export's Markdown pipeline, so Markdown between the details tags
 // shows as Markdown; that result goes through the element rules as well.
 import { WidgetType, type EditorView } from '@codemirror/view';
-import { followLink } from '../editorHost';
-import { rebuildHtml } from '../htmlElementRules';
-import { bindMarginClicks, bindSourceEditing, makeSourceArea, startBlockEditing } from '../blocks';
-import { setBlockRange } from '../core';
+import { followLink } from '../../host';
+import { rebuildHtml } from '../../htmlElements';
+import {
+  bindMarginClicks,
+  bindSourceEditing,
+  makeSourceArea,
+  startBlockEditing,
+} from '../../blocks';
+import { setBlockRange } from '../../core';
 import { isWidgetRoot } from './codeBlockWidget';
-import { markdownBodyRendererLoader } from '../markdownBodyRenderer';
+import { markdownBodyRendererLoader } from '../../host';
 import { pressKeepsEditorKeys } from './widgetFocus';
 
-export { setMarkdownBodyRenderer, type MarkdownBodyRenderer } from '../markdownBodyRenderer';
+export { setMarkdownBodyRenderer, type MarkdownBodyRenderer } from '../../host';
 
 const detailsTag = /<details[\s>]/i;
 

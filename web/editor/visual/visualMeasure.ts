@@ -1,7 +1,7 @@
 // What the visual actions work on: a drawn diagram or formula ("render
 // target"), checked for being ready and copied at its drawn size so the
 // copy looks the same outside its place (in the zoom view, in an image).
-import { getLocale, translate, type Locale } from '../base/messages';
+import { getLocale, translate, type Locale } from '../../base/messages';
 
 /** The failure of an action on a drawing that is not ready; its message is "visual.notReady". */
 export class VisualNotReadyError extends Error {

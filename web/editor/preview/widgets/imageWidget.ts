@@ -3,11 +3,16 @@
 // inline picture that puts the caret into its Markdown when clicked.
 import { WidgetType, type EditorView } from '@codemirror/view';
 import { currentDrawGeneration } from './drawGeneration';
-import { getLocale, translate } from '../../base/messages';
-import { pickImage } from '../editorHost';
-import { assetUrl } from '../imageSources';
-import { bindClickToCaret, bindMarginClicks, makeSelectableBlock, replaceBlock } from '../blocks';
-import { setBlockRange } from '../core';
+import { getLocale, translate } from '../../../base/messages';
+import { pickImage } from '../../host';
+import { assetUrl } from '../../host';
+import {
+  bindClickToCaret,
+  bindMarginClicks,
+  makeSelectableBlock,
+  replaceBlock,
+} from '../../blocks';
+import { setBlockRange } from '../../core';
 
 /** The URL an image element loads: pending image, web or data URL, else the local file through the asset protocol. */
 export function imageElementSource(resolved: string, pendingUrl: string | null): string {

@@ -1,7 +1,7 @@
 // Where the preview's images load from. The workspace knows how a document
 // names its images (relative paths, images pasted but not yet saved); it
 // registers those services here, so the editor needs no import of it.
-import { convertFileSrc } from '../platform';
+import { convertFileSrc } from '../../platform';
 
 export interface ImageSourceServices {
   /** The path or URL an image source of the document stands for. */

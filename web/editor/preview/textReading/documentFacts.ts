@@ -5,8 +5,8 @@
 // matter); a keystroke elsewhere keeps them, so typing in a large document
 // never reads all of it.
 import type { ChangeSet, Text } from '@codemirror/state';
-import { frontMatterEndIn, frontMatterScanLimit } from '../../base/markdown';
-import { docText, noteDocChange } from '../core';
+import { frontMatterEndIn, frontMatterScanLimit } from '../../../base/markdown';
+import { docText, noteDocChange } from '../../core';
 import { footnoteNumbers, normalizeLabel } from './textScans';
 
 export interface LinkDefinition {

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installFakeBridge, type FakeBridge } from '../platform/testing/fakeBridge';
+import { installFakeBridge, type FakeBridge } from '../../platform/testing/fakeBridge';
 import { bootstrapVisualPreview } from './visualPreview';
 
 let bridge: FakeBridge;

@@ -1,7 +1,7 @@
 // Where a relative link in a saved document leads: the path of another
 // Markdown or text document below the same root. Links can never climb above
 // the document's root, name another drive, or point at non-text files.
-import { isWindowsStylePath } from '../base/samePath';
+import { isWindowsStylePath } from '../../base';
 
 const documentExtensions = /\.(md|markdown|txt)$/i;
 const controlCharacter = /[\u0000-\u001f\u007f]/;

@@ -4,9 +4,13 @@
 // they arrive the same editor draws them properly, without being reopened.
 import { ensureSyntaxTree } from '@codemirror/language';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { setLocale } from '../../base/messages';
-import { createEditorCore, type EditorCore } from '../editorCore';
-import { editorOptionsForTests, stubLayoutForEditorTests } from '../testSupport';
+import { setLocale } from '../../../base/messages';
+import {
+  createEditorCore,
+  type EditorCore,
+  editorOptionsForTests,
+  stubLayoutForEditorTests,
+} from '../../testSupport';
 import {
   highlighterOnDemand,
   katexOnDemand,

@@ -2,11 +2,10 @@
 import { EditorSelection, EditorState } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { registerExportPipeline, type ExportPipeline } from '../base/exportPipeline';
-import { resetSettingsForTests } from '../base/settings';
-import { runEditorAction } from './actions';
-import { setEditorHost, type EditorHost } from './editorHost';
-import { stubLayoutForEditorTests } from './testSupport';
+import { registerExportPipeline, type ExportPipeline } from '../../base';
+import { resetSettingsForTests } from '../../base/settings';
+import { runEditorAction, stubLayoutForEditorTests } from '../testSupport';
+import { setEditorHost, type EditorHost } from '../host';
 
 stubLayoutForEditorTests();
 

@@ -9,8 +9,8 @@ import {
   makeSelectableBlock,
   makeSourceArea,
   startBlockEditing,
-} from '../blocks';
-import { setBlockRange } from '../core';
+} from '../../blocks';
+import { setBlockRange } from '../../core';
 import { isWidgetRoot } from './codeBlockWidget';
 
 export class HorizontalRuleWidget extends WidgetType {

@@ -3,10 +3,10 @@
 // through the loader the App registers (web/base/exportPipeline.ts), so the
 // editor neither imports the App nor loads the module before it is needed.
 import type { EditorView } from '@codemirror/view';
-import { loadExportPipeline } from '../base/exportPipeline';
-import { getLocale, translate } from '../base/messages';
-import { docText } from './core';
-import { showError, showMessage } from './editorHost';
+import { loadExportPipeline } from '../../base';
+import { getLocale, translate } from '../../base/messages';
+import { docText } from '../core';
+import { showError, showMessage } from '../host';
 
 /**
  * The HTML the export makes of a Markdown text's body, light colours,

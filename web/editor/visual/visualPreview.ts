@@ -3,10 +3,10 @@
 // theme, and shows its copy in the zoom view filling the window. It loads
 // KaTeX (with its stylesheet) or Mermaid, never the application or the
 // editor, renders once and keeps the view until the window closes.
-import { translate, langAttribute, type Locale } from '../base/messages';
-import { getCurrentWindow, getVisualPreview } from '../platform';
-import { katexStylesheet } from '../base/drawing/katexStylesheet';
-import { loadMermaid } from '../base/drawing';
+import { translate, langAttribute, type Locale } from '../../base/messages';
+import { getCurrentWindow, getVisualPreview } from '../../platform';
+import { katexStylesheet } from '../../base/drawing/katexStylesheet';
+import { loadMermaid } from '../../base/drawing';
 import { openInPageViewer, type VisualWindowActions } from './visualViewer';
 import './visualPreview.css';
 

@@ -2,7 +2,7 @@
 // plane that zooms (1 % to 800 %) and pans. In the main page it is an
 // in-page dialog; the viewer window shows the same view filling the window,
 // with the window's own close, full screen and Escape.
-import { getLocale, translate, type Locale } from '../base/messages';
+import { getLocale, translate, type Locale } from '../../base/messages';
 import { measureVisual } from './visualMeasure';
 
 /** What the viewer window lends the view; absent in the main page. */

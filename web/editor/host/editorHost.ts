@@ -5,9 +5,9 @@
 // back to the browser's own boxes or does nothing, so the editor also works
 // on a bare page.
 import type { EditorView } from '@codemirror/view';
-import { getLocale, translate } from '../base/messages';
-import { openUrl } from '../platform';
-import { docText } from './core';
+import { getLocale, translate } from '../../base/messages';
+import { openUrl } from '../../platform';
+import { docText } from '../core';
 import { resolveDocumentLink } from './resolveDocumentLink';
 
 export interface LinkChoice {

@@ -7,7 +7,7 @@
 // frame); when it arrives the open previews redraw the widgets that waited.
 import type { HLJSApi } from 'highlight.js';
 import type katexModule from 'katex';
-import { highlightedLanguageNames } from '../../base/markdown';
+import { highlightedLanguageNames } from '../../../base/markdown';
 
 type Katex = typeof katexModule;
 
@@ -74,7 +74,7 @@ function addKatexStylesheet(text: string): void {
 export const katexOnDemand: OnDemandModule<Katex> = onDemand('KaTeX', async () => {
   const [katex, stylesheet] = await Promise.all([
     import('katex'),
-    import('../../base/drawing/katexStylesheet'),
+    import('../../../base/drawing/katexStylesheet'),
   ]);
   addKatexStylesheet(stylesheet.katexStylesheet);
   return katex.default;
@@ -83,7 +83,7 @@ export const katexOnDemand: OnDemandModule<Katex> = onDemand('KaTeX', async () =
 /** The shared highlight.js instance with every language registered. */
 export const highlighterOnDemand: OnDemandModule<HLJSApi> = onDemand(
   'the code highlighter',
-  async () => (await import('../../base/drawing/highlightRegistry')).hljs,
+  async () => (await import('../../../base/drawing/highlightRegistry')).hljs,
 );
 
 /** Whether code in `language` is highlighted (once the highlighter is loaded); '' is plain text. */

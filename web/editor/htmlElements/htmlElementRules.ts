@@ -9,8 +9,8 @@ import {
   inlineHtmlTags,
   sanitizeUrl,
   strippedHtmlTags,
-} from '../base/markdown';
-import { assetUrl, resolveImageSource } from './imageSources';
+} from '../../base/markdown';
+import { assetUrl, resolveImageSource } from '../host';
 
 const xhtml = 'http://www.w3.org/1999/xhtml';
 const kept = new Set([...inlineHtmlTags, ...blockHtmlTags]);
