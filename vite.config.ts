@@ -69,15 +69,17 @@ function uiLibraryChunk(id: string): string | undefined {
 }
 
 /**
- * The bundler's helpers (the loader of a chunk's dependencies, the reader
- * of CommonJS exports) as one small chunk of their own. Mermaid's chunks use
- * them; left to the bundler they land in the page's entry and in the UI
- * library's chunk, and the export's diagram frame, which imports Mermaid's
- * chunks into a window of its own, would load and start the whole page
- * there with them.
+ * The modules Mermaid shares with the rest of the page: the bundler's
+ * helpers (the loader of a chunk's dependencies, the reader of CommonJS
+ * exports) and KaTeX, each as a chunk of their own. Left to the bundler they
+ * land in a chunk the page loaded first (its entry, the UI library's chunk,
+ * a bench page's entry), and the export's diagram frame, which imports
+ * Mermaid's chunks into a window of its own, would load and start that
+ * chunk's program there with them.
  */
-function helperChunk(id: string): string | undefined {
-  return id === '\0vite/preload-helper.js' || id === '\0commonjsHelpers.js' ? 'helpers' : undefined;
+function sharedWithMermaidChunk(id: string): string | undefined {
+  if (id === '\0vite/preload-helper.js' || id === '\0commonjsHelpers.js') return 'helpers';
+  return /\/node_modules\/katex\/dist\/[^?]*\.m?js$/.test(id) ? 'katex' : undefined;
 }
 
 /** Mermaid's own module, which a bundle holds once when it holds Mermaid. */
@@ -176,7 +178,7 @@ export default defineConfig({
     assetsInlineLimit: assetMayInline,
     rollupOptions: {
       output: {
-        manualChunks: (id) => uiLibraryChunk(id) ?? helperChunk(id),
+        manualChunks: (id) => uiLibraryChunk(id) ?? sharedWithMermaidChunk(id),
       },
     },
   },
