@@ -25,7 +25,9 @@
 // VORLANE_EXPORT_BENCH_COMPARE, the program part is only the HTML export,
 // measured on both builds in turns (N rounds; each round starts each
 // program afresh and exports twice: its first export, then a second one),
-// medians printed beside each other; one sample each drifts with the load. With VORLANE_EXPORT_BENCH_BASELINE naming another source
+// medians printed beside each other; one sample each drifts with the load.
+// VORLANE_EXPORT_BENCH_HTML_DIAGRAMS=N adds N small diagrams to its document
+// (the first export then opens the diagram frame and loads Mermaid). With VORLANE_EXPORT_BENCH_BASELINE naming another source
 // tree of the program (main, say), that tree's bench page is built too and
 // the whole export, its peak memory, the mixed document and the diagrams are
 // measured there as well, in the same run, each figure beside this build's.
@@ -382,14 +384,20 @@ function printBare(page, target) {
   };
 }
 
-/** The program (`binary`, this build's when undefined) started on a new home with a document of `size`, instrumented. */
-async function programWithDocument(size, binary) {
-  const { generateMarkdown } = await loadGenerator();
+/**
+ * The program (`binary`, this build's when undefined) started on a new home
+ * with a document of `size` (and `diagrams` small diagrams at its end), instrumented.
+ */
+async function programWithDocument(size, binary, diagrams = 0) {
+  const { generateDiagrams, generateMarkdown } = await loadGenerator();
   const home = makeHome();
   const out = join(home.home, 'out');
   mkdirSync(out);
   const doc = join(home.home, 'document.md');
-  writeFileSync(doc, generateMarkdown(size));
+  writeFileSync(
+    doc,
+    generateMarkdown(size) + (diagrams ? `\n\n${generateDiagrams(diagrams)}` : ''),
+  );
   const app = await startEditor({ home, args: [doc], settings: { locale: 'en' }, binary });
   try {
     await waitInPage(
@@ -417,7 +425,7 @@ const median = (values) => {
  * twice (the first export pays for the worker's start and a cold engine).
  * Prints the medians of both builds beside each other, and the samples.
  */
-async function compareHtmlExports(size, compare, rounds) {
+async function compareHtmlExports(size, compare, rounds, diagrams) {
   const builds = [
     { label: 'this build', binary: undefined, first: [], second: [] },
     { label: compare, binary: compare, first: [], second: [] },
@@ -425,7 +433,7 @@ async function compareHtmlExports(size, compare, rounds) {
   for (let round = 0; round < rounds; round += 1) {
     // Which build goes first alternates, so neither always meets the other's leftovers.
     for (const build of round % 2 ? [...builds].reverse() : builds) {
-      const { app, out } = await programWithDocument(size, build.binary);
+      const { app, out } = await programWithDocument(size, build.binary, diagrams);
       try {
         for (const samples of [build.first, build.second]) {
           const html = await exportFromMenu(app, 'Export HTML…', join(out, 'document.html'));
@@ -438,7 +446,7 @@ async function compareHtmlExports(size, compare, rounds) {
     }
   }
   console.log(
-    `  HTML export of a ${mb(size)} document from the menu click to the toast, ${rounds} rounds in turns, medians:`,
+    `  HTML export of a ${mb(size)} document${diagrams ? ` and ${diagrams} diagrams` : ''} from the menu click to the toast, ${rounds} rounds in turns, medians:`,
   );
   for (const build of builds)
     console.log(
@@ -496,7 +504,13 @@ async function measureInProgram(size, binary, label) {
 if (process.env.VORLANE_EXPORT_BENCH_PAGE_ONLY) process.exit(0);
 const stopDisplay = ensureDisplay();
 if (htmlRounds > 0) {
-  await compareHtmlExports(sizes[0], process.env.VORLANE_EXPORT_BENCH_COMPARE, htmlRounds);
+  const diagrams = Number(process.env.VORLANE_EXPORT_BENCH_HTML_DIAGRAMS ?? 0);
+  await compareHtmlExports(
+    sizes[0],
+    process.env.VORLANE_EXPORT_BENCH_COMPARE,
+    htmlRounds,
+    diagrams,
+  );
   stopDisplay();
   process.exit(0);
 }
