@@ -287,12 +287,17 @@ try {
     }
     // Where a diagram's time goes, on a page like the program's; and whether
     // the frame draws each kind of diagram as the page did.
+    // Twice for each page in turns: the machine's load drifts meanwhile.
+    for (const page of [...pages, ...pages]) {
+      await freshPage(page);
+      await likeTheProgram();
+      const profile = await call('(n) => window.__bench.diagramProfile(n)', diagramCount);
+      console.log(
+        `  per diagram, ${page.label}: on the page ${ms(profile.page)} (Mermaid's parse ${ms(profile.parse)}, measuring calls ${ms(profile.measure)} in ${profile.measureCalls.toFixed(0)}, sanitiser ${ms(profile.sanitize)}) | in the diagram frame ${ms(profile.inFrame)} (frame opened in ${ms(profile.frameOpen)})`,
+      );
+    }
     await freshPage();
     await likeTheProgram();
-    const profile = await call('(n) => window.__bench.diagramProfile(n)', diagramCount);
-    console.log(
-      `  per diagram, this build: on the page ${ms(profile.page)} (Mermaid's parse ${ms(profile.parse)}, measuring calls ${ms(profile.measure)} in ${profile.measureCalls.toFixed(0)}, sanitiser ${ms(profile.sanitize)}) | in the diagram frame ${ms(profile.inFrame)} (frame opened in ${ms(profile.frameOpen)})`,
-    );
     const kinds = await call('() => window.__bench.diagramsDifferingInFrame()');
     console.log(
       `  SVG drawn in the frame against on the page, ${kinds.kinds} kinds: ${kinds.differing.length ? `DIFFERS for ${kinds.differing.join(', ')}` : 'the same'} (${kinds.varying.join(', ')} differ between two drawings on the page alike)`,
