@@ -68,6 +68,88 @@ function uiLibraryChunk(id: string): string | undefined {
   return /\/node_modules\/(react|react-dom|scheduler)\//.test(id) ? 'react' : undefined;
 }
 
+/**
+ * The modules Mermaid shares with the rest of the page: the bundler's
+ * helpers (the loader of a chunk's dependencies, the reader of CommonJS
+ * exports) and KaTeX, each as a chunk of their own. Left to the bundler they
+ * land in a chunk the page loaded first (its entry, the UI library's chunk,
+ * a bench page's entry), and the export's diagram frame, which imports
+ * Mermaid's chunks into a window of its own, would load and start that
+ * chunk's program there with them.
+ */
+function sharedWithMermaidChunk(id: string): string | undefined {
+  if (id === '\0vite/preload-helper.js' || id === '\0commonjsHelpers.js') return 'helpers';
+  return /\/node_modules\/katex\/dist\/[^?]*\.m?js$/.test(id) ? 'katex' : undefined;
+}
+
+/** Mermaid's own module, which a bundle holds once when it holds Mermaid. */
+const mermaidCore = /\/node_modules\/mermaid\/dist\/mermaid\.core\.mjs$/;
+
+/** The module the page and the diagram frame both load Mermaid through. */
+const mermaidLibrary = /\/web\/base\/drawing\/mermaidLibrary\.ts$/;
+
+/**
+ * Fails the page's build when Mermaid would ship twice or when its chunks
+ * would bring the program along. The export's diagram frame imports the
+ * page's Mermaid chunks into a window of its own: every chunk that the
+ * library's module reaches (statically or on demand) may hold library code
+ * only; a chunk holding the program's own modules or the UI library would
+ * run them in the frame. A worker bundle holding Mermaid is a second copy
+ * of it in the program (one did: 3.5 MB of the page).
+ */
+function oneMermaid(place: 'page' | 'worker'): Plugin {
+  return {
+    name: 'vorlane-one-mermaid',
+    generateBundle(_options, bundle) {
+      const chunks = Object.values(bundle).filter((output) => output.type === 'chunk');
+      const holdingCore = chunks.filter((chunk) =>
+        chunk.moduleIds.some((id) => mermaidCore.test(id)),
+      );
+      if (place === 'worker') {
+        if (holdingCore.length > 0)
+          this.error(
+            `A worker bundle holds a copy of Mermaid (${holdingCore[0].fileName}); Mermaid is loaded from the page's chunks only`,
+          );
+        return;
+      }
+      if (holdingCore.length > 1)
+        this.error(
+          `Mermaid is built ${holdingCore.length} times: ${holdingCore.map((chunk) => chunk.fileName).join(', ')}`,
+        );
+      const library = chunks.find(
+        (chunk) => chunk.facadeModuleId !== null && mermaidLibrary.test(chunk.facadeModuleId),
+      );
+      if (!library) {
+        if (holdingCore.length > 0)
+          this.error(
+            'Mermaid is built, but not as a chunk of its own reached through web/base/drawing/mermaidLibrary.ts',
+          );
+        return;
+      }
+      const byName = new Map(chunks.map((chunk) => [chunk.fileName, chunk]));
+      const reached = new Set<string>([library.fileName]);
+      const pending = [library];
+      for (let chunk = pending.pop(); chunk; chunk = pending.pop()) {
+        for (const id of chunk.moduleIds) {
+          const program =
+            !id.startsWith('\0') && !id.includes('/node_modules/') && !mermaidLibrary.test(id);
+          if (program || uiLibraryChunk(id))
+            this.error(
+              `The diagram frame would load ${id} with Mermaid (in ${chunk.fileName}, reached from ${library.fileName})`,
+            );
+        }
+        for (const name of [...chunk.imports, ...chunk.dynamicImports]) {
+          const next = byName.get(name);
+          if (next && !reached.has(name)) {
+            reached.add(name);
+            pending.push(next);
+          }
+        }
+      }
+    },
+  };
+}
+
 // The page is built into dist/ and compiled into the program; files under
 // web/public/ (pdf-export.html among them) are copied byte for byte. Module
 // workers (the export's conversion of large documents) are built as ES
@@ -75,10 +157,10 @@ function uiLibraryChunk(id: string): string | undefined {
 export default defineConfig({
   root: 'web',
   base: './',
-  plugins: [react()],
+  plugins: [react(), oneMermaid('page')],
   worker: {
     format: 'es',
-    plugins: () => [workerCondition()],
+    plugins: () => [workerCondition(), oneMermaid('worker')],
   },
   // node_modules may be a link to a shared install elsewhere; the dev server
   // and the tests may read files there too (KaTeX's stylesheet as text).
@@ -96,7 +178,7 @@ export default defineConfig({
     assetsInlineLimit: assetMayInline,
     rollupOptions: {
       output: {
-        manualChunks: uiLibraryChunk,
+        manualChunks: (id) => uiLibraryChunk(id) ?? sharedWithMermaidChunk(id),
       },
     },
   },

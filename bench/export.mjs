@@ -21,7 +21,13 @@
 // configuration (so the worker is built as in the program) and shown in
 // WebKitGTK's MiniBrowser under WebKitWebDriver. Starts its own Xvfb when no
 // display is set (VORLANE_EXPORT_BENCH_PAGE_ONLY=1: the bench page alone,
-// not the program). With VORLANE_EXPORT_BENCH_BASELINE naming another source
+// not the program). With VORLANE_EXPORT_BENCH_HTML_ROUNDS=N beside
+// VORLANE_EXPORT_BENCH_COMPARE, the program part is only the HTML export,
+// measured on both builds in turns (N rounds; each round starts each
+// program afresh and exports twice: its first export, then a second one),
+// medians printed beside each other; one sample each drifts with the load.
+// VORLANE_EXPORT_BENCH_HTML_DIAGRAMS=N adds N small diagrams to its document
+// (the first export then opens the diagram frame and loads Mermaid). With VORLANE_EXPORT_BENCH_BASELINE naming another source
 // tree of the program (main, say), that tree's bench page is built too and
 // the whole export, its peak memory, the mixed document and the diagrams are
 // measured there as well, in the same run, each figure beside this build's.
@@ -57,6 +63,10 @@ if (sizes.length === 0) sizes.push(1024 * 1024, 5 * 1024 * 1024);
 // export is as long as its diagrams are many.
 const mixedSizes = sizes.slice(0, 1);
 const diagramCount = 20;
+/** Rounds of the HTML export compared in the program; the bench page is skipped when set. */
+const htmlRounds = process.env.VORLANE_EXPORT_BENCH_COMPARE
+  ? Number(process.env.VORLANE_EXPORT_BENCH_HTML_ROUNDS ?? 0)
+  : 0;
 // The steps of the body pipeline in their order (web/export/bodyPipeline.ts).
 const stepNames = [
   'parse',
@@ -186,103 +196,113 @@ const call = async (expression, ...args) => {
   return result;
 };
 try {
-  await openPage();
+  if (htmlRounds === 0) {
+    await openPage();
 
-  console.log(
-    'Export benchmark (WebKitGTK MiniBrowser); baseline: unified().use(remarkParse).parse of the same text',
-  );
-  for (const size of sizes) {
-    const { length } = await call('(size) => window.__bench.prepare(size)', size);
-    // The worker first, while the page holds little; the baseline last: one
-    // parse of a long text holds gigabytes.
-    const offThread = await call('() => window.__bench.offThread()');
-    const whole = await call('() => window.__bench.wholeExport()');
-    const pipeline = await call('() => window.__bench.pipeline()');
-    const after = await call('() => window.__bench.afterPipeline()');
-    const rawReparse = await call('() => window.__bench.rawReparse()');
-    const plainInPieces = await call('() => window.__bench.plainParseInPieces()');
-    const plainParse = await call('() => window.__bench.plainParse()');
-    const ratio = (value) => `${(value / plainParse).toFixed(2)}×`;
-    const steps = stepNames.map((name) => `${name} ${ms(pipeline.steps[name] ?? 0)}`).join(', ');
-    console.log(`  ${mb(length)} document, ${pipeline.formulas} formulas, no diagrams:`);
     console.log(
-      `    plain parse ${ms(plainParse)} | body pipeline ${ms(pipeline.ms)} (${ratio(pipeline.ms)} the plain parse) | whole export ${ms(whole.ms)} (${ratio(whole.ms)})`,
+      'Export benchmark (WebKitGTK MiniBrowser); baseline: unified().use(remarkParse).parse of the same text',
     );
-    console.log(
-      `    the plain parse of the same text in the pipeline's pieces: ${ms(plainInPieces)}; body pipeline ${(pipeline.ms / plainInPieces).toFixed(2)}× that`,
-    );
-    console.log(`    steps: ${steps}`);
-    console.log(
-      `    raw HTML: skipped without raw HTML (${ms(pipeline.steps.rawHtml ?? 0)}); parsing the tree again would cost ${ms(rawReparse)}`,
-    );
-    console.log(
-      `    after the pipeline: diagram scan ${ms(after.diagramStep)}, images ${ms(after.imageStep)}, page with inlined fonts ${ms(after.pageStep)}`,
-    );
-    console.log(
-      `    per formula: ${((pipeline.steps.math ?? 0) / Math.max(1, pipeline.formulas)).toFixed(3)} ms (KaTeX step / formulas)`,
-    );
-    console.log(
-      `    longest main-thread stall: whole export ${ms(whole.longestStall)}, body in the worker ${ms(offThread.longestStall)} (on this thread the body holds it ${ms(pipeline.ms)}); page ${mb(whole.pageLength)}`,
-    );
-    console.log(
-      `    worker: ${ms(offThread.ms)}; same text as on the page: ${pipeline.sameAsWorker ? 'yes' : 'NO'}`,
-    );
-    // Memory, each figure in a browser of its own; the whole export on each build.
-    const times = (growth) => `${((growth * 1048576) / length).toFixed(0)}× the document`;
-    await freshPage();
-    await call('(size) => window.__bench.prepare(size)', size);
-    const plainRun = await withPeakMemory(browserDriver.pid, () =>
-      call('() => window.__bench.plainParseInPieces()'),
-    );
-    for (const page of pages) {
-      await freshPage(page);
-      await call('(size) => window.__bench.prepare(size)', size);
-      const wholeRun = await withPeakMemory(browserDriver.pid, () =>
-        call('() => window.__bench.wholeExport()'),
+    for (const size of sizes) {
+      const { length } = await call('(size) => window.__bench.prepare(size)', size);
+      // The worker first, while the page holds little; the baseline last: one
+      // parse of a long text holds gigabytes.
+      const offThread = await call('() => window.__bench.offThread()');
+      const whole = await call('() => window.__bench.wholeExport()');
+      const pipeline = await call('() => window.__bench.pipeline()');
+      const after = await call('() => window.__bench.afterPipeline()');
+      const rawReparse = await call('() => window.__bench.rawReparse()');
+      const plainInPieces = await call('() => window.__bench.plainParseInPieces()');
+      const plainParse = await call('() => window.__bench.plainParse()');
+      const ratio = (value) => `${(value / plainParse).toFixed(2)}×`;
+      const steps = stepNames.map((name) => `${name} ${ms(pipeline.steps[name] ?? 0)}`).join(', ');
+      console.log(`  ${mb(length)} document, ${pipeline.formulas} formulas, no diagrams:`);
+      console.log(
+        `    plain parse ${ms(plainParse)} | body pipeline ${ms(pipeline.ms)} (${ratio(pipeline.ms)} the plain parse) | whole export ${ms(whole.ms)} (${ratio(whole.ms)})`,
       );
       console.log(
-        `    ${page.label}: whole export ${ms(wholeRun.result.ms)}; peak PSS of the process tree above its ${wholeRun.before.toFixed(0)} MB: +${wholeRun.growth.toFixed(0)} MB (${times(wholeRun.growth)}; aim ≤ 40×) | plain parse in pieces +${plainRun.growth.toFixed(0)} MB (${times(plainRun.growth)})`,
+        `    the plain parse of the same text in the pipeline's pieces: ${ms(plainInPieces)}; body pipeline ${(pipeline.ms / plainInPieces).toFixed(2)}× that`,
       );
+      console.log(`    steps: ${steps}`);
+      console.log(
+        `    raw HTML: skipped without raw HTML (${ms(pipeline.steps.rawHtml ?? 0)}); parsing the tree again would cost ${ms(rawReparse)}`,
+      );
+      console.log(
+        `    after the pipeline: diagram scan ${ms(after.diagramStep)}, images ${ms(after.imageStep)}, page with inlined fonts ${ms(after.pageStep)}`,
+      );
+      console.log(
+        `    per formula: ${((pipeline.steps.math ?? 0) / Math.max(1, pipeline.formulas)).toFixed(3)} ms (KaTeX step / formulas)`,
+      );
+      console.log(
+        `    longest main-thread stall: whole export ${ms(whole.longestStall)}, body in the worker ${ms(offThread.longestStall)} (on this thread the body holds it ${ms(pipeline.ms)}); page ${mb(whole.pageLength)}`,
+      );
+      console.log(
+        `    worker: ${ms(offThread.ms)}; same text as on the page: ${pipeline.sameAsWorker ? 'yes' : 'NO'}`,
+      );
+      // Memory, each figure in a browser of its own; the whole export on each build.
+      const times = (growth) => `${((growth * 1048576) / length).toFixed(0)}× the document`;
+      await freshPage();
+      await call('(size) => window.__bench.prepare(size)', size);
+      const plainRun = await withPeakMemory(browserDriver.pid, () =>
+        call('() => window.__bench.plainParseInPieces()'),
+      );
+      for (const page of pages) {
+        await freshPage(page);
+        await call('(size) => window.__bench.prepare(size)', size);
+        const wholeRun = await withPeakMemory(browserDriver.pid, () =>
+          call('() => window.__bench.wholeExport()'),
+        );
+        console.log(
+          `    ${page.label}: whole export ${ms(wholeRun.result.ms)}; peak PSS of the process tree above its ${wholeRun.before.toFixed(0)} MB: +${wholeRun.growth.toFixed(0)} MB (${times(wholeRun.growth)}; aim ≤ 40×) | plain parse in pieces +${plainRun.growth.toFixed(0)} MB (${times(plainRun.growth)})`,
+        );
+      }
     }
-  }
-  // A mixed document, a diagram in every section beside formulas, tables and
-  // code, as a person's long notes may be: the whole export against the same
-  // text's plain parse, on a page holding what the program's page holds.
-  for (const size of mixedSizes) {
+    // A mixed document, a diagram in every section beside formulas, tables and
+    // code, as a person's long notes may be: the whole export against the same
+    // text's plain parse, on a page holding what the program's page holds.
+    for (const size of mixedSizes) {
+      for (const page of pages) {
+        await freshPage(page);
+        await likeTheProgram();
+        const { length, diagrams } = await call(
+          '(size) => window.__bench.prepareMixed(size)',
+          size,
+        );
+        const run = await withPeakMemory(browserDriver.pid, () =>
+          call('() => window.__bench.wholeExport()'),
+        );
+        const plainParse = await call('() => window.__bench.plainParseInPieces()');
+        const body = await call('() => window.__bench.offThread()');
+        console.log(
+          `  ${mb(length)} mixed document, ${diagrams} diagrams, ${page.label}: whole export ${ms(run.result.ms)} (${(run.result.ms / plainParse).toFixed(1)}× the plain parse in pieces, ${ms(plainParse)}; aim ≤ 5 s on a quiet machine); body without diagrams ${ms(body.ms)}, diagrams ${((run.result.ms - body.ms) / Math.max(1, diagrams)).toFixed(1)} ms each; page ${mb(run.result.pageLength)}; peak PSS +${run.growth.toFixed(0)} MB (${((run.growth * 1048576) / length).toFixed(0)}× the document)`,
+        );
+      }
+    }
     for (const page of pages) {
       await freshPage(page);
       await likeTheProgram();
-      const { length, diagrams } = await call('(size) => window.__bench.prepareMixed(size)', size);
-      const run = await withPeakMemory(browserDriver.pid, () =>
-        call('() => window.__bench.wholeExport()'),
-      );
-      const plainParse = await call('() => window.__bench.plainParseInPieces()');
-      const body = await call('() => window.__bench.offThread()');
+      const d = await call('(n) => window.__bench.diagrams(n)', diagramCount);
       console.log(
-        `  ${mb(length)} mixed document, ${diagrams} diagrams, ${page.label}: whole export ${ms(run.result.ms)} (${(run.result.ms / plainParse).toFixed(1)}× the plain parse in pieces, ${ms(plainParse)}; aim ≤ 5 s on a quiet machine); body without diagrams ${ms(body.ms)}, diagrams ${((run.result.ms - body.ms) / Math.max(1, diagrams)).toFixed(1)} ms each; page ${mb(run.result.pageLength)}; peak PSS +${run.growth.toFixed(0)} MB (${((run.growth * 1048576) / length).toFixed(0)}× the document)`,
+        `  ${diagramCount} Mermaid diagrams, ${page.label}: ${ms(d.ms)}, ${(d.ms / Math.max(1, d.drawn)).toFixed(1)} ms per diagram (${d.drawn} drawn)`,
       );
     }
-  }
-  for (const page of pages) {
-    await freshPage(page);
+    // Where a diagram's time goes, on a page like the program's; and whether
+    // the frame draws each kind of diagram as the page did.
+    // Twice for each page in turns: the machine's load drifts meanwhile.
+    for (const page of [...pages, ...pages]) {
+      await freshPage(page);
+      await likeTheProgram();
+      const profile = await call('(n) => window.__bench.diagramProfile(n)', diagramCount);
+      console.log(
+        `  per diagram, ${page.label}: on the page ${ms(profile.page)} (Mermaid's parse ${ms(profile.parse)}, measuring calls ${ms(profile.measure)} in ${profile.measureCalls.toFixed(0)}, sanitiser ${ms(profile.sanitize)}) | in the diagram frame ${ms(profile.inFrame)} (frame opened in ${ms(profile.frameOpen)})`,
+      );
+    }
+    await freshPage();
     await likeTheProgram();
-    const d = await call('(n) => window.__bench.diagrams(n)', diagramCount);
+    const kinds = await call('() => window.__bench.diagramsDifferingInFrame()');
     console.log(
-      `  ${diagramCount} Mermaid diagrams, ${page.label}: ${ms(d.ms)}, ${(d.ms / Math.max(1, d.drawn)).toFixed(1)} ms per diagram (${d.drawn} drawn)`,
+      `  SVG drawn in the frame against on the page, ${kinds.kinds} kinds: ${kinds.differing.length ? `DIFFERS for ${kinds.differing.join(', ')}` : 'the same'} (${kinds.varying.join(', ')} differ between two drawings on the page alike)`,
     );
   }
-  // Where a diagram's time goes, on a page like the program's; and whether
-  // the frame draws each kind of diagram as the page did.
-  await freshPage();
-  await likeTheProgram();
-  const profile = await call('(n) => window.__bench.diagramProfile(n)', diagramCount);
-  console.log(
-    `  per diagram, this build: on the page ${ms(profile.page)} (Mermaid's parse ${ms(profile.parse)}, measuring calls ${ms(profile.measure)} in ${profile.measureCalls.toFixed(0)}, sanitiser ${ms(profile.sanitize)}) | in the diagram frame ${ms(profile.inFrame)} (frame opened in ${ms(profile.frameOpen)})`,
-  );
-  const kinds = await call('() => window.__bench.diagramsDifferingInFrame()');
-  console.log(
-    `  SVG drawn in the frame against on the page, ${kinds.kinds} kinds: ${kinds.differing.length ? `DIFFERS for ${kinds.differing.join(', ')}` : 'the same'} (${kinds.varying.join(', ')} differ between two drawings on the page alike)`,
-  );
 } finally {
   await driver?.deleteSession().catch(() => undefined);
   browserDriver.stop();
@@ -369,13 +389,20 @@ function printBare(page, target) {
   };
 }
 
-async function measureInProgram(size, binary, label) {
-  const { generateMarkdown } = await loadGenerator();
+/**
+ * The program (`binary`, this build's when undefined) started on a new home
+ * with a document of `size` (and `diagrams` small diagrams at its end), instrumented.
+ */
+async function programWithDocument(size, binary, diagrams = 0) {
+  const { generateDiagrams, generateMarkdown } = await loadGenerator();
   const home = makeHome();
   const out = join(home.home, 'out');
   mkdirSync(out);
   const doc = join(home.home, 'document.md');
-  writeFileSync(doc, generateMarkdown(size));
+  writeFileSync(
+    doc,
+    generateMarkdown(size) + (diagrams ? `\n\n${generateDiagrams(diagrams)}` : ''),
+  );
   const app = await startEditor({ home, args: [doc], settings: { locale: 'en' }, binary });
   try {
     await waitInPage(
@@ -384,6 +411,61 @@ async function measureInProgram(size, binary, label) {
       60_000,
     );
     await app.driver.executeScript(instrument, []);
+  } catch (error) {
+    await app.close();
+    throw error;
+  }
+  return { app, out };
+}
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+};
+
+/**
+ * The HTML export of a `size` document by this build and by `compare`, in
+ * turns, `rounds` times: each round starts each program afresh and exports
+ * twice (the first export pays for the worker's start and a cold engine).
+ * Prints the medians of both builds beside each other, and the samples.
+ */
+async function compareHtmlExports(size, compare, rounds, diagrams) {
+  const builds = [
+    { label: 'this build', binary: undefined, first: [], second: [] },
+    { label: compare, binary: compare, first: [], second: [] },
+  ];
+  for (let round = 0; round < rounds; round += 1) {
+    // Which build goes first alternates, so neither always meets the other's leftovers.
+    for (const build of round % 2 ? [...builds].reverse() : builds) {
+      const { app, out } = await programWithDocument(size, build.binary, diagrams);
+      try {
+        for (const samples of [build.first, build.second]) {
+          const html = await exportFromMenu(app, 'Export HTML…', join(out, 'document.html'));
+          if (html.error) throw new Error(`HTML export (${build.label}): ${html.error}`);
+          samples.push(html.ms);
+        }
+      } finally {
+        await app.close();
+      }
+    }
+  }
+  console.log(
+    `  HTML export of a ${mb(size)} document${diagrams ? ` and ${diagrams} diagrams` : ''} from the menu click to the toast, ${rounds} rounds in turns, medians:`,
+  );
+  for (const build of builds)
+    console.log(
+      `    ${build.label}: first export ${ms(median(build.first))}, second ${ms(median(build.second))} (samples ${build.first.map(ms).join(', ')} | ${build.second.map(ms).join(', ')})`,
+    );
+  const [mine, theirs] = builds;
+  console.log(
+    `    this build / ${compare}: first ${(median(mine.first) / median(theirs.first)).toFixed(2)}×, second ${(median(mine.second) / median(theirs.second)).toFixed(2)}×`,
+  );
+}
+
+async function measureInProgram(size, binary, label) {
+  const { app, out } = await programWithDocument(size, binary);
+  try {
     console.log(`  ${label}, a ${mb(size)} document (from the menu click to the toast):`);
     const html = await exportFromMenu(app, 'Export HTML…', join(out, 'document.html'));
     if (html.error) throw new Error(`HTML export: ${html.error}`);
@@ -426,6 +508,17 @@ async function measureInProgram(size, binary, label) {
 // VORLANE_EXPORT_BENCH_PAGE_ONLY=1 stops here: the page's figures alone.
 if (process.env.VORLANE_EXPORT_BENCH_PAGE_ONLY) process.exit(0);
 const stopDisplay = ensureDisplay();
+if (htmlRounds > 0) {
+  const diagrams = Number(process.env.VORLANE_EXPORT_BENCH_HTML_DIAGRAMS ?? 0);
+  await compareHtmlExports(
+    sizes[0],
+    process.env.VORLANE_EXPORT_BENCH_COMPARE,
+    htmlRounds,
+    diagrams,
+  );
+  stopDisplay();
+  process.exit(0);
+}
 await measureInProgram(sizes[0], undefined, 'In the program');
 if (process.env.VORLANE_EXPORT_BENCH_COMPARE)
   await measureInProgram(

@@ -17,7 +17,7 @@ import { loadMermaid } from '../../web/base/drawing';
 import { openDiagramFrame } from '../../web/export/diagramFrame';
 import { renderMermaidBlocks } from '../../web/export/diagrams';
 import { embedImagesInHtml } from '../../web/export/images';
-import { markdownToHtml } from '../../web/export/index';
+import { markdownToHtml } from '../../web/export/markdownToHtml';
 import { inlineKatexFonts } from '../../web/export/katexFonts';
 import { parseInPieces } from '../../web/export/markdownChunks';
 import { renderBodyHtmlOffThread } from '../../web/export/offThread';

@@ -4,9 +4,18 @@
 // date; in the program's page (its elements, its stylesheets, and the style
 // element each drawing adds) that was half of every diagram's time. In a
 // document that holds only the diagram, a measurement costs what the
-// diagram costs. The frame has a Mermaid of its own, loaded by its own
-// script, since Mermaid draws into the document of the window it runs in.
-import type { MermaidRenderer, MermaidTheme } from '../base/drawing';
+// diagram costs. Mermaid draws into the document of the window it runs in,
+// so the frame has a Mermaid of its own: the page's own built chunks,
+// imported by the frame's small script into the frame's window, under the
+// page's Mermaid loader logic.
+import {
+  createMermaidLoader,
+  mermaidLibraryUrl,
+  type MermaidLibrary,
+  type MermaidLoader,
+  type MermaidRenderer,
+  type MermaidTheme,
+} from '../base/drawing';
 import frameScriptUrl from './diagramFrameScript.ts?worker&url';
 
 /** A renderer drawing in the frame, and the way to say it is no longer needed. */
@@ -14,8 +23,6 @@ export interface DiagramFrame {
   renderer: MermaidRenderer;
   close(): void;
 }
-
-type FrameLoader = (theme: MermaidTheme) => Promise<MermaidRenderer>;
 
 /**
  * How long the frame is kept after its last use, in milliseconds: exports
@@ -26,7 +33,7 @@ export const diagramFrameKeptMs = 30_000;
 
 interface OpenFrame {
   element: HTMLIFrameElement;
-  load: FrameLoader;
+  load: MermaidLoader;
 }
 
 /** The frame being opened or open; null once no frame could draw on this page. */
@@ -52,20 +59,27 @@ async function startFrame(): Promise<OpenFrame | null> {
   place(frame);
   document.body.append(frame);
   try {
+    const libraryUrl = await mermaidLibraryUrl();
     const frameWindow = frame.contentWindow;
     const frameDocument = frame.contentDocument;
     if (!frameWindow || !frameDocument) throw new Error('the frame has no document');
     frameDocument.body.style.margin = '0';
-    const load = await new Promise<FrameLoader>((resolve, reject) => {
-      (frameWindow as Window).vorlaneDiagramFrameReady = resolve;
-      const script = frameDocument.createElement('script');
-      script.type = 'module';
-      script.src = new URL(frameScriptUrl, document.baseURI).href;
-      script.onerror = () => reject(new Error('the frame’s script did not load'));
-      // After a module ran; one that failed to start never called back.
-      script.onload = () => setTimeout(() => reject(new Error('the frame’s script did not start')));
-      frameDocument.head.append(script);
-    });
+    const importInFrame = await new Promise<(url: string) => Promise<unknown>>(
+      (resolve, reject) => {
+        (frameWindow as Window).vorlaneDiagramFrameReady = resolve;
+        const script = frameDocument.createElement('script');
+        script.type = 'module';
+        script.src = new URL(frameScriptUrl, document.baseURI).href;
+        script.onerror = () => reject(new Error('the frame’s script did not load'));
+        // After a module ran; one that failed to start never called back.
+        script.onload = () =>
+          setTimeout(() => reject(new Error('the frame’s script did not start')));
+        frameDocument.head.append(script);
+      },
+    );
+    const load = createMermaidLoader(async () =>
+      ((await importInFrame(libraryUrl)) as MermaidLibrary).importMermaid(),
+    );
     return { element: frame, load };
   } catch (error) {
     console.warn(`Diagrams are drawn on the page (${String(error)})`);

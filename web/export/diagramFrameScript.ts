@@ -1,14 +1,16 @@
-// The script of the export's diagram frame (diagramFrame.ts): the program's
-// Mermaid loader in the frame's own window, so that Mermaid draws and
-// measures in the frame's small document. Built as a bundle of its own
-// (Mermaid and its loader included), loaded only into that frame.
-import { loadMermaid } from '../base/drawing';
+// The script of the export's diagram frame (diagramFrame.ts): it hands the
+// page an import that runs in the frame's own window. Through it the page
+// loads its own Mermaid chunks a second time, as the frame's instance,
+// which draws and measures in the frame's small document. Built as a small
+// bundle of its own that holds no library.
 
 declare global {
   interface Window {
-    /** Set by the parent before the script loads; called once the loader is in place. */
-    vorlaneDiagramFrameReady?: (load: typeof loadMermaid) => void;
+    /** Set by the parent before the script loads; called once the script runs. */
+    vorlaneDiagramFrameReady?: (importInFrame: (url: string) => Promise<unknown>) => void;
   }
 }
 
-window.vorlaneDiagramFrameReady?.(loadMermaid);
+export {};
+
+window.vorlaneDiagramFrameReady?.((url) => import(/* @vite-ignore */ url));

@@ -4,4 +4,12 @@
 // and KaTeX's stylesheet (./katexStylesheet) are large and loaded on
 // demand, so they are imported directly by the chunks that draw with them
 // and not through this door.
-export { loadMermaid, type MermaidRenderer, type MermaidTheme } from './mermaidLoader';
+export {
+  createMermaidLoader,
+  loadMermaid,
+  mermaidLibraryUrl,
+  type MermaidLibrary,
+  type MermaidLoader,
+  type MermaidRenderer,
+  type MermaidTheme,
+} from './mermaidLoader';

@@ -18,7 +18,7 @@ const mermaid = vi.hoisted(() => {
 });
 vi.mock('mermaid', () => ({ default: mermaid }));
 
-const { loadMermaid } = await import('./mermaidLoader');
+const { createMermaidLoader, loadMermaid } = await import('./mermaidLoader');
 
 beforeEach(() => {
   mermaid.initialize.mockClear();
@@ -58,5 +58,39 @@ describe('loadMermaid', () => {
     await expect(renderer.render('y', 'graph TD; A-->B')).resolves.toMatchObject({
       svg: expect.stringContaining('id="y"'),
     });
+  });
+
+  it('keeps each instance initialised for its own theme (the page’s and the frame’s)', async () => {
+    // A second Mermaid, as the diagram frame's window has: the page having
+    // initialised its own for a theme says nothing about this one.
+    const other = {
+      theme: '',
+      initialize: vi.fn((config: { theme: string }) => {
+        other.theme = config.theme;
+      }),
+      render: vi.fn(async (id: string) => ({
+        svg: `<svg id="${id}" data-theme="${other.theme}"></svg>`,
+      })),
+    };
+    const loadOther = createMermaidLoader(async () => other as never);
+    await (await loadMermaid('neutral')).render('p', 'graph TD; A-->B');
+    const inFrame = await loadOther('neutral');
+    await expect(inFrame.render('f', 'graph TD; A-->B')).resolves.toEqual({
+      svg: '<svg id="f" data-theme="neutral"></svg>',
+    });
+    expect(other.initialize).toHaveBeenCalledWith(
+      expect.objectContaining({ theme: 'neutral', securityLevel: 'strict' }),
+    );
+    expect(mermaid.render).toHaveBeenCalledTimes(1);
+  });
+
+  it('loads the library once per loader, and a failed load fails every call', async () => {
+    const importLibrary = vi.fn(async () => {
+      throw new Error('no library');
+    });
+    const load = createMermaidLoader(importLibrary);
+    await expect(load('dark')).rejects.toThrow('no library');
+    await expect(load('neutral')).rejects.toThrow('no library');
+    expect(importLibrary).toHaveBeenCalledTimes(1);
   });
 });
