@@ -24,11 +24,26 @@ function nearestTextLine(doc: Text, number: number, step: 1 | -1) {
   return null;
 }
 
-/** The drawn table widget whose table ends on the nearest non-blank line above line `number`. */
-function widgetEndingAbove(view: EditorView, number: number): HTMLElement | null {
+/**
+ * How many frames Backspace waits, after deleting the blank line under a
+ * table, for the table to be parsed and drawn again before it gives up
+ * entering it (the caret then stays where the line was).
+ */
+const tableEntryFrames = 60;
+
+/**
+ * The drawn table widget whose table ends on the nearest non-blank line
+ * above line `number`. With `parseToCaret`, the syntax tree is first
+ * parsed that far if it has not got there yet.
+ */
+function widgetEndingAbove(
+  view: EditorView,
+  number: number,
+  parseToCaret = false,
+): HTMLElement | null {
   const above = nearestTextLine(view.state.doc, number, -1);
   if (!above) return null;
-  const range = tableAt(view.state, above.to);
+  const range = tableAt(view.state, above.to, parseToCaret);
   if (!range || range.to !== above.to) return null;
   const widget = widgetStartingAt(view, range.from);
   return widget?.classList.contains('md-table-widget') ? widget : null;
@@ -49,11 +64,24 @@ export function backspaceIntoTable(view: EditorView): boolean {
       selection: EditorSelection.cursor(line.from),
       userEvent: 'delete.backward',
     });
-    const lineNow = view.state.doc.lineAt(Math.min(line.from, view.state.doc.length));
-    requestAnimationFrame(() => {
-      const again = view.dom.isConnected ? widgetEndingAbove(view, lineNow.number) : null;
+    // The deletion touches the end of the table's syntax, so the table is
+    // parsed and drawn again after it; on a loaded machine that can take a
+    // few frames. Wait for it as long as nothing else has happened since.
+    const after = view.state;
+    const lineNow = after.doc.lineAt(Math.min(line.from, after.doc.length));
+    let frames = 0;
+    const enterWhenDrawn = () => {
+      const unchanged =
+        view.dom.isConnected &&
+        view.state.doc === after.doc &&
+        view.state.selection.main.eq(after.selection.main) &&
+        !tableCellFocused();
+      if (!unchanged) return;
+      const again = widgetEndingAbove(view, lineNow.number, true);
       if (again) enterTableAtEnd(view, again);
-    });
+      else if (++frames < tableEntryFrames) requestAnimationFrame(enterWhenDrawn);
+    };
+    requestAnimationFrame(enterWhenDrawn);
     return true;
   }
   enterTableAtEnd(view, widget);
