@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { stubLayoutForEditorTests } from '../editor/testSupport';
 import { useDocumentStore, createDefaultTab } from '../workspace';
 import { App } from './App';
@@ -9,8 +9,15 @@ import { getLastFile } from '../workspace/documentIo';
 import { resetSettingsForTests } from '../base/settings';
 import { installFakeBackend, type FakeBackend } from '../platform/testing';
 import { shellFeatures } from '../base';
+import { preloadEditor } from '../shell';
 
 stubLayoutForEditorTests();
+
+// Each start loads the editor's code in the background once it is done.
+// Loaded here first, as a page that has been up a moment has it: otherwise
+// on a loaded machine that load outlasted the file's tests and its
+// callbacks ran once the test page was gone ("window is not defined").
+beforeAll(() => preloadEditor(), 60_000);
 
 let backend: FakeBackend;
 
