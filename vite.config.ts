@@ -188,5 +188,6 @@ export default defineConfig({
     // Most page logic needs no DOM and runs about twice as fast without
     // one; a file that does names jsdom in its first line.
     environment: 'node',
+    setupFiles: ['tools/vitestSetup.mjs'],
   },
 });

@@ -16,7 +16,7 @@ import {
   englishSettings,
   eventually,
   Keys,
-  openFromMenu,
+  openAndWaitFor,
   pressKeys,
   startEditor,
   typeAtEnd,
@@ -71,8 +71,7 @@ describe('keys around and inside preview blocks', () => {
     serial += 1;
     const path = join(docs, `doc-${serial}.md`);
     writeFileSync(path, text);
-    await openFromMenu(app, path);
-    await waitInPage(app.driver, inContent(probe), 20_000);
+    await openAndWaitFor(app, path, inContent(probe));
   }
 
   // The document, what shows it is drawn, the keys typed at its end after Ctrl+End, the text after.

@@ -290,11 +290,11 @@ describe('Save As carries images along', () => {
   test('a link and an image go in through the editor dialogs', async () => {
     await typeAtEnd(app.driver, '\n');
     await menu(app.driver, 'Format', 'Link…');
-    await eventually(() => dialogText(app.driver), 3000);
+    await eventually(() => dialogText(app.driver));
     await fillDialogFields(app.driver, ['site', 'example.com']);
     await dialogButton(app.driver, 'OK');
     await menu(app.driver, 'Format', 'Image…');
-    await eventually(() => dialogText(app.driver), 3000);
+    await eventually(() => dialogText(app.driver));
     await fillDialogFields(app.driver, ['logo', 'logo.png']);
     await dialogButton(app.driver, 'OK');
     await eventually(async () => /!\[logo\]\(logo\.png\)/.test(await editorText(app.driver)));

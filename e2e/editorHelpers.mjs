@@ -78,6 +78,23 @@ export async function openFromMenu(app, path) {
   await menu(app.driver, 'File', 'Open…');
 }
 
+/**
+ * Opens `path` through File › Open… and waits until its tab is the active
+ * one and then until `probe` (a page predicate) holds. The tab comes first:
+ * a probe that the document shown before also satisfies would otherwise
+ * pass on that one while the open is still on its way, as it is for a
+ * while on a loaded machine.
+ */
+export async function openAndWaitFor(app, path, probe, timeoutMs = 20_000) {
+  await openFromMenu(app, path);
+  await waitInPage(
+    app.driver,
+    `() => document.querySelector('.document-tab [role=tab][aria-selected=true]')?.title === ${JSON.stringify(path)}`,
+    timeoutMs,
+  );
+  await waitInPage(app.driver, probe, timeoutMs);
+}
+
 /** Opens `path` through File › Open… and waits until the editor shows `text`. */
 export async function openDocument(app, path, text, timeoutMs) {
   await openFromMenu(app, path);

@@ -13,6 +13,7 @@ import {
   mkdirSync,
   writeFileSync,
   readFileSync,
+  readdirSync,
   existsSync,
   rmSync,
 } from 'node:fs';
@@ -71,6 +72,58 @@ export function makeHome() {
     queue: join(home, 'dialog-queue.jsonl'),
     openerLog: join(home, 'opener.jsonl'),
   };
+}
+
+/**
+ * The processes started with this home in their environment: the driver,
+ * the program, WebKit's web and network processes (which outlive the
+ * program for a moment, writing local storage and caches into the home)
+ * and anything they started. Zombies have no environment left to read and
+ * write nothing, so they are not counted.
+ */
+function processesOf(home) {
+  const pids = [];
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const environment = readFileSync(`/proc/${entry}/environ`, 'utf8').split('\0');
+      if (environment.includes(`HOME=${home.home}`)) pids.push(Number(entry));
+    } catch {
+      // gone meanwhile, or not ours to read
+    }
+  }
+  return pids;
+}
+
+/** Resolves once no process of this home is left, or with those left at the deadline. */
+async function processesEnded(home, deadline) {
+  for (;;) {
+    const left = processesOf(home);
+    if (left.length === 0 || Date.now() > deadline) return left;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+/**
+ * Waits until every process of this home has ended, so nothing writes into
+ * the home once a test goes on (to remove it, or to start the program on it
+ * again). A loaded machine may take seconds to let them exit; one still
+ * there after that is ended, and one that ignores that is killed.
+ */
+async function endProcessesOf(home) {
+  let left = await processesEnded(home, Date.now() + 20_000);
+  for (const signal of ['SIGTERM', 'SIGKILL']) {
+    if (left.length === 0) return;
+    for (const pid of left) {
+      try {
+        process.kill(pid, signal);
+      } catch {
+        // already gone
+      }
+    }
+    left = await processesEnded(home, Date.now() + 5_000);
+  }
+  if (left.length) throw new Error(`processes ${left.join(', ')} of ${home.home} did not end`);
 }
 
 /**
@@ -139,7 +192,9 @@ export async function launch({
         // the program may already be gone
       }
       driverProcess.kill();
-      // The program may still be writing its caches while it exits.
+      await endProcessesOf(home);
+      // Nothing the program started is left to write into the home; the
+      // retries stay for a writer outside it.
       if (!keepHome)
         rmSync(home.home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
     };

@@ -18,6 +18,7 @@ import {
   Keys,
   menu,
   saveAndWait,
+  openAndWaitFor,
   openFromMenu,
   pressKeys,
   programPid,
@@ -67,11 +68,6 @@ const rich = [
   '',
 ].join('\n');
 
-async function openFile(app, path, probe) {
-  await openFromMenu(app, path);
-  await waitInPage(app.driver, probe, 20_000);
-}
-
 async function count(driver, selector) {
   return driver.executeScript(
     `return document.querySelectorAll(${JSON.stringify(`${content} ${selector}`)}).length;`,
@@ -92,7 +88,11 @@ describe('live preview', () => {
   test('draws a rich document in place', async () => {
     const path = join(docs, 'rich.md');
     writeFileSync(path, rich);
-    await openFile(app, path, `() => document.querySelector('${content} .md-codeblock-widget')`);
+    await openAndWaitFor(
+      app,
+      path,
+      `() => document.querySelector('${content} .md-codeblock-widget')`,
+    );
     // KaTeX and the highlighter arrive after the first draw.
     await waitInPage(
       app.driver,
@@ -169,7 +169,11 @@ describe('live preview', () => {
   test('a click on a formula opens its source; an edit reaches the document and undo restores it', async () => {
     const path = join(docs, 'formula.md');
     writeFileSync(path, 'intro\n\n$$\nx\n$$\n\nend\n');
-    await openFile(app, path, `() => document.querySelector('${content} .md-math-render .katex')`);
+    await openAndWaitFor(
+      app,
+      path,
+      `() => document.querySelector('${content} .md-math-render .katex')`,
+    );
     const render = await app.driver.executeScript(
       `return document.querySelector('${content} .md-math-render');`,
       [],
@@ -235,7 +239,7 @@ describe('live preview', () => {
     ].join('\n');
     const path = join(docs, 'hostile.md');
     writeFileSync(path, hostile);
-    await openFile(app, path, `() => document.querySelector('${content} .md-html-widget')`);
+    await openAndWaitFor(app, path, `() => document.querySelector('${content} .md-html-widget')`);
     // Diagrams are drawn once on screen and the scroll has rested: bring it
     // into view, wait for its drawing (not an error), then click its nodes.
     await app.driver.executeScript(
@@ -387,7 +391,11 @@ describe('closing the window right after typing in a widget source', () => {
   test('loses nothing typed there', async () => {
     const path = join(docs, 'late.md');
     writeFileSync(path, '$$\nx\n$$\n');
-    await openFile(app, path, `() => document.querySelector('${content} .md-math-render .katex')`);
+    await openAndWaitFor(
+      app,
+      path,
+      `() => document.querySelector('${content} .md-math-render .katex')`,
+    );
     const render = await app.driver.executeScript(
       `return document.querySelector('${content} .md-math-render');`,
       [],

@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { launch, makeHome, waitInPage } from './harness.mjs';
+import { eventually } from './editorHelpers.mjs';
 
 const rendered = `() => performance.getEntriesByName('vorlane:app-rendered').length > 0`;
 
@@ -20,21 +21,6 @@ function writeSettings(home, value) {
 }
 
 const readSettings = (home) => JSON.parse(readFileSync(settingsFile(home), 'utf8'));
-
-/** Polls `probe` until it returns a truthy value; the settings are saved after the render. */
-async function eventually(probe, timeoutMs = 5000) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    try {
-      const value = probe();
-      if (value) return value;
-    } catch {
-      // not written yet
-    }
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${probe}`);
-    await new Promise((r) => setTimeout(r, 50));
-  }
-}
 
 describe('a start with English and a dark theme in settings.json', () => {
   let app;

@@ -18,7 +18,7 @@ import {
   eventually,
   Keys,
   menu,
-  openFromMenu,
+  openAndWaitFor,
   pressKeys,
   startEditor,
   typeAtEnd,
@@ -52,11 +52,6 @@ const inContent = (body) =>
 
 /** The text of the shown lines, each as the page draws it. */
 const lineTexts = `[...c.querySelectorAll('.cm-line')].map((l) => l.textContent)`;
-
-async function openFile(app, path, probe) {
-  await openFromMenu(app, path);
-  await waitInPage(app.driver, probe, 20_000);
-}
 
 describe('typing each construct in preview mode', () => {
   let app;
@@ -244,7 +239,11 @@ describe('typing each construct in preview mode', () => {
     const docs = docsFolder(home);
     const path = join(docs, 'html.md');
     writeFileSync(path, 'intro\n\n<div><b>old</b></div>\n\nend\n');
-    await openFile(app, path, inContent(`!!c.querySelector('.md-html-widget .md-html-preview b')`));
+    await openAndWaitFor(
+      app,
+      path,
+      inContent(`!!c.querySelector('.md-html-widget .md-html-preview b')`),
+    );
     const widget = await driver.executeScript(
       `return document.querySelector('${content} .md-html-widget .md-html-preview');`,
       [],
@@ -338,7 +337,7 @@ describe('a closing fence typed by hand in preview mode', () => {
     const docs = docsFolder(app.home);
     const path = join(docs, 'inner-fence.md');
     writeFileSync(path, 'intro\n\n````\na\n```\n````\n\nrest');
-    await openFile(app, path, inContent(`!!c.querySelector('.md-codeblock-widget')`));
+    await openAndWaitFor(app, path, inContent(`!!c.querySelector('.md-codeblock-widget')`));
     // Into the code from the line above, then to the end of its last line.
     await pressKeys(driver, Control, Keys.Home);
     await pressKeys(driver, ArrowDown);
@@ -387,7 +386,7 @@ describe('keys after a press on a widget in preview mode', () => {
       const text = block === null ? '---\ntitle: x\n---\n\nend' : `intro\n\n${block}\n\nend`;
       const path = join(docs, `${name.replace(/\W+/g, '-')}.md`);
       writeFileSync(path, text);
-      await openFile(app, path, inContent(`!!c.querySelector('${selector}')`));
+      await openAndWaitFor(app, path, inContent(`!!c.querySelector('${selector}')`));
       await clickWhenShown(driver, `return document.querySelector('${content} ${selector}');`);
       await waitInPage(
         driver,
@@ -406,7 +405,7 @@ describe('keys after a press on a widget in preview mode', () => {
     const { driver } = app;
     const path = join(docs, 'rule-last.md');
     writeFileSync(path, 'intro\n\n---');
-    await openFile(app, path, inContent(`!!c.querySelector('.md-hr-widget')`));
+    await openAndWaitFor(app, path, inContent(`!!c.querySelector('.md-hr-widget')`));
     await clickWhenShown(driver, `return document.querySelector('${content} .md-hr-widget');`);
     await waitInPage(driver, `() => document.activeElement.matches('.md-hr-widget')`);
     await typeKeys(driver, 'ok');
@@ -417,7 +416,7 @@ describe('keys after a press on a widget in preview mode', () => {
     const { driver } = app;
     const path = join(docs, 'formula-end.md');
     writeFileSync(path, 'intro\n\n$$\nx\n$$');
-    await openFile(app, path, inContent(`!!c.querySelector('.md-math-render .katex')`));
+    await openAndWaitFor(app, path, inContent(`!!c.querySelector('.md-math-render .katex')`));
     await typeAtEnd(driver, 'Z');
     await typeKeys(driver, 'z');
     await waitForEditorText(driver, 'intro\n\n$$\nx\n$$\nZz');
@@ -427,7 +426,7 @@ describe('keys after a press on a widget in preview mode', () => {
     const { driver } = app;
     const path = join(docs, 'formula-last.md');
     writeFileSync(path, 'intro\n\n$$\nx\n$$');
-    await openFile(app, path, inContent(`!!c.querySelector('.md-math-render .katex')`));
+    await openAndWaitFor(app, path, inContent(`!!c.querySelector('.md-math-render .katex')`));
     await clickWhenShown(driver, `return document.querySelector('${content} .md-math-render');`);
     await waitInPage(driver, `() => document.activeElement.matches('[data-block-source]')`);
     await pressKeys(driver, Control, End);
@@ -463,7 +462,7 @@ describe('what follows a key typed in a code block at once', () => {
     const { driver } = app;
     const path = join(docs, name);
     writeFileSync(path, text);
-    await openFile(app, path, inContent(`!!c.querySelector('.md-codeblock-widget code')`));
+    await openAndWaitFor(app, path, inContent(`!!c.querySelector('.md-codeblock-widget code')`));
     await clickWhenShown(
       driver,
       `return document.querySelector('${content} .md-codeblock-widget code');`,
@@ -522,7 +521,11 @@ describe('what follows a key typed in a code block at once', () => {
   test('each line of code shows on a line of its own, an empty one too', async () => {
     const path = join(docs, 'code-lines.md');
     writeFileSync(path, 'intro\n\n```js\n/* a\n\nb */\nlet c;\n```\n\nend');
-    await openFile(app, path, inContent(`!!c.querySelector('.md-codeblock-widget .md-code-line')`));
+    await openAndWaitFor(
+      app,
+      path,
+      inContent(`!!c.querySelector('.md-codeblock-widget .md-code-line')`),
+    );
     const tops = await app.driver.executeScript(
       `return [...document.querySelectorAll('${content} .md-code-line')].map((l) => {
          const box = l.getBoundingClientRect();

@@ -18,12 +18,11 @@ import {
   englishSettings,
   eventually,
   menu,
-  openFromMenu,
+  openAndWaitFor,
   pressKeys,
   programPid,
   programWindow,
   startEditor,
-  tabs,
   typeAtEnd,
   waitForEditorText,
 } from './editorHelpers.mjs';
@@ -37,13 +36,7 @@ const Backspace = '\uE003';
 const ArrowDown = '\uE015';
 
 async function openFile(app, path) {
-  await openFromMenu(app, path);
-  // The document before may hold a table too: wait for this one's tab first.
-  await eventually(
-    async () => (await tabs(app.driver)).find((t) => t.active)?.path === path,
-    20_000,
-  );
-  await waitInPage(app.driver, `() => document.querySelector('${widget} td')`, 20_000);
+  await openAndWaitFor(app, path, `() => document.querySelector('${widget} td')`);
 }
 
 /** Clicks the cell at (row, col) of the first table widget; row 0 is the header. */

@@ -1,7 +1,7 @@
 // The command table's check on a copy of the tree: the tree as it is
 // passes, and a command edited in one place only, or a generated file
 // edited by hand, fails with a message that names what to mend.
-import { execFileSync, spawnSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
@@ -27,8 +27,22 @@ function copyTree() {
   return copy;
 }
 
+/**
+ * The check on `root`: its exit status and what it wrote to stderr. It runs
+ * beside the test, never in its place: a synchronous child holds the test
+ * worker's event loop, and on a loaded machine this file's checks together
+ * come near the runner's minute for answering the worker's messages.
+ */
 const check = (root) =>
-  spawnSync(process.execPath, [generator, '--check', '--root', root], { encoding: 'utf8' });
+  new Promise((resolve, reject) => {
+    const child = spawn(process.execPath, [generator, '--check', '--root', root], {
+      stdio: ['ignore', 'ignore', 'pipe'],
+    });
+    let stderr = '';
+    child.stderr.setEncoding('utf8').on('data', (chunk) => (stderr += chunk));
+    child.on('error', reject);
+    child.on('close', (status) => resolve({ status, stderr }));
+  });
 
 /** A change of one file: its new text from the old one (null: the file is new). */
 const table = (edit) => (text) => {
@@ -128,22 +142,22 @@ describe("the command table's check", () => {
   }, 120_000);
   afterAll(() => rmSync(root, { recursive: true, force: true }));
 
-  it('passes on the tree as it is', () => {
-    const result = check(root);
+  it('passes on the tree as it is', async () => {
+    const result = await check(root);
     expect(result.stderr).toBe('');
     expect(result.status).toBe(0);
   }, 60_000);
 
   it.each(cases)(
     'fails on %s',
-    (_name, path, change, message) => {
+    async (_name, path, change, message) => {
       const file = join(root, path);
       const before = existsSync(file) ? readFileSync(file, 'utf8') : null;
       const after = change(before ?? '');
       expect(after).not.toBe(before);
       writeFileSync(file, after);
       try {
-        const result = check(root);
+        const result = await check(root);
         expect(result.status).toBe(1);
         expect(result.stderr).toContain(message);
       } finally {

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { stubLayoutForEditorTests } from '../editor/testSupport';
 import { useDocumentStore, createDefaultTab } from '../workspace';
 import { App } from './App';
@@ -9,8 +9,15 @@ import { getLastFile } from '../workspace/documentIo';
 import { resetSettingsForTests } from '../base/settings';
 import { installFakeBackend, type FakeBackend } from '../platform/testing';
 import { shellFeatures } from '../base';
+import { preloadEditor } from '../shell';
 
 stubLayoutForEditorTests();
+
+// Each start loads the editor's code in the background once it is done.
+// Loaded here first, as a page that has been up a moment has it: otherwise
+// on a loaded machine that load outlasted the file's tests and its
+// callbacks ran once the test page was gone ("window is not defined").
+beforeAll(() => preloadEditor(), 60_000);
 
 let backend: FakeBackend;
 
@@ -34,6 +41,13 @@ afterEach(async () => {
   backend.uninstall();
 });
 
+/**
+ * For a wait that covers a dialog's first showing, which loads the dialog's
+ * modules: the test runner prepares them on that first import, which alone
+ * took over a second with eight test runs beside it.
+ */
+const firstShowing = { timeout: 10_000 };
+
 async function startApp() {
   const view = render(<App />);
   await vi.waitFor(() =>
@@ -42,7 +56,8 @@ async function startApp() {
   return view;
 }
 
-describe('App', () => {
+// The whole page runs in each test: on a loaded machine one takes seconds.
+describe('App', { timeout: 30_000 }, () => {
   it('shows the welcome page after a start without files', async () => {
     await startApp();
     expect(screen.getByText('Welcome to Vorlane')).toBeTruthy();
@@ -199,7 +214,7 @@ describe('App', () => {
     await startApp();
     fireEvent.mouseDown(screen.getByRole('menuitem', { name: 'Help' }));
     fireEvent.mouseDown(screen.getByRole('menuitem', { name: /About Vorlane/ }));
-    expect(await screen.findByRole('dialog', { name: 'About Vorlane' })).toBeTruthy();
+    expect(await screen.findByRole('dialog', { name: 'About Vorlane' }, firstShowing)).toBeTruthy();
   });
 
   describe('the settings dialog', () => {
@@ -210,7 +225,7 @@ describe('App', () => {
     it('opens on the menus\u2019 category, and on the one it last opened with from the key', async () => {
       await startApp();
       act(() => shellFeatures.openSettings('appearance'));
-      await vi.waitFor(() => expect(pageTitle()).toBe('Appearance'));
+      await vi.waitFor(() => expect(pageTitle()).toBe('Appearance'), firstShowing);
       fireEvent.click(document.querySelector('.settings-close')!);
       expect(document.querySelector('.settings-panel')).toBeNull();
       pressSettingsKey();
@@ -226,7 +241,7 @@ describe('App', () => {
     it('shows a changed status-bar switch and language at once', async () => {
       await startApp();
       act(() => shellFeatures.openSettings('appearance'));
-      fireEvent.click(await screen.findByRole('switch', { name: 'Show Status Bar' }));
+      fireEvent.click(await screen.findByRole('switch', { name: 'Show Status Bar' }, firstShowing));
       expect(document.querySelector('.statusbar')).toBeNull();
       act(() => shellFeatures.openSettings('general'));
       fireEvent.change(await screen.findByLabelText('Language'), { target: { value: 'zh' } });

@@ -1,7 +1,7 @@
 // The layer rules of `make check` (.dependency-cruiser.cjs and
 // tools/folderCycles.mjs) run on a small page of a few folders: a sound one
 // passes, and each kind of wrong import fails with its rule.
-import { spawnSync } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -35,8 +35,25 @@ afterEach(() => {
   page = '';
 });
 
+/**
+ * Runs a Node script in `cwd` and resolves with its exit status and output.
+ * The child runs beside the test, never in place of it: a synchronous one
+ * holds up the test worker's event loop, and on a loaded machine this
+ * file's checks held it past the runner's minute for answering the
+ * worker's messages, which failed the whole run.
+ */
+function runNode(args: string[], cwd: string) {
+  return new Promise<{ status: number | null; stdout: string }>((resolve, reject) => {
+    const child = spawn(process.execPath, args, { cwd, stdio: ['ignore', 'pipe', 'ignore'] });
+    let stdout = '';
+    child.stdout.setEncoding('utf8').on('data', (chunk: string) => (stdout += chunk));
+    child.on('error', reject);
+    child.on('close', (status) => resolve({ status, stdout }));
+  });
+}
+
 /** The rules broken by the page with `changes`, and the folder check's verdict. */
-function check(changes: Record<string, string>) {
+async function check(changes: Record<string, string>) {
   page = mkdtempSync(join(tmpdir(), 'vorlane-layers-'));
   const files = {
     ...soundPage,
@@ -49,17 +66,16 @@ function check(changes: Record<string, string>) {
     writeFileSync(join(page, file), text);
   }
   const depcruise = join(repo, 'node_modules/dependency-cruiser/bin/dependency-cruise.mjs');
-  const rules = spawnSync(
-    process.execPath,
-    [depcruise, 'web', '--config', '.dependency-cruiser.cjs', '--output-type', 'json'],
-    { cwd: page, encoding: 'utf8' },
-  );
+  const [rules, folders] = await Promise.all([
+    runNode(
+      [depcruise, 'web', '--config', '.dependency-cruiser.cjs', '--output-type', 'json'],
+      page,
+    ),
+    runNode([join(repo, 'tools/folderCycles.mjs'), page], repo),
+  ]);
   const { summary } = JSON.parse(rules.stdout) as {
     summary: { violations: { rule: { name: string } }[] };
   };
-  const folders = spawnSync(process.execPath, [join(repo, 'tools/folderCycles.mjs'), page], {
-    encoding: 'utf8',
-  });
   return {
     broken: [...new Set(summary.violations.map((violation) => violation.rule.name))].sort(),
     folderCycle: folders.status === 0 ? '' : folders.stdout,
@@ -74,8 +90,8 @@ interface WrongImport {
 }
 
 describe('the layer rules', () => {
-  it('pass a page that imports down and through doors, test support and lazy modules included', () => {
-    expect(check({})).toEqual({ broken: [], folderCycle: '' });
+  it('pass a page that imports down and through doors, test support and lazy modules included', async () => {
+    expect(await check({})).toEqual({ broken: [], folderCycle: '' });
   }, 120_000);
 
   it.each<WrongImport>([
@@ -157,8 +173,8 @@ describe('the layer rules', () => {
     },
   ])(
     'fail when $wrong',
-    ({ changes, broken, folderCycle }) => {
-      const result = check(changes);
+    async ({ changes, broken, folderCycle }) => {
+      const result = await check(changes);
       expect(result.broken).toEqual(broken);
       if (folderCycle)
         expect(result.folderCycle).toContain(`no-folder-cycle: ${folderCycle} import`);

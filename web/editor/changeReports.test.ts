@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { flushPendingEditorChanges } from './core';
 import { createEditorCore, deferredChangeReportLength, type EditorCore } from './editorCore';
 import { stubLayoutForEditorTests } from './testSupport';
@@ -46,8 +46,7 @@ describe('change reports of large documents', () => {
     type('2');
     expect(reports).toEqual([]);
     expect(core.changePending).toBe(true);
-    await new Promise((resolve) => setTimeout(resolve, 60));
-    expect(reports).toEqual([big + '12']);
+    await vi.waitFor(() => expect(reports).toEqual([big + '12']));
     expect(core.changePending).toBe(false);
   });
 
