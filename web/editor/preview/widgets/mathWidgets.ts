@@ -73,7 +73,11 @@ export function mathBlockMarkdown(text: string): string {
   return `$$\n${text.trim()}\n$$`;
 }
 
-export class MathBlockWidget extends WidgetType {
+/**
+ * What the block and inline formula widgets share: their place, their TeX,
+ * the refresh they were drawn in and whether KaTeX had arrived by then.
+ */
+abstract class FormulaWidget extends WidgetType {
   /** Drawn again after a refresh (language or theme changed). */
   readonly generation = currentDrawGeneration();
 
@@ -88,7 +92,7 @@ export class MathBlockWidget extends WidgetType {
     super();
     this.waiting = katexMissing(tex);
   }
-  eq(other: MathBlockWidget): boolean {
+  eq(other: FormulaWidget): boolean {
     return (
       other.generation === this.generation &&
       other.to - other.from === this.to - this.from &&
@@ -96,6 +100,9 @@ export class MathBlockWidget extends WidgetType {
       other.waiting === this.waiting
     );
   }
+}
+
+export class MathBlockWidget extends FormulaWidget {
   toDOM(view: EditorView): HTMLElement {
     const root = document.createElement('div');
     root.className = 'md-math-block';
@@ -141,29 +148,7 @@ export class MathBlockWidget extends WidgetType {
   }
 }
 
-export class InlineMathWidget extends WidgetType {
-  /** Drawn again after a refresh (its action strip speaks the interface language). */
-  readonly generation = currentDrawGeneration();
-
-  /** Drawn before KaTeX arrived: its TeX stands in for the formula. */
-  readonly waiting: boolean;
-
-  constructor(
-    readonly from: number,
-    readonly to: number,
-    readonly tex: string,
-  ) {
-    super();
-    this.waiting = katexMissing(tex);
-  }
-  eq(other: InlineMathWidget): boolean {
-    return (
-      other.generation === this.generation &&
-      other.to - other.from === this.to - this.from &&
-      other.tex === this.tex &&
-      other.waiting === this.waiting
-    );
-  }
+export class InlineMathWidget extends FormulaWidget {
   toDOM(view: EditorView): HTMLElement {
     const outer = document.createElement('span');
     outer.className = 'md-math-inline';
