@@ -2,7 +2,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { flushPendingEditorChanges } from './core';
 import { createEditorCore, deferredChangeReportLength, type EditorCore } from './editorCore';
-import { stubLayoutForEditorTests } from './testSupport';
+import { editorOptionsForTests, stubLayoutForEditorTests } from './testSupport';
 
 stubLayoutForEditorTests();
 
@@ -16,22 +16,20 @@ describe('change reports of large documents', () => {
     host = document.createElement('div');
     document.body.append(host);
     reports = [];
-    core = createEditorCore(host, big, {
-      mode: 'source',
-      filePath: null,
-      typewriter: false,
-      lineNumbers: false,
-      wordWrap: true,
-      tabSize: 2,
-      spellCheck: false,
-      readOnly: false,
-      callbacks: {
-        onChange: (text) => reports.push(text),
-        onModeChange: () => undefined,
-        onCursorLine: () => undefined,
-        onViewportRange: () => undefined,
-      },
-    });
+    core = createEditorCore(
+      host,
+      big,
+      editorOptionsForTests({
+        mode: 'source',
+        tabSize: 2,
+        callbacks: {
+          onChange: (text) => reports.push(text),
+          onModeChange: () => undefined,
+          onCursorLine: () => undefined,
+          onViewportRange: () => undefined,
+        },
+      }),
+    );
   });
   afterEach(() => {
     core.destroy();

@@ -4,7 +4,7 @@ import { EditorSelection, EditorState } from '@codemirror/state';
 import { Decoration, type DecorationSet } from '@codemirror/view';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setLocale } from '../base/messages';
-import { stubLayoutForEditorTests } from './testSupport';
+import { editorOptionsForTests, stubLayoutForEditorTests } from './testSupport';
 import {
   aiResultSpec,
   captureAiSelectionIn,
@@ -212,23 +212,21 @@ describe('editor core', () => {
   function make(text: string, overrides: Partial<EditorCoreOptions> = {}) {
     changes = [];
     modes = [];
-    core = createEditorCore(host, text, {
-      mode: 'source',
-      filePath: null,
-      typewriter: false,
-      lineNumbers: false,
-      wordWrap: true,
-      tabSize: 2,
-      spellCheck: false,
-      readOnly: false,
-      callbacks: {
-        onChange: (t) => changes.push(t),
-        onModeChange: (m) => modes.push(m),
-        onCursorLine: () => undefined,
-        onViewportRange: () => undefined,
-      },
-      ...overrides,
-    });
+    core = createEditorCore(
+      host,
+      text,
+      editorOptionsForTests({
+        mode: 'source',
+        tabSize: 2,
+        callbacks: {
+          onChange: (t) => changes.push(t),
+          onModeChange: (m) => modes.push(m),
+          onCursorLine: () => undefined,
+          onViewportRange: () => undefined,
+        },
+        ...overrides,
+      }),
+    );
     return core;
   }
 
