@@ -78,18 +78,18 @@ interface Placement<P extends PreferencePage = PreferencePage> {
   readonly labelKey: string;
   readonly descKey?: string;
 }
-type Spec<T> = Omit<RowBase<T>, keyof Placement>;
+type RowFields<T> = Omit<RowBase<T>, keyof Placement>;
 type Held<H extends PreferenceHolding> = { readonly holding: H };
 
 // Each maker keeps the placement's literal page in the row's type, so that
 // the pages' row lists can be checked against the table.
 const switchRow = <const H extends PreferenceHolding, const P extends Placement | object = object>(
-  spec: Spec<boolean> & { holding: H },
+  fields: RowFields<boolean> & { holding: H },
   place: P = {} as P,
-) => ({ type: 'switch', ...spec, ...place }) as SwitchRow & Held<H> & P;
+) => ({ type: 'switch', ...fields, ...place }) as SwitchRow & Held<H> & P;
 
 const numberRow = <const H extends PreferenceHolding, const P extends Placement | object = object>(
-  spec: Spec<number> & {
+  fields: RowFields<number> & {
     holding: H;
     min: number;
     max: number;
@@ -97,7 +97,7 @@ const numberRow = <const H extends PreferenceHolding, const P extends Placement 
     clampOnWrite?: boolean;
   },
   place: P = {} as P,
-) => ({ type: 'number', ...spec, ...place }) as NumberRow & Held<H> & P;
+) => ({ type: 'number', ...fields, ...place }) as NumberRow & Held<H> & P;
 
 const choiceRow = <
   const T extends string,
@@ -105,14 +105,14 @@ const choiceRow = <
   const P extends Placement | object = object,
 >(
   choices: readonly T[],
-  spec: Spec<NoInfer<T>> & { holding: H; optionKeyPrefix?: string },
+  fields: RowFields<NoInfer<T>> & { holding: H; optionKeyPrefix?: string },
   place: P = {} as P,
-) => ({ type: 'choice', choices, ...spec, ...place }) as ChoiceRow<T> & Held<H> & P;
+) => ({ type: 'choice', choices, ...fields, ...place }) as ChoiceRow<T> & Held<H> & P;
 
 const textRow = <const H extends PreferenceHolding, const P extends Placement | object = object>(
-  spec: Spec<string> & { holding: H; enabledBy?: string },
+  fields: RowFields<string> & { holding: H; enabledBy?: string },
   place: P = {} as P,
-) => ({ type: 'text', ...spec, ...place }) as TextRow & Held<H> & P;
+) => ({ type: 'text', ...fields, ...place }) as TextRow & Held<H> & P;
 
 /** The usual placement: "settings." + name as label, + "Desc" as description. */
 const shown = <P extends PreferencePage>(page: P, name: string, described = true) => ({
