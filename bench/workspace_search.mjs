@@ -20,7 +20,7 @@
 //   VORLANE_BENCH_SEARCH_ONLY=1 VORLANE_BENCH_BASELINE=../other/build/vorlane \
 //     dbus-run-session -- node bench/workspace_search.mjs
 import { spawnSync } from 'node:child_process';
-import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { loadavg } from 'node:os';
 import { join, resolve } from 'node:path';
 import { makeHome, program, waitInPage } from '../e2e/harness.mjs';
@@ -82,7 +82,17 @@ function generateWorkspace(dir) {
   return count;
 }
 
+/** The CPU time this process's children have used, in ms (to a tick). */
+function childrenCpu() {
+  const stat = readFileSync('/proc/self/stat', 'utf8');
+  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+  // cutime and cstime, in clock ticks of 10 ms.
+  return (Number(fields[13]) + Number(fields[14])) * 10;
+}
+
+/** grep's time and CPU time (to a tick) over `dir`, in ms. */
 function timeGrep(args, query, dir) {
+  const cpu = childrenCpu();
   const start = process.hrtime.bigint();
   // In a UTF-8 locale, as the search itself is Unicode-aware; the counts
   // are read through a pipe: with its output on /dev/null grep stops at
@@ -92,7 +102,31 @@ function timeGrep(args, query, dir) {
     maxBuffer: 64 << 20,
     env: { ...process.env, LC_ALL: 'C.UTF-8' },
   });
-  return Number(process.hrtime.bigint() - start) / 1e6;
+  return { time: Number(process.hrtime.bigint() - start) / 1e6, cpu: childrenCpu() - cpu };
+}
+
+/**
+ * The CPU time, in ms, of every thread of the processes started with this
+ * home (the program, its web and network processes), from the scheduler's
+ * nanosecond counts.
+ */
+function programCpu(home) {
+  let total = 0;
+  for (const pid of readdirSync('/proc')) {
+    if (!/^\d+$/.test(pid)) continue;
+    try {
+      const environment = readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0');
+      if (!environment.includes(`HOME=${home.home}`)) continue;
+      if (/WebKitWebDriver/.test(readFileSync(`/proc/${pid}/comm`, 'utf8'))) continue;
+      for (const thread of readdirSync(`/proc/${pid}/task`))
+        total += Number(
+          readFileSync(`/proc/${pid}/task/${thread}/schedstat`, 'utf8').split(' ')[0],
+        );
+    } catch {
+      // gone meanwhile, or not ours to read
+    }
+  }
+  return total / 1e6;
 }
 
 const stopDisplay = ensureDisplay();
@@ -175,9 +209,12 @@ const grepArgsOf = { plain: ['-rci'], regex: ['-rcE'] };
 /**
  * One round of searches in the open folder: the idle frame gap, then per
  * mode `searchRunsPerRound` searches, each followed by grep over the same
- * folder so both see the same load.
+ * folder so both see the same load. Each search also counts the CPU time
+ * the program's processes used over it (the query cleared and typed, the
+ * search, its end): on a machine whose cores are all busy, that is what
+ * the search's time grows with.
  */
-async function searchRuns(driver, dir) {
+async function searchRuns({ driver, home }, dir) {
   await driver.setTimeouts(undefined, undefined, 300_000);
   await menu(driver, 'View', 'Search in Files');
   await waitInPage(driver, `() => document.querySelector('.global-search-modal')`);
@@ -197,6 +234,7 @@ async function searchRuns(driver, dir) {
       // pause) to the first results drawn and to the end of the search
       // (its "searching" gone, every result in).
       let times = {};
+      const cpuBefore = programCpu(home);
       const gap = await maxFrameGap(driver, async () => {
         times = await driver.executeAsyncScript(
           `const [query, done] = arguments;
@@ -239,8 +277,16 @@ async function searchRuns(driver, dir) {
           [query],
         );
       });
+      const cpu = programCpu(home) - cpuBefore;
       const grep = timeGrep(grepArgsOf[mode], 'Needle', dir);
-      runs[mode].push({ ...times, gap, grep, ratio: times.elapsed / grep });
+      runs[mode].push({
+        ...times,
+        gap,
+        cpu,
+        grep: grep.time,
+        grepCpu: grep.cpu,
+        ratio: times.elapsed / grep.time,
+      });
     }
   }
   return { idle, runs };
@@ -268,7 +314,7 @@ try {
         load.push(loadAverage());
         const app = await open(makeHome(), undefined, build.binary);
         await openFolder(app, dir);
-        const { idle, runs } = await searchRuns(app.driver, dir);
+        const { idle, runs } = await searchRuns(app, dir);
         build.idle.push(idle);
         for (const [mode, list] of Object.entries(runs)) (build.runs[mode] ??= []).push(...list);
         await close(app);
@@ -289,6 +335,9 @@ try {
         );
         console.log(
           `    page: ${best.batches} batches handled in ${ms(best.handling)} (longest ${ms(best.longestBatch)}), last one ${ms(best.lastBatch)} after the start`,
+        );
+        console.log(
+          `    CPU time of the program over a search ${ms(median(runs.map((run) => run.cpu)))} (median) vs grep's ${ms(median(runs.map((run) => run.grepCpu)))}`,
         );
         console.log(
           `    first results on screen ${ms(median(runs.map((run) => run.first)))} (median; aim ≤ 150 ms); longest frame gap while searching ${ms(gaps[gaps.length - 1])} (worst of ${runs.length}; median ${ms(median(gaps))}) vs idle ${ms(Math.max(...build.idle))}; aim < 100 ms`,
