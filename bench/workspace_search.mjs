@@ -17,10 +17,13 @@
 //
 //   dbus-run-session -- node bench/workspace_search.mjs
 //   VORLANE_BENCH_SEARCH_ONLY=1 dbus-run-session -- node bench/workspace_search.mjs
+//   VORLANE_BENCH_SEARCH_ONLY=1 VORLANE_BENCH_BASELINE=../other/build/vorlane \
+//     dbus-run-session -- node bench/workspace_search.mjs
 import { spawnSync } from 'node:child_process';
-import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
-import { makeHome, waitInPage } from '../e2e/harness.mjs';
+import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { loadavg } from 'node:os';
+import { join, resolve } from 'node:path';
+import { makeHome, program, waitInPage } from '../e2e/harness.mjs';
 import { answerDialogs, englishSettings, menu, startEditor } from '../e2e/editorHelpers.mjs';
 import { gpuPresent, ensureDisplay } from './display.mjs';
 
@@ -30,8 +33,17 @@ const median = (values) =>
     values.toSorted((a, b) => a - b),
     0.5,
   );
-// Searches per mode (each paired with a grep run).
-const searchRuns = 5;
+// VORLANE_BENCH_BASELINE=PROGRAM runs the search rounds on that build of
+// the program too, in turns with this one, and prints both.
+const baselineProgram = process.env.VORLANE_BENCH_BASELINE
+  ? resolve(process.env.VORLANE_BENCH_BASELINE)
+  : '';
+// Rounds (a launch of each build) and searches per mode in a round (each
+// paired with a grep run): VORLANE_BENCH_ROUNDS, VORLANE_BENCH_RUNS.
+const searchRounds = Number(process.env.VORLANE_BENCH_ROUNDS ?? (baselineProgram ? 3 : 1));
+const searchRunsPerRound = Number(process.env.VORLANE_BENCH_RUNS ?? 5);
+/** The load average of the last minute. */
+const loadAverage = () => loadavg()[0];
 // VORLANE_BENCH_SEARCH_ONLY=1 measures search in files alone.
 const searchOnly = process.env.VORLANE_BENCH_SEARCH_ONLY === '1';
 const ms = (value) => `${value.toFixed(1)} ms`;
@@ -70,7 +82,17 @@ function generateWorkspace(dir) {
   return count;
 }
 
+/** The CPU time this process's children have used, in ms (to a tick). */
+function childrenCpu() {
+  const stat = readFileSync('/proc/self/stat', 'utf8');
+  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+  // cutime and cstime, in clock ticks of 10 ms.
+  return (Number(fields[13]) + Number(fields[14])) * 10;
+}
+
+/** grep's time and CPU time (to a tick) over `dir`, in ms. */
 function timeGrep(args, query, dir) {
+  const cpu = childrenCpu();
   const start = process.hrtime.bigint();
   // In a UTF-8 locale, as the search itself is Unicode-aware; the counts
   // are read through a pipe: with its output on /dev/null grep stops at
@@ -80,7 +102,31 @@ function timeGrep(args, query, dir) {
     maxBuffer: 64 << 20,
     env: { ...process.env, LC_ALL: 'C.UTF-8' },
   });
-  return Number(process.hrtime.bigint() - start) / 1e6;
+  return { time: Number(process.hrtime.bigint() - start) / 1e6, cpu: childrenCpu() - cpu };
+}
+
+/**
+ * The CPU time, in ms, of every thread of the processes started with this
+ * home (the program, its web and network processes), from the scheduler's
+ * nanosecond counts.
+ */
+function programCpu(home) {
+  let total = 0;
+  for (const pid of readdirSync('/proc')) {
+    if (!/^\d+$/.test(pid)) continue;
+    try {
+      const environment = readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0');
+      if (!environment.includes(`HOME=${home.home}`)) continue;
+      if (/WebKitWebDriver/.test(readFileSync(`/proc/${pid}/comm`, 'utf8'))) continue;
+      for (const thread of readdirSync(`/proc/${pid}/task`))
+        total += Number(
+          readFileSync(`/proc/${pid}/task/${thread}/schedstat`, 'utf8').split(' ')[0],
+        );
+    } catch {
+      // gone meanwhile, or not ours to read
+    }
+  }
+  return total / 1e6;
 }
 
 const stopDisplay = ensureDisplay();
@@ -134,8 +180,9 @@ const apps = [];
 async function open(
   home,
   settings = englishSettings({ sidebarVisible: true, defaultSidebarTab: 'files' }),
+  binary = program,
 ) {
-  const app = await startEditor({ home, settings });
+  const app = await startEditor({ home, settings, binary });
   apps.push(app);
   return app;
 }
@@ -157,106 +204,146 @@ async function openFolder(app, folder) {
   await waitInPage(app.driver, `() => document.querySelector('.tree-root')`, 30_000);
 }
 
+const grepArgsOf = { plain: ['-rci'], regex: ['-rcE'] };
+
+/**
+ * One round of searches in the open folder: the idle frame gap, then per
+ * mode `searchRunsPerRound` searches, each followed by grep over the same
+ * folder so both see the same load. Each search also counts the CPU time
+ * the program's processes used over it (the query cleared and typed, the
+ * search, its end): on a machine whose cores are all busy, that is what
+ * the search's time grows with.
+ */
+async function searchRuns({ driver, home }, dir) {
+  await driver.setTimeouts(undefined, undefined, 300_000);
+  await menu(driver, 'View', 'Search in Files');
+  await waitInPage(driver, `() => document.querySelector('.global-search-modal')`);
+  const idle = await maxFrameGap(driver, () => new Promise((r) => setTimeout(r, 1500)));
+  const runs = { plain: [], regex: [] };
+  for (const mode of ['plain', 'regex']) {
+    for (let run = 0; run < searchRunsPerRound; run++) {
+      if (mode === 'regex' && run === 0) {
+        await driver.executeScript(
+          `[...document.querySelectorAll('.global-search-options label')].find((l) => /Regular/.test(l.textContent)).querySelector('input').click();`,
+          [],
+        );
+      }
+      // Regular expressions match case as written; plain search ignores it.
+      const query = mode === 'regex' || run % 2 === 0 ? 'Needle' : 'needle';
+      // From the search's start (the query set, plus the dialog's 280 ms
+      // pause) to the first results drawn and to the end of the search
+      // (its "searching" gone, every result in).
+      let times = {};
+      const cpuBefore = programCpu(home);
+      const gap = await maxFrameGap(driver, async () => {
+        times = await driver.executeAsyncScript(
+          `const [query, done] = arguments;
+           performance.clearMeasures();
+           const input = document.querySelector('.global-search-input');
+           const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+           set.call(input, ''); input.dispatchEvent(new Event('input', { bubbles: true }));
+           setTimeout(() => {
+             set.call(input, query); input.dispatchEvent(new Event('input', { bubbles: true }));
+             const start = performance.now() + 280;
+             // The first results: the frame after they are put in the page.
+             let first = 0;
+             const body = document.querySelector('.global-search-body');
+             const observer = new MutationObserver(() => {
+               if (!body.querySelector('.global-search-item, .global-search-empty')) return;
+               observer.disconnect();
+               requestAnimationFrame(() => { first = performance.now() - start; });
+             });
+             observer.observe(body, { childList: true, subtree: true });
+             const poll = () => {
+               const shown = document.querySelector('.global-search-item, .global-search-empty');
+               if (shown && !document.querySelector('.global-search-progress, .global-search-loading'))
+                 requestAnimationFrame(() => {
+                   const batches = performance.getEntriesByName('vorlane:search:batch');
+                   done({
+                     first,
+                     elapsed: performance.now() - start,
+                     batches: batches.length,
+                     handling: batches.reduce((t, e) => t + e.duration, 0),
+                     longestBatch: Math.max(0, ...batches.map((e) => e.duration)),
+                     lastBatch: batches.length ? batches[batches.length - 1].startTime - start : 0,
+                     count: document.querySelector('.search-result-pages-text')?.textContent ??
+                       document.querySelectorAll('.global-search-item').length,
+                   });
+                 });
+               else setTimeout(poll, 2);
+             };
+             setTimeout(poll, 280);
+           }, 50);`,
+          [query],
+        );
+      });
+      const cpu = programCpu(home) - cpuBefore;
+      const grep = timeGrep(grepArgsOf[mode], 'Needle', dir);
+      runs[mode].push({
+        ...times,
+        gap,
+        cpu,
+        grep: grep.time,
+        grepCpu: grep.cpu,
+        ratio: times.elapsed / grep.time,
+      });
+    }
+  }
+  return { idle, runs };
+}
+
 try {
   console.log(`Workspace benchmarks${gpuPresent() ? '' : ' (software rendering)'}`);
 
-  // Search in files.
+  // Search in files: rounds of this build and, with a baseline program,
+  // that one, in turns (each round launches the program afresh on the same
+  // folder), so both see the same load.
   {
-    const home = makeHome();
-    const dir = join(home.home, 'workspace');
+    const folderHome = makeHome();
+    const dir = join(folderHome.home, 'workspace');
     const documents = generateWorkspace(dir);
     const bytes = Number(spawnSync('du', ['-sb', dir]).stdout.toString().split('\t')[0]);
-    const app = await open(home);
-    await openFolder(app, dir);
-    const driver = app.driver;
-    await driver.setTimeouts(undefined, undefined, 300_000);
-    await menu(driver, 'View', 'Search in Files');
-    await waitInPage(driver, `() => document.querySelector('.global-search-modal')`);
-    const idleGap = await maxFrameGap(driver, () => new Promise((r) => setTimeout(r, 1500)));
-    for (const [mode, grepArgs] of [
-      ['plain', ['-rci']],
-      ['regex', ['-rcE']],
-    ]) {
-      // Each search is followed by grep over the same folder, so that both
-      // see the same load; the figures are medians of the pairs.
-      const runs = [];
-      const greps = [];
-      for (let run = 0; run < searchRuns; run++) {
-        if (mode === 'regex' && run === 0) {
-          await driver.executeScript(
-            `[...document.querySelectorAll('.global-search-options label')].find((l) => /Regular/.test(l.textContent)).querySelector('input').click();`,
-            [],
-          );
-        }
-        // Regular expressions match case as written; plain search ignores it.
-        const query = mode === 'regex' || run % 2 === 0 ? 'Needle' : 'needle';
-        // From the search's start (the query set, plus the dialog's 280 ms
-        // pause) to the first results drawn and to the end of the search
-        // (its "searching" gone, every result in).
-        let times = {};
-        const gap = await maxFrameGap(driver, async () => {
-          times = await driver.executeAsyncScript(
-            `const [query, done] = arguments;
-             performance.clearMeasures();
-             const input = document.querySelector('.global-search-input');
-             const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
-             set.call(input, ''); input.dispatchEvent(new Event('input', { bubbles: true }));
-             setTimeout(() => {
-               set.call(input, query); input.dispatchEvent(new Event('input', { bubbles: true }));
-               const start = performance.now() + 280;
-               // The first results: the frame after they are put in the page.
-               let first = 0;
-               const body = document.querySelector('.global-search-body');
-               const observer = new MutationObserver(() => {
-                 if (!body.querySelector('.global-search-item, .global-search-empty')) return;
-                 observer.disconnect();
-                 requestAnimationFrame(() => { first = performance.now() - start; });
-               });
-               observer.observe(body, { childList: true, subtree: true });
-               const poll = () => {
-                 const shown = document.querySelector('.global-search-item, .global-search-empty');
-                 if (shown && !document.querySelector('.global-search-progress, .global-search-loading'))
-                   requestAnimationFrame(() => {
-                     const batches = performance.getEntriesByName('vorlane:search:batch');
-                     done({
-                       first,
-                       elapsed: performance.now() - start,
-                       batches: batches.length,
-                       handling: batches.reduce((t, e) => t + e.duration, 0),
-                       longestBatch: Math.max(0, ...batches.map((e) => e.duration)),
-                       lastBatch: batches.length ? batches[batches.length - 1].startTime - start : 0,
-                     });
-                   });
-                 else setTimeout(poll, 2);
-               };
-               setTimeout(poll, 280);
-             }, 50);`,
-            [query],
-          );
-        });
-        const grep = timeGrep(grepArgs, 'Needle', dir);
-        greps.push(grep);
-        runs.push({ ...times, gap, ratio: times.elapsed / grep });
+    const builds = [{ name: 'this build', binary: program, runs: {}, idle: [] }];
+    if (baselineProgram)
+      builds.push({ name: 'baseline', binary: baselineProgram, runs: {}, idle: [] });
+    const load = [];
+    for (let round = 0; round < searchRounds; round++) {
+      // The order turns each round, so neither build always goes first.
+      const order = round % 2 ? [...builds].reverse() : builds;
+      for (const build of order) {
+        load.push(loadAverage());
+        const app = await open(makeHome(), undefined, build.binary);
+        await openFolder(app, dir);
+        const { idle, runs } = await searchRuns(app, dir);
+        build.idle.push(idle);
+        for (const [mode, list] of Object.entries(runs)) (build.runs[mode] ??= []).push(...list);
+        await close(app);
       }
-      const grep = median(greps);
-      const best = [...runs].sort((a, b) => a.elapsed - b.elapsed)[searchRuns >> 1];
-      const ratio = median(runs.map((run) => run.ratio));
-      const count = await driver.executeScript(
-        `return document.querySelector('.search-result-pages-text')?.textContent ?? document.querySelectorAll('.global-search-item').length;`,
-        [],
-      );
-      const gaps = runs.map((run) => run.gap).sort((a, b) => a - b);
-      console.log(
-        `  search in files, ${mode}, ${documents} documents (${(bytes / 1e6).toFixed(0)} MB): start→all results ${ms(best.elapsed)} (median of ${searchRuns}; ${count} results) vs grep ${grepArgs.join(' ')} ${ms(grep)} (median of the ${searchRuns} interleaved) = ${ratio.toFixed(2)}× (median of the pairs' ratios); aim ≤ 2×`,
-      );
-      console.log(
-        `    page: ${best.batches} batches handled in ${ms(best.handling)} (longest ${ms(best.longestBatch)}), last one ${ms(best.lastBatch)} after the start`,
-      );
-      console.log(
-        `    first results on screen ${ms(median(runs.map((run) => run.first)))} (median; aim ≤ 150 ms); longest frame gap while searching ${ms(gaps[gaps.length - 1])} (worst of ${searchRuns}; median ${ms(median(gaps))}) vs idle ${ms(idleGap)}; aim < 100 ms`,
-      );
     }
-    await close(app);
+    rmSync(folderHome.home, { recursive: true, force: true });
+    console.log(
+      `  search in files, ${documents} documents (${(bytes / 1e6).toFixed(0)} MB), ${searchRounds} round(s) of ${searchRunsPerRound} pair(s) per mode and build; load average ${Math.min(...load).toFixed(1)}–${Math.max(...load).toFixed(1)}`,
+    );
+    for (const mode of ['plain', 'regex']) {
+      for (const build of builds) {
+        const runs = build.runs[mode];
+        const best = [...runs].sort((a, b) => a.elapsed - b.elapsed)[runs.length >> 1];
+        const gaps = runs.map((run) => run.gap).sort((a, b) => a - b);
+        const label = baselineProgram ? ` [${build.name}]` : '';
+        console.log(
+          `  search in files, ${mode}${label}: start→all results ${ms(best.elapsed)} (median of ${runs.length}; ${best.count} results) vs grep ${grepArgsOf[mode].join(' ')} ${ms(median(runs.map((run) => run.grep)))} (median of the interleaved) = ${median(runs.map((run) => run.ratio)).toFixed(2)}× (median of the pairs' ratios); aim ≤ 2×`,
+        );
+        console.log(
+          `    page: ${best.batches} batches handled in ${ms(best.handling)} (longest ${ms(best.longestBatch)}), last one ${ms(best.lastBatch)} after the start`,
+        );
+        console.log(
+          `    CPU time of the program over a search ${ms(median(runs.map((run) => run.cpu)))} (median) vs grep's ${ms(median(runs.map((run) => run.grepCpu)))}`,
+        );
+        console.log(
+          `    first results on screen ${ms(median(runs.map((run) => run.first)))} (median; aim ≤ 150 ms); longest frame gap while searching ${ms(gaps[gaps.length - 1])} (worst of ${runs.length}; median ${ms(median(gaps))}) vs idle ${ms(Math.max(...build.idle))}; aim < 100 ms`,
+        );
+      }
+    }
   }
 
   // A flat folder of 20,000 files, and the filter over nested trees.

@@ -71,8 +71,11 @@ struct WorkspaceSearchOutput {
   std::size_t lines_for_first = std::numeric_limits<std::size_t>::max();
   std::chrono::milliseconds batch_interval{60};
   // A batch is sent early once it holds this many matches, so that no
-  // single message makes the page parse megabytes in one go.
-  std::size_t max_batch_matches = 5000;
+  // single message makes the page parse megabytes in one go (20,000 are
+  // about 250 KB). Each message also costs the window's thread and the
+  // page's a task of its own: a search of 80,000 matches used about 7 %
+  // less CPU time in 5 batches than in 16.
+  std::size_t max_batch_matches = 20000;
   // After the first batch nothing more is sent for this long (but at the
   // end), so the page can draw the first results before it takes in the
   // rest.

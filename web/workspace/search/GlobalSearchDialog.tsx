@@ -15,6 +15,7 @@ import {
   type ReactNode,
   type RefObject,
 } from 'react';
+import { flushSync } from 'react-dom';
 import { translate, type Locale } from '../../base/messages';
 import { closeOnBackdropPress, useModalEscape } from '../../base/ui';
 import { baseName, dirName } from '..';
@@ -86,7 +87,9 @@ export function GlobalSearchDialog({
     setSearching(true);
     const controller = new AbortController();
     // The list shows the first batch at once, then at most one update per
-    // frame.
+    // frame. The first results and the end are drawn in the task that
+    // brought them, not in one React would queue after it: on a busy
+    // machine each task more is another wait for the page's thread.
     let frame = 0;
     let found: WorkspaceResults | null = null;
     const show = () => {
@@ -95,7 +98,7 @@ export function GlobalSearchDialog({
     };
     const onMatches = (matches: WorkspaceResults, from: number) => {
       found = matches;
-      if (from === 0) show();
+      if (from === 0) flushSync(show);
       else if (frame === 0) frame = requestAnimationFrame(show);
     };
     const timer = setTimeout(() => {
@@ -111,9 +114,11 @@ export function GlobalSearchDialog({
           frame = 0;
           // The current match stays where the keys moved it while the
           // batches came in (it was the first when the search began).
-          setShown({ results: result.matches, count: result.matches.length });
-          setFileCount(result.fileCount);
-          setSearching(false);
+          flushSync(() => {
+            setShown({ results: result.matches, count: result.matches.length });
+            setFileCount(result.fileCount);
+            setSearching(false);
+          });
         },
         () => {
           if (controller.signal.aborted) return;
