@@ -68,8 +68,9 @@ TEST_F(PageFileTest, PiecesGoToATemporaryFileThatReplacesTheOldPageOnlyAtTheEnd)
   ::chmod(path.c_str(), 0640);
 
   const std::string file = open(path);
-  const std::vector<std::string> pieces = {"<!DOCTYPE html>\n<body>\n", "<p>\xE4\xB8\xAD\xE6\x96\x87</p>",
-                                           "\n<p>two</p>", "", "\n</body>\n</html>"};
+  const std::vector<std::string> pieces = {"<!DOCTYPE html>\n<body>\n",
+                                           "<p>\xE4\xB8\xAD\xE6\x96\x87</p>", "\n<p>two</p>", "",
+                                           "\n</body>\n</html>"};
   for (const std::string& piece : pieces) {
     ASSERT_TRUE(append(file, piece).ok());
     // The old page stays whole while the new one is written beside it.
