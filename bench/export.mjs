@@ -552,37 +552,40 @@ function programPid(home) {
 }
 
 /**
- * File → Export HTML… of a `size` document in the program `binary` while
+ * File → Export HTML… of a `size` document in the program `binary`, twice
+ * (the first loads the export's code and starts its worker), each while
  * the PSS of its processes is read every 50 ms: the time to the toast, the
- * peak of the whole tree above its start and the peak of each kind
- * (the window's process, the web process holding page and worker).
+ * peak of the whole tree above the PSS before that export and the peak of
+ * each kind (the window's process, the web process holding page and worker).
  */
 async function exportMemoryInProgram(size, binary, label) {
   const { app, out } = await programWithDocument(size, binary);
   try {
     const pid = programPid(app.home);
     const total = (kinds) => Object.values(kinds).reduce((sum, kind) => sum + kind.pss, 0);
-    const before = memoryByKind(pid);
-    const peak = { total: total(before), ui: before.ui?.pss ?? 0, web: before.web?.pss ?? 0 };
-    const read = () => {
-      const now = memoryByKind(pid);
-      peak.total = Math.max(peak.total, total(now));
-      peak.ui = Math.max(peak.ui, now.ui?.pss ?? 0);
-      peak.web = Math.max(peak.web, now.web?.pss ?? 0);
-    };
-    const timer = setInterval(read, 50);
-    let html;
-    try {
-      html = await exportFromMenu(app, 'Export HTML…', join(out, 'document.html'));
-      read();
-    } finally {
-      clearInterval(timer);
+    for (const which of ['first', 'second']) {
+      const before = memoryByKind(pid);
+      const peak = { total: total(before), ui: before.ui?.pss ?? 0, web: before.web?.pss ?? 0 };
+      const read = () => {
+        const now = memoryByKind(pid);
+        peak.total = Math.max(peak.total, total(now));
+        peak.ui = Math.max(peak.ui, now.ui?.pss ?? 0);
+        peak.web = Math.max(peak.web, now.web?.pss ?? 0);
+      };
+      const timer = setInterval(read, 50);
+      let html;
+      try {
+        html = await exportFromMenu(app, 'Export HTML…', join(out, 'document.html'));
+        read();
+      } finally {
+        clearInterval(timer);
+      }
+      if (html.error) throw new Error(`HTML export (${label}): ${html.error}`);
+      const growth = peak.total - total(before);
+      console.log(
+        `  ${mb(size)} in the program, ${label}, ${which} export: ${ms(html.ms)}; peak PSS +${growth.toFixed(0)} MB (${((growth * 1048576) / size).toFixed(0)}× the document; aim ≤ 40×): window process +${(peak.ui - (before.ui?.pss ?? 0)).toFixed(0)} MB, web process +${(peak.web - (before.web?.pss ?? 0)).toFixed(0)} MB; page ${mb(readFileSync(join(out, 'document.html')).length)}`,
+      );
     }
-    if (html.error) throw new Error(`HTML export (${label}): ${html.error}`);
-    const growth = peak.total - total(before);
-    console.log(
-      `  ${mb(size)} in the program, ${label}: HTML export ${ms(html.ms)}; peak PSS +${growth.toFixed(0)} MB (${((growth * 1048576) / size).toFixed(0)}× the document; aim ≤ 40×): window process +${(peak.ui - (before.ui?.pss ?? 0)).toFixed(0)} MB, web process +${(peak.web - (before.web?.pss ?? 0)).toFixed(0)} MB; page ${mb(readFileSync(join(out, 'document.html')).length)}`,
-    );
   } finally {
     await app.close();
   }
