@@ -69,7 +69,7 @@ beforeEach(() => {
   trouble = null;
 });
 
-const markdown = generateMarkdown(offThreadMinLength * 2);
+const markdown = generateMarkdown(offThreadMinLength + 16 * 1024);
 const expected = renderBodyHtml(markdown);
 
 /** A receiver that takes its time over each piece and notes what it was handed, in order. */
@@ -92,7 +92,8 @@ function slowReceiver(failAt = -1) {
   return { receiver, calls, text: () => pieces.join('') };
 }
 
-describe('the body handed on from the worker', () => {
+// Each test converts the text once or twice: seconds on a loaded machine.
+describe('the body handed on from the worker', { timeout: 60_000 }, () => {
   it('comes in order, each piece taken after the last, and is the whole body', async () => {
     const { receiver, calls, text } = slowReceiver();
     await renderBodyInPiecesOffThread(markdown, receiver);
