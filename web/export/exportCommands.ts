@@ -61,8 +61,12 @@ async function pageArguments(chosen: DocumentTab): Promise<PageArguments> {
   ];
 }
 
-/** Texts gathered before one is sent to the back end, in characters. */
-export const pageWriteLength = 256 * 1024;
+/**
+ * Texts gathered before one is sent to the back end, in characters: few
+ * calls (each append is a change a watcher of the folder reports), and
+ * little held at once.
+ */
+export const pageWriteLength = 1024 * 1024;
 
 /**
  * Writes the page `produce` makes to `path` as it comes: through a
