@@ -64,13 +64,15 @@ if (sizes.length === 0) sizes.push(1024 * 1024, 5 * 1024 * 1024);
 const mixedSizes = sizes.slice(0, 1);
 const diagramCount = 20;
 /**
- * VORLANE_EXPORT_BENCH_MEMORY=1: only the memory rows, for each size: on the
+ * VORLANE_EXPORT_BENCH_MEMORY=N: only the memory rows, N rounds, for each size: on the
  * bench page the body in the worker alone, the whole page as one text and
  * the page handed out in pieces (this build), each in a fresh browser; then
  * File → Export HTML… in the program (and in VORLANE_EXPORT_BENCH_COMPARE's
  * build beside it), its peak PSS per process kind.
  */
 const memoryOnly = Boolean(process.env.VORLANE_EXPORT_BENCH_MEMORY);
+/** Rounds of the memory rows (VORLANE_EXPORT_BENCH_MEMORY=N; a single sample drifts with the collector). */
+const memoryRounds = Math.max(1, Number(process.env.VORLANE_EXPORT_BENCH_MEMORY) || 1);
 /** Rounds of the HTML export compared in the program; the bench page is skipped when set. */
 const htmlRounds = process.env.VORLANE_EXPORT_BENCH_COMPARE
   ? Number(process.env.VORLANE_EXPORT_BENCH_HTML_ROUNDS ?? 0)
@@ -89,6 +91,11 @@ const stepNames = [
 ];
 
 const ms = (value) => `${value.toFixed(0)} ms`;
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+};
 const loadAverage = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
 const mb = (length) => `${(length / 1048576).toFixed(1)} MB`;
 
@@ -207,21 +214,36 @@ const call = async (expression, ...args) => {
 try {
   if (memoryOnly) {
     console.log(
-      `Export memory (load ${loadAverage()}); peak PSS above the start, each in a fresh browser:`,
+      `Export memory (load ${loadAverage()}), ${memoryRounds} round(s) in turns; peak PSS above the start, each in a fresh browser; medians [least–most]:`,
     );
     for (const size of sizes) {
+      /** Samples by page label and step: time and growth. */
+      const samples = new Map();
+      for (let round = 0; round < memoryRounds; round += 1) {
+        for (const page of pages) {
+          for (const step of ['offThread', 'wholeExport', 'pageInPieces']) {
+            await freshPage(page);
+            await call('(size) => window.__bench.prepare(size)', size);
+            const present = await call(`() => typeof window.__bench.${step} === 'function'`);
+            if (!present) continue;
+            const run = await withPeakMemory(browserDriver.pid, () =>
+              call(`() => window.__bench.${step}()`),
+            );
+            const key = `${page.label}\u0000${step}`;
+            if (!samples.has(key)) samples.set(key, { ms: [], growth: [] });
+            samples.get(key).ms.push(run.result.ms);
+            samples.get(key).growth.push(run.growth);
+          }
+        }
+      }
       for (const page of pages) {
         const rows = [];
         for (const step of ['offThread', 'wholeExport', 'pageInPieces']) {
-          await freshPage(page);
-          const { length } = await call('(size) => window.__bench.prepare(size)', size);
-          const present = await call(`() => typeof window.__bench.${step} === 'function'`);
-          if (!present) continue;
-          const run = await withPeakMemory(browserDriver.pid, () =>
-            call(`() => window.__bench.${step}()`),
-          );
+          const taken = samples.get(`${page.label}\u0000${step}`);
+          if (!taken) continue;
+          const growth = median(taken.growth);
           rows.push(
-            `${step} ${ms(run.result.ms)} +${run.growth.toFixed(0)} MB (${((run.growth * 1048576) / length).toFixed(0)}×)`,
+            `${step} ${ms(median(taken.ms))} +${growth.toFixed(0)} MB (${((growth * 1048576) / size).toFixed(0)}×) [${Math.min(...taken.growth).toFixed(0)}–${Math.max(...taken.growth).toFixed(0)}]`,
           );
         }
         console.log(`  ${mb(size)}, ${page.label}: ${rows.join(' | ')}`);
@@ -449,12 +471,6 @@ async function programWithDocument(size, binary, diagrams = 0) {
   return { app, out };
 }
 
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = sorted.length >> 1;
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-};
-
 /**
  * The HTML export of a `size` document by this build and by `compare`, in
  * turns, `rounds` times: each round starts each program afresh and exports
@@ -594,13 +610,15 @@ async function exportMemoryInProgram(size, binary, label) {
 if (memoryOnly) {
   const stopDisplay = ensureDisplay();
   for (const size of sizes) {
-    await exportMemoryInProgram(size, undefined, 'this build');
-    if (process.env.VORLANE_EXPORT_BENCH_COMPARE)
-      await exportMemoryInProgram(
-        size,
-        process.env.VORLANE_EXPORT_BENCH_COMPARE,
-        process.env.VORLANE_EXPORT_BENCH_COMPARE,
-      );
+    for (let round = 0; round < memoryRounds; round += 1) {
+      await exportMemoryInProgram(size, undefined, 'this build');
+      if (process.env.VORLANE_EXPORT_BENCH_COMPARE)
+        await exportMemoryInProgram(
+          size,
+          process.env.VORLANE_EXPORT_BENCH_COMPARE,
+          process.env.VORLANE_EXPORT_BENCH_COMPARE,
+        );
+    }
   }
   console.log(`  load after: ${loadAverage()}`);
   stopDisplay();
