@@ -68,7 +68,8 @@ const diagramCount = 20;
  * bench page the body in the worker alone, the whole page as one text and
  * the page handed out in pieces (this build), each in a fresh browser; then
  * File → Export HTML… in the program (and in VORLANE_EXPORT_BENCH_COMPARE's
- * build beside it), its peak PSS per process kind.
+ * build beside it), its peak PSS per process kind (not with
+ * VORLANE_EXPORT_BENCH_PAGE_ONLY).
  */
 const memoryOnly = Boolean(process.env.VORLANE_EXPORT_BENCH_MEMORY);
 /** Rounds of the memory rows (VORLANE_EXPORT_BENCH_MEMORY=N; a single sample drifts with the collector). */
@@ -607,7 +608,7 @@ async function exportMemoryInProgram(size, binary, label) {
   }
 }
 
-if (memoryOnly) {
+if (memoryOnly && !process.env.VORLANE_EXPORT_BENCH_PAGE_ONLY) {
   const stopDisplay = ensureDisplay();
   for (const size of sizes) {
     for (let round = 0; round < memoryRounds; round += 1) {
