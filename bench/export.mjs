@@ -55,7 +55,7 @@ import { answerDialogs, menu, startEditor } from '../e2e/editorHelpers.mjs';
 import { ensureDisplay } from './display.mjs';
 import { loadGenerator } from './launch.mjs';
 import { miniBrowser, serve, startBrowserDriver } from './miniBrowser.mjs';
-import { pssMegabytes } from './processes.mjs';
+import { memoryByKind, pssMegabytes } from './processes.mjs';
 
 const sizes = process.argv.slice(2).map(Number);
 if (sizes.length === 0) sizes.push(1024 * 1024, 5 * 1024 * 1024);
@@ -63,6 +63,17 @@ if (sizes.length === 0) sizes.push(1024 * 1024, 5 * 1024 * 1024);
 // export is as long as its diagrams are many.
 const mixedSizes = sizes.slice(0, 1);
 const diagramCount = 20;
+/**
+ * VORLANE_EXPORT_BENCH_MEMORY=N: only the memory rows, N rounds, for each size: on the
+ * bench page the body in the worker alone, the whole page as one text and
+ * the page handed out in pieces (this build), each in a fresh browser; then
+ * File → Export HTML… in the program (and in VORLANE_EXPORT_BENCH_COMPARE's
+ * build beside it), its peak PSS per process kind (not with
+ * VORLANE_EXPORT_BENCH_PAGE_ONLY).
+ */
+const memoryOnly = Boolean(process.env.VORLANE_EXPORT_BENCH_MEMORY);
+/** Rounds of the memory rows (VORLANE_EXPORT_BENCH_MEMORY=N; a single sample drifts with the collector). */
+const memoryRounds = Math.max(1, Number(process.env.VORLANE_EXPORT_BENCH_MEMORY) || 1);
 /** Rounds of the HTML export compared in the program; the bench page is skipped when set. */
 const htmlRounds = process.env.VORLANE_EXPORT_BENCH_COMPARE
   ? Number(process.env.VORLANE_EXPORT_BENCH_HTML_ROUNDS ?? 0)
@@ -81,6 +92,12 @@ const stepNames = [
 ];
 
 const ms = (value) => `${value.toFixed(0)} ms`;
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+};
+const loadAverage = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
 const mb = (length) => `${(length / 1048576).toFixed(1)} MB`;
 
 /**
@@ -196,7 +213,44 @@ const call = async (expression, ...args) => {
   return result;
 };
 try {
-  if (htmlRounds === 0) {
+  if (memoryOnly) {
+    console.log(
+      `Export memory (load ${loadAverage()}), ${memoryRounds} round(s) in turns; peak PSS above the start, each in a fresh browser; medians [least–most]:`,
+    );
+    for (const size of sizes) {
+      /** Samples by page label and step: time and growth. */
+      const samples = new Map();
+      for (let round = 0; round < memoryRounds; round += 1) {
+        for (const page of pages) {
+          for (const step of ['offThread', 'wholeExport', 'pageInPieces']) {
+            await freshPage(page);
+            await call('(size) => window.__bench.prepare(size)', size);
+            const present = await call(`() => typeof window.__bench.${step} === 'function'`);
+            if (!present) continue;
+            const run = await withPeakMemory(browserDriver.pid, () =>
+              call(`() => window.__bench.${step}()`),
+            );
+            const key = `${page.label}\u0000${step}`;
+            if (!samples.has(key)) samples.set(key, { ms: [], growth: [] });
+            samples.get(key).ms.push(run.result.ms);
+            samples.get(key).growth.push(run.growth);
+          }
+        }
+      }
+      for (const page of pages) {
+        const rows = [];
+        for (const step of ['offThread', 'wholeExport', 'pageInPieces']) {
+          const taken = samples.get(`${page.label}\u0000${step}`);
+          if (!taken) continue;
+          const growth = median(taken.growth);
+          rows.push(
+            `${step} ${ms(median(taken.ms))} +${growth.toFixed(0)} MB (${((growth * 1048576) / size).toFixed(0)}×) [${Math.min(...taken.growth).toFixed(0)}–${Math.max(...taken.growth).toFixed(0)}]`,
+          );
+        }
+        console.log(`  ${mb(size)}, ${page.label}: ${rows.join(' | ')}`);
+      }
+    }
+  } else if (htmlRounds === 0) {
     await openPage();
 
     console.log(
@@ -418,12 +472,6 @@ async function programWithDocument(size, binary, diagrams = 0) {
   return { app, out };
 }
 
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = sorted.length >> 1;
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-};
-
 /**
  * The HTML export of a `size` document by this build and by `compare`, in
  * turns, `rounds` times: each round starts each program afresh and exports
@@ -503,6 +551,79 @@ async function measureInProgram(size, binary, label) {
   } finally {
     await app.close();
   }
+}
+
+/** The program's process started for `home` (the driver's child), found by its environment. */
+function programPid(home) {
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (readFileSync(`/proc/${entry}/comm`, 'utf8').trim() !== 'vorlane') continue;
+      const environment = readFileSync(`/proc/${entry}/environ`, 'utf8').split('\0');
+      if (environment.includes(`HOME=${home.home}`)) return Number(entry);
+    } catch {
+      // ended meanwhile, or not ours to read
+    }
+  }
+  throw new Error('the program is not running');
+}
+
+/**
+ * File → Export HTML… of a `size` document in the program `binary`, twice
+ * (the first loads the export's code and starts its worker), each while
+ * the PSS of its processes is read every 50 ms: the time to the toast, the
+ * peak of the whole tree above the PSS before that export and the peak of
+ * each kind (the window's process, the web process holding page and worker).
+ */
+async function exportMemoryInProgram(size, binary, label) {
+  const { app, out } = await programWithDocument(size, binary);
+  try {
+    const pid = programPid(app.home);
+    const total = (kinds) => Object.values(kinds).reduce((sum, kind) => sum + kind.pss, 0);
+    for (const which of ['first', 'second']) {
+      const before = memoryByKind(pid);
+      const peak = { total: total(before), ui: before.ui?.pss ?? 0, web: before.web?.pss ?? 0 };
+      const read = () => {
+        const now = memoryByKind(pid);
+        peak.total = Math.max(peak.total, total(now));
+        peak.ui = Math.max(peak.ui, now.ui?.pss ?? 0);
+        peak.web = Math.max(peak.web, now.web?.pss ?? 0);
+      };
+      const timer = setInterval(read, 50);
+      let html;
+      try {
+        html = await exportFromMenu(app, 'Export HTML…', join(out, 'document.html'));
+        read();
+      } finally {
+        clearInterval(timer);
+      }
+      if (html.error) throw new Error(`HTML export (${label}): ${html.error}`);
+      const growth = peak.total - total(before);
+      console.log(
+        `  ${mb(size)} in the program, ${label}, ${which} export: ${ms(html.ms)}; peak PSS +${growth.toFixed(0)} MB (${((growth * 1048576) / size).toFixed(0)}× the document; aim ≤ 40×): window process +${(peak.ui - (before.ui?.pss ?? 0)).toFixed(0)} MB, web process +${(peak.web - (before.web?.pss ?? 0)).toFixed(0)} MB; page ${mb(readFileSync(join(out, 'document.html')).length)}`,
+      );
+    }
+  } finally {
+    await app.close();
+  }
+}
+
+if (memoryOnly && !process.env.VORLANE_EXPORT_BENCH_PAGE_ONLY) {
+  const stopDisplay = ensureDisplay();
+  for (const size of sizes) {
+    for (let round = 0; round < memoryRounds; round += 1) {
+      await exportMemoryInProgram(size, undefined, 'this build');
+      if (process.env.VORLANE_EXPORT_BENCH_COMPARE)
+        await exportMemoryInProgram(
+          size,
+          process.env.VORLANE_EXPORT_BENCH_COMPARE,
+          process.env.VORLANE_EXPORT_BENCH_COMPARE,
+        );
+    }
+  }
+  console.log(`  load after: ${loadAverage()}`);
+  stopDisplay();
+  process.exit(0);
 }
 
 // VORLANE_EXPORT_BENCH_PAGE_ONLY=1 stops here: the page's figures alone.

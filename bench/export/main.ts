@@ -17,7 +17,7 @@ import { loadMermaid } from '../../web/base/drawing';
 import { openDiagramFrame } from '../../web/export/diagramFrame';
 import { renderMermaidBlocks } from '../../web/export/diagrams';
 import { embedImagesInHtml } from '../../web/export/images';
-import { markdownToHtml } from '../../web/export/markdownToHtml';
+import { markdownToHtml, writeHtmlPage } from '../../web/export/markdownToHtml';
 import { inlineKatexFonts } from '../../web/export/katexFonts';
 import { parseInPieces } from '../../web/export/markdownChunks';
 import { renderBodyHtmlOffThread } from '../../web/export/offThread';
@@ -205,6 +205,22 @@ window.__bench = {
       markdownToHtml(markdown, 'light', 'en', '/bench/document.md', true, 'github', {}),
     );
     return { ms: run.ms, longestStall: run.longestStall, pageLength: run.result.length };
+  },
+
+  /**
+   * The whole export as the program writes it: the page handed on piece by
+   * piece as it is made, each text dropped once counted (in the program it
+   * goes to the back end's file), so the page is never held whole.
+   */
+  async pageInPieces() {
+    let pageLength = 0;
+    const run = await withHeartbeat(() =>
+      writeHtmlPage(markdown, 'light', 'en', '/bench/document.md', true, 'github', {}, {
+        write: async (text) => void (pageLength += text.length),
+        restart: async () => void (pageLength = 0),
+      }),
+    );
+    return { ms: run.ms, longestStall: run.longestStall, pageLength };
   },
 
   /**

@@ -52,6 +52,9 @@ Reply has_ai_api_key(CommandContext& context, const Args& args);
 Reply list_ai_models(CommandContext& context, const Args& args);
 Reply generate_ai_text(CommandContext& context, const Args& args);
 Reply cancel_ai_request(CommandContext& context, const Args& args);
+Reply open_export_file(CommandContext& context, const Args& args);
+Reply append_export_file(CommandContext& context, const Args& args);
+Reply finish_export_file(CommandContext& context, const Args& args);
 Reply export_pdf(CommandContext& context, const Args& args);
 
 }  // namespace vorlane::commands

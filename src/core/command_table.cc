@@ -46,6 +46,9 @@ const std::vector<CommandSpec>& command_table() {
       {"list_ai_models", CommandMode::kAsync, &commands::list_ai_models},
       {"generate_ai_text", CommandMode::kAsync, &commands::generate_ai_text},
       {"cancel_ai_request", CommandMode::kSync, &commands::cancel_ai_request},
+      {"open_export_file", CommandMode::kSync, &commands::open_export_file},
+      {"append_export_file", CommandMode::kAsync, &commands::append_export_file},
+      {"finish_export_file", CommandMode::kAsync, &commands::finish_export_file},
       {"export_pdf", CommandMode::kAsync, &commands::export_pdf},
   };
   return table;

@@ -1,9 +1,23 @@
-// The export module's command: export_pdf.
+// The export module's commands: a page written piece by piece
+// (open_export_file, append_export_file, finish_export_file) and export_pdf.
 #include "base/private_folder.h"
 #include "core/command_bodies.h"
+#include "export/page_file.h"
 #include "export/pdf_export.h"
 
 namespace vorlane::commands {
+
+Reply open_export_file(CommandContext&, const Args& args) {
+  return string_or_error(page_files().open(args.string("path")));
+}
+
+Reply append_export_file(CommandContext&, const Args& args) {
+  return null_or_error(page_files().append(args.string("file"), args.string("text")));
+}
+
+Reply finish_export_file(CommandContext&, const Args& args) {
+  return null_or_error(page_files().finish(args.string("file"), args.boolean("keep")));
+}
 
 Reply export_pdf(CommandContext& context, const Args& args) {
   std::string path = args.string("path");

@@ -4,6 +4,14 @@
 // of them imports the App or loads the module before it is needed.
 import type { Locale } from './messages';
 
+/** Where a page is written as it is made; each call is awaited before the next. */
+export interface PageWriter {
+  /** The next text of the page. */
+  write(text: string): Promise<void>;
+  /** What was written so far is void: the page starts again. */
+  restart(): Promise<void>;
+}
+
 /** What the export module offers its callers. */
 export interface ExportPipeline {
   /**
@@ -20,6 +28,21 @@ export interface ExportPipeline {
     markdownTheme: string,
     pendingImages: Record<string, string>,
   ): Promise<string>;
+  /**
+   * The page `markdownToHtml` gives, written to `out` in order as it is
+   * made, so that it is never held whole (a body with diagrams is held
+   * from its first diagram on, to be drawn at once).
+   */
+  writeHtmlPage(
+    markdown: string,
+    colorMode: 'light' | 'dark',
+    locale: Locale,
+    documentPath: string | null,
+    embedImages: boolean,
+    markdownTheme: string,
+    pendingImages: Record<string, string>,
+    out: PageWriter,
+  ): Promise<void>;
   /** The HTML of a Markdown text's body, diagrams drawn; colour mode "light" by default. */
   markdownToBodyHtml(markdown: string, colorMode?: 'light' | 'dark'): Promise<string>;
 }

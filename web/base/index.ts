@@ -26,6 +26,7 @@ export {
 } from './toast';
 export {
   type ExportPipeline,
+  type PageWriter,
   hasExportPipeline,
   loadExportPipeline,
   registerExportPipeline,

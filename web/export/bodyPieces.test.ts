@@ -1,7 +1,7 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { renderBodyHtml } from './bodyPipeline';
+import { renderBodyHtml, renderBodyInPieces } from './bodyPipeline';
 
 /** Cut at every blank line it can: each fixture crosses many piece boundaries. */
 const small = 1;
@@ -70,9 +70,52 @@ const documents: [string, string][] = [
   ],
 ];
 
+/** The body as handed on piece by piece: the texts after the last restart, joined; and the restarts. */
+function handedOn(text: string, length: number) {
+  let pieces: string[] = [];
+  let restarts = 0;
+  renderBodyInPieces(
+    text,
+    {
+      piece: (html) => pieces.push(html),
+      restart: () => {
+        pieces = [];
+        restarts += 1;
+      },
+    },
+    undefined,
+    length,
+  );
+  return { html: pieces.join(''), pieces: pieces.length, restarts };
+}
+
 describe('the body converted in pieces', () => {
   it.each(documents)('is the body converted whole: %s', (_, text) => {
-    expect(renderBodyHtml(text, undefined, small)).toBe(renderBodyHtml(text, undefined, whole));
+    const expected = renderBodyHtml(text, undefined, whole);
+    expect(renderBodyHtml(text, undefined, small)).toBe(expected);
+    expect(handedOn(text, small).html).toBe(expected);
+  });
+
+  it.each([
+    ['pieces handed on as they are made', `${para(1)}\n\n${para(2)}\n\n${para(3)}\n`, 3, 0],
+    [
+      'definitions and front matter give no piece',
+      `---\na: b\n---\n\n[a]: /a\n\n${para(1)}\n`,
+      1,
+      0,
+    ],
+    ['footnotes: one piece, converted whole', documents[3][1], 1, 0],
+    // The last piece would swallow the definition it borrows: found only there.
+    [
+      'a text found to need converting whole at its end restarts',
+      `${para(0)}\n\n[x]: /u\n\n${para(1)}\n\n\`\`\`\nopen [x]\n\n${para(2)}`,
+      1,
+      1,
+    ],
+  ])('%s', (_, text, pieces, restarts) => {
+    const handed = handedOn(text, small);
+    expect({ pieces: handed.pieces, restarts: handed.restarts }).toEqual({ pieces, restarts });
+    expect(handed.html).toBe(renderBodyHtml(text, undefined, whole));
   });
 
   // Long Markdown files people write: READMEs and change logs of packages.
@@ -92,6 +135,8 @@ describe('the body converted in pieces', () => {
   ];
   it.each(files)('is the body converted whole: %s', { timeout: 60_000 }, (file) => {
     const text = readFileSync(join('node_modules', file), 'utf8');
-    expect(renderBodyHtml(text, undefined, 2048)).toBe(renderBodyHtml(text, undefined, whole));
+    const expected = renderBodyHtml(text, undefined, whole);
+    expect(renderBodyHtml(text, undefined, 2048)).toBe(expected);
+    expect(handedOn(text, 2048).html).toBe(expected);
   });
 });

@@ -161,6 +161,53 @@ export function renderBodyHtml(
   timings?: StepTimings,
   pieceLength = markdownChunkLength,
 ): string {
+  const { parsePiece, convert } = bodyConverter(timings);
+  const pieces = convertInPieces(markdown, parsePiece, convert, pieceLength);
+  if (pieces) return joinPieces(pieces);
+  return convert(parseInPieces(markdown, parsePiece, pieceLength)).html;
+}
+
+/** Where `renderBodyInPieces` hands the body. */
+export interface BodyPieceSink {
+  /** The next text of the body. */
+  piece(html: string): void;
+  /** The texts handed so far are void: the body starts again with the next piece. */
+  restart(): void;
+}
+
+/**
+ * The text `renderBodyHtml` gives, handed to `sink` in order as each piece
+ * of the document is converted, so that neither the whole text nor the
+ * pieces' outputs are ever held together. Joined, the pieces handed after
+ * the last restart are that text. A text that turns out to need converting
+ * whole after some pieces were handed restarts, then comes as one piece.
+ * Throws only when a library fails.
+ */
+export function renderBodyInPieces(
+  markdown: string,
+  sink: BodyPieceSink,
+  timings?: StepTimings,
+  pieceLength = markdownChunkLength,
+): void {
+  const { parsePiece, convert } = bodyConverter(timings);
+  let handed = false;
+  // As `joinPieces`: a line break before each piece that gave nodes but the first.
+  const handOn = (tree: MarkdownRoot): void => {
+    const { html, nodes } = convert(tree);
+    if (nodes === 0) return;
+    sink.piece(handed ? `\n${html}` : html);
+    handed = true;
+  };
+  if (convertInPieces(markdown, parsePiece, handOn, pieceLength)) return;
+  if (handed) sink.restart();
+  sink.piece(convert(parseInPieces(markdown, parsePiece, pieceLength)).html);
+}
+
+/**
+ * The pipeline's two halves for one conversion: the parse of a piece of
+ * Markdown into its tree, and a tree's conversion into HTML.
+ */
+function bodyConverter(timings?: StepTimings) {
   const toHtmlTree = unified()
     .use(remarkParse)
     .use(remarkFrontmatter)
@@ -207,10 +254,7 @@ export function renderBodyHtml(
     if (timings) timings.stringify = (timings.stringify ?? 0) + performance.now() - start;
     return { html, nodes };
   };
-
-  const pieces = convertInPieces(markdown, parsePiece, convert, pieceLength);
-  if (pieces) return joinPieces(pieces);
-  return convert(parseInPieces(markdown, parsePiece, pieceLength)).html;
+  return { parsePiece, convert };
 }
 
 /** A piece's HTML, and how many nodes its tree had before sanitising (0: it gave none). */

@@ -5,8 +5,14 @@ import { resetSettingsForTests } from '../base/settings';
 import { installFakeBackend, type FakeBackend } from '../platform/testing';
 import { setDocumentAppHost } from '../workspace/documentIo';
 import { resetDocumentPage, collectToasts } from '../workspace/documentIo/testPage';
-import { useDocumentStore } from '../workspace';
-import { exportHtml, exportPdf, pdfFileName } from './exportCommands';
+import { hasPendingWriteTo, useDocumentStore } from '../workspace';
+import {
+  exportHtml,
+  exportPdf,
+  pageWriteLength,
+  pdfFileName,
+  writePageFile,
+} from './exportCommands';
 
 describe('pdfFileName', () => {
   it.each([
@@ -30,7 +36,14 @@ describe('the export commands', () => {
   const markdownToHtml = vi.fn<ExportPipeline['markdownToHtml']>(
     async (markdown) => `<page>${markdown}</page>`,
   );
-  const pipeline: ExportPipeline = { markdownToHtml, markdownToBodyHtml: vi.fn() };
+  // The page written in two texts, as the real pipeline writes it in several.
+  const writeHtmlPage = vi.fn<ExportPipeline['writeHtmlPage']>(async (...args) => {
+    const out = args[7];
+    const page = await markdownToHtml(...(args.slice(0, 7) as Parameters<typeof markdownToHtml>));
+    await out.write(page.slice(0, 6));
+    await out.write(page.slice(6));
+  });
+  const pipeline: ExportPipeline = { markdownToHtml, writeHtmlPage, markdownToBodyHtml: vi.fn() };
   const store = () => useDocumentStore.getState();
   const dialogs = () => backend.calls('plugin:dialog|save');
 
@@ -140,11 +153,14 @@ describe('the export commands', () => {
     await command();
     expect(dialogs()).toHaveLength(1);
     expect(markdownToHtml).not.toHaveBeenCalled();
+    expect(backend.calls('open_export_file')).toEqual([]);
     expect(toasts.toasts).toEqual([]);
   });
 
   it.each([
-    ['an unwritable folder', 'write_file', exportHtml, 'Permission denied (os error 13)'],
+    ['an unwritable folder', 'open_export_file', exportHtml, 'Permission denied (os error 13)'],
+    ['a full disk', 'append_export_file', exportHtml, 'No space left on device (os error 28)'],
+    ['a failed rename', 'finish_export_file', exportHtml, 'Is a directory (os error 21)'],
     ['a PDF time-out', 'export_pdf', exportPdf, 'PDF export timed out'],
   ])('show the back end’s text for %s', async (_, command, run, error) => {
     backend.saveAnswers.push('/out/x');
@@ -152,16 +168,37 @@ describe('the export commands', () => {
     await run();
     expect(toasts.toasts).toEqual([{ message: error, kind: 'error' }]);
     expect(backend.exists('/out/x')).toBe(false);
+    // A page begun is thrown away (the back end removes a failed one itself).
+    const finished = backend.calls('finish_export_file') as { keep: boolean }[];
+    if (command === 'append_export_file') expect(finished).toEqual([{ file: '1', keep: false }]);
+    expect(hasPendingWriteTo('/out/x')).toBe(false);
   });
 
-  it('show a failed conversion as an error toast and write nothing', async () => {
+  it('show a failed conversion as an error toast and leave the old file as it was', async () => {
+    backend.put('/out/x.html', 'old page');
     markdownToHtml.mockRejectedValueOnce(new Error('Mermaid could not be loaded'));
     backend.saveAnswers.push('/out/x.html');
     await exportHtml();
     expect(toasts.toasts).toEqual([{ message: 'Mermaid could not be loaded', kind: 'error' }]);
-    expect(backend.calls('write_file')).toEqual([]);
+    expect(backend.calls('finish_export_file')).toEqual([{ file: '1', keep: false }]);
+    expect(backend.text('/out/x.html')).toBe('old page');
   });
 
+  it('replace the old page only once the new one is complete, a pending write meanwhile', async () => {
+    backend.put('/out/a.html', 'old page');
+    store().openTab('/docs/a.md', 'new text');
+    backend.saveAnswers.push('/out/a.html');
+    const gate = backend.gate('finish_export_file');
+    const running = exportHtml();
+    await gate.reached;
+    expect(backend.text('/out/a.html')).toBe('old page');
+    expect(hasPendingWriteTo('/out/a.html')).toBe(true);
+    gate.release();
+    await running;
+    expect(backend.text('/out/a.html')).toBe('<page>new text</page>');
+    expect(hasPendingWriteTo('/out/a.html')).toBe(false);
+    expect(toasts.toasts).toEqual([{ message: 'Export successful', kind: 'success' }]);
+  });
   it.each([
     ['en', 'HTML export is not available yet', 'PDF export is not available yet'],
     ['zh', 'HTML 导出暂不可用', 'PDF 导出暂不可用'],
@@ -179,4 +216,39 @@ describe('the export commands', () => {
       ]);
     },
   );
+});
+
+describe('writePageFile', () => {
+  let backend: FakeBackend;
+  beforeEach(() => {
+    backend = installFakeBackend();
+    backend.dir('/out');
+  });
+  afterEach(() => backend.uninstall());
+
+  it.each([
+    ['small texts gathered into one write', ['a', 'b', 'c'], [], 'abc', 1],
+    [
+      'a write each time the gathered texts reach the length',
+      ['x'.repeat(pageWriteLength), 'y', 'z'.repeat(pageWriteLength - 1), 'w'],
+      [],
+      `${'x'.repeat(pageWriteLength)}y${'z'.repeat(pageWriteLength - 1)}w`,
+      3,
+    ],
+    ['a restart: only what follows it', ['head', 'one'], ['head', 'whole'], 'headwhole', 1],
+    ['nothing written: an empty file', [], [], '', 0],
+  ])('%s', async (_, before, afterRestart, expected, appends) => {
+    await writePageFile('/out/page.html', async (out) => {
+      for (const text of before) await out.write(text);
+      if (afterRestart.length) {
+        await out.restart();
+        for (const text of afterRestart) await out.write(text);
+      }
+    });
+    expect(backend.text('/out/page.html')).toBe(expected);
+    expect(backend.calls('append_export_file')).toHaveLength(appends);
+    const finished = backend.calls('finish_export_file') as { keep: boolean }[];
+    expect(finished.at(-1)?.keep).toBe(true);
+    expect(finished.slice(0, -1).every((call) => call.keep === false)).toBe(true);
+  });
 });

@@ -8,15 +8,23 @@ import {
   hasExportPipeline,
   loadExportPipeline,
   type ExportPipeline,
+  type PageWriter,
   emitToast,
   errorMessage,
   pickHtmlSavePath,
   pickPdfSavePath,
 } from '../base';
 import { pendingImagesAsDataUrls } from '../workspace/assets';
-import { useDocumentStore, type DocumentTab, writeFileTracked } from '../workspace';
+import { useDocumentStore, type DocumentTab, trackPendingWrite } from '../workspace';
 import { documentAppHost } from '../workspace/documentIo';
-import { Channel, exportPdf as printToPdf, type PdfExportProgress } from '../platform';
+import {
+  Channel,
+  appendExportFile,
+  exportPdf as printToPdf,
+  finishExportFile,
+  openExportFile,
+  type PdfExportProgress,
+} from '../platform';
 import { getLocale, translate } from '../base/messages';
 
 /** The proposed PDF name: the file name without a Markdown or text extension, plus ".pdf". */
@@ -30,16 +38,19 @@ function activeTab(): DocumentTab | undefined {
   return useDocumentStore.getState().getActive() as DocumentTab | undefined;
 }
 
+/** What a page is made of: the tab's text and the settings it is exported with. */
+type PageArguments = Parameters<ExportPipeline['markdownToHtml']>;
+
 /**
- * The page of the tab's current text: edits an editor still holds back are
- * reported first (large documents report theirs after the frame), so an
- * unsaved edit is exported as it is on screen.
+ * The page's arguments for the tab's current text: edits an editor still
+ * holds back are reported first (large documents report theirs after the
+ * frame), so an unsaved edit is exported as it is on screen.
  */
-async function buildPage(pipeline: ExportPipeline, chosen: DocumentTab): Promise<string> {
+async function pageArguments(chosen: DocumentTab): Promise<PageArguments> {
   const images = await pendingImagesAsDataUrls();
   documentAppHost().flushEditorChanges();
   const tab = useDocumentStore.getState().tabs.find((t) => t.id === chosen.id) ?? chosen;
-  return pipeline.markdownToHtml(
+  return [
     tab.content,
     getResolvedColorTheme(),
     getLocale(),
@@ -47,7 +58,62 @@ async function buildPage(pipeline: ExportPipeline, chosen: DocumentTab): Promise
     true,
     getMarkdownTheme(),
     images,
-  );
+  ];
+}
+
+/**
+ * Texts gathered before one is sent to the back end, in characters: few
+ * calls (each append is a change a watcher of the folder reports), and
+ * little held at once.
+ */
+export const pageWriteLength = 1024 * 1024;
+
+/**
+ * Writes the page `produce` makes to `path` as it comes: through a
+ * temporary file beside `path` (texts gathered to `pageWriteLength` per
+ * call) that replaces the file only once the page is complete, so the page
+ * is never held whole here or in the back end. When `produce` or a write
+ * fails the temporary file is removed and `path` stays as it was. Counted
+ * as a pending write to `path` meanwhile, so the watcher's report of it is
+ * known as the program's own (the text is not kept to compare).
+ */
+export function writePageFile(
+  path: string,
+  produce: (out: PageWriter) => Promise<void>,
+): Promise<void> {
+  return trackPendingWrite(path, '', async () => {
+    let file = await openExportFile(path);
+    let gathered: string[] = [];
+    let gatheredLength = 0;
+    const send = async () => {
+      if (gatheredLength === 0) return;
+      const text = gathered.join('');
+      gathered = [];
+      gatheredLength = 0;
+      await appendExportFile(file, text);
+    };
+    try {
+      await produce({
+        write: async (text) => {
+          gathered.push(text);
+          gatheredLength += text.length;
+          if (gatheredLength >= pageWriteLength) await send();
+        },
+        restart: async () => {
+          gathered = [];
+          gatheredLength = 0;
+          const abandoned = file;
+          file = await openExportFile(path);
+          await finishExportFile(abandoned, false);
+        },
+      });
+      await send();
+    } catch (error) {
+      await finishExportFile(file, false).catch(() => undefined);
+      throw error;
+    }
+    await finishExportFile(file, true);
+  });
 }
 
 function unavailable(kind: 'Html' | 'Pdf'): void {
@@ -66,8 +132,9 @@ export async function exportHtml(): Promise<void> {
   try {
     const path = await pickHtmlSavePath();
     if (path === null) return;
-    const html = await buildPage(await loadExportPipeline(), tab);
-    await writeFileTracked(path, html);
+    const pipeline = await loadExportPipeline();
+    const page = await pageArguments(tab);
+    await writePageFile(path, (out) => pipeline.writeHtmlPage(...page, out));
     emitToast(translate(getLocale(), 'toast.exported'), 'success');
   } catch (error) {
     emitToast(errorMessage(error), 'error');
@@ -112,7 +179,8 @@ export async function exportPdf(): Promise<void> {
   try {
     const path = await pickPdfSavePath(pdfFileName(tab.path));
     if (path === null) return;
-    const html = await buildPage(await loadExportPipeline(), tab);
+    const pipeline = await loadExportPipeline();
+    const html = await pipeline.markdownToHtml(...(await pageArguments(tab)));
     await printToPdf(path, html, pdfProgressChannel());
     emitToast(translate(getLocale(), 'toast.exported'), 'success');
   } catch (error) {

@@ -54,16 +54,17 @@ export function readLocalImageAsDataUrl(
  * protocol-relative or web addresses are left alone, and so is an image
  * that cannot be read. Character references in a source are decoded before
  * it is looked up ("R&#x26;D.png" is the file "R&D.png"). Local files are
- * read one after another in document order, each distinct one once; only
+ * read one after another in document order, each distinct one once (across
+ * the calls that share `localReads`: a page embedded piece by piece); only
  * the `src` values change.
  */
 export async function embedImagesInHtml(
   html: string,
   documentPath: string | null | undefined,
   pendingImages: Readonly<Record<string, string>> = {},
+  localReads = new Map<string, string | null>(),
 ): Promise<string> {
   const parts: string[] = [];
-  const localReads = new Map<string, string | null>();
   let last = 0;
   for (const tag of html.matchAll(imageTag)) {
     const attribute = sourceAttribute.exec(tag[0]);

@@ -1,11 +1,13 @@
 // The export's three operations: a Markdown document to a complete
-// standalone page, to the HTML of its body, and images embedded into HTML.
+// standalone page (whole, or written piece by piece as it is made), to the
+// HTML of its body, and images embedded into HTML.
+import type { PageWriter } from '../base';
 import { katexStylesheet } from '../base/drawing/katexStylesheet';
 import { renderMermaidBlocks } from './diagrams';
 import { embedImagesInHtml } from './images';
 import { inlineKatexFonts } from './katexFonts';
-import { renderBodyHtmlOffThread } from './offThread';
-import { assembleExportPage, type PageMode } from './page';
+import { renderBodyHtmlOffThread, renderBodyInPiecesOffThread } from './offThread';
+import { exportPageHead, exportPageTail, type PageMode } from './page';
 
 export { embedImagesInHtml };
 
@@ -19,6 +21,13 @@ export { embedImagesInHtml };
 export async function markdownToBodyHtml(markdown: string, colorMode = 'light'): Promise<string> {
   return renderMermaidBlocks(await renderBodyHtmlOffThread(markdown), colorMode);
 }
+
+/**
+ * A body text that may hold a diagram block: the class the serialiser
+ * writes on a "mermaid" block's code, in any letter case (as the diagram
+ * step looks for it).
+ */
+const mayHoldDiagram = /language-mermaid/i;
 
 /**
  * The complete exported page of a Markdown text. The theme "night" makes
@@ -35,9 +44,67 @@ export async function markdownToHtml(
   markdownTheme = 'github',
   pendingImages: Readonly<Record<string, string>> = {},
 ): Promise<string> {
+  let parts: string[] = [];
+  await writeHtmlPage(
+    markdown,
+    colorMode,
+    locale,
+    documentPath,
+    embedImages,
+    markdownTheme,
+    pendingImages,
+    {
+      write: async (text) => void parts.push(text),
+      restart: async () => void (parts = []),
+    },
+  );
+  return parts.join('');
+}
+
+/**
+ * The page of `markdownToHtml`, written to `out` as it is made: the head,
+ * the body piece by piece as the worker converts it (images embedded in
+ * each piece), then the end. From the first piece that may hold a diagram
+ * on, the rest of the body is kept and its diagrams drawn at once, as
+ * `markdownToBodyHtml` draws them, before it is written. Rejects with the
+ * pipeline's failure or the first failed write, after which nothing more
+ * is written.
+ */
+export async function writeHtmlPage(
+  markdown: string,
+  colorMode: string,
+  locale: string,
+  documentPath: string | null | undefined,
+  embedImages: boolean,
+  markdownTheme: string,
+  pendingImages: Readonly<Record<string, string>>,
+  out: PageWriter,
+): Promise<void> {
   const mode: PageMode = markdownTheme === 'night' || colorMode === 'dark' ? 'dark' : 'light';
-  let body = await markdownToBodyHtml(markdown, mode);
-  if (embedImages) body = await embedImagesInHtml(body, documentPath, pendingImages);
   const katexCss = embedImages ? await inlineKatexFonts(katexStylesheet) : katexStylesheet;
-  return assembleExportPage({ body, mode, theme: markdownTheme, locale, documentPath, katexCss });
+  const head = exportPageHead({ mode, theme: markdownTheme, locale, documentPath, katexCss });
+  const localReads = new Map<string, string | null>();
+  const embed = async (html: string) =>
+    embedImages ? embedImagesInHtml(html, documentPath, pendingImages, localReads) : html;
+  /** The body from the first piece that may hold a diagram on; null before it. */
+  let withDiagrams: string[] | null = null;
+  await out.write(head);
+  await renderBodyInPiecesOffThread(markdown, {
+    piece: async (html) => {
+      if (withDiagrams === null && mayHoldDiagram.test(html)) withDiagrams = [];
+      if (withDiagrams) withDiagrams.push(html);
+      else await out.write(await embed(html));
+    },
+    restart: async () => {
+      withDiagrams = null;
+      await out.restart();
+      await out.write(head);
+    },
+  });
+  if (withDiagrams !== null) {
+    const rest: string[] = withDiagrams;
+    withDiagrams = null;
+    await out.write(await embed(await renderMermaidBlocks(rest.join(''), mode)));
+  }
+  await out.write(exportPageTail);
 }

@@ -1,17 +1,27 @@
 // Runs the body pipeline where it holds up the window least: in a module
 // worker for large texts, on the page for small ones (a worker's first start
 // costs more than converting a paragraph) and wherever no worker can start.
-// Both give the same text.
-import { renderBodyHtml } from './bodyPipeline';
+// Both give the same text, whole or handed on piece by piece.
+import { renderBodyHtml, renderBodyInPieces } from './bodyPipeline';
 import type { BodyRequest, BodyResponse } from './bodyWorker';
 
 /** Texts of at least this many characters are converted in the worker. */
 export const offThreadMinLength = 64 * 1024;
 
+/** Where `renderBodyInPiecesOffThread` hands the body; each call is awaited before the next. */
+export interface BodyPieceReceiver {
+  /** The next text of the body. */
+  piece(html: string): Promise<void> | void;
+  /** The texts handed so far are void: the body starts again with the next piece. */
+  restart(): Promise<void> | void;
+}
+
 interface Waiting {
   markdown: string;
-  resolve(html: string): void;
-  reject(error: Error): void;
+  /** Converts the text on the page instead, settling the request. */
+  convertOnPage(): void;
+  /** Takes the worker's answer (a piece request gets several). */
+  take(answer: BodyResponse): void;
 }
 
 /** The worker; null once it could not start or broke (the page converts from then on). */
@@ -27,6 +37,22 @@ function convertOnPage(markdown: string): Promise<string> {
   }
 }
 
+/**
+ * The body of `markdown` converted on the page and handed to `receiver` in
+ * order, each call awaited before the next.
+ */
+async function convertInPiecesOnPage(markdown: string, receiver: BodyPieceReceiver): Promise<void> {
+  const handed: (() => Promise<void> | void)[] = [];
+  renderBodyInPieces(markdown, {
+    piece: (html) => handed.push(() => receiver.piece(html)),
+    restart: () => {
+      // Nothing was handed on yet: what came before the restart is dropped here.
+      handed.length = 0;
+    },
+  });
+  for (const hand of handed) await hand();
+}
+
 /** The worker broke: it is not used again, and what it still owed is converted on the page. */
 function abandonWorker(broken: Worker, reason: string): void {
   if (worker === broken) worker = null;
@@ -34,7 +60,7 @@ function abandonWorker(broken: Worker, reason: string): void {
   broken.terminate();
   const owed = Array.from(waiting.values());
   waiting.clear();
-  for (const request of owed) convertOnPage(request.markdown).then(request.resolve, request.reject);
+  for (const request of owed) request.convertOnPage();
 }
 
 function startWorker(): Worker | null {
@@ -46,12 +72,7 @@ function startWorker(): Worker | null {
     return null;
   }
   started.onmessage = (event: MessageEvent<BodyResponse>) => {
-    const answer = event.data;
-    const request = waiting.get(answer.id);
-    if (!request) return;
-    waiting.delete(answer.id);
-    if ('html' in answer) request.resolve(answer.html);
-    else request.reject(new Error(answer.error));
+    waiting.get(event.data.id)?.take(event.data);
   };
   started.onerror = (event) => {
     event.preventDefault();
@@ -61,20 +82,82 @@ function startWorker(): Worker | null {
   return started;
 }
 
+/** The worker for a text of this length, started on first use; null: convert on the page. */
+function workerFor(markdown: string): Worker | null {
+  if (markdown.length < offThreadMinLength) return null;
+  if (worker === undefined) worker = startWorker();
+  return worker;
+}
+
 /**
  * The body HTML of `markdown` before diagrams (bodyPipeline.ts), converted
  * in the worker when the text is large and a worker runs, else on the page.
  * Rejects with the pipeline's failure.
  */
 export function renderBodyHtmlOffThread(markdown: string): Promise<string> {
-  if (markdown.length < offThreadMinLength) return convertOnPage(markdown);
-  if (worker === undefined) worker = startWorker();
-  if (worker === null) return convertOnPage(markdown);
+  const target = workerFor(markdown);
+  if (target === null) return convertOnPage(markdown);
   const id = (nextRequestId += 1);
-  const target = worker;
   return new Promise((resolve, reject) => {
-    waiting.set(id, { markdown, resolve, reject });
+    waiting.set(id, {
+      markdown,
+      convertOnPage: () => convertOnPage(markdown).then(resolve, reject),
+      take: (answer) => {
+        waiting.delete(id);
+        if ('html' in answer) resolve(answer.html);
+        else if ('error' in answer) reject(new Error(answer.error));
+      },
+    });
     const request: BodyRequest = { id, markdown };
+    target.postMessage(request);
+  });
+}
+
+/**
+ * The body of `renderBodyHtmlOffThread`, handed to `receiver` piece by
+ * piece as the worker makes it (joined, the pieces after the last restart
+ * are that text), so that neither the worker nor the page holds it whole.
+ * Each receiver call is awaited before the next; resolves once the last
+ * was. Rejects with the pipeline's failure or the first receiver's; the
+ * pieces that arrive after a failure are dropped.
+ */
+export function renderBodyInPiecesOffThread(
+  markdown: string,
+  receiver: BodyPieceReceiver,
+): Promise<void> {
+  const target = workerFor(markdown);
+  if (target === null) return convertInPiecesOnPage(markdown, receiver);
+  const id = (nextRequestId += 1);
+  return new Promise((resolve, reject) => {
+    let handedOn: Promise<void> = Promise.resolve();
+    let anyHanded = false;
+    const then = (step: () => Promise<void> | void) => {
+      handedOn = handedOn.then(step);
+      // A failed step rejects at once; the chain stays rejected, so what follows is dropped.
+      handedOn.catch(reject);
+    };
+    waiting.set(id, {
+      markdown,
+      convertOnPage: () => {
+        if (anyHanded) then(() => receiver.restart());
+        then(() => convertInPiecesOnPage(markdown, receiver));
+        then(resolve);
+      },
+      take: (answer) => {
+        if ('piece' in answer) {
+          anyHanded = true;
+          then(() => receiver.piece(answer.piece));
+        } else if ('restart' in answer) {
+          then(() => receiver.restart());
+        } else {
+          waiting.delete(id);
+          // After the pieces before it were handed on (a write in flight ends first).
+          if ('error' in answer) then(() => Promise.reject(new Error(answer.error)));
+          else then(resolve);
+        }
+      },
+    });
+    const request: BodyRequest = { id, markdown, inPieces: true };
     target.postMessage(request);
   });
 }

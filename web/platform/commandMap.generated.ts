@@ -82,6 +82,9 @@ export interface ProgramCommands {
     reply: string;
   };
   cancel_ai_request: { args: { requestId: string }; reply: null };
+  open_export_file: { args: { path: string }; reply: string };
+  append_export_file: { args: { file: string; text: string }; reply: null };
+  finish_export_file: { args: { file: string; keep: boolean }; reply: null };
   export_pdf: {
     args: { path: string; html: string; onProgress?: BridgeChannel<PdfExportProgress> };
     reply: null;
@@ -130,6 +133,9 @@ export const commandNames: readonly CommandName[] = [
   'list_ai_models',
   'generate_ai_text',
   'cancel_ai_request',
+  'open_export_file',
+  'append_export_file',
+  'finish_export_file',
   'export_pdf',
 ];
 

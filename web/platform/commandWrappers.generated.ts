@@ -160,3 +160,21 @@ export function listAiModels(request: AiModelsRequest): Promise<string[]> {
 export function cancelAiRequest(requestId: string): Promise<void> {
   return callVoid('cancel_ai_request', { requestId });
 }
+
+/** Starts writing a page to `path` piece by piece; resolves with the handle of the calls below. */
+export function openExportFile(path: string): Promise<string> {
+  return callCommand('open_export_file', { path });
+}
+
+/** Appends UTF-8 text to a page opened by `openExportFile`. */
+export function appendExportFile(file: string, text: string): Promise<void> {
+  return callVoid('append_export_file', { file, text });
+}
+
+/**
+ * Puts the page in place of its destination (`keep`) or throws it away; the
+ * handle is void afterwards.
+ */
+export function finishExportFile(file: string, keep: boolean): Promise<void> {
+  return callVoid('finish_export_file', { file, keep });
+}

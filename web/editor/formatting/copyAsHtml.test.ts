@@ -26,7 +26,11 @@ describe('copy as HTML', () => {
     clipboard = {};
     copyReachesThePage = true;
     markdownToBodyHtml.mockClear();
-    registerExportPipeline(async () => ({ markdownToHtml: vi.fn(), markdownToBodyHtml }));
+    registerExportPipeline(async () => ({
+      markdownToHtml: vi.fn(),
+      writeHtmlPage: vi.fn(),
+      markdownToBodyHtml,
+    }));
     setEditorHost({
       showMessage: (message: string) => messages.push(message),
       showError: (error: unknown) => errors.push(error),
@@ -117,6 +121,7 @@ describe('copy as HTML through the asynchronous clipboard', () => {
     });
     registerExportPipeline(async () => ({
       markdownToHtml: vi.fn(),
+      writeHtmlPage: vi.fn(),
       markdownToBodyHtml: () => new Promise<string>((resolve) => (releaseHtml = resolve)),
     }));
     setEditorHost({

@@ -357,6 +357,15 @@ export function installFakeBackend(): FakeBackend {
     return childPath(parent, name);
   };
 
+  /** Pages written piece by piece, by handle: their destination and the text so far. */
+  const exportFiles = new Map<string, { path: string; text: string }>();
+  let lastExportFile = 0;
+  const exportFile = (handle: unknown) => {
+    const page = exportFiles.get(String(handle));
+    if (!page) throw 'export_file_unknown';
+    return page;
+  };
+
   const answer = (command: string, args: Record<string, unknown>): unknown => {
     const path = String(args.path ?? '');
     switch (command) {
@@ -384,6 +393,22 @@ export function installFakeBackend(): FakeBackend {
         if (isDir(path)) throw osErrors.isDirectory;
         storeText(path, String(args.content), utf8, false);
         return null;
+      case 'open_export_file':
+        lastExportFile += 1;
+        exportFiles.set(String(lastExportFile), { path, text: '' });
+        return String(lastExportFile);
+      case 'append_export_file':
+        exportFile(args.file).text += String(args.text);
+        return null;
+      case 'finish_export_file': {
+        // The destination changes only now, as with the real rename.
+        const page = exportFile(args.file);
+        exportFiles.delete(String(args.file));
+        if (args.keep !== true) return null;
+        if (isDir(page.path)) throw osErrors.isDirectory;
+        storeText(page.path, page.text, utf8, false);
+        return null;
+      }
       case 'export_pdf':
         // The printed page stands in for the PDF; the folder must exist.
         if (!isDir(parentOf(path))) throw osErrors.missing;
