@@ -2,6 +2,7 @@ import { readFileSync, realpathSync } from 'node:fs';
 import { join } from 'node:path';
 import { defineConfig, searchForWorkspaceRoot, type Plugin } from 'vite';
 import react from '@vitejs/plugin-react';
+import { asciiScripts } from './tools/asciiScripts';
 
 /** The file a package names for its "worker" condition at a subpath, if it names one. */
 function workerEntry(packageRoot: string, subpath: string): string | null {
@@ -157,16 +158,18 @@ function oneMermaid(place: 'page' | 'worker'): Plugin {
 export default defineConfig({
   root: 'web',
   base: './',
-  plugins: [react(), oneMermaid('page')],
+  plugins: [react(), oneMermaid('page'), asciiScripts()],
   worker: {
     format: 'es',
-    plugins: () => [workerCondition(), oneMermaid('worker')],
+    plugins: () => [workerCondition(), oneMermaid('worker'), asciiScripts()],
   },
   // node_modules may be a link to a shared install elsewhere; the dev server
   // and the tests may read files there too (KaTeX's stylesheet as text).
   server: {
     fs: { allow: [searchForWorkspaceRoot(process.cwd()), realpathSync('node_modules')] },
   },
+  // Scripts are minified to ASCII: see tools/asciiScripts.ts.
+  esbuild: { charset: 'ascii' },
   build: {
     outDir: '../dist',
     emptyOutDir: true,

@@ -12,7 +12,27 @@ AssetStore::AssetStore(const EmbeddedAsset* assets, std::size_t count) {
 }
 
 AssetStore::~AssetStore() {
+  if (release_timer_ != 0) g_source_remove(release_timer_);
   for (auto& [asset, bytes] : cache_) g_bytes_unref(bytes);
+}
+
+void AssetStore::release_decoded() {
+  std::lock_guard lock(mutex_);
+  for (auto& [asset, bytes] : cache_) g_bytes_unref(bytes);
+  cache_.clear();
+}
+
+gboolean AssetStore::release_when_idle(gpointer data) {
+  auto* store = static_cast<AssetStore*>(data);
+  {
+    std::lock_guard lock(store->mutex_);
+    // A file asked for since the timer started keeps the rest another while.
+    if (std::chrono::steady_clock::now() - store->last_open_ < kKeepDecoded)
+      return G_SOURCE_CONTINUE;
+    store->release_timer_ = 0;
+  }
+  store->release_decoded();
+  return G_SOURCE_REMOVE;
 }
 
 bool AssetStore::contains(std::string_view path) const { return index_.count(path) != 0; }
@@ -24,6 +44,10 @@ Result<GBytes*> AssetStore::open(std::string_view path) {
 
   {
     std::lock_guard lock(mutex_);
+    last_open_ = std::chrono::steady_clock::now();
+    if (release_timer_ == 0)
+      release_timer_ = g_timeout_add_seconds(static_cast<guint>(kKeepDecoded.count()),
+                                             &AssetStore::release_when_idle, this);
     if (auto cached = cache_.find(asset); cached != cache_.end())
       return g_bytes_ref(cached->second);
   }

@@ -1,9 +1,12 @@
 // The page's one highlight.js instance with the languages code blocks are
-// highlighted in, in the editor and in exports alike. Loading this module
-// registers them (bash with extra shell commands, options, sizes and line
-// continuations) and then the HTML policy's extra aliases. The editor loads
-// it on first use (see editor/preview/widgets/drawingModules.ts); nothing it
-// starts with imports it statically.
+// highlighted in, in the editor and in exports alike (bash with extra shell
+// commands, options, sizes and line continuations, and the HTML policy's
+// extra aliases). A grammar is registered when a name that reaches it is
+// first asked for (getLanguage), with the grammars it hands parts of its
+// text to: running all 64 grammars' definitions at load cost the page about
+// 2 MB that a document with code in one language never used. The editor
+// loads this module on first use (see editor/preview/widgets/drawingModules.ts);
+// nothing it starts with imports it statically.
 import hljs from 'highlight.js/lib/core';
 import type { HLJSApi, Language, LanguageFn, Mode } from 'highlight.js';
 import apache from 'highlight.js/lib/languages/apache';
@@ -174,12 +177,111 @@ export const highlightLanguages: Readonly<Record<string, LanguageFn>> = {
   vim,
 };
 
-for (const [name, language] of Object.entries(highlightLanguages)) {
-  hljs.registerLanguage(name, language);
-}
-for (const [languageName, aliases] of Object.entries(highlightAliases)) {
-  hljs.registerAliases([...aliases], { languageName });
+/**
+ * The grammars' own aliases (lower-cased) to their registered names, fixed here
+ * so that finding a grammar does not run every definition; checked against
+ * the grammars by the registry's tests.
+ */
+export const grammarAliases: Readonly<Record<string, string>> = {
+  'apacheconf': 'apache', 'atom': 'xml', 'bat': 'dos', 'batch': 'dos', 'bind': 'dns', 'c#':
+  'csharp', 'c++': 'cpp', 'cc': 'cpp', 'cjs': 'javascript', 'clj': 'clojure', 'cmake.in': 'cmake',
+  'cmd': 'dos', 'console': 'shell', 'cs': 'csharp', 'cts': 'typescript', 'cxx': 'cpp', 'docker':
+  'dockerfile', 'edn': 'clojure', 'erl': 'erlang', 'ex': 'elixir', 'exs': 'elixir', 'gemspec':
+  'ruby', 'golang': 'go', 'gql': 'graphql', 'gyp': 'python', 'h': 'c', 'h++': 'cpp', 'hh': 'cpp',
+  'hpp': 'cpp', 'hs': 'haskell', 'html': 'xml', 'https': 'http', 'hxx': 'cpp', 'ipython':
+  'python', 'irb': 'ruby', 'js': 'javascript', 'json5': 'json', 'jsonc': 'json', 'jsp': 'java',
+  'jsx': 'javascript', 'kt': 'kotlin', 'ktm': 'kotlin', 'kts': 'kotlin', 'ktx': 'kotlin', 'mak':
+  'makefile', 'make': 'makefile', 'md': 'markdown', 'mjs': 'javascript', 'mk': 'makefile', 'mkd':
+  'markdown', 'mkdown': 'markdown', 'ml': 'ocaml', 'mm': 'objectivec', 'mts': 'typescript',
+  'nginxconf': 'nginx', 'nixos': 'nix', 'obj-c': 'objectivec', 'obj-c++': 'objectivec', 'objc':
+  'objectivec', 'objective-c++': 'objectivec', 'patch': 'diff', 'pl': 'perl', 'plist': 'xml',
+  'pluto': 'lua', 'pm': 'perl', 'podspec': 'ruby', 'proto': 'protobuf', 'ps': 'powershell', 'ps1':
+  'powershell', 'pwsh': 'powershell', 'py': 'python', 'pycon': 'python-repl', 'rb': 'ruby', 'rs':
+  'rust', 'rss': 'xml', 'sh': 'bash', 'shellsession': 'shell', 'styl': 'stylus', 'sv': 'verilog',
+  'svg': 'xml', 'svh': 'verilog', 'tex': 'latex', 'text': 'plaintext', 'thor': 'ruby', 'toml':
+  'ini', 'ts': 'typescript', 'tsx': 'typescript', 'txt': 'plaintext', 'v': 'verilog', 'vb':
+  'vbnet', 'wsf': 'xml', 'xhtml': 'xml', 'xjb': 'xml', 'xsd': 'xml', 'xsl': 'xml', 'yml': 'yaml',
+  'zone': 'dns', 'zsh': 'bash',
+}; // prettier-ignore
+
+/** The extra aliases by the name they reach. */
+const extraAliasesOf = new Map(Object.entries(highlightAliases));
+
+/** The registered name `name` reaches (names before aliases, as the highlighter looks), or undefined. */
+function grammarNamed(name: string): string | undefined {
+  const lower = name.toLowerCase();
+  if (Object.hasOwn(highlightLanguages, lower)) return lower;
+  // The extra aliases are registered last, so they win over a grammar's own.
+  for (const [languageName, aliases] of extraAliasesOf)
+    if (aliases.includes(lower)) return languageName;
+  return Object.hasOwn(grammarAliases, lower) ? grammarAliases[lower] : undefined;
 }
 
-/** The shared, registered highlight.js instance. */
+/**
+ * The sub-languages a grammar's modes name (subLanguage), walking its modes;
+ * null when one names an empty list, which lets the highlighter guess among
+ * every registered language.
+ */
+function subLanguagesOf(definition: Language): string[] | null {
+  const found: string[] = [];
+  const seen = new Set<object>();
+  const walk = (value: unknown): boolean => {
+    if (typeof value !== 'object' || value === null || seen.has(value)) return true;
+    seen.add(value);
+    if (value instanceof RegExp) return true;
+    if (Array.isArray(value)) return value.every(walk);
+    const mode = value as Mode;
+    const named = mode.subLanguage;
+    if (Array.isArray(named) && named.length === 0) return false;
+    if (typeof named === 'string') found.push(named);
+    else if (Array.isArray(named)) found.push(...named);
+    return Object.values(value).every(walk);
+  };
+  return walk(definition) ? found : null;
+}
+
+/**
+ * Makes `instance` register each grammar on first ask: its getLanguage(name)
+ * first registers the grammar `name` reaches (with its extra aliases and,
+ * through its sub-languages, every grammar it may hand text to), then
+ * answers as before. highlight() finds what getLanguage registered; ask
+ * getLanguage before highlighting, as the editor and the export do.
+ * Exported for tests, which use fresh instances.
+ */
+export function registerOnFirstAsk(instance: HLJSApi): HLJSApi {
+  const registered = new Set<string>();
+  const registerAlone = (name: string): void => {
+    if (registered.has(name)) return;
+    registered.add(name);
+    instance.registerLanguage(name, highlightLanguages[name]);
+    const extra = extraAliasesOf.get(name);
+    if (extra) instance.registerAliases([...extra], { languageName: name });
+  };
+  const register = (name: string): void => {
+    if (registered.has(name)) return;
+    // A grammar that lets the highlighter guess among all languages gets
+    // them all, in the registry's order (a guess between equals keeps it).
+    const subLanguages = subLanguagesOf(highlightLanguages[name](instance));
+    if (subLanguages === null) {
+      for (const other of Object.keys(highlightLanguages)) registerAlone(other);
+      return;
+    }
+    registerAlone(name);
+    for (const sub of subLanguages) {
+      const grammar = grammarNamed(sub);
+      if (grammar) register(grammar);
+    }
+  };
+  const answer = instance.getLanguage.bind(instance);
+  instance.getLanguage = (name: string) => {
+    const grammar = grammarNamed(name);
+    if (grammar) register(grammar);
+    return answer(name);
+  };
+  return instance;
+}
+
+registerOnFirstAsk(hljs);
+
+/** The shared highlight.js instance; grammars register as they are asked for. */
 export { hljs };

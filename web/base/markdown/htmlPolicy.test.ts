@@ -77,6 +77,8 @@ describe('highlight registry', () => {
   // The policy names the languages without loading their grammars; the
   // editor decides from that table alone whether a block waits for them.
   it("the policy's fixed table names exactly what the loaded highlighter answers to", () => {
+    // Grammars register as they are asked for: ask for all first.
+    for (const name of Object.keys(highlightLanguages)) hljs.getLanguage(name);
     const answered = new Set<string>();
     for (const name of hljs.listLanguages()) {
       answered.add(name.toLowerCase());
