@@ -176,7 +176,16 @@ export default defineConfig({
     // page itself, with Brotli): measuring them only slowed every build.
     reportCompressedSize: false,
     assetsInlineLimit: assetMayInline,
+    // WebKit preloads modules itself. With two pages the polyfill would be
+    // a chunk of its own, one more file the program's first paint waits on.
+    modulePreload: { polyfill: false },
     rollupOptions: {
+      // The program's page, and the page of the hidden views that draw an
+      // export's diagrams on other cores (Mermaid alone, from the same chunks).
+      input: {
+        index: 'web/index.html',
+        'diagram-view': 'web/diagram-view.html',
+      },
       output: {
         manualChunks: (id) => uiLibraryChunk(id) ?? sharedWithMermaidChunk(id),
       },

@@ -53,5 +53,6 @@ Reply list_ai_models(CommandContext& context, const Args& args);
 Reply generate_ai_text(CommandContext& context, const Args& args);
 Reply cancel_ai_request(CommandContext& context, const Args& args);
 Reply export_pdf(CommandContext& context, const Args& args);
+Reply draw_diagrams(CommandContext& context, const Args& args);
 
 }  // namespace vorlane::commands

@@ -47,6 +47,7 @@ const std::vector<CommandSpec>& command_table() {
       {"generate_ai_text", CommandMode::kAsync, &commands::generate_ai_text},
       {"cancel_ai_request", CommandMode::kSync, &commands::cancel_ai_request},
       {"export_pdf", CommandMode::kAsync, &commands::export_pdf},
+      {"draw_diagrams", CommandMode::kAsync, &commands::draw_diagrams},
   };
   return table;
 }

@@ -5,7 +5,9 @@
 import { callCommand, callVoid } from './callCommand';
 import type {
   AiModelsRequest,
+  DiagramSource,
   DirEntry,
+  MermaidThemeName,
   PreviewData,
   SearchMatch,
   TextFileContent,
@@ -159,4 +161,16 @@ export function listAiModels(request: AiModelsRequest): Promise<string[]> {
 /** Stops the generation with this id ("ai_cancelled" answers its call). */
 export function cancelAiRequest(requestId: string): Promise<void> {
   return callVoid('cancel_ai_request', { requestId });
+}
+
+/**
+ * Draws distinct Mermaid diagrams in hidden views on other cores: each SVG, or
+ * null where Mermaid refused it.
+ */
+export function drawDiagrams(
+  diagrams: readonly DiagramSource[],
+  theme: MermaidThemeName,
+  width: number,
+): Promise<(string | null)[]> {
+  return callCommand('draw_diagrams', { diagrams, theme, width });
 }
