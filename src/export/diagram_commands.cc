@@ -39,7 +39,8 @@ Reply draw_diagrams(CommandContext& context, const Args& args) {
   request.theme = args.decode("theme", [](const Json& value) {
     std::string theme = decode_string(value);
     if (!is_diagram_theme(theme))
-      throw DecodeError("unknown variant `" + theme + "`, expected one of `default`, `dark`, `neutral`");
+      throw DecodeError("unknown variant `" + theme +
+                        "`, expected one of `default`, `dark`, `neutral`");
     return theme;
   });
   const double width = args.decode("width", [](const Json& value) { return decode_f64(value); });
@@ -48,7 +49,8 @@ Reply draw_diagrams(CommandContext& context, const Args& args) {
   request.width = std::isfinite(width) ? static_cast<int>(std::clamp(width, 100.0, 10000.0)) : 800;
   request.caller_label = context.window_label;
   if (request.diagrams.empty()) return Json::array();
-  request.view_count = diagram_view_count(std::thread::hardware_concurrency(), request.diagrams.size());
+  request.view_count =
+      diagram_view_count(std::thread::hardware_concurrency(), request.diagrams.size());
   if (request.view_count == 0)
     return make_error("Diagrams are drawn on the page on a machine with one processor core");
 

@@ -50,12 +50,11 @@ Result<std::vector<std::optional<std::string>>> draw_diagrams_in_views(
     ++state->answered_count;
     state->changed.notify_all();
   };
-  std::function<void()> cancel =
-      shell.draw_diagrams(std::move(request), [state](Status outcome) {
-        std::lock_guard lock(state->mutex);
-        if (!state->outcome) state->outcome = std::move(outcome);
-        state->changed.notify_all();
-      });
+  std::function<void()> cancel = shell.draw_diagrams(std::move(request), [state](Status outcome) {
+    std::lock_guard lock(state->mutex);
+    if (!state->outcome) state->outcome = std::move(outcome);
+    state->changed.notify_all();
+  });
 
   std::unique_lock lock(state->mutex);
   for (;;) {

@@ -89,8 +89,7 @@ class DiagramDrawingRun : public std::enable_shared_from_this<DiagramDrawingRun>
                                  gpointer data);
   static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
                                         gpointer data);
-  static gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request,
-                                        gpointer);
+  static gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer);
   static gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog*, gpointer);
   static void on_caller_destroyed(GtkWidget*, gpointer data);
   static void on_drawn(GObject* view, GAsyncResult* result, gpointer data);
@@ -118,8 +117,8 @@ void DiagramDrawingRun::start(Shell& shell) {
     finish(make_error(kCallerClosed));
     return;
   }
-  caller_destroyed_ = connect_signal(caller->window(), "destroy",
-                                     &DiagramDrawingRun::on_caller_destroyed, this);
+  caller_destroyed_ =
+      connect_signal(caller->window(), "destroy", &DiagramDrawingRun::on_caller_destroyed, this);
   if (remaining_ == 0) {
     finish(ok_status());
     return;
@@ -142,8 +141,8 @@ void DiagramDrawingRun::build_view(Shell& shell, WebKitSettings* settings) {
       GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
   // A view without a related view gets a web process of its own.
   view.view = GObjectPtr<WebKitWebView>::ref_sink(WEBKIT_WEB_VIEW(
-      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.web_context(),
-                   "user-content-manager", content.get(), "settings", settings, nullptr)));
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.web_context(), "user-content-manager",
+                   content.get(), "settings", settings, nullptr)));
   // Off screen: laid out and running at full speed as a shown view does,
   // but never on the desktop.
   view.window = GObjectPtr<GtkWidget>::ref_sink(gtk_offscreen_window_new());
@@ -158,8 +157,7 @@ void DiagramDrawingRun::build_view(Shell& shell, WebKitSettings* settings) {
   view.connections.push_back(
       connect_signal(web_view, "load-failed", &DiagramDrawingRun::on_load_failed, &view));
   view.connections.push_back(connect_signal(web_view, "web-process-terminated",
-                                            &DiagramDrawingRun::on_web_process_terminated,
-                                            &view));
+                                            &DiagramDrawingRun::on_web_process_terminated, &view));
   view.connections.push_back(connect_signal(web_view, "permission-request",
                                             &DiagramDrawingRun::on_permission_request, &view));
   view.connections.push_back(
@@ -198,21 +196,20 @@ void DiagramDrawingRun::on_load_changed(WebKitWebView*, WebKitLoadEvent event, g
   view->run->draw_next(*view);
 }
 
-gboolean DiagramDrawingRun::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*,
-                                           GError* error, gpointer data) {
+gboolean DiagramDrawingRun::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error,
+                                           gpointer data) {
   auto* view = static_cast<DiagramView*>(data);
   view->run->finish(make_error(error_text("A diagram view could not load its page", error)));
   return TRUE;  // no error page
 }
 
-void DiagramDrawingRun::on_web_process_terminated(WebKitWebView*,
-                                                  WebKitWebProcessTerminationReason,
+void DiagramDrawingRun::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
                                                   gpointer data) {
   static_cast<DiagramView*>(data)->run->finish(make_error(kProcessEnded));
 }
 
-gboolean DiagramDrawingRun::on_permission_request(WebKitWebView*,
-                                                  WebKitPermissionRequest* request, gpointer) {
+gboolean DiagramDrawingRun::on_permission_request(WebKitWebView*, WebKitPermissionRequest* request,
+                                                  gpointer) {
   webkit_permission_request_deny(request);
   return TRUE;
 }

@@ -6,9 +6,9 @@
 
 #include "config/app_config.h"
 #include "shell/app_window.h"
+#include "shell/diagram_views.h"
 #include "shell/gobject_ptr.h"
 #include "shell/main_thread.h"
-#include "shell/diagram_views.h"
 #include "shell/pdf_export_window.h"
 #include "shell/shell.h"
 

@@ -117,7 +117,8 @@ class DiagramViewsTest : public ::testing::Test {
   // Sends draw_diagrams with `args` as the page does and returns the reply
   // {"ok": ...} or {"err": ...}; meanwhile `while_waiting` runs at each turn
   // of the main loop.
-  Json draw(Json args, const std::function<void()>& while_waiting = [] {}) {
+  Json draw(
+      Json args, const std::function<void()>& while_waiting = [] {}) {
     const Json message = {{"cmd", "draw_diagrams"}, {"args", std::move(args)}};
     std::optional<std::string> reply;
     auto sink = ReplySink::create_for_receiver([&](const std::string& text) { reply = text; },
@@ -143,8 +144,7 @@ class DiagramViewsTest : public ::testing::Test {
 
   // Waits (running the main loop) until the views' web processes are gone.
   bool views_gone() {
-    run_until([&] { return web_process_count() <= baseline_processes_; },
-              std::chrono::minutes(1));
+    run_until([&] { return web_process_count() <= baseline_processes_; }, std::chrono::minutes(1));
     return web_process_count() <= baseline_processes_;
   }
 
@@ -160,12 +160,13 @@ class DiagramViewsTest : public ::testing::Test {
 };
 
 TEST_F(DiagramViewsTest, DrawingsComeBackInOrderWithRefusalsAsNull) {
-  const Json args = {{"diagrams", diagrams({{"export-mmd-1", "graph TD\n  A[Alpha] --> B[Beta]"},
-                                            {"export-mmd-2", "this is no diagram"},
-                                            {"export-mmd-3", "pie\n  \"Gamma\" : 3\n  \"Delta\" : 1"},
-                                            {"export-mmd-5", "sequenceDiagram\n  Ann->>Bo: Epsilon"}})},
-                     {"theme", "neutral"},
-                     {"width", 700}};
+  const Json args = {
+      {"diagrams", diagrams({{"export-mmd-1", "graph TD\n  A[Alpha] --> B[Beta]"},
+                             {"export-mmd-2", "this is no diagram"},
+                             {"export-mmd-3", "pie\n  \"Gamma\" : 3\n  \"Delta\" : 1"},
+                             {"export-mmd-5", "sequenceDiagram\n  Ann->>Bo: Epsilon"}})},
+      {"theme", "neutral"},
+      {"width", 700}};
   const Json reply = draw(args);
   ASSERT_TRUE(reply.contains("ok")) << reply.dump().substr(0, 500);
   const Json& drawn = reply["ok"];
@@ -174,8 +175,8 @@ TEST_F(DiagramViewsTest, DrawingsComeBackInOrderWithRefusalsAsNull) {
     std::size_t index;
     const char* id;
     const char* label;
-  } expected[] = {{0, "export-mmd-1", "Alpha"}, {2, "export-mmd-3", "Gamma"},
-                  {3, "export-mmd-5", "Epsilon"}};
+  } expected[] = {
+      {0, "export-mmd-1", "Alpha"}, {2, "export-mmd-3", "Gamma"}, {3, "export-mmd-5", "Epsilon"}};
   for (const auto& e : expected) {
     ASSERT_TRUE(drawn[e.index].is_string()) << e.id;
     const std::string svg = drawn[e.index].get<std::string>();
@@ -192,8 +193,8 @@ TEST_F(DiagramViewsTest, ManyDiagramsAreSharedAmongViewsOfTheirOwnProcesses) {
   Json list = Json::array();
   for (int i = 0; i < kCount; ++i)
     list.push_back({{"id", "d-" + std::to_string(i)},
-                    {"source", "graph LR\n  N" + std::to_string(i) + "[Node " +
-                                   std::to_string(i) + "] --> M[End]"}});
+                    {"source", "graph LR\n  N" + std::to_string(i) + "[Node " + std::to_string(i) +
+                                   "] --> M[End]"}});
   int most_processes = 0;
   const Json reply = draw({{"diagrams", list}, {"theme", "dark"}, {"width", 900}}, [&] {
     most_processes = std::max(most_processes, web_process_count() - baseline_processes_);
