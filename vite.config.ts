@@ -1,5 +1,6 @@
 import { readFileSync, realpathSync } from 'node:fs';
 import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { defineConfig, searchForWorkspaceRoot, type Plugin } from 'vite';
 import react from '@vitejs/plugin-react';
 
@@ -82,6 +83,29 @@ function sharedWithMermaidChunk(id: string): string | undefined {
   return /\/node_modules\/katex\/dist\/[^?]*\.m?js$/.test(id) ? 'katex' : undefined;
 }
 
+/**
+ * The program's pages: its window's, and that of the hidden views that draw
+ * an export's diagrams on other cores (Mermaid alone, from the same
+ * chunks). A page built elsewhere with this configuration (the export
+ * benchmark's, under a root of its own) keeps its own entry.
+ */
+function programPages(): Plugin {
+  return {
+    name: 'vorlane-program-pages',
+    config(config) {
+      if (config.root !== 'web') return undefined;
+      const page = (name: string) => fileURLToPath(new URL(`./web/${name}`, import.meta.url));
+      return {
+        build: {
+          rollupOptions: {
+            input: { index: page('index.html'), 'diagram-view': page('diagram-view.html') },
+          },
+        },
+      };
+    },
+  };
+}
+
 /** Mermaid's own module, which a bundle holds once when it holds Mermaid. */
 const mermaidCore = /\/node_modules\/mermaid\/dist\/mermaid\.core\.mjs$/;
 
@@ -157,7 +181,7 @@ function oneMermaid(place: 'page' | 'worker'): Plugin {
 export default defineConfig({
   root: 'web',
   base: './',
-  plugins: [react(), oneMermaid('page')],
+  plugins: [react(), programPages(), oneMermaid('page')],
   worker: {
     format: 'es',
     plugins: () => [workerCondition(), oneMermaid('worker')],
@@ -180,12 +204,6 @@ export default defineConfig({
     // a chunk of its own, one more file the program's first paint waits on.
     modulePreload: { polyfill: false },
     rollupOptions: {
-      // The program's page, and the page of the hidden views that draw an
-      // export's diagrams on other cores (Mermaid alone, from the same chunks).
-      input: {
-        index: 'web/index.html',
-        'diagram-view': 'web/diagram-view.html',
-      },
       output: {
         manualChunks: (id) => uiLibraryChunk(id) ?? sharedWithMermaidChunk(id),
       },
