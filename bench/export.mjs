@@ -465,7 +465,8 @@ async function compareHtmlExports(size, compare, rounds, diagrams, mixed) {
           const run = await withPeakMemory(pid, () =>
             exportFromMenu(app, 'Export HTML…', join(out, 'document.html')),
           );
-          if (run.result.error) throw new Error(`HTML export (${build.label}): ${run.result.error}`);
+          if (run.result.error)
+            throw new Error(`HTML export (${build.label}): ${run.result.error}`);
           samples.push(run.result.ms);
           build.peaks.push(run.before + run.growth);
         }
