@@ -111,7 +111,6 @@ class DiagramDrawingRun : public std::enable_shared_from_this<DiagramDrawingRun>
 void DiagramDrawingRun::start(Shell& shell) {
   self_ = shared_from_this();
   remaining_ = request_.diagrams.size();
-  if (finished_) return;
   AppWindow* caller = shell.windows().find(request_.caller_label);
   if (caller == nullptr || !caller->alive()) {
     finish(make_error(kCallerClosed));
