@@ -86,14 +86,14 @@ function sharedWithMermaidChunk(id: string): string | undefined {
 /**
  * The program's pages: its window's, and that of the hidden views that draw
  * an export's diagrams on other cores (Mermaid alone, from the same
- * chunks). A page built elsewhere with this configuration (the export
- * benchmark's, under a root of its own) keeps its own entry.
+ * chunks). A build of something else with this configuration (the export
+ * benchmark's page under a root of its own, a test's entry) keeps its own.
  */
 function programPages(): Plugin {
   return {
     name: 'vorlane-program-pages',
     config(config) {
-      if (config.root !== 'web') return undefined;
+      if (config.root !== 'web' || config.build?.rollupOptions?.input) return undefined;
       const page = (name: string) => fileURLToPath(new URL(`./web/${name}`, import.meta.url));
       return {
         build: {
