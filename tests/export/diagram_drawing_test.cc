@@ -3,6 +3,8 @@
 // kept in the diagrams' order whatever order they come in, a late or
 // repeated report ignored, the shell's error passed on, and a drawing that
 // stops making progress cancelled.
+#include "export/diagram_drawing.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include "export/diagram_drawing.h"
 #include "support/fake_shell.h"
 
 namespace vorlane {
@@ -20,8 +21,8 @@ TEST(DiagramViewCount, LeavesACoreToTheWindowAndStartsAViewPerEightDiagrams) {
   const struct {
     std::size_t cores, diagrams, views;
   } cases[] = {
-      {8, 0, 0},   {1, 100, 0}, {2, 100, 1}, {3, 100, 2},  {8, 1, 1},
-      {8, 8, 1},   {8, 9, 2},   {8, 24, 3},  {8, 569, 4}, {64, 569, kMaxDiagramViews},
+      {8, 0, 0}, {1, 100, 0}, {2, 100, 1}, {3, 100, 2}, {8, 1, 1},
+      {8, 8, 1}, {8, 9, 2},   {8, 24, 3},  {8, 569, 4}, {64, 569, kMaxDiagramViews},
   };
   for (const auto& c : cases)
     EXPECT_EQ(diagram_view_count(c.cores, c.diagrams), c.views)
@@ -40,9 +41,8 @@ class ScriptedShell : public testing::FakeShell {
 
   std::function<void()> draw_diagrams(DiagramDrawingRequest request,
                                       std::function<void(Status)> done) override {
-    thread_ = std::thread([this, request = std::move(request), done = std::move(done)] {
-      script_(request, done);
-    });
+    thread_ = std::thread(
+        [this, request = std::move(request), done = std::move(done)] { script_(request, done); });
     return [this] { cancelled = true; };
   }
 
@@ -72,8 +72,8 @@ TEST(DrawDiagramsInViews, KeepsTheDiagramsOrderAndIgnoresRepeatedReports) {
   });
   auto drawn = draw_diagrams_in_views(shell, three_diagrams());
   ASSERT_TRUE(drawn) << drawn.error();
-  const std::vector<std::optional<std::string>> expected = {
-      "<svg id=\"a\"/>", std::nullopt, "<svg id=\"c\"/>"};
+  const std::vector<std::optional<std::string>> expected = {"<svg id=\"a\"/>", std::nullopt,
+                                                            "<svg id=\"c\"/>"};
   EXPECT_EQ(*drawn, expected);
 }
 
