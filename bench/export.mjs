@@ -403,10 +403,9 @@ async function programWithDocument(size, binary, diagrams = 0, mixed = false) {
   const out = join(home.home, 'out');
   mkdirSync(out);
   const doc = join(home.home, 'document.md');
-  writeFileSync(
-    doc,
-    generateMarkdown(size, mixed) + (diagrams ? `\n\n${generateDiagrams(diagrams)}` : ''),
-  );
+  const text =
+    generateMarkdown(size, mixed) + (diagrams ? `\n\n${generateDiagrams(diagrams)}` : '');
+  writeFileSync(doc, text);
   const app = await startEditor({ home, args: [doc], settings: { locale: 'en' }, binary });
   try {
     await waitInPage(
@@ -419,7 +418,26 @@ async function programWithDocument(size, binary, diagrams = 0, mixed = false) {
     await app.close();
     throw error;
   }
-  return { app, out };
+  return { app, out, text };
+}
+
+/**
+ * draw_diagrams alone, called from the program's page on the distinct
+ * diagrams of `text` (its fences at the start of a line): the views' share
+ * of an export. Answers { ms, drawn } or { error }.
+ */
+async function drawInViews(app, text) {
+  const sources = new Set(Array.from(text.matchAll(/^```mermaid\n([^]*?)^```/gm), (m) => m[1]));
+  const diagrams = Array.from(sources, (source, n) => ({ id: `bench-mmd-${n}`, source }));
+  await app.driver.executeScript(
+    `window.__drawn = null;
+     const started = performance.now();
+     window.__VORLANE__.invoke('draw_diagrams', { diagrams: arguments[0], theme: 'neutral', width: 800 }).then(
+       (svgs) => (window.__drawn = { ms: performance.now() - started, drawn: svgs.filter(Boolean).length, of: svgs.length }),
+       (error) => (window.__drawn = { error: String(error) }));`,
+    [diagrams],
+  );
+  return waitInPage(app.driver, '() => window.__drawn', programWaitMs);
 }
 
 /** The program started on `home` (its pid), whose process tree holds its web processes. */
@@ -457,7 +475,7 @@ async function compareHtmlExports(size, compare, rounds, diagrams, mixed) {
   for (let round = 0; round < rounds; round += 1) {
     // Which build goes first alternates, so neither always meets the other's leftovers.
     for (const build of round % 2 ? [...builds].reverse() : builds) {
-      const { app, out } = await programWithDocument(size, build.binary, diagrams, mixed);
+      const { app, out, text } = await programWithDocument(size, build.binary, diagrams, mixed);
       try {
         const pid = programPid(app.home);
         for (const samples of [build.first, build.second]) {
@@ -469,6 +487,12 @@ async function compareHtmlExports(size, compare, rounds, diagrams, mixed) {
             throw new Error(`HTML export (${build.label}): ${run.result.error}`);
           samples.push(run.result.ms);
           build.peaks.push(run.before + run.growth);
+        }
+        // The views' share of this build's export (the other build may lack the command).
+        if (mixed && build.binary === undefined) {
+          const views = await drawInViews(app, text);
+          if (views.error) throw new Error(`draw_diagrams: ${views.error}`);
+          build.views = [...(build.views ?? []), views];
         }
       } finally {
         await app.close();
@@ -482,6 +506,10 @@ async function compareHtmlExports(size, compare, rounds, diagrams, mixed) {
   for (const build of builds)
     console.log(
       `    ${build.label}: first export ${ms(median(build.first))}, second ${ms(median(build.second))}; peak PSS of the process tree ${median(build.peaks).toFixed(0)} MB (samples ${build.first.map(ms).join(', ')} | ${build.second.map(ms).join(', ')}; peaks ${build.peaks.map((p) => p.toFixed(0)).join(', ')} MB; load ${build.loads.map((l) => l.toFixed(1)).join(', ')})`,
+    );
+  if (builds[0].views)
+    console.log(
+      `    this build's draw_diagrams alone on the same diagrams: ${builds[0].views.map((v) => `${ms(v.ms)} (${v.drawn} of ${v.of} drawn)`).join(', ')}`,
     );
   const [mine, theirs] = builds;
   console.log(
