@@ -2,7 +2,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeBackend } from '../platform/testing';
 import { installFakeBridge, type FakeBridge } from '../platform/testing/fakeBridge';
-import { diagramViewsFrom, renderMermaidBlocks } from './diagrams';
+import { diagramViewsFrom, drawDiagramsEarly, renderMermaidBlocks } from './diagrams';
 
 // The page's frame, with a stand-in Mermaid that draws the source into an
 // SVG under its id and refuses sources saying "refuse".
@@ -125,5 +125,68 @@ describe('diagrams drawn by the back end’s views', () => {
     const drawn = await renderMermaidBlocks(html, 'light');
     expect(frame.render).toHaveBeenCalledTimes(diagramViewsFrom + 2);
     expect(drawn.match(/<div class="mermaid">/g)).toHaveLength(2 * (diagramViewsFrom + 1));
+  });
+});
+
+describe('diagrams drawn while the body converts', () => {
+  const sources = Array.from({ length: diagramViewsFrom + 1 }, (_, i) => `pie\n  "P${i}" : 1\n`);
+  const html = [...sources, sources[0]].map(block).join('\n');
+
+  it('draws the Markdown’s diagrams once, and the body’s blocks take them under their own ids', async () => {
+    const inFrame = await renderMermaidBlocks(html, 'light');
+    frame.render.mockClear();
+    const views = viewsBackend();
+    bridge = views;
+    const markdown = [...sources, sources[0]]
+      .map((source) => '```mermaid\n' + source + '```\n')
+      .join('\n');
+    const early = drawDiagramsEarly(markdown, 'light');
+    expect(views.invoke).toHaveBeenCalledTimes(1);
+    const sent = (views.invoke.mock.calls[0][1] as { diagrams: { id: string; source: string }[] })
+      .diagrams;
+    expect(sent.map((d) => d.source)).toEqual(sources);
+
+    const page = await renderMermaidBlocks(html, 'light', early);
+    expect(views.invoke).toHaveBeenCalledTimes(1);
+    expect(frame.render).not.toHaveBeenCalled();
+    expect(numbered(page)).toBe(numbered(inFrame));
+    // Drawn under the ids the blocks got: nothing had to be renamed.
+    expect(page).toContain(`<svg id="${sent[0].id}">`);
+  });
+
+  it('draws what the early scan missed, and renames drawings whose ids moved', async () => {
+    const inFrame = await renderMermaidBlocks(html, 'light');
+    frame.render.mockClear();
+    bridge = viewsBackend();
+    // The last diagram sits in a quote, where the scan does not look.
+    const markdown = sources
+      .map((source, i) =>
+        i === sources.length - 1
+          ? `> \`\`\`mermaid\n> ${source}`
+          : '```mermaid\n' + source + '```\n',
+      )
+      .join('\n');
+    const early = drawDiagramsEarly(markdown, 'light');
+    // Another export numbers its diagrams meanwhile.
+    await renderMermaidBlocks(block('graph TD; other'), 'light');
+    frame.render.mockClear();
+    const page = await renderMermaidBlocks(html, 'light', early);
+    expect(frame.render.mock.calls.map(([, source]) => source)).toEqual([sources.at(-1)]);
+    expect(numbered(page)).toBe(numbered(inFrame));
+  });
+
+  it('starts nothing for a few diagrams, or without the command', async () => {
+    const views = viewsBackend();
+    bridge = views;
+    const few = sources
+      .slice(2)
+      .map((source) => '```mermaid\n' + source + '```\n')
+      .join('\n');
+    expect(await drawDiagramsEarly(few, 'light')).toBeNull();
+    expect(views.invoke).not.toHaveBeenCalled();
+    views.uninstall();
+    bridge = installFakeBackend().bridge;
+    const all = sources.map((source) => '```mermaid\n' + source + '```\n').join('\n');
+    expect(await drawDiagramsEarly(all, 'light')).toBeNull();
   });
 });

@@ -38,7 +38,35 @@ function withId(svg: string, drawnId: string, id: string): string {
 }
 
 /** Each distinct source: its SVG and the id it was drawn under, or null when refused. */
-type Drawings = Map<string, { svg: string; id: string } | null>;
+export type Drawings = Map<string, { svg: string; id: string } | null>;
+
+/**
+ * A fenced "mermaid" block at the start of a line, as most documents write
+ * them: its fence, then its content up to the closing fence.
+ */
+const markdownDiagram = /^(`{3,}|~{3,})[ \t]*mermaid[^\n]*\n([^]*?)^\1[ \t]*$/gm;
+
+/**
+ * Starts drawing the diagrams of a Markdown text in the back end's views
+ * while its body is still being converted (`renderMermaidBlocks` then takes
+ * them): the sources of its fenced blocks at the start of a line, found by
+ * a plain scan, from `diagramViewsFrom` distinct ones on. Each is drawn
+ * under the id its block will most likely get (the counter is not raised
+ * here). What this scan misses (a block in a list or a quote), the body's
+ * own blocks give later; what it finds in excess is drawn for nothing.
+ * Resolves to null where nothing was drawn; never rejects.
+ */
+export function drawDiagramsEarly(markdown: string, colorMode: string): Promise<Drawings | null> {
+  const firsts = new Map<string, string>();
+  let next = exportDiagramCounter;
+  for (const [, , source] of markdown.matchAll(markdownDiagram)) {
+    next += 1;
+    if (!firsts.has(source)) firsts.set(source, `export-mmd-${next}`);
+  }
+  if (firsts.size < diagramViewsFrom) return Promise.resolve(null);
+  const distinct = Array.from(firsts, ([source, id]) => ({ id, source }));
+  return drawInViews(distinct, diagramTheme(colorMode));
+}
 
 /**
  * Replaces each fenced "mermaid" block of the HTML by
@@ -51,9 +79,16 @@ type Drawings = Map<string, { svg: string; id: string } | null>;
  * Many distinct diagrams are drawn by the back end in views on other cores
  * (`diagramViewsFrom`); where that fails or the back end has no such
  * command (a browser, the tests' fake), and for a few, in a frame of their
- * own (diagramFrame.ts) where one can be opened, else on the page.
+ * own (diagramFrame.ts) where one can be opened, else on the page. `early`
+ * gives drawings begun before the body was converted (`drawDiagramsEarly`);
+ * a source it lacks is drawn here, and a drawing under another id than its
+ * block's gets that id as a repeat does.
  */
-export async function renderMermaidBlocks(html: string, colorMode: string): Promise<string> {
+export async function renderMermaidBlocks(
+  html: string,
+  colorMode: string,
+  early: Promise<Drawings | null> = Promise.resolve(null),
+): Promise<string> {
   const blocks = Array.from(html.matchAll(diagramBlock));
   if (blocks.length === 0) return html;
   const theme = diagramTheme(colorMode);
@@ -69,9 +104,14 @@ export async function renderMermaidBlocks(html: string, colorMode: string): Prom
   for (const { id, source } of placed) if (!firsts.has(source)) firsts.set(source, id);
   const distinct = Array.from(firsts, ([source, id]) => ({ id, source }));
 
-  const drawings =
-    (distinct.length >= diagramViewsFrom ? await drawInViews(distinct, theme) : null) ??
-    (await drawInFrame(distinct, theme));
+  const drawings: Drawings = new Map(await early);
+  const missing = distinct.filter(({ source }) => !drawings.has(source));
+  if (missing.length > 0) {
+    const drawn =
+      (missing.length >= diagramViewsFrom ? await drawInViews(missing, theme) : null) ??
+      (await drawInFrame(missing, theme));
+    for (const [source, drawing] of drawn) drawings.set(source, drawing);
+  }
 
   const parts: string[] = [];
   let last = 0;
