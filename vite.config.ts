@@ -1,5 +1,6 @@
 import { readFileSync, realpathSync } from 'node:fs';
 import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { defineConfig, searchForWorkspaceRoot, type Plugin } from 'vite';
 import react from '@vitejs/plugin-react';
 import { asciiScripts } from './tools/asciiScripts';
@@ -83,6 +84,29 @@ function sharedWithMermaidChunk(id: string): string | undefined {
   return /\/node_modules\/katex\/dist\/[^?]*\.m?js$/.test(id) ? 'katex' : undefined;
 }
 
+/**
+ * The program's pages: its window's, and that of the hidden views that draw
+ * an export's diagrams on other cores (Mermaid alone, from the same
+ * chunks). A build of something else with this configuration (the export
+ * benchmark's page under a root of its own, a test's entry) keeps its own.
+ */
+function programPages(): Plugin {
+  return {
+    name: 'vorlane-program-pages',
+    config(config) {
+      if (config.root !== 'web' || config.build?.rollupOptions?.input) return undefined;
+      const page = (name: string) => fileURLToPath(new URL(`./web/${name}`, import.meta.url));
+      return {
+        build: {
+          rollupOptions: {
+            input: { index: page('index.html'), 'diagram-view': page('diagram-view.html') },
+          },
+        },
+      };
+    },
+  };
+}
+
 /** Mermaid's own module, which a bundle holds once when it holds Mermaid. */
 const mermaidCore = /\/node_modules\/mermaid\/dist\/mermaid\.core\.mjs$/;
 
@@ -158,7 +182,7 @@ function oneMermaid(place: 'page' | 'worker'): Plugin {
 export default defineConfig({
   root: 'web',
   base: './',
-  plugins: [react(), oneMermaid('page'), asciiScripts()],
+  plugins: [react(), programPages(), oneMermaid('page'), asciiScripts()],
   worker: {
     format: 'es',
     plugins: () => [workerCondition(), oneMermaid('worker'), asciiScripts()],
@@ -179,6 +203,9 @@ export default defineConfig({
     // page itself, with Brotli): measuring them only slowed every build.
     reportCompressedSize: false,
     assetsInlineLimit: assetMayInline,
+    // WebKit preloads modules itself. With two pages the polyfill would be
+    // a chunk of its own, one more file the program's first paint waits on.
+    modulePreload: { polyfill: false },
     rollupOptions: {
       output: {
         manualChunks: (id) => uiLibraryChunk(id) ?? sharedWithMermaidChunk(id),

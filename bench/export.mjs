@@ -27,7 +27,11 @@
 // program afresh and exports twice: its first export, then a second one),
 // medians printed beside each other; one sample each drifts with the load.
 // VORLANE_EXPORT_BENCH_HTML_DIAGRAMS=N adds N small diagrams to its document
-// (the first export then opens the diagram frame and loads Mermaid). With VORLANE_EXPORT_BENCH_BASELINE naming another source
+// (the first export then opens the diagram frame and loads Mermaid);
+// VORLANE_EXPORT_BENCH_HTML_MIXED=1 exports the mixed document instead (a
+// diagram in every section: 569 distinct ones at 1 MB, drawn by the views
+// on other cores), and prints the peak PSS of each program's process tree
+// during its exports and the machine's load beside the times. With VORLANE_EXPORT_BENCH_BASELINE naming another source
 // tree of the program (main, say), that tree's bench page is built too and
 // the whole export, its peak memory, the mixed document and the diagrams are
 // measured there as well, in the same run, each figure beside this build's.
@@ -46,7 +50,7 @@ import {
   rmSync,
   writeFileSync,
 } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { build } from 'vite';
 import WebDriver from 'webdriver';
@@ -447,16 +451,15 @@ function printBare(page, target) {
  * The program (`binary`, this build's when undefined) started on a new home
  * with a document of `size` (and `diagrams` small diagrams at its end), instrumented.
  */
-async function programWithDocument(size, binary, diagrams = 0) {
+async function programWithDocument(size, binary, diagrams = 0, mixed = false) {
   const { generateDiagrams, generateMarkdown } = await loadGenerator();
   const home = makeHome();
   const out = join(home.home, 'out');
   mkdirSync(out);
   const doc = join(home.home, 'document.md');
-  writeFileSync(
-    doc,
-    generateMarkdown(size) + (diagrams ? `\n\n${generateDiagrams(diagrams)}` : ''),
-  );
+  const text =
+    generateMarkdown(size, mixed) + (diagrams ? `\n\n${generateDiagrams(diagrams)}` : '');
+  writeFileSync(doc, text);
   const app = await startEditor({ home, args: [doc], settings: { locale: 'en' }, binary });
   try {
     await waitInPage(
@@ -469,7 +472,41 @@ async function programWithDocument(size, binary, diagrams = 0) {
     await app.close();
     throw error;
   }
-  return { app, out };
+  return { app, out, text };
+}
+
+/**
+ * draw_diagrams alone, called from the program's page on the distinct
+ * diagrams of `text` (its fences at the start of a line): the views' share
+ * of an export. Answers { ms, drawn } or { error }.
+ */
+async function drawInViews(app, text) {
+  const sources = new Set(Array.from(text.matchAll(/^```mermaid\n([^]*?)^```/gm), (m) => m[1]));
+  const diagrams = Array.from(sources, (source, n) => ({ id: `bench-mmd-${n}`, source }));
+  await app.driver.executeScript(
+    `window.__drawn = null;
+     const started = performance.now();
+     window.__VORLANE__.invoke('draw_diagrams', { diagrams: arguments[0], theme: 'neutral', width: 800 }).then(
+       (svgs) => (window.__drawn = { ms: performance.now() - started, drawn: svgs.filter(Boolean).length, of: svgs.length }),
+       (error) => (window.__drawn = { error: String(error) }));`,
+    [diagrams],
+  );
+  return waitInPage(app.driver, '() => window.__drawn', programWaitMs);
+}
+
+/** The program started on `home` (its pid), whose process tree holds its web processes. */
+function programPid(home) {
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (readFileSync(`/proc/${entry}/comm`, 'utf8').trim() !== 'vorlane') continue;
+      const environment = readFileSync(`/proc/${entry}/environ`, 'utf8').split('\0');
+      if (environment.includes(`HOME=${home.home}`)) return Number(entry);
+    } catch {
+      // ended meanwhile, or not ours to read
+    }
+  }
+  throw new Error(`no program runs on ${home.home}`);
 }
 
 /**
@@ -478,32 +515,49 @@ async function programWithDocument(size, binary, diagrams = 0) {
  * twice (the first export pays for the worker's start and a cold engine).
  * Prints the medians of both builds beside each other, and the samples.
  */
-async function compareHtmlExports(size, compare, rounds, diagrams) {
+async function compareHtmlExports(size, compare, rounds, diagrams, mixed) {
   const builds = [
-    { label: 'this build', binary: undefined, first: [], second: [] },
-    { label: compare, binary: compare, first: [], second: [] },
+    { label: 'this build', binary: undefined, first: [], second: [], peaks: [], loads: [] },
+    { label: compare, binary: compare, first: [], second: [], peaks: [], loads: [] },
   ];
   for (let round = 0; round < rounds; round += 1) {
     // Which build goes first alternates, so neither always meets the other's leftovers.
     for (const build of round % 2 ? [...builds].reverse() : builds) {
-      const { app, out } = await programWithDocument(size, build.binary, diagrams);
+      const { app, out, text } = await programWithDocument(size, build.binary, diagrams, mixed);
       try {
+        const pid = programPid(app.home);
         for (const samples of [build.first, build.second]) {
-          const html = await exportFromMenu(app, 'Export HTML…', join(out, 'document.html'));
-          if (html.error) throw new Error(`HTML export (${build.label}): ${html.error}`);
-          samples.push(html.ms);
+          build.loads.push(loadavg()[0]);
+          const run = await withPeakMemory(pid, () =>
+            exportFromMenu(app, 'Export HTML…', join(out, 'document.html')),
+          );
+          if (run.result.error)
+            throw new Error(`HTML export (${build.label}): ${run.result.error}`);
+          samples.push(run.result.ms);
+          build.peaks.push(run.before + run.growth);
+        }
+        // The views' share of this build's export (the other build may lack the command).
+        if (mixed && build.binary === undefined) {
+          const views = await drawInViews(app, text);
+          if (views.error) throw new Error(`draw_diagrams: ${views.error}`);
+          build.views = [...(build.views ?? []), views];
         }
       } finally {
         await app.close();
       }
     }
   }
+  const what = mixed ? 'mixed document' : 'document';
   console.log(
-    `  HTML export of a ${mb(size)} document${diagrams ? ` and ${diagrams} diagrams` : ''} from the menu click to the toast, ${rounds} rounds in turns, medians:`,
+    `  HTML export of a ${mb(size)} ${what}${diagrams ? ` and ${diagrams} diagrams` : ''} from the menu click to the toast, ${rounds} rounds in turns, medians (load ${Math.min(...builds.flatMap((b) => b.loads)).toFixed(1)}-${Math.max(...builds.flatMap((b) => b.loads)).toFixed(1)}):`,
   );
   for (const build of builds)
     console.log(
-      `    ${build.label}: first export ${ms(median(build.first))}, second ${ms(median(build.second))} (samples ${build.first.map(ms).join(', ')} | ${build.second.map(ms).join(', ')})`,
+      `    ${build.label}: first export ${ms(median(build.first))}, second ${ms(median(build.second))}; peak PSS of the process tree ${median(build.peaks).toFixed(0)} MB (samples ${build.first.map(ms).join(', ')} | ${build.second.map(ms).join(', ')}; peaks ${build.peaks.map((p) => p.toFixed(0)).join(', ')} MB; load ${build.loads.map((l) => l.toFixed(1)).join(', ')})`,
+    );
+  if (builds[0].views)
+    console.log(
+      `    this build's draw_diagrams alone on the same diagrams: ${builds[0].views.map((v) => `${ms(v.ms)} (${v.drawn} of ${v.of} drawn)`).join(', ')}`,
     );
   const [mine, theirs] = builds;
   console.log(
@@ -551,21 +605,6 @@ async function measureInProgram(size, binary, label) {
   } finally {
     await app.close();
   }
-}
-
-/** The program's process started for `home` (the driver's child), found by its environment. */
-function programPid(home) {
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      if (readFileSync(`/proc/${entry}/comm`, 'utf8').trim() !== 'vorlane') continue;
-      const environment = readFileSync(`/proc/${entry}/environ`, 'utf8').split('\0');
-      if (environment.includes(`HOME=${home.home}`)) return Number(entry);
-    } catch {
-      // ended meanwhile, or not ours to read
-    }
-  }
-  throw new Error('the program is not running');
 }
 
 /**
@@ -636,6 +675,7 @@ if (htmlRounds > 0) {
     process.env.VORLANE_EXPORT_BENCH_COMPARE,
     htmlRounds,
     diagrams,
+    Boolean(process.env.VORLANE_EXPORT_BENCH_HTML_MIXED),
   );
   stopDisplay();
   process.exit(0);

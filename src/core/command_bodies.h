@@ -56,5 +56,6 @@ Reply open_export_file(CommandContext& context, const Args& args);
 Reply append_export_file(CommandContext& context, const Args& args);
 Reply finish_export_file(CommandContext& context, const Args& args);
 Reply export_pdf(CommandContext& context, const Args& args);
+Reply draw_diagrams(CommandContext& context, const Args& args);
 
 }  // namespace vorlane::commands

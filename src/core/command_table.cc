@@ -50,6 +50,7 @@ const std::vector<CommandSpec>& command_table() {
       {"append_export_file", CommandMode::kAsync, &commands::append_export_file},
       {"finish_export_file", CommandMode::kAsync, &commands::finish_export_file},
       {"export_pdf", CommandMode::kAsync, &commands::export_pdf},
+      {"draw_diagrams", CommandMode::kAsync, &commands::draw_diagrams},
   };
   return table;
 }

@@ -6,8 +6,11 @@
 // keep the order in which they were sent.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "base/json.h"
 #include "base/result.h"
@@ -27,6 +30,30 @@ struct PdfExportRequest {
   // on: a load starts, advances or finishes, printing starts. The waiting
   // command times out only after a stretch without progress.
   std::function<void()> progressed;
+};
+
+// One diagram of an export: the element id it is drawn under and its
+// Mermaid source.
+struct DiagramSource {
+  std::string id;
+  std::string source;
+};
+
+// The diagrams of an export as draw_diagrams asks the shell to draw them.
+struct DiagramDrawingRequest {
+  std::vector<DiagramSource> diagrams;
+  // Mermaid's theme: "default", "dark" or "neutral".
+  std::string theme;
+  // The width of the asking page's body, in CSS pixels: a diagram sized by
+  // its container (a Gantt chart) takes it.
+  int width = 800;
+  // How many hidden views draw at once (at least 1).
+  std::size_t view_count = 1;
+  // The window whose page asked: its closing cancels the drawing.
+  std::string caller_label;
+  // Called on the main thread for each diagram as it is drawn: its index
+  // in `diagrams` and its SVG, or std::nullopt when Mermaid refused it.
+  std::function<void(std::size_t, std::optional<std::string>)> drawn;
 };
 
 // A viewer window as open_visual_preview asks the shell for it.
@@ -85,6 +112,22 @@ class ShellHost {
   virtual void start_pdf_export(const PdfExportRequest& request, std::function<void(Status)> done) {
     (void)request;
     done(make_error("PDF export is not available"));
+  }
+
+  // Draws `request.diagrams` in `request.view_count` hidden web views (each
+  // in a web process of its own) on the page "diagram-view.html", each view
+  // taking the next diagram as it finishes one; `request.drawn` hears of
+  // each. `done` reports the end at most once: success once every diagram
+  // is drawn, or the error text of a failed view (build, load, web process,
+  // script). The views are gone once `done` has been called. The function
+  // returned cancels from any thread: the views are destroyed and `done`
+  // gets an error, unless it has already been called. The drawing is
+  // cancelled too when the window `request.caller_label` closes.
+  virtual std::function<void()> draw_diagrams(DiagramDrawingRequest request,
+                                              std::function<void(Status)> done) {
+    (void)request;
+    done(make_error("diagram views are not available"));
+    return [] {};
   }
 };
 

@@ -6,6 +6,7 @@
 
 #include "config/app_config.h"
 #include "shell/app_window.h"
+#include "shell/diagram_views.h"
 #include "shell/gobject_ptr.h"
 #include "shell/main_thread.h"
 #include "shell/pdf_export_window.h"
@@ -77,6 +78,11 @@ void GtkShellHost::open_viewer_window(const ViewerWindowRequest& request,
 void GtkShellHost::start_pdf_export(const PdfExportRequest& request,
                                     std::function<void(Status)> done) {
   start_pdf_export_window(shell_, request, std::move(done));
+}
+
+std::function<void()> GtkShellHost::draw_diagrams(DiagramDrawingRequest request,
+                                                  std::function<void(Status)> done) {
+  return start_diagram_views(shell_, std::move(request), std::move(done));
 }
 
 AppPaths desktop_app_paths() {

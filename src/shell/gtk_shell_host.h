@@ -31,6 +31,9 @@ class GtkShellHost : public ShellHost {
                           std::function<bool(Status)> done) override;
   // Opens the hidden export window and prints (shell/pdf_export_window.h).
   void start_pdf_export(const PdfExportRequest& request, std::function<void(Status)> done) override;
+  // Draws diagrams in hidden views (shell/diagram_views.h).
+  std::function<void()> draw_diagrams(DiagramDrawingRequest request,
+                                      std::function<void(Status)> done) override;
 
  private:
   Shell& shell_;

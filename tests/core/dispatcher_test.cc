@@ -9,24 +9,26 @@ namespace {
 
 using testing::CommandHarness;
 
-TEST(CommandTableTest, HasTheFortyTwoCommandsOnce) {
+TEST(CommandTableTest, HasTheFortyThreeCommandsOnce) {
   const auto& table = command_table();
-  ASSERT_EQ(table.size(), 42u);
+  ASSERT_EQ(table.size(), 43u);
   for (std::size_t i = 0; i < table.size(); ++i)
     for (std::size_t j = i + 1; j < table.size(); ++j)
       EXPECT_NE(table[i].name, table[j].name) << "duplicate " << table[i].name;
   int async = 0;
   for (const auto& entry : table) async += entry.mode == CommandMode::kAsync;
-  // The AI and export commands, the visual preview's opening, the session
-  // backup, document saves, write_file and the pieces of an exported page
-  // (megabytes of text or of an exported page, and a lock another program
-  // holds, must not hold up the window) and search in files (it reads every
-  // file of the workspace).
-  EXPECT_EQ(async, 12);
+  // The AI and export commands (the diagrams an export draws in the shell's
+  // views among them), the visual preview's opening, the session backup,
+  // document saves, write_file and the pieces of an exported page (megabytes
+  // of text or of an exported page, and a lock another program holds, must
+  // not hold up the window) and search in files (it reads every file of the
+  // workspace).
+  EXPECT_EQ(async, 13);
   EXPECT_EQ(find_command("save_session_backup")->mode, CommandMode::kAsync);
   EXPECT_EQ(find_command("write_text_file")->mode, CommandMode::kAsync);
   EXPECT_EQ(find_command("write_file")->mode, CommandMode::kAsync);
   EXPECT_EQ(find_command("search_workspace")->mode, CommandMode::kAsync);
+  EXPECT_EQ(find_command("draw_diagrams")->mode, CommandMode::kAsync);
 }
 
 TEST(DispatcherTest, NamesMatchExactlyOrAreNotFound) {

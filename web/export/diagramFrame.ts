@@ -41,14 +41,18 @@ let shared: Promise<OpenFrame | null> | undefined;
 let users = 0;
 let removal: ReturnType<typeof setTimeout> | undefined;
 
-/** The width of the page's body content, which a diagram sized by its container takes. */
-function bodyWidth(): number {
+/**
+ * The width of the page's body content, which a diagram sized by its
+ * container takes (wherever it is drawn); 800 without a document.
+ */
+export function diagramBodyWidth(): number {
+  if (typeof document === 'undefined' || !document.body) return 800;
   const body = getComputedStyle(document.body);
   return document.body.clientWidth - parseFloat(body.paddingLeft) - parseFloat(body.paddingRight);
 }
 
 function place(frame: HTMLIFrameElement): void {
-  const width = bodyWidth();
+  const width = diagramBodyWidth();
   frame.style.cssText = `position:fixed;left:${-width - 100}px;top:0;width:${width}px;height:${window.innerHeight}px;border:0;visibility:hidden;pointer-events:none`;
 }
 

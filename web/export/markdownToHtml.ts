@@ -3,7 +3,7 @@
 // HTML of its body, and images embedded into HTML.
 import type { PageWriter } from '../base';
 import { katexStylesheet } from '../base/drawing/katexStylesheet';
-import { renderMermaidBlocks } from './diagrams';
+import { drawDiagramsEarly, renderMermaidBlocks } from './diagrams';
 import { embedImagesInHtml } from './images';
 import { inlineKatexFonts } from './katexFonts';
 import { renderBodyHtmlOffThread, renderBodyInPiecesOffThread } from './offThread';
@@ -19,7 +19,9 @@ export { embedImagesInHtml };
  * a diagram Mermaid refuses stays a code block.
  */
 export async function markdownToBodyHtml(markdown: string, colorMode = 'light'): Promise<string> {
-  return renderMermaidBlocks(await renderBodyHtmlOffThread(markdown), colorMode);
+  // Many diagrams are drawn on other cores while the body converts.
+  const early = drawDiagramsEarly(markdown, colorMode);
+  return renderMermaidBlocks(await renderBodyHtmlOffThread(markdown), colorMode, early);
 }
 
 /**

@@ -8,7 +8,9 @@ import type {
   AiGenerateRequest,
   AiModelsRequest,
   ClipboardImage,
+  DiagramSource,
   DirEntry,
+  MermaidThemeName,
   PdfExportProgress,
   PreviewData,
   ReusedSessionText,
@@ -89,6 +91,10 @@ export interface ProgramCommands {
     args: { path: string; html: string; onProgress?: BridgeChannel<PdfExportProgress> };
     reply: null;
   };
+  draw_diagrams: {
+    args: { diagrams: readonly DiagramSource[]; theme: MermaidThemeName; width: number };
+    reply: (string | null)[];
+  };
 }
 
 export type CommandName = keyof ProgramCommands;
@@ -137,6 +143,7 @@ export const commandNames: readonly CommandName[] = [
   'append_export_file',
   'finish_export_file',
   'export_pdf',
+  'draw_diagrams',
 ];
 
 /** The shell's "plugin:" commands the page uses: arguments and reply of each. */

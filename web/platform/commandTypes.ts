@@ -139,3 +139,12 @@ export type ReusedSessionText =
 export interface PdfExportProgress {
   written: number;
 }
+
+/** One diagram for `draw_diagrams`: the element id it is drawn under and its Mermaid source. */
+export interface DiagramSource {
+  id: string;
+  source: string;
+}
+
+/** The Mermaid themes the program draws in. */
+export type MermaidThemeName = 'default' | 'dark' | 'neutral';

@@ -5,7 +5,9 @@
 import { callCommand, callVoid } from './callCommand';
 import type {
   AiModelsRequest,
+  DiagramSource,
   DirEntry,
+  MermaidThemeName,
   PreviewData,
   SearchMatch,
   TextFileContent,
@@ -177,4 +179,16 @@ export function appendExportFile(file: string, text: string): Promise<void> {
  */
 export function finishExportFile(file: string, keep: boolean): Promise<void> {
   return callVoid('finish_export_file', { file, keep });
+}
+
+/**
+ * Draws distinct Mermaid diagrams in hidden views on other cores: each SVG, or
+ * null where Mermaid refused it.
+ */
+export function drawDiagrams(
+  diagrams: readonly DiagramSource[],
+  theme: MermaidThemeName,
+  width: number,
+): Promise<(string | null)[]> {
+  return callCommand('draw_diagrams', { diagrams, theme, width });
 }

@@ -30,6 +30,7 @@ export type {
   AiGenerateRequest,
   AiModelsRequest,
   ClipboardImage,
+  DiagramSource,
   DirEntry,
   PdfExportProgress,
   PreviewData,

@@ -1,0 +1,261 @@
+// draw_diagrams called as the export page calls it: the JSON message goes
+// through the shell's message handling and the command's body to the real
+// hidden views on a private X server, which load the program's own
+// diagram page and Mermaid. Held to: the drawings come back in the
+// diagrams' order under their ids, a refused diagram answers null, an
+// empty list answers at once, bad arguments are refused, each view draws in
+// a web process of its own and the views are gone once the drawing ends —
+// also when the asking window closes meanwhile.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "base/json.h"
+#include "core/app_state.h"
+#include "export/diagram_drawing.h"
+#include "gtk/private_display.h"
+#include "shell/app_window.h"
+#include "shell/logic/bridge_limits.h"
+#include "shell/reply_sink.h"
+#include "shell/shell.h"
+#include "shell/shell_config.h"
+
+namespace vorlane::shell {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One X server for the process; each test builds its own shell.
+struct Desktop {
+  Desktop() {
+    if (display.name().empty()) return;
+    setenv("DISPLAY", display.name().c_str(), 1);
+    char pattern[] = "/tmp/vorlane-diagram-views-test-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return;
+    folder = pattern;
+    // The web context keeps its data under these: nothing of the person
+    // running the tests is read or written.
+    setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
+    ready = gtk_init_check(nullptr, nullptr);
+  }
+  ~Desktop() {
+    std::error_code ignored;
+    if (!folder.empty()) fs::remove_all(folder, ignored);
+  }
+
+  testing::PrivateDisplay display;
+  fs::path folder;
+  bool ready = false;
+};
+
+Desktop& desktop() {
+  static Desktop shared;
+  return shared;
+}
+
+// The web processes this process has started and that still run.
+int web_process_count() {
+  int count = 0;
+  const std::string parent = std::to_string(getpid());
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // pid (comm) state ppid ...: comm may hold spaces, so read after the last ')'.
+    const auto close = line.rfind(')');
+    const auto open = line.find('(');
+    if (close == std::string::npos || open == std::string::npos) continue;
+    const std::string name = line.substr(open + 1, close - open - 1);
+    std::istringstream rest(line.substr(close + 1));
+    std::string state, ppid;
+    rest >> state >> ppid;
+    if (ppid == parent && name.rfind("WebKitWebProces", 0) == 0 && state != "Z") ++count;
+  }
+  return count;
+}
+
+class DiagramViewsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!desktop().ready) GTEST_SKIP() << "Xvfb is not available";
+    LaunchOptions options;
+    AppPaths paths;
+    paths.config_dir = (desktop().folder / "config").string();
+    paths.temp_dir = desktop().folder.string();
+    shell_ = std::make_unique<Shell>(options, paths);
+    shell_->manage_state(std::make_unique<AppState>());
+    shell_->install_dispatcher();
+    shell_->set_config(build_generated_context());
+    WindowOptions main;
+    main.label = "main";
+    main.title = "Vorlane";
+    auto window = std::make_unique<AppWindow>(*shell_, main);
+    window_ = window.get();
+    ASSERT_TRUE(shell_->windows().add(std::move(window)));
+    // The web processes a shell starts for its own page (none is loaded
+    // here) are not the views'.
+    baseline_processes_ = web_process_count();
+  }
+
+  void TearDown() override {
+    run_until([] { return false; }, std::chrono::milliseconds(50));
+    shell_.reset();
+  }
+
+  // Sends draw_diagrams with `args` as the page does and returns the reply
+  // {"ok": ...} or {"err": ...}; meanwhile `while_waiting` runs at each turn
+  // of the main loop.
+  Json draw(
+      Json args, const std::function<void()>& while_waiting = [] {}) {
+    const Json message = {{"cmd", "draw_diagrams"}, {"args", std::move(args)}};
+    std::optional<std::string> reply;
+    auto sink = ReplySink::create_for_receiver([&](const std::string& text) { reply = text; },
+                                               kMaxBridgeMessageLength);
+    shell_->handle_message(*window_, message.dump(), sink);
+    run_until(
+        [&] {
+          while_waiting();
+          return reply.has_value();
+        },
+        std::chrono::minutes(2));
+    if (!reply) return Json{{"err", "no reply"}};
+    return Json::parse(*reply);
+  }
+
+  // Runs the main loop until `done` holds or `limit` has passed.
+  template <typename Done>
+  static void run_until(Done done, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done() && std::chrono::steady_clock::now() < deadline)
+      if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2000);
+  }
+
+  // Waits (running the main loop) until the views' web processes are gone.
+  bool views_gone() {
+    run_until([&] { return web_process_count() <= baseline_processes_; }, std::chrono::minutes(1));
+    return web_process_count() <= baseline_processes_;
+  }
+
+  static Json diagrams(std::initializer_list<std::pair<const char*, const char*>> list) {
+    Json result = Json::array();
+    for (const auto& [id, source] : list) result.push_back({{"id", id}, {"source", source}});
+    return result;
+  }
+
+  std::unique_ptr<Shell> shell_;
+  AppWindow* window_ = nullptr;
+  int baseline_processes_ = 0;
+};
+
+TEST_F(DiagramViewsTest, DrawingsComeBackInOrderWithRefusalsAsNull) {
+  const Json args = {
+      {"diagrams", diagrams({{"export-mmd-1", "graph TD\n  A[Alpha] --> B[Beta]"},
+                             {"export-mmd-2", "this is no diagram"},
+                             {"export-mmd-3", "pie\n  \"Gamma\" : 3\n  \"Delta\" : 1"},
+                             {"export-mmd-5", "sequenceDiagram\n  Ann->>Bo: Epsilon"}})},
+      {"theme", "neutral"},
+      {"width", 700}};
+  const Json reply = draw(args);
+  ASSERT_TRUE(reply.contains("ok")) << reply.dump().substr(0, 500);
+  const Json& drawn = reply["ok"];
+  ASSERT_EQ(drawn.size(), 4u);
+  const struct {
+    std::size_t index;
+    const char* id;
+    const char* label;
+  } expected[] = {
+      {0, "export-mmd-1", "Alpha"}, {2, "export-mmd-3", "Gamma"}, {3, "export-mmd-5", "Epsilon"}};
+  for (const auto& e : expected) {
+    ASSERT_TRUE(drawn[e.index].is_string()) << e.id;
+    const std::string svg = drawn[e.index].get<std::string>();
+    EXPECT_EQ(svg.rfind("<svg", 0), 0u) << e.id;
+    EXPECT_NE(svg.find(std::string("id=\"") + e.id + "\""), std::string::npos) << e.id;
+    EXPECT_NE(svg.find(e.label), std::string::npos) << e.id;
+  }
+  EXPECT_TRUE(drawn[1].is_null());
+  EXPECT_TRUE(views_gone());
+}
+
+TEST_F(DiagramViewsTest, ManyDiagramsAreSharedAmongViewsOfTheirOwnProcesses) {
+  constexpr int kCount = 40;
+  Json list = Json::array();
+  for (int i = 0; i < kCount; ++i)
+    list.push_back({{"id", "d-" + std::to_string(i)},
+                    {"source", "graph LR\n  N" + std::to_string(i) + "[Node " + std::to_string(i) +
+                                   "] --> M[End]"}});
+  int most_processes = 0;
+  const Json reply = draw({{"diagrams", list}, {"theme", "dark"}, {"width", 900}}, [&] {
+    most_processes = std::max(most_processes, web_process_count() - baseline_processes_);
+  });
+  ASSERT_TRUE(reply.contains("ok")) << reply.dump().substr(0, 500);
+  ASSERT_EQ(reply["ok"].size(), static_cast<std::size_t>(kCount));
+  for (int i = 0; i < kCount; ++i) {
+    const std::string svg = reply["ok"][i].get<std::string>();
+    EXPECT_NE(svg.find("id=\"d-" + std::to_string(i) + "\""), std::string::npos) << i;
+    EXPECT_NE(svg.find("Node " + std::to_string(i) + "<"), std::string::npos) << i;
+  }
+  const auto views =
+      static_cast<int>(diagram_view_count(std::thread::hardware_concurrency(), kCount));
+  EXPECT_EQ(most_processes, views);
+  EXPECT_TRUE(views_gone());
+}
+
+TEST_F(DiagramViewsTest, EmptyListsAndBadArgumentsAnswerWithoutViews) {
+  EXPECT_EQ(draw({{"diagrams", Json::array()}, {"theme", "default"}, {"width", 800}}),
+            (Json{{"ok", Json::array()}}));
+  const struct {
+    Json args;
+    const char* error_part;
+  } refused[] = {
+      {{{"diagrams", diagrams({{"a", "pie"}})}, {"theme", "forest"}, {"width", 800}},
+       "unknown variant `forest`"},
+      {{{"diagrams", "graph TD"}, {"theme", "default"}, {"width", 800}}, "expected a sequence"},
+      {{{"diagrams", Json::array({{{"id", "a"}}})}, {"theme", "default"}, {"width", 800}},
+       "missing field `source`"},
+      {{{"diagrams", diagrams({{"a", "pie"}})}, {"theme", "default"}}, "width"},
+      {{{"diagrams", Json::array({{{"id", "a"}, {"source", std::string("pie\0x", 5)}}})},
+        {"theme", "default"},
+        {"width", 800}},
+       "NUL"},
+  };
+  for (const auto& c : refused) {
+    const Json reply = draw(c.args);
+    ASSERT_TRUE(reply.contains("err")) << c.args.dump();
+    EXPECT_NE(reply["err"].get<std::string>().find(c.error_part), std::string::npos)
+        << reply["err"];
+  }
+  EXPECT_EQ(web_process_count(), baseline_processes_);
+}
+
+TEST_F(DiagramViewsTest, ClosingTheAskingWindowEndsTheDrawing) {
+  Json list = Json::array();
+  for (int i = 0; i < 400; ++i)
+    list.push_back({{"id", "c-" + std::to_string(i)},
+                    {"source", "graph TD\n  A" + std::to_string(i) + " --> B"}});
+  bool closed = false;
+  const Json reply = draw({{"diagrams", list}, {"theme", "default"}, {"width", 800}}, [&] {
+    // Once the views are up and drawing, the window goes.
+    if (!closed && web_process_count() > baseline_processes_) {
+      closed = true;
+      window_->destroy();
+    }
+  });
+  ASSERT_TRUE(closed);
+  ASSERT_TRUE(reply.contains("err")) << reply.dump().substr(0, 300);
+  EXPECT_TRUE(views_gone());
+}
+
+}  // namespace
+}  // namespace vorlane::shell

@@ -1,0 +1,192 @@
+// @vitest-environment jsdom
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { installFakeBackend } from '../platform/testing';
+import { installFakeBridge, type FakeBridge } from '../platform/testing/fakeBridge';
+import { diagramViewsFrom, drawDiagramsEarly, renderMermaidBlocks } from './diagrams';
+
+// The page's frame, with a stand-in Mermaid that draws the source into an
+// SVG under its id and refuses sources saying "refuse".
+const frame = vi.hoisted(() => {
+  const draw = (id: string, source: string) =>
+    source.includes('refuse') ? null : `<svg id="${id}"><style>#${id} .a{}</style>${source}</svg>`;
+  return {
+    draw,
+    render: vi.fn(async (id: string, source: string) => {
+      const svg = draw(id, source);
+      if (svg === null) throw new Error('Parse error on line 1');
+      return { svg };
+    }),
+    close: vi.fn(),
+  };
+});
+vi.mock('./diagramFrame', () => ({
+  diagramBodyWidth: () => 640,
+  openDiagramFrame: vi.fn(async () => ({ renderer: { render: frame.render }, close: frame.close })),
+}));
+
+const block = (source: string) =>
+  `<pre><code class="hljs language-mermaid">${source.replace(/&/g, '&amp;').replace(/</g, '&lt;')}</code></pre>`;
+
+/** A page of `distinct` diagrams, each twice, with a refused one among them. */
+function page(distinct: number): string {
+  const sources = Array.from({ length: distinct - 1 }, (_, i) => `graph TD; A${i} --> B & C`);
+  sources.splice(3, 0, 'refuse <this>');
+  return [...sources, ...sources].map((source) => `<p>x</p>${block(source)}`).join('\n');
+}
+
+/** The page with its diagram ids counted from 1 in order of appearance, to compare two exports. */
+function numbered(html: string): string {
+  const ids = new Map<string, number>();
+  return html.replace(/export-mmd-\d+/g, (id) => {
+    if (!ids.has(id)) ids.set(id, ids.size + 1);
+    return `mmd-${ids.get(id)}`;
+  });
+}
+
+/** A back end whose draw_diagrams draws as the frame does, or answers `reply`. */
+function viewsBackend(reply?: (args: Record<string, unknown>) => unknown): FakeBridge {
+  return installFakeBridge((command, args) => {
+    if (command !== 'draw_diagrams') throw `Command ${command} not found`;
+    if (reply) return reply(args);
+    return (args.diagrams as { id: string; source: string }[]).map(({ id, source }) =>
+      frame.draw(id, source),
+    );
+  });
+}
+
+let bridge: { uninstall(): void } | undefined;
+beforeEach(() => {
+  frame.render.mockClear();
+  vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+});
+afterEach(() => {
+  bridge?.uninstall();
+  bridge = undefined;
+  vi.restoreAllMocks();
+});
+
+describe('diagrams drawn by the back end’s views', () => {
+  it('hands over each distinct source once, under its first block’s id, and gives the frame’s page', async () => {
+    const html = page(diagramViewsFrom);
+    const inFrame = await renderMermaidBlocks(html, 'light');
+    expect(frame.render).toHaveBeenCalledTimes(diagramViewsFrom);
+    frame.render.mockClear();
+
+    const views = viewsBackend();
+    bridge = views;
+    const inViews = await renderMermaidBlocks(html, 'dark');
+    expect(frame.render).not.toHaveBeenCalled();
+    expect(views.invoke).toHaveBeenCalledTimes(1);
+    const [command, args] = views.invoke.mock.calls[0] as [string, Record<string, unknown>];
+    expect(command).toBe('draw_diagrams');
+    expect(args.theme).toBe('dark');
+    expect(args.width).toBe(640);
+    const sent = args.diagrams as { id: string; source: string }[];
+    expect(sent.map((d) => d.source)).toEqual(
+      Array.from(new Set(Array.from(html.matchAll(/mermaid">([^<]*)</g), (m) => m[1]))).map((s) =>
+        s.replace(/&lt;/g, '<').replace(/&amp;/g, '&'),
+      ),
+    );
+    const ids = sent.map((d) => Number(d.id.slice('export-mmd-'.length)));
+    expect(ids).toEqual(ids.map((_, i) => ids[0] + i));
+
+    // Same drawings, repeats under ids of their own, the refused one left as source.
+    expect(numbered(inViews)).toBe(numbered(inFrame));
+    expect(inViews.split('language-mermaid">refuse &lt;this>').length - 1).toBe(2);
+    const svgIds = Array.from(inViews.matchAll(/<svg id="([^"]+)"><style>#([^ ]+) /g));
+    expect(svgIds).toHaveLength(2 * (diagramViewsFrom - 1));
+    for (const [, id, styled] of svgIds) expect(styled).toBe(id);
+    expect(new Set(svgIds.map(([, id]) => id)).size).toBe(svgIds.length);
+  });
+
+  it('leaves a few diagrams to the frame', async () => {
+    const views = viewsBackend();
+    bridge = views;
+    await renderMermaidBlocks(page(diagramViewsFrom - 1), 'light');
+    expect(views.invoke).not.toHaveBeenCalled();
+    expect(frame.render).toHaveBeenCalledTimes(diagramViewsFrom - 1);
+  });
+
+  const fallbacks: [string, () => { uninstall(): void }][] = [
+    ['no bridge (a browser)', () => ({ uninstall: () => undefined })],
+    ['the fake back end, which has no such command', () => installFakeBackend().bridge],
+    [
+      'a failing command',
+      () =>
+        viewsBackend(() => {
+          throw 'A diagram view’s web process ended';
+        }),
+    ],
+    ['an answer of the wrong length', () => viewsBackend(() => ['<svg/>'])],
+  ];
+  it.each(fallbacks)('draws in the frame with %s', async (_, install) => {
+    bridge = install();
+    const html = page(diagramViewsFrom + 2);
+    const drawn = await renderMermaidBlocks(html, 'light');
+    expect(frame.render).toHaveBeenCalledTimes(diagramViewsFrom + 2);
+    expect(drawn.match(/<div class="mermaid">/g)).toHaveLength(2 * (diagramViewsFrom + 1));
+  });
+});
+
+describe('diagrams drawn while the body converts', () => {
+  const sources = Array.from({ length: diagramViewsFrom + 1 }, (_, i) => `pie\n  "P${i}" : 1\n`);
+  const html = [...sources, sources[0]].map(block).join('\n');
+
+  it('draws the Markdown’s diagrams once, and the body’s blocks take them under their own ids', async () => {
+    const inFrame = await renderMermaidBlocks(html, 'light');
+    frame.render.mockClear();
+    const views = viewsBackend();
+    bridge = views;
+    const markdown = [...sources, sources[0]]
+      .map((source) => '```mermaid\n' + source + '```\n')
+      .join('\n');
+    const early = drawDiagramsEarly(markdown, 'light');
+    expect(views.invoke).toHaveBeenCalledTimes(1);
+    const sent = (views.invoke.mock.calls[0][1] as { diagrams: { id: string; source: string }[] })
+      .diagrams;
+    expect(sent.map((d) => d.source)).toEqual(sources);
+
+    const page = await renderMermaidBlocks(html, 'light', early);
+    expect(views.invoke).toHaveBeenCalledTimes(1);
+    expect(frame.render).not.toHaveBeenCalled();
+    expect(numbered(page)).toBe(numbered(inFrame));
+    // Drawn under the ids the blocks got: nothing had to be renamed.
+    expect(page).toContain(`<svg id="${sent[0].id}">`);
+  });
+
+  it('draws what the early scan missed, and renames drawings whose ids moved', async () => {
+    const inFrame = await renderMermaidBlocks(html, 'light');
+    frame.render.mockClear();
+    bridge = viewsBackend();
+    // The last diagram sits in a quote, where the scan does not look.
+    const markdown = sources
+      .map((source, i) =>
+        i === sources.length - 1
+          ? `> \`\`\`mermaid\n> ${source}`
+          : '```mermaid\n' + source + '```\n',
+      )
+      .join('\n');
+    const early = drawDiagramsEarly(markdown, 'light');
+    // Another export numbers its diagrams meanwhile.
+    await renderMermaidBlocks(block('graph TD; other'), 'light');
+    frame.render.mockClear();
+    const page = await renderMermaidBlocks(html, 'light', early);
+    expect(frame.render.mock.calls.map(([, source]) => source)).toEqual([sources.at(-1)]);
+    expect(numbered(page)).toBe(numbered(inFrame));
+  });
+
+  it('starts nothing for a few diagrams, or without the command', async () => {
+    const views = viewsBackend();
+    bridge = views;
+    const few = sources
+      .slice(2)
+      .map((source) => '```mermaid\n' + source + '```\n')
+      .join('\n');
+    expect(await drawDiagramsEarly(few, 'light')).toBeNull();
+    expect(views.invoke).not.toHaveBeenCalled();
+    views.uninstall();
+    bridge = installFakeBackend().bridge;
+    const all = sources.map((source) => '```mermaid\n' + source + '```\n').join('\n');
+    expect(await drawDiagramsEarly(all, 'light')).toBeNull();
+  });
+});
