@@ -25,6 +25,23 @@ import {
 /** Undo handlers of focused code elements; the editor's undo and redo ask here first. */
 const undoHandlers = new WeakMap<Element, (redo: boolean) => boolean>();
 
+/** Code elements' redraws from the document, for after a text set from outside. */
+const documentRedraws = new WeakMap<Element, () => void>();
+
+/**
+ * Draws the focused code element of `view` again from its block in the
+ * document, unless it still holds typing back. The editor calls it after it
+ * set a text from outside: the element being typed in is otherwise kept as
+ * typed, and would show (and on the next key write back) the block's old
+ * text. Its held typing was written before a replacement of its block (see
+ * `flushSourceWriteBacksWithin`); what still waits belongs to a block the
+ * replacement left alone.
+ */
+export function redrawFocusedSource(view: EditorView): void {
+  const active = document.activeElement;
+  if (active && view.contentDOM.contains(active)) documentRedraws.get(active)?.();
+}
+
 /**
  * Runs the undo (or redo) handler of the focused element of `view`; false
  * when it has none (or the focus is in another editor of the page).
@@ -112,7 +129,7 @@ export function bindSourceEditing(view: EditorView, options: SourceEditingOption
   const scheduleWriteBack = () => {
     cancelScheduled();
     holdPendingReport(flush);
-    noteWaitingWriteBack(view, flush);
+    noteWaitingWriteBack(view, root, flush);
     const due = () => {
       scheduled = 0;
       if (sourceText(source) === '' && document.activeElement === source) emptyHeld = true;
@@ -207,6 +224,12 @@ export function bindSourceEditing(view: EditorView, options: SourceEditingOption
     return ran;
   };
   if (codeBlock) undoHandlers.set(source, historyStep);
+  if (options.redrawFromDocument) {
+    const redraw = options.redrawFromDocument;
+    documentRedraws.set(source, () => {
+      if (!scheduled && !emptyHeld && root.isConnected) redraw();
+    });
+  }
 
   source.addEventListener('keydown', (event) => {
     const mod = event.ctrlKey || event.metaKey;

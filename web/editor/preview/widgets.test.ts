@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { ensureSyntaxTree } from '@codemirror/language';
-import { history } from '@codemirror/commands';
+import { history, undo } from '@codemirror/commands';
 import { EditorState } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
@@ -345,6 +345,43 @@ describe('code block write-back while typing', () => {
     if (where === 'reported') expect(changes.at(-1)).toBe(typed);
     else expect(editor.view.state.doc.toString()).toMatch(/^before\n\n```js\nlet ab;\n```\n/);
   });
+
+  // A text set from outside (the owner's replacement) right after a key.
+  // One that changes the block wins, the key kept as the step before it
+  // and the code showing the new text; one that changes only other text
+  // leaves the key to its pause. Either way the pause writes nothing old
+  // over the new text. Name; the text set; the code shown then; the
+  // document after the pause; after one undo.
+  it.each([
+    [
+      'the block',
+      doc.replace('let a;', 'let z;'),
+      'let z;',
+      doc.replace('let a;', 'let z;'),
+      typed,
+    ],
+    [
+      'text elsewhere',
+      doc.replace('after', 'later'),
+      'let ab;',
+      typed.replace('after', 'later'),
+      doc.replace('after', 'later'),
+    ],
+  ])(
+    'takes a text set from outside right after a key, changing %s',
+    (_name, next, shown, paused, undone) => {
+      vi.useFakeTimers();
+      const { editor, code } = open();
+      typeKey(code);
+      editor.replaceDocument(next);
+      expect(sourceText(code)).toBe(shown);
+      vi.advanceTimersByTime(500);
+      expect(editor.view.state.doc.toString()).toBe(paused);
+      expect(changes.at(-1)).toBe(paused);
+      undo(editor.view);
+      expect(editor.view.state.doc.toString()).toBe(undone);
+    },
+  );
 
   it('takes back the typed key with Ctrl+Z right after it, and redoes it', () => {
     vi.useFakeTimers();
