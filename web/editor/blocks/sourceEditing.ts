@@ -2,6 +2,7 @@
 // document once per frame or typing pause, the focus classes, paste, the
 // keys that leave it, and undo and redo inside a code block.
 import { redo, undo } from '@codemirror/commands';
+import { ensureSyntaxTree, syntaxTreeAvailable } from '@codemirror/language';
 import { EditorSelection } from '@codemirror/state';
 import type { EditorView } from '@codemirror/view';
 import { liveBlockRange, widgetStartingAt, forgetPendingReport, holdPendingReport } from '../core';
@@ -50,6 +51,94 @@ export function runFocusedUndoHandler(view: EditorView, isRedo: boolean): boolea
   const active = document.activeElement;
   const handler = active && view.contentDOM.contains(active) ? undoHandlers.get(active) : undefined;
   return handler ? handler(isRedo) : false;
+}
+
+/**
+ * How many frames an undo or redo inside a code block waits for the block to
+ * be drawn again before it gives up entering its code.
+ */
+const redrawnBlockFrames = 60;
+
+/** Parse time granted at once to bring a block back that the parse after a change stopped short of. */
+const blockParseBudgetMs = 30;
+
+/**
+ * The code block widget drawn at the caret (the block's start), or null.
+ * When the syntax tree does not reach `blockEnd` yet, it is parsed that far
+ * (within a small budget) and the preview drawn from it, so the block is
+ * back in the same turn whenever the budget suffices.
+ */
+function codeBlockAtCaret(view: EditorView, blockEnd: number): HTMLElement | null {
+  const start = view.state.selection.main.from;
+  const drawn = () => {
+    const widget = widgetStartingAt(view, start);
+    return widget?.querySelector('[data-block-source]') ? widget : null;
+  };
+  const widget = drawn();
+  const end = Math.min(blockEnd, view.state.doc.length);
+  if (widget || syntaxTreeAvailable(view.state, end)) return widget;
+  if (!ensureSyntaxTree(view.state, end, blockParseBudgetMs)) return null;
+  view.dispatch({});
+  return drawn();
+}
+
+/**
+ * After an undo or redo inside a code block (the caret at the block's
+ * start), gives the block's code the focus again with the caret after what
+ * changed (`before`: the code before the step). The parse after a change
+ * runs within a time slice, and on a loaded machine it can stop short of
+ * the block: the preview then drops the widget, with the element that had
+ * the focus, until the parse gets there. The keys typed meanwhile go to the
+ * editor's text at the caret (not to the page, which would put them where
+ * the element was); the code takes the focus once the block is drawn again,
+ * as long as nothing else has happened since.
+ */
+function enterCodeWhenDrawn(view: EditorView, blockEnd: number, before: string): void {
+  const after = view.state;
+  let frames = 0;
+  const enter = (widget: HTMLElement) => {
+    const code = widget.querySelector<HTMLElement>('[data-block-source]')!;
+    const text = sourceText(code);
+    let prefix = 0;
+    while (prefix < before.length && prefix < text.length && before[prefix] === text[prefix])
+      prefix++;
+    let suffix = 0;
+    while (
+      suffix < before.length - prefix &&
+      suffix < text.length - prefix &&
+      before[before.length - 1 - suffix] === text[text.length - 1 - suffix]
+    )
+      suffix++;
+    widget.classList.add('md-block--editing');
+    code.focus({ preventScroll: true });
+    setCaretOffset(code, text.length - suffix);
+  };
+  const unchanged = () => {
+    const active = document.activeElement;
+    return (
+      view.dom.isConnected &&
+      view.state.doc === after.doc &&
+      view.state.selection.main.eq(after.selection.main) &&
+      (active === null || active === document.body || view.contentDOM.contains(active))
+    );
+  };
+  const look = () => {
+    if (!unchanged()) return;
+    const widget = codeBlockAtCaret(view, blockEnd);
+    if (widget) enter(widget);
+    else if (++frames < redrawnBlockFrames) requestAnimationFrame(look);
+  };
+  // A block still drawn keeps the focus in its code until the next frame
+  // enters it; one whose element went with the focus is brought back now.
+  if (!view.contentDOM.contains(document.activeElement)) {
+    const widget = codeBlockAtCaret(view, blockEnd);
+    if (widget) {
+      enter(widget);
+      return;
+    }
+    view.focus();
+  }
+  requestAnimationFrame(look);
 }
 
 export interface SourceEditingOptions {
@@ -179,6 +268,7 @@ export function bindSourceEditing(view: EditorView, options: SourceEditingOption
     const before = sourceText(source);
     const scroll = view.scrollDOM.scrollTop;
     let inside = true;
+    let blockEnd = 0;
     const run = isRedo ? redo : undo;
     const ran = run({
       state: view.state,
@@ -189,6 +279,7 @@ export function bindSourceEditing(view: EditorView, options: SourceEditingOption
           });
         } else inside = false;
         if (inside && range) {
+          blockEnd = tr.changes.mapPos(range.to, 1);
           view.dispatch(tr);
           view.dispatch({ selection: EditorSelection.cursor(tr.changes.mapPos(range.from, -1)) });
           if (root.isConnected) options.redrawFromDocument?.();
@@ -199,28 +290,7 @@ export function bindSourceEditing(view: EditorView, options: SourceEditingOption
         }
       },
     });
-    if (ran && inside && range) {
-      const start = view.state.selection.main.from;
-      requestAnimationFrame(() => {
-        const widget = widgetStartingAt(view, start);
-        const code = widget?.querySelector<HTMLElement>('[data-block-source]');
-        if (!widget || !code) return;
-        const after = sourceText(code);
-        let prefix = 0;
-        while (prefix < before.length && prefix < after.length && before[prefix] === after[prefix])
-          prefix++;
-        let suffix = 0;
-        while (
-          suffix < before.length - prefix &&
-          suffix < after.length - prefix &&
-          before[before.length - 1 - suffix] === after[after.length - 1 - suffix]
-        )
-          suffix++;
-        widget.classList.add('md-block--editing');
-        code.focus({ preventScroll: true });
-        setCaretOffset(code, after.length - suffix);
-      });
-    }
+    if (ran && inside && range) enterCodeWhenDrawn(view, blockEnd, before);
     return ran;
   };
   if (codeBlock) undoHandlers.set(source, historyStep);
