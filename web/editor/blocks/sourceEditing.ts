@@ -54,8 +54,8 @@ export function runFocusedUndoHandler(view: EditorView, isRedo: boolean): boolea
 }
 
 /**
- * How many frames an undo or redo inside a code block waits for the block to
- * be drawn again before it gives up entering its code.
+ * How many frames the code of a block that went from the page waits for
+ * the block to be drawn again before it gives up taking the focus back.
  */
 const redrawnBlockFrames = 60;
 
@@ -63,13 +63,12 @@ const redrawnBlockFrames = 60;
 const blockParseBudgetMs = 30;
 
 /**
- * The code block widget drawn at the caret (the block's start), or null.
- * When the syntax tree does not reach `blockEnd` yet, it is parsed that far
- * (within a small budget) and the preview drawn from it, so the block is
- * back in the same turn whenever the budget suffices.
+ * The code block widget drawn from `start`, or null. When the syntax tree
+ * does not reach `blockEnd` yet, it is parsed that far (within a small
+ * budget) and the preview drawn from it, so the block is back in the same
+ * turn whenever the budget suffices.
  */
-function codeBlockAtCaret(view: EditorView, blockEnd: number): HTMLElement | null {
-  const start = view.state.selection.main.from;
+function codeBlockAt(view: EditorView, start: number, blockEnd: number): HTMLElement | null {
   const drawn = () => {
     const widget = widgetStartingAt(view, start);
     return widget?.querySelector('[data-block-source]') ? widget : null;
@@ -83,36 +82,42 @@ function codeBlockAtCaret(view: EditorView, blockEnd: number): HTMLElement | nul
 }
 
 /**
- * After an undo or redo inside a code block (the caret at the block's
- * start), gives the block's code the focus again with the caret after what
- * changed (`before`: the code before the step). The parse after a change
- * runs within a time slice, and on a loaded machine it can stop short of
- * the block: the preview then drops the widget, with the element that had
- * the focus, until the parse gets there. The keys typed meanwhile go to the
- * editor's text at the caret (not to the page, which would put them where
- * the element was); the code takes the focus once the block is drawn again,
- * as long as nothing else has happened since.
+ * Gives the code of the block at `start`..`blockEnd` the focus (again),
+ * the caret at `caretIn(code)`, after a change of the block made while its
+ * code had the focus (an undo, a write-back). The parse after a change runs
+ * within a time slice, and on a loaded machine it can stop short of the
+ * block: the preview then drops the widget, with the element that had the
+ * focus, until the parse gets there. Such a block is brought back at once
+ * when it can be; else the keys typed meanwhile go to the editor's text at
+ * the block's start (not to the page, which would put them where the
+ * element was), and the code takes the focus once the block is drawn
+ * again, as long as nothing else has happened since. A block still drawn
+ * keeps the focus in its code until the next frame enters it.
  */
-function enterCodeWhenDrawn(view: EditorView, blockEnd: number, before: string): void {
-  const after = view.state;
-  let frames = 0;
+function enterCodeWhenDrawn(
+  view: EditorView,
+  start: number,
+  blockEnd: number,
+  caretIn: (code: string) => number,
+): void {
   const enter = (widget: HTMLElement) => {
     const code = widget.querySelector<HTMLElement>('[data-block-source]')!;
-    const text = sourceText(code);
-    let prefix = 0;
-    while (prefix < before.length && prefix < text.length && before[prefix] === text[prefix])
-      prefix++;
-    let suffix = 0;
-    while (
-      suffix < before.length - prefix &&
-      suffix < text.length - prefix &&
-      before[before.length - 1 - suffix] === text[text.length - 1 - suffix]
-    )
-      suffix++;
     widget.classList.add('md-block--editing');
     code.focus({ preventScroll: true });
-    setCaretOffset(code, text.length - suffix);
+    setCaretOffset(code, caretIn(sourceText(code)));
   };
+  if (!view.contentDOM.contains(document.activeElement)) {
+    const widget = codeBlockAt(view, start, blockEnd);
+    if (widget) {
+      enter(widget);
+      return;
+    }
+    if (!view.state.selection.main.eq(EditorSelection.cursor(start)))
+      view.dispatch({ selection: EditorSelection.cursor(start) });
+    view.focus();
+  }
+  const after = view.state;
+  let frames = 0;
   const unchanged = () => {
     const active = document.activeElement;
     return (
@@ -124,21 +129,26 @@ function enterCodeWhenDrawn(view: EditorView, blockEnd: number, before: string):
   };
   const look = () => {
     if (!unchanged()) return;
-    const widget = codeBlockAtCaret(view, blockEnd);
+    const widget = codeBlockAt(view, start, blockEnd);
     if (widget) enter(widget);
     else if (++frames < redrawnBlockFrames) requestAnimationFrame(look);
   };
-  // A block still drawn keeps the focus in its code until the next frame
-  // enters it; one whose element went with the focus is brought back now.
-  if (!view.contentDOM.contains(document.activeElement)) {
-    const widget = codeBlockAtCaret(view, blockEnd);
-    if (widget) {
-      enter(widget);
-      return;
-    }
-    view.focus();
-  }
   requestAnimationFrame(look);
+}
+
+/** The caret's place in `after` right behind what changed from `before` (an undo's or redo's). */
+function caretAfterChange(before: string, after: string): number {
+  let prefix = 0;
+  while (prefix < before.length && prefix < after.length && before[prefix] === after[prefix])
+    prefix++;
+  let suffix = 0;
+  while (
+    suffix < before.length - prefix &&
+    suffix < after.length - prefix &&
+    before[before.length - 1 - suffix] === after[after.length - 1 - suffix]
+  )
+    suffix++;
+  return after.length - suffix;
 }
 
 export interface SourceEditingOptions {
@@ -221,8 +231,20 @@ export function bindSourceEditing(view: EditorView, options: SourceEditingOption
     noteWaitingWriteBack(view, root, flush);
     const due = () => {
       scheduled = 0;
-      if (sourceText(source) === '' && document.activeElement === source) emptyHeld = true;
-      else flush();
+      const typing = document.activeElement === source;
+      if (sourceText(source) === '' && typing) {
+        emptyHeld = true;
+        return;
+      }
+      const caret = typing ? caretOffset(source) : null;
+      const range = typing ? liveBlockRange(view, root) : null;
+      flush();
+      // Typing goes on in the code: a block whose widget the write made the
+      // preview drop (see `enterCodeWhenDrawn`) takes the focus back.
+      if (caret !== null && range && !source.isConnected) {
+        const end = range.from + Number(root.dataset.blockLen);
+        enterCodeWhenDrawn(view, range.from, end, (code) => Math.min(caret, code.length));
+      }
     };
     scheduled = pauseMs > 0 ? window.setTimeout(due, pauseMs) : requestAnimationFrame(due);
   };
@@ -290,7 +312,10 @@ export function bindSourceEditing(view: EditorView, options: SourceEditingOption
         }
       },
     });
-    if (ran && inside && range) enterCodeWhenDrawn(view, blockEnd, before);
+    if (ran && inside && range) {
+      const start = view.state.selection.main.from;
+      enterCodeWhenDrawn(view, start, blockEnd, (after) => caretAfterChange(before, after));
+    }
     return ran;
   };
   if (codeBlock) undoHandlers.set(source, historyStep);

@@ -383,32 +383,53 @@ describe('code block write-back while typing', () => {
     },
   );
 
-  // On a loaded machine the parse after the undo stops at its time limit,
-  // short of the block: the widget goes, with the element that had the
-  // focus, until the parse gets there. Here the clock jumps at each reading
-  // while the key is handled, and the parse's later slices wait (timers
-  // held): the block is not back by the next frame on its own.
-  it('gives the code the focus again after Ctrl+Z when the parse stopped short of the block', async () => {
-    const { editor, code } = open();
-    typeKey(code);
-    // The key is written back first, as a shortcut's flush does.
-    flushPendingEditorChanges();
-    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
-    const focus = vi.spyOn(HTMLElement.prototype, 'focus');
-    let now = Date.now();
-    const clock = vi.spyOn(Date, 'now').mockImplementation(() => (now += 50));
-    code.dispatchEvent(key('z', { ctrlKey: true }));
-    clock.mockRestore();
-    expect(editor.view.state.doc.toString()).toBe(doc);
-    expect(code.isConnected).toBe(false);
-    // Meanwhile keys go to the editor's text, not to where the element was.
-    expect(document.activeElement).toBe(editor.view.contentDOM);
-    for (let frame = 0; frame < 3; frame++) await new Promise((r) => requestAnimationFrame(r));
-    const focused = focus.mock.contexts.at(-1) as HTMLElement;
-    expect(focused.isConnected && focused.matches('code[data-block-source]')).toBe(true);
-    expect(sourceText(focused)).toBe('let a;');
-    focus.mockRestore();
-  });
+  // On a loaded machine the parse after a change of the block stops at its
+  // time limit, short of the block: the widget goes, with the element that
+  // had the focus, until the parse gets there. Here the clock jumps at each
+  // reading during the change, and the parse's later slices wait (timers
+  // held): the block is not back by the next frame on its own. Keys typed
+  // then must go to the code again, not to where the element was. The key
+  // of an undo is written back first, as a shortcut's flush does.
+  it.each([
+    [
+      'Ctrl+Z',
+      (code: HTMLElement) => {
+        flushPendingEditorChanges();
+        return () => code.dispatchEvent(key('z', { ctrlKey: true }));
+      },
+      doc,
+      'let a;',
+    ],
+    ['the typing pause', () => () => vi.advanceTimersByTime(500), typed, 'let ab;'],
+  ] as const)(
+    'gives the code the focus again after %s when the parse stopped short of the block',
+    async (_name, prepare, after, shown) => {
+      const { editor, code } = open();
+      vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+      typeKey(code);
+      const change = prepare(code);
+      const focus = vi.spyOn(HTMLElement.prototype, 'focus');
+      let now = Date.now();
+      const clock = vi.spyOn(Date, 'now').mockImplementation(() => (now += 50));
+      change();
+      clock.mockRestore();
+      expect(editor.view.state.doc.toString()).toBe(after);
+      expect(code.isConnected).toBe(false);
+      // Meanwhile keys go to the editor's text, not to where the element was.
+      expect(document.activeElement).toBe(editor.view.contentDOM);
+      // The code takes the focus once the block is back (within the frames
+      // the editor waits for it).
+      const inCode = () => {
+        const focused = focus.mock.contexts.at(-1) as HTMLElement | undefined;
+        return focused?.isConnected && focused.matches('code[data-block-source]') ? focused : null;
+      };
+      for (let frame = 0; frame < 60 && !inCode(); frame++)
+        await new Promise((r) => requestAnimationFrame(r));
+      expect(inCode()).not.toBeNull();
+      expect(sourceText(inCode()!)).toBe(shown);
+      focus.mockRestore();
+    },
+  );
 
   it('takes back the typed key with Ctrl+Z right after it, and redoes it', () => {
     vi.useFakeTimers();
