@@ -12,6 +12,7 @@ import { makeHome, waitInPage } from './harness.mjs';
 import {
   activeContent,
   clickWhenShown,
+  dialogButton,
   docsFolder,
   editorText,
   englishSettings,
@@ -572,6 +573,77 @@ describe('what follows a key typed in a code block at once', () => {
     await driver.releaseActions();
     await waitForEditorText(driver, `${typed}Q`);
   });
+});
+
+describe('the file changed on disk while a code block holds typing back', () => {
+  let app;
+  let docs;
+  before(async () => {
+    const home = makeHome();
+    docs = docsFolder(home);
+    app = await startEditor({ home, settings: englishSettings() });
+  });
+  after(async () => app?.close());
+
+  const text = 'intro\n\n```js\nlet a;\n```\n\nend';
+  const theirs = 'intro\n\n```js\nlet b = 2;\n```\n\nend, changed elsewhere\n';
+  const stroke = (value) => [
+    { type: 'keyDown', value },
+    { type: 'keyUp', value },
+  ];
+
+  // Name; the keys typed in the code (at its end); the document they make.
+  // The code's write-back waits for a typing pause, and an emptied code
+  // until the focus leaves it: the file is changed and checked before that.
+  const cases = [
+    ['a key', stroke('Z'), text.replace('let a;', 'let a;Z')],
+    [
+      'the code emptied',
+      [
+        { type: 'keyDown', value: Control },
+        ...stroke('a'),
+        { type: 'keyUp', value: Control },
+        ...stroke('\uE003'),
+      ],
+      text.replace('let a;', ''),
+    ],
+  ];
+  for (const [name, keys, mine] of cases) {
+    test(`${name}: the edit stands and the reload is asked for`, async () => {
+      const { driver } = app;
+      const path = join(docs, `${name.replace(/\W+/g, '-')}.md`);
+      writeFileSync(path, text);
+      await openAndWaitFor(app, path, inContent(`!!c.querySelector('.md-codeblock-widget code')`));
+      await clickWhenShown(
+        driver,
+        `return document.querySelector('${content} .md-codeblock-widget code');`,
+      );
+      await waitInPage(
+        driver,
+        `() => document.activeElement?.matches('${content} code[data-block-source]')`,
+      );
+      await pressKeys(driver, Control, End);
+      await driver.performActions([{ type: 'key', id: 'keyboard', actions: keys }]);
+      await driver.releaseActions();
+      writeFileSync(path, theirs);
+      // The check a window makes when it gets the focus back, at once
+      // rather than after the file watch's own delay.
+      await driver.executeScript(`window.dispatchEvent(new Event('focus')); return 0;`, []);
+      // A document with edits is never replaced without the person's choice.
+      await waitInPage(
+        driver,
+        `() => document.querySelector('.modal-backdrop .modal')?.textContent.includes('File Changed')`,
+      );
+      assert.equal(await editorText(driver), mine);
+      assert.equal(readFileSync(path, 'utf8'), theirs);
+      // Reloading then shows the file's text, and nothing held back
+      // writes the old code into it afterwards.
+      await dialogButton(driver, 'Reload');
+      await waitForEditorText(driver, theirs);
+      await typeAtEnd(driver, 'Q');
+      await waitForEditorText(driver, `${theirs}Q`);
+    });
+  }
 });
 
 describe('preview of a read-only document', () => {

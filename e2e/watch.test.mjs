@@ -3,9 +3,16 @@
 // where the desktop keeps configuration.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { appendFileSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import {
+  appendFileSync,
+  existsSync,
+  mkdirSync,
+  readFileSync,
+  statSync,
+  writeFileSync,
+} from 'node:fs';
 import { join } from 'node:path';
-import { docsFolder, waitForStartup } from './editorHelpers.mjs';
+import { docsFolder, eventually, waitForStartup } from './editorHelpers.mjs';
 import { invoke, launch, makeHome, waitInPage } from './harness.mjs';
 
 describe('watching files and folders', () => {
@@ -73,10 +80,18 @@ describe('search and the configuration files', () => {
     // which on a loaded machine may be any time; the commands are tested
     // from an empty page of the same window, where nothing else writes.
     await waitForStartup(app.driver);
+    // A save the App sent before it went would still land, after the
+    // test's own. At start it writes its settings and, once its tabs have
+    // been still for a moment, its session; with both written and nothing
+    // changed since, it has nothing on its way.
+    const folder = join(app.home.env.XDG_CONFIG_HOME, 'com.vorlane.desktop');
+    await eventually(
+      () =>
+        existsSync(join(folder, 'settings.json')) && existsSync(join(folder, 'session-v1.json')),
+      20_000,
+    );
     await app.driver.navigateTo('vorlane://localhost/pdf-export.html');
     await waitInPage(app.driver, '() => Boolean(window.__VORLANE__)');
-    // A save the App sent just before it went may still be on its way.
-    await new Promise((r) => setTimeout(r, 500));
   });
   after(async () => app?.close());
 

@@ -51,7 +51,7 @@ import {
   previewRefreshEffects,
   typingExtensions,
 } from './features';
-import { flushSourceWriteBacks } from './blocks';
+import { flushSourceWriteBacks, flushSourceWriteBacksWithin, redrawFocusedSource } from './blocks';
 import {
   blockRangeElements,
   liveBlockRange,
@@ -560,14 +560,21 @@ export function prepareEditorCore(text: string | Text, options: EditorCoreOption
     replaceDocument(next) {
       if (destroyed) return;
       const wanted = normalizeLineBreaks(next);
-      const current = docText(view.state.doc);
+      let current = docText(view.state.doc);
       if (sameString(current, wanted)) return;
+      let change = minimalChange(current, wanted);
+      // Typing a block holds back is written before its block is replaced
+      // (one undo brings it back), not after, over the new text.
+      if (flushSourceWriteBacksWithin(view, change.from, change.to)) {
+        current = docText(view.state.doc);
+        change = minimalChange(current, wanted);
+      }
       const lifted = readOnly;
       if (lifted) view.dispatch({ effects: readOnlySlot.reconfigure(readOnlyExtension(false)) });
       const main = view.state.selection.main;
       const length = wanted.length;
       view.dispatch({
-        changes: minimalChange(current, wanted),
+        changes: change,
         selection: EditorSelection.single(
           Math.min(main.anchor, length),
           Math.min(main.head, length),
@@ -576,6 +583,7 @@ export function prepareEditorCore(text: string | Text, options: EditorCoreOption
         annotations: isolateHistory.of('full'),
       });
       if (lifted) view.dispatch({ effects: readOnlySlot.reconfigure(readOnlyExtension(true)) });
+      redrawFocusedSource(view);
     },
 
     get changePending() {

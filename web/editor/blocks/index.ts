@@ -23,10 +23,16 @@ export {
   setBlockEnterer,
   startBlockEditing,
 } from './blockEdges';
-export { deleteBlock, flushSourceWriteBacks, replaceBlock } from './writeBack';
+export {
+  deleteBlock,
+  flushSourceWriteBacks,
+  flushSourceWriteBacksWithin,
+  replaceBlock,
+} from './writeBack';
 export { makeSelectableBlock } from './blockSelection';
 export {
   bindSourceEditing,
+  redrawFocusedSource,
   runFocusedUndoHandler,
   type SourceEditingOptions,
 } from './sourceEditing';

@@ -2,6 +2,7 @@
 // document once per frame or typing pause, the focus classes, paste, the
 // keys that leave it, and undo and redo inside a code block.
 import { redo, undo } from '@codemirror/commands';
+import { ensureSyntaxTree, syntaxTreeAvailable } from '@codemirror/language';
 import { EditorSelection } from '@codemirror/state';
 import type { EditorView } from '@codemirror/view';
 import { liveBlockRange, widgetStartingAt, forgetPendingReport, holdPendingReport } from '../core';
@@ -25,6 +26,23 @@ import {
 /** Undo handlers of focused code elements; the editor's undo and redo ask here first. */
 const undoHandlers = new WeakMap<Element, (redo: boolean) => boolean>();
 
+/** Code elements' redraws from the document, for after a text set from outside. */
+const documentRedraws = new WeakMap<Element, () => void>();
+
+/**
+ * Draws the focused code element of `view` again from its block in the
+ * document, unless it still holds typing back. The editor calls it after it
+ * set a text from outside: the element being typed in is otherwise kept as
+ * typed, and would show (and on the next key write back) the block's old
+ * text. Its held typing was written before a replacement of its block (see
+ * `flushSourceWriteBacksWithin`); what still waits belongs to a block the
+ * replacement left alone.
+ */
+export function redrawFocusedSource(view: EditorView): void {
+  const active = document.activeElement;
+  if (active && view.contentDOM.contains(active)) documentRedraws.get(active)?.();
+}
+
 /**
  * Runs the undo (or redo) handler of the focused element of `view`; false
  * when it has none (or the focus is in another editor of the page).
@@ -33,6 +51,104 @@ export function runFocusedUndoHandler(view: EditorView, isRedo: boolean): boolea
   const active = document.activeElement;
   const handler = active && view.contentDOM.contains(active) ? undoHandlers.get(active) : undefined;
   return handler ? handler(isRedo) : false;
+}
+
+/**
+ * How many frames the code of a block that went from the page waits for
+ * the block to be drawn again before it gives up taking the focus back.
+ */
+const redrawnBlockFrames = 60;
+
+/** Parse time granted at once to bring a block back that the parse after a change stopped short of. */
+const blockParseBudgetMs = 30;
+
+/**
+ * The code block widget drawn from `start`, or null. When the syntax tree
+ * does not reach `blockEnd` yet, it is parsed that far (within a small
+ * budget) and the preview drawn from it, so the block is back in the same
+ * turn whenever the budget suffices.
+ */
+function codeBlockAt(view: EditorView, start: number, blockEnd: number): HTMLElement | null {
+  const drawn = () => {
+    const widget = widgetStartingAt(view, start);
+    return widget?.querySelector('[data-block-source]') ? widget : null;
+  };
+  const widget = drawn();
+  const end = Math.min(blockEnd, view.state.doc.length);
+  if (widget || syntaxTreeAvailable(view.state, end)) return widget;
+  if (!ensureSyntaxTree(view.state, end, blockParseBudgetMs)) return null;
+  view.dispatch({});
+  return drawn();
+}
+
+/**
+ * Gives the code of the block at `start`..`blockEnd` the focus (again),
+ * the caret at `caretIn(code)`, after a change of the block made while its
+ * code had the focus (an undo, a write-back). The parse after a change runs
+ * within a time slice, and on a loaded machine it can stop short of the
+ * block: the preview then drops the widget, with the element that had the
+ * focus, until the parse gets there. Such a block is brought back at once
+ * when it can be; else the keys typed meanwhile go to the editor's text at
+ * the block's start (not to the page, which would put them where the
+ * element was), and the code takes the focus once the block is drawn
+ * again, as long as nothing else has happened since. A block still drawn
+ * keeps the focus in its code until the next frame enters it.
+ */
+function enterCodeWhenDrawn(
+  view: EditorView,
+  start: number,
+  blockEnd: number,
+  caretIn: (code: string) => number,
+): void {
+  const enter = (widget: HTMLElement) => {
+    const code = widget.querySelector<HTMLElement>('[data-block-source]')!;
+    widget.classList.add('md-block--editing');
+    code.focus({ preventScroll: true });
+    setCaretOffset(code, caretIn(sourceText(code)));
+  };
+  if (!view.contentDOM.contains(document.activeElement)) {
+    const widget = codeBlockAt(view, start, blockEnd);
+    if (widget) {
+      enter(widget);
+      return;
+    }
+    if (!view.state.selection.main.eq(EditorSelection.cursor(start)))
+      view.dispatch({ selection: EditorSelection.cursor(start) });
+    view.focus();
+  }
+  const after = view.state;
+  let frames = 0;
+  const unchanged = () => {
+    const active = document.activeElement;
+    return (
+      view.dom.isConnected &&
+      view.state.doc === after.doc &&
+      view.state.selection.main.eq(after.selection.main) &&
+      (active === null || active === document.body || view.contentDOM.contains(active))
+    );
+  };
+  const look = () => {
+    if (!unchanged()) return;
+    const widget = codeBlockAt(view, start, blockEnd);
+    if (widget) enter(widget);
+    else if (++frames < redrawnBlockFrames) requestAnimationFrame(look);
+  };
+  requestAnimationFrame(look);
+}
+
+/** The caret's place in `after` right behind what changed from `before` (an undo's or redo's). */
+function caretAfterChange(before: string, after: string): number {
+  let prefix = 0;
+  while (prefix < before.length && prefix < after.length && before[prefix] === after[prefix])
+    prefix++;
+  let suffix = 0;
+  while (
+    suffix < before.length - prefix &&
+    suffix < after.length - prefix &&
+    before[before.length - 1 - suffix] === after[after.length - 1 - suffix]
+  )
+    suffix++;
+  return after.length - suffix;
 }
 
 export interface SourceEditingOptions {
@@ -112,11 +228,23 @@ export function bindSourceEditing(view: EditorView, options: SourceEditingOption
   const scheduleWriteBack = () => {
     cancelScheduled();
     holdPendingReport(flush);
-    noteWaitingWriteBack(view, flush);
+    noteWaitingWriteBack(view, root, flush);
     const due = () => {
       scheduled = 0;
-      if (sourceText(source) === '' && document.activeElement === source) emptyHeld = true;
-      else flush();
+      const typing = document.activeElement === source;
+      if (sourceText(source) === '' && typing) {
+        emptyHeld = true;
+        return;
+      }
+      const caret = typing ? caretOffset(source) : null;
+      const range = typing ? liveBlockRange(view, root) : null;
+      flush();
+      // Typing goes on in the code: a block whose widget the write made the
+      // preview drop (see `enterCodeWhenDrawn`) takes the focus back.
+      if (caret !== null && range && !source.isConnected) {
+        const end = range.from + Number(root.dataset.blockLen);
+        enterCodeWhenDrawn(view, range.from, end, (code) => Math.min(caret, code.length));
+      }
     };
     scheduled = pauseMs > 0 ? window.setTimeout(due, pauseMs) : requestAnimationFrame(due);
   };
@@ -162,6 +290,7 @@ export function bindSourceEditing(view: EditorView, options: SourceEditingOption
     const before = sourceText(source);
     const scroll = view.scrollDOM.scrollTop;
     let inside = true;
+    let blockEnd = 0;
     const run = isRedo ? redo : undo;
     const ran = run({
       state: view.state,
@@ -172,6 +301,7 @@ export function bindSourceEditing(view: EditorView, options: SourceEditingOption
           });
         } else inside = false;
         if (inside && range) {
+          blockEnd = tr.changes.mapPos(range.to, 1);
           view.dispatch(tr);
           view.dispatch({ selection: EditorSelection.cursor(tr.changes.mapPos(range.from, -1)) });
           if (root.isConnected) options.redrawFromDocument?.();
@@ -184,29 +314,17 @@ export function bindSourceEditing(view: EditorView, options: SourceEditingOption
     });
     if (ran && inside && range) {
       const start = view.state.selection.main.from;
-      requestAnimationFrame(() => {
-        const widget = widgetStartingAt(view, start);
-        const code = widget?.querySelector<HTMLElement>('[data-block-source]');
-        if (!widget || !code) return;
-        const after = sourceText(code);
-        let prefix = 0;
-        while (prefix < before.length && prefix < after.length && before[prefix] === after[prefix])
-          prefix++;
-        let suffix = 0;
-        while (
-          suffix < before.length - prefix &&
-          suffix < after.length - prefix &&
-          before[before.length - 1 - suffix] === after[after.length - 1 - suffix]
-        )
-          suffix++;
-        widget.classList.add('md-block--editing');
-        code.focus({ preventScroll: true });
-        setCaretOffset(code, after.length - suffix);
-      });
+      enterCodeWhenDrawn(view, start, blockEnd, (after) => caretAfterChange(before, after));
     }
     return ran;
   };
   if (codeBlock) undoHandlers.set(source, historyStep);
+  if (options.redrawFromDocument) {
+    const redraw = options.redrawFromDocument;
+    documentRedraws.set(source, () => {
+      if (!scheduled && !emptyHeld && root.isConnected) redraw();
+    });
+  }
 
   source.addEventListener('keydown', (event) => {
     const mod = event.ctrlKey || event.metaKey;

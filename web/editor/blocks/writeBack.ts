@@ -69,8 +69,8 @@ export function deleteBlock(view: EditorView, root: HTMLElement): void {
   view.focus();
 }
 
-/** Each view's source write-backs still waiting for their frame or typing pause. */
-const waitingWriteBacks = new WeakMap<EditorView, Set<() => void>>();
+/** Each view's source write-backs still waiting for their frame or typing pause, with their widgets. */
+const waitingWriteBacks = new WeakMap<EditorView, Map<() => void, HTMLElement>>();
 
 /**
  * Writes back now every source of `view` whose write-back is still waiting.
@@ -79,14 +79,36 @@ const waitingWriteBacks = new WeakMap<EditorView, Set<() => void>>();
  */
 export function flushSourceWriteBacks(view: EditorView): void {
   const waiting = waitingWriteBacks.get(view);
-  if (waiting) for (const flush of [...waiting]) flush();
+  if (waiting) for (const flush of [...waiting.keys()]) flush();
 }
 
-/** Notes a write-back of `view` that waits for its frame or typing pause. */
-export function noteWaitingWriteBack(view: EditorView, flush: () => void): void {
+/**
+ * Writes back now each waiting source of `view` whose block meets the
+ * document's range `from`..`to` (touching it counts: a change at a block's
+ * edge may be its fence); true when any was written. The editor asks for it
+ * before it replaces that range with text set from outside: the held text
+ * written later would put the block's old text back over the new one.
+ * Written first, it is the step before the replacement, one undo away. A
+ * source whose block the change leaves alone keeps waiting.
+ */
+export function flushSourceWriteBacksWithin(view: EditorView, from: number, to: number): boolean {
+  const waiting = waitingWriteBacks.get(view);
+  let written = false;
+  for (const [flush, root] of [...(waiting ?? [])]) {
+    const range = liveBlockRange(view, root);
+    if (range && range.from <= to && range.to >= from) {
+      flush();
+      written = true;
+    }
+  }
+  return written;
+}
+
+/** Notes a write-back of `view`, for the widget `root`, that waits for its frame or typing pause. */
+export function noteWaitingWriteBack(view: EditorView, root: HTMLElement, flush: () => void): void {
   let waiting = waitingWriteBacks.get(view);
-  if (!waiting) waitingWriteBacks.set(view, (waiting = new Set()));
-  waiting.add(flush);
+  if (!waiting) waitingWriteBacks.set(view, (waiting = new Map()));
+  waiting.set(flush, root);
 }
 
 /** Forgets a waiting write-back of `view` (written or dropped). */

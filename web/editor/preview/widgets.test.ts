@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { ensureSyntaxTree } from '@codemirror/language';
-import { history } from '@codemirror/commands';
+import { history, undo } from '@codemirror/commands';
 import { EditorState } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
@@ -345,6 +345,91 @@ describe('code block write-back while typing', () => {
     if (where === 'reported') expect(changes.at(-1)).toBe(typed);
     else expect(editor.view.state.doc.toString()).toMatch(/^before\n\n```js\nlet ab;\n```\n/);
   });
+
+  // A text set from outside (the owner's replacement) right after a key.
+  // One that changes the block wins, the key kept as the step before it
+  // and the code showing the new text; one that changes only other text
+  // leaves the key to its pause. Either way the pause writes nothing old
+  // over the new text. Name; the text set; the code shown then; the
+  // document after the pause; after one undo.
+  it.each([
+    [
+      'the block',
+      doc.replace('let a;', 'let z;'),
+      'let z;',
+      doc.replace('let a;', 'let z;'),
+      typed,
+    ],
+    [
+      'text elsewhere',
+      doc.replace('after', 'later'),
+      'let ab;',
+      typed.replace('after', 'later'),
+      doc.replace('after', 'later'),
+    ],
+  ])(
+    'takes a text set from outside right after a key, changing %s',
+    (_name, next, shown, paused, undone) => {
+      vi.useFakeTimers();
+      const { editor, code } = open();
+      typeKey(code);
+      editor.replaceDocument(next);
+      expect(sourceText(code)).toBe(shown);
+      vi.advanceTimersByTime(500);
+      expect(editor.view.state.doc.toString()).toBe(paused);
+      expect(changes.at(-1)).toBe(paused);
+      undo(editor.view);
+      expect(editor.view.state.doc.toString()).toBe(undone);
+    },
+  );
+
+  // On a loaded machine the parse after a change of the block stops at its
+  // time limit, short of the block: the widget goes, with the element that
+  // had the focus, until the parse gets there. Here the clock jumps at each
+  // reading during the change, and the parse's later slices wait (timers
+  // held): the block is not back by the next frame on its own. Keys typed
+  // then must go to the code again, not to where the element was. The key
+  // of an undo is written back first, as a shortcut's flush does.
+  it.each([
+    [
+      'Ctrl+Z',
+      (code: HTMLElement) => {
+        flushPendingEditorChanges();
+        return () => code.dispatchEvent(key('z', { ctrlKey: true }));
+      },
+      doc,
+      'let a;',
+    ],
+    ['the typing pause', () => () => vi.advanceTimersByTime(500), typed, 'let ab;'],
+  ] as const)(
+    'gives the code the focus again after %s when the parse stopped short of the block',
+    async (_name, prepare, after, shown) => {
+      const { editor, code } = open();
+      vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+      typeKey(code);
+      const change = prepare(code);
+      const focus = vi.spyOn(HTMLElement.prototype, 'focus');
+      let now = Date.now();
+      const clock = vi.spyOn(Date, 'now').mockImplementation(() => (now += 50));
+      change();
+      clock.mockRestore();
+      expect(editor.view.state.doc.toString()).toBe(after);
+      expect(code.isConnected).toBe(false);
+      // Meanwhile keys go to the editor's text, not to where the element was.
+      expect(document.activeElement).toBe(editor.view.contentDOM);
+      // The code takes the focus once the block is back (within the frames
+      // the editor waits for it).
+      const inCode = () => {
+        const focused = focus.mock.contexts.at(-1) as HTMLElement | undefined;
+        return focused?.isConnected && focused.matches('code[data-block-source]') ? focused : null;
+      };
+      for (let frame = 0; frame < 60 && !inCode(); frame++)
+        await new Promise((r) => requestAnimationFrame(r));
+      expect(inCode()).not.toBeNull();
+      expect(sourceText(inCode()!)).toBe(shown);
+      focus.mockRestore();
+    },
+  );
 
   it('takes back the typed key with Ctrl+Z right after it, and redoes it', () => {
     vi.useFakeTimers();

@@ -3,7 +3,7 @@ import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { en, getLocale, translate } from '../../base/messages';
 import { useDocumentStore } from '..';
-import { loadFile, saveTab } from '../documentIo';
+import { loadFile, saveTab, setDocumentAppHost } from '../documentIo';
 import { resetDocumentPage, collectToasts } from '../documentIo/testPage';
 import { installFakeBackend, type FakeBackend } from '../../platform/testing';
 import { mountExternalChecks, unmountExternalChecks } from './checkGuard';
@@ -113,6 +113,29 @@ describe('handleExternalChange', () => {
     await expect(saveTab(id)).resolves.toBeNull();
     expect(disk.files.get('/d/a.md')?.content).toBe('theirs');
   });
+
+  // An editor holding an edit back (a code block's typing pause) reports it
+  // when the editors' changes are flushed, as the App's flush does.
+  it.each([
+    ['a new text on disk', 'theirs', 'conflict', 'base'],
+    ['the held edit on disk', 'mine', undefined, 'mine'],
+  ])(
+    'counts edits an editor still holds as the tab’s: %s',
+    async (_name, onDisk, status, diskContent) => {
+      const id = await open('/d/a.md', 'base');
+      setDocumentAppHost({
+        flushEditorChanges: () => {
+          if (tabOf(id).content === 'base') store().updateContent(id, 'mine');
+        },
+      });
+      disk.put('/d/a.md', onDisk);
+      await handleExternalChange();
+      expect(tabOf(id)).toMatchObject({ content: 'mine', diskContent, revision: 0 });
+      expect(tabOf(id).externalStatus).toBe(status);
+      expect(dialogOpen()).toBe(status === 'conflict');
+      expect(toasts.toasts).toEqual([]);
+    },
+  );
 
   it('does not open the dialog for a background tab in conflict, but shows it when that tab is selected', async () => {
     const id = await open('/d/a.md', 'base');

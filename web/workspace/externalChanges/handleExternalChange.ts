@@ -13,7 +13,7 @@ import {
   readTextFile,
   type TextFileContent,
 } from '../../platform';
-import { notify, isPendingMove, renameOpenDocument } from '../documentIo';
+import { documentAppHost, notify, isPendingMove, renameOpenDocument } from '../documentIo';
 import { diskTextForTab } from '../../base';
 import {
   externalChecksMounted,
@@ -82,6 +82,12 @@ function applyFile(
   file: TextFileContent,
   stamp: string | null,
 ): void {
+  // Edits an editor still holds back (a code block writes its code after a
+  // typing pause) are the tab's edits: reported first, they make the tab
+  // modified, and a modified tab is never replaced without the person's
+  // choice. Left held, the tab would look clean and be reloaded, and the
+  // editor going away with the old text would report them over the new one.
+  documentAppHost().flushEditorChanges();
   const tab = stillFound(ticket, path);
   // What a write of ours is putting there (whole, or part-way) is no outside
   // change; the save's answer settles the tab.
