@@ -27,8 +27,12 @@ function stateOf(doc: string, caret = 0): EditorState {
     selection: EditorSelection.cursor(caret),
     extensions: [editorMarkdown()],
   });
+  // The state's own tree is the one its creation parsed within a time slice,
+  // which a loaded machine can spend before the end of even a short text;
+  // the pass reads that tree. Parsed to the end, the tree goes into a next
+  // state, whose tree is then whole.
   ensureSyntaxTree(state, state.doc.length, 5000);
-  return state;
+  return state.update({}).state;
 }
 
 function pass(doc: string, caret = 0) {
