@@ -288,7 +288,8 @@ describe('footnoteNumbers', () => {
   });
 });
 
-describe('preview field', () => {
+// Thirty edits of a 30 KB text, each built twice: seconds on a loaded machine.
+describe('preview field', { timeout: 60_000 }, () => {
   it('builds for a window only and equals a whole-document build there after random edits', () => {
     const parts = [
       '# H\n',
