@@ -34,10 +34,11 @@ dist/index.html: $(PAGE_INPUTS) $(COMMAND_TABLE)
 configure:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLANE_BUILD_SHELL=ON >/dev/null
 
-# The program alone; its tests, benchmarks and tools are built by build-all,
-# which make test and make bench run.
+# The program alone (and build/commands.json, the command names the page's
+# tests read: one small link); its tests, benchmarks and tools are built by
+# build-all, which make test and make bench run.
 native: web configure
-	cmake --build $(BUILD_DIR) -j$(JOBS) --target vorlane
+	cmake --build $(BUILD_DIR) -j$(JOBS) --target vorlane command_names
 
 build: native
 

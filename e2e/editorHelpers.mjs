@@ -190,11 +190,12 @@ export async function saveAndWait(driver) {
 }
 
 /** Waits for a toast whose text matches `pattern` (a RegExp source), and returns its text. */
-export async function waitForToast(driver, pattern) {
+export async function waitForToast(driver, pattern, timeoutMs) {
   return waitInPage(
     driver,
     `() => { const t = document.querySelector('.toast');
              return t && new RegExp(${JSON.stringify(pattern)}).test(t.textContent) && t.textContent; }`,
+    timeoutMs,
   );
 }
 

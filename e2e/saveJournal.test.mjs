@@ -42,7 +42,9 @@ function largeDocument() {
  * refuses to send keys to the content element of so large a document).
  */
 async function typeAtEndOfLargeDocument(driver, text) {
-  await waitInPage(driver, `() => document.querySelector('.editor-host .cm-content')`, 20_000);
+  // Reading, decoding and handing 30 MB to the page: over 20 s seen on a loaded
+  // machine (the other tests of documents this large allow a minute too).
+  await waitInPage(driver, `() => document.querySelector('.editor-host .cm-content')`, 60_000);
   await driver.executeScript(`document.querySelector('.editor-host .cm-content').focus()`, []);
   const press = (value) => [
     { type: 'keyDown', value },
@@ -143,7 +145,8 @@ describe('saves killed part-way', () => {
       }, 1);
       try {
         await menu(app.driver, 'File', 'Save');
-        await waitForToast(app.driver, '^Saved$');
+        // 30 MB read back, journaled and written: allowed a minute, as the open.
+        await waitForToast(app.driver, '^Saved$', 60_000);
       } finally {
         clearInterval(poll);
         watcher?.close();

@@ -28,6 +28,18 @@ import {
 /** The smallest bytes the asset scheme serves as a PNG image. */
 const png = Buffer.from('89504e470d0a1a0a0000000d49484452', 'hex');
 
+/** The paths of the documents with a file in the session backup on disk, or null. */
+function backedUpPaths(home) {
+  try {
+    const file = join(home.env.XDG_CONFIG_HOME, 'com.vorlane.desktop', 'session-v1.json');
+    return JSON.parse(readFileSync(file, 'utf8'))
+      .tabs.map((tab) => tab.path)
+      .filter(Boolean);
+  } catch {
+    return null;
+  }
+}
+
 /** Retries an assertion block until it passes or the deadline ends (then its last failure is thrown). */
 async function settle(check, timeoutMs = 10_000) {
   const deadline = Date.now() + timeoutMs;
@@ -253,6 +265,17 @@ describe('a workspace folder', () => {
   });
 
   test('the folder and its expansion survive a restart', async () => {
+    // The session backup is written a moment after the tabs change (the
+    // deleted file's tab closed just before): a close ahead of it would
+    // restart on the tabs as they were and ask about the deleted file's
+    // unsaved text, holding the start-up.
+    await settle(async () => {
+      const open = (await tabs(app.driver)).filter((tab) => tab.path !== 'Untitled');
+      assert.deepEqual(
+        backedUpPaths(home),
+        open.map((tab) => tab.path),
+      );
+    });
     await app.close({ keepHome: true });
     app = await startEditor({ home });
     await settle(async () => {

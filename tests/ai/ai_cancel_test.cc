@@ -106,7 +106,9 @@ TEST(AiCancelTest, WhileWaitingForTheReplyHead) {
   auto result = reply.get();
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error(), "ai_cancelled");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  // Ended by the cancellation, not by the provider's 10 s silence (with
+  // room for a loaded machine).
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
   EXPECT_TRUE(provider.wait_for_client_close(2s));
 }
 

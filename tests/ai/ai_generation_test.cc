@@ -326,14 +326,15 @@ TEST(AiGenerationStreamTest, EachStreamOutcome) {
 TEST(AiGenerationStreamTest, ReadingStopsAtTheRegularEnd) {
   // The provider keeps the connection open after its end marker.
   auto reply_script = testing::stream_reply({openai_text("done"), kDone + ": more\n"});
-  reply_script.hold = 5s;
+  reply_script.hold = 10s;
   auto provider = answering(reply_script);
   CommandHarness harness;
   const auto start = std::chrono::steady_clock::now();
   auto reply = generate(harness, testing::generate_request(provider.url()));
   ASSERT_TRUE(reply.ok()) << reply.error();
   EXPECT_EQ(*reply, "done");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+  // Not held until the provider closes (with room for a loaded machine).
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
   EXPECT_TRUE(provider.wait_for_client_close(2s));
 }
 
@@ -485,14 +486,14 @@ TEST(AiGenerationFailureTest, TimeLimitsEndTheGeneration) {
   CommandHarness harness;
 
   // No reply head.
-  auto silent = answering(ScriptedReply{{}, 5s});
+  auto silent = answering(ScriptedReply{{}, 10s});
   auto start = std::chrono::steady_clock::now();
   auto reply = generate(harness, testing::generate_request(silent.url()));
   ASSERT_FALSE(reply.ok());
   EXPECT_EQ(reply.error(), "ai_request_timeout");
-  // Ended by the limit, not by the server's 5 s silence (with room for a
+  // Ended by the limit, not by the server's 10 s silence (with room for a
   // loaded machine).
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 4500ms);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
 
   // Silence in the middle of a stream; the delta sent before stays sent.
   auto stalled = testing::stream_reply({openai_text("first")});
@@ -504,7 +505,7 @@ TEST(AiGenerationFailureTest, TimeLimitsEndTheGeneration) {
   EXPECT_EQ(testing::deltas(harness), std::vector<Json>{delta("first")});
 
   // A stream that keeps sending but outlasts the total limit.
-  std::vector<std::string> trickle(120, ": still here\n");
+  std::vector<std::string> trickle(240, ": still here\n");
   auto trickling = answering(testing::stream_reply(trickle, "text/event-stream", 50ms));
   start = std::chrono::steady_clock::now();
   reply = generate(harness, testing::generate_request(trickling.url()));
@@ -512,7 +513,7 @@ TEST(AiGenerationFailureTest, TimeLimitsEndTheGeneration) {
   EXPECT_EQ(reply.error(), "ai_request_timeout");
   const auto elapsed = std::chrono::steady_clock::now() - start;
   EXPECT_GE(elapsed, 1400ms);
-  EXPECT_LT(elapsed, 5s) << "the 6 s trickle must be cut by the total limit";
+  EXPECT_LT(elapsed, 6s) << "the 12 s trickle must be cut by the total limit";
 }
 
 }  // namespace

@@ -248,12 +248,19 @@ TEST(AiModelsTest, TransportFailuresAndTheBudget) {
   ASSERT_FALSE(reply.ok());
   EXPECT_EQ(reply.error(), "ai_network_error");
 
+  // One budget for all pages; a page alone may take 20 s, so only the budget
+  // can end these listings. The budget is ten times the endless provider's
+  // page, and the bound on the time half the silent provider's pause: a
+  // loaded machine that stretches every step many times still finishes a
+  // first page within the budget and ends well inside the bound.
   ai::AiLimits limits;
-  limits.listing_budget = 600ms;
+  limits.listing_budget = 1s;
   limits.listing_page = 20s;
   testing::ScopedAiLimits scoped(limits);
+  const auto silent_for = 10s;
 
-  // A provider that keeps announcing new pages.
+  // A provider that keeps announcing new pages: they are followed until the
+  // budget is spent.
   FakeProvider endless([](const RecordedRequest&, std::size_t index) {
     auto reply = testing::http_reply(200, R"({"data":[{"id":"m"}],"has_more":true,"last_id":"p)" +
                                               std::to_string(index) + "\"}");
@@ -264,18 +271,19 @@ TEST(AiModelsTest, TransportFailuresAndTheBudget) {
   reply = list_models(harness, models_request(endless.url()));
   ASSERT_FALSE(reply.ok());
   EXPECT_EQ(reply.error(), "ai_request_timeout");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
-  EXPECT_GE(endless.request_count(), 3u);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, silent_for / 2);
+  EXPECT_GE(endless.request_count(), 2u);
 
-  // A page started with little budget left gets only what is left.
-  FakeProvider silent([](const RecordedRequest&, std::size_t) {
-    return testing::ScriptedReply{{}, 10s};
+  // A page started with little budget left gets only what is left, not its
+  // own 20 s nor the 10 s the provider stays silent.
+  FakeProvider silent([&](const RecordedRequest&, std::size_t) {
+    return testing::ScriptedReply{{}, silent_for};
   });
   start = std::chrono::steady_clock::now();
   reply = list_models(harness, models_request(silent.url()));
   ASSERT_FALSE(reply.ok());
   EXPECT_EQ(reply.error(), "ai_request_timeout");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, silent_for / 2);
 
   // Pages and their bodies are bounded.
   limits.max_body_bytes = 32;

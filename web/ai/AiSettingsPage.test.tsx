@@ -71,7 +71,9 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-describe('model list', () => {
+// The file's first page drawn pays for the page's first load too (3 s seen
+// on a loaded machine).
+describe('model list', { timeout: 30_000 }, () => {
   it('lists once, 600 ms after the page is shown, with the stored key', async () => {
     await show();
     expect(modelSelect().disabled).toBe(true);

@@ -48,10 +48,16 @@ afterEach(async () => {
  */
 const firstShowing = { timeout: 10_000 };
 
+/**
+ * Renders the App and waits for its start-up, which runs the whole page (a
+ * start-up file is loaded, the session read and written): over a second on
+ * a loaded machine, past a wait's default.
+ */
 async function startApp() {
   const view = render(<App />);
-  await vi.waitFor(() =>
-    expect(document.querySelector('.app')?.getAttribute('aria-busy')).toBe('false'),
+  await vi.waitFor(
+    () => expect(document.querySelector('.app')?.getAttribute('aria-busy')).toBe('false'),
+    { timeout: 10_000 },
   );
   return view;
 }

@@ -283,7 +283,8 @@ describe('the body pipeline', () => {
     expect(await renderBodyHtmlOffThread(markdown)).toBe(body(markdown));
   });
 
-  it('skips parsing raw HTML only where that changes nothing', () => {
+  // The whole pipeline twice over 20 KB: seconds on a loaded machine.
+  it('skips parsing raw HTML only where that changes nothing', { timeout: 60_000 }, () => {
     // The steps as listed, with raw HTML always parsed.
     const reference = unified()
       .use(remarkParse)

@@ -5,7 +5,7 @@
 // page is the one the App registered (web/base/ui/settingsPages.ts). The
 // App loads this module the first time the dialog opens.
 import { Search, X } from 'lucide-react';
-import { useEffect, useMemo, useRef, useState, type ComponentType } from 'react';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, type ComponentType } from 'react';
 import { translate } from '../base/messages';
 import {
   registeredSettingsPage,
@@ -84,10 +84,11 @@ export function Settings({
   useEffect(() => searchField.current?.focus(), []);
 
   // Escape anywhere but on a recorder (which handles its own keys) ends a
-  // recording, or closes the dialog when none runs.
+  // recording, or closes the dialog when none runs; listened for from the
+  // commit that shows the dialog, as it counts as open from then.
   const latest = useRef({ recording, onClose });
   latest.current = { recording, onClose };
-  useEffect(() => {
+  useLayoutEffect(() => {
     const onKey = (event: KeyboardEvent) => {
       if (event.key !== 'Escape' || insideRecorder(event.target)) return;
       event.preventDefault();

@@ -51,7 +51,8 @@ describe('a heading reading in slices', () => {
     expect(headings?.map((h) => h.anchor)).toEqual(['a', 'b']);
   });
 
-  describe('the sites from a line on', () => {
+  // Eight generated documents read at every line: seconds on a loaded machine.
+  describe('the sites from a line on', { timeout: 60_000 }, () => {
     const readWhole = (text: string) => {
       const reading = new HeadingReading(text);
       while (!reading.step(50));

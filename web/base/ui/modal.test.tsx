@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
 import { cleanup, fireEvent, render, renderHook, screen } from '@testing-library/react';
+import { createRoot } from 'react-dom/client';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { ModalFrame } from './ModalFrame';
 import { openDialogNames } from './openDialogs';
@@ -57,6 +58,44 @@ describe('open dialogs', () => {
     expect(openDialogNames()).toEqual([]);
     fireEvent.keyDown(window, { key: 'Escape' });
     expect(onClose).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('a dialog just put in the page', () => {
+  // A dialog whose code loads on first use (the settings) is put in the page
+  // by an ordinary render, whose passive effects run in a later task, after
+  // the page is drawn: keys pressed on the drawn dialog before that task
+  // must already find it open and closing on Escape.
+  it('counts as open and closes on Escape before its render has settled', async () => {
+    const actEnvironment = Reflect.get(globalThis, 'IS_REACT_ACT_ENVIRONMENT');
+    Reflect.set(globalThis, 'IS_REACT_ACT_ENVIRONMENT', false);
+    const container = document.createElement('div');
+    document.body.append(container);
+    const root = createRoot(container);
+    const onClose = vi.fn();
+    function Dialog() {
+      useModalEscape(true, onClose, { name: 'settings' });
+      return <input aria-label="query" />;
+    }
+    try {
+      const whenShown = new Promise<readonly string[]>((resolve) => {
+        const observer = new MutationObserver(() => {
+          if (!container.querySelector('input')) return;
+          observer.disconnect();
+          const open = [...openDialogNames()];
+          window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }));
+          resolve(open);
+        });
+        observer.observe(container, { childList: true, subtree: true });
+      });
+      root.render(<Dialog />);
+      expect(await whenShown).toEqual(['settings']);
+      expect(onClose).toHaveBeenCalledTimes(1);
+    } finally {
+      root.unmount();
+      container.remove();
+      Reflect.set(globalThis, 'IS_REACT_ACT_ENVIRONMENT', actEnvironment);
+    }
   });
 });
 

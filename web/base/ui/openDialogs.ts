@@ -3,7 +3,7 @@
 // counts through `useModalEscape`; the settings overlay registers itself.
 // A dialog that closes also hands the focus back to where it was when it
 // opened, since its own focused field leaves the page with it.
-import { useEffect, useRef } from 'react';
+import { useEffect, useLayoutEffect, useRef } from 'react';
 
 /** Names with a meaning to the key handler; any other dialog is just "a dialog". */
 export type DialogName = 'find' | 'globalSearch' | 'settings' | (string & {});
@@ -42,9 +42,14 @@ function returnFocus(element: Element | null): void {
   element.focus({ preventScroll: true });
 }
 
-/** Counts the calling dialog as open while `active`. */
+/**
+ * Counts the calling dialog as open while `active`, from the commit that
+ * puts it in the page: a passive effect would run a task later, after the
+ * dialog is drawn, and a key pressed on the drawn dialog meanwhile (Ctrl+S
+ * on a settings dialog that just loaded) would still run its shortcut.
+ */
 export function useOpenDialog(active: boolean, name: DialogName = 'dialog'): void {
-  useEffect(() => (active ? registerOpenDialog(name) : undefined), [active, name]);
+  useLayoutEffect(() => (active ? registerOpenDialog(name) : undefined), [active, name]);
 }
 
 /**

@@ -1,5 +1,5 @@
 // Closes a dialog on Escape while it is mounted, or on a press on its backdrop.
-import { useEffect, useRef, type MouseEvent } from 'react';
+import { useLayoutEffect, useRef, type MouseEvent } from 'react';
 import { useFocusReturn, useOpenDialog, type DialogName } from './openDialogs';
 
 /**
@@ -39,7 +39,8 @@ export function useModalEscape(
   latest.current = onClose;
   useOpenDialog(active && options.countsAsOpen !== false, options.name);
   useFocusReturn(active);
-  useEffect(() => {
+  // Listening from the commit, as the dialog counts as open from then.
+  useLayoutEffect(() => {
     if (!active) return;
     const onKey = (event: KeyboardEvent) => {
       if (event.key !== 'Escape') return;

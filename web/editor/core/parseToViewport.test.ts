@@ -35,6 +35,7 @@ describe('parsing the viewport', () => {
     ['with time to spare', false],
   ])(
     'reaches the text jumped to at the end of a large document, the parse worker %s',
+    { timeout: 60_000 },
     async (_, busy) => {
       // No frames: the view keeps the viewport the jump gave it (without
       // layout, measuring would move it back to the top).

@@ -45,7 +45,7 @@ describe('sameTextRange', () => {
     expect(sameTextRange(b, bFrom, a, aFrom, length)).toBe(same);
   });
 
-  it('answers what comparing the strings answers, after random edits', () => {
+  it('answers what comparing the strings answers, after random edits', { timeout: 60_000 }, () => {
     const random = seededRandom(7);
     let doc = makeDoc(3000);
     for (let step = 0; step < 300; step += 1) {

@@ -27,8 +27,12 @@ function stateOf(doc: string, caret = 0): EditorState {
     selection: EditorSelection.cursor(caret),
     extensions: [editorMarkdown()],
   });
+  // The state's own tree is the one its creation parsed within a time slice,
+  // which a loaded machine can spend before the end of even a short text;
+  // the pass reads that tree. Parsed to the end, the tree goes into a next
+  // state, whose tree is then whole.
   ensureSyntaxTree(state, state.doc.length, 5000);
-  return state;
+  return state.update({}).state;
 }
 
 function pass(doc: string, caret = 0) {
@@ -284,7 +288,8 @@ describe('footnoteNumbers', () => {
   });
 });
 
-describe('preview field', () => {
+// Thirty edits of a 30 KB text, each built twice: seconds on a loaded machine.
+describe('preview field', { timeout: 60_000 }, () => {
   it('builds for a window only and equals a whole-document build there after random edits', () => {
     const parts = [
       '# H\n',

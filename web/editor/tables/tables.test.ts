@@ -572,11 +572,22 @@ describe('table widget', () => {
       }
     };
 
-    /** Presses a toolbar button of the widget as drawn now (a new shape draws a new widget). */
-    const press = (v: EditorView, action: string) =>
+    /**
+     * Presses a toolbar button of the widget as drawn now (a new shape draws a
+     * new widget). The parse after the last operation may have stopped at its
+     * time slice before the table (a loaded machine stalls it past the
+     * slice); the page keeps the table whose cell has the focus meanwhile,
+     * but the cell standing for the focus here went with the old widget, so
+     * the table is left out until the parse goes on in the background. The
+     * parse is finished and drawn first, as the page does a moment later.
+     */
+    const press = (v: EditorView, action: string) => {
+      ensureSyntaxTree(v.state, v.state.doc.length, 5000);
+      v.dispatch({});
       v.contentDOM
         .querySelector<HTMLElement>(`.md-table-toolbar [data-action="${action}"]`)!
         .dispatchEvent(new MouseEvent('mousedown', { bubbles: true, cancelable: true }));
+    };
 
     it('takes back a word typed in a cell in one step', async () => {
       const { view: v, root } = await openWithHistory();

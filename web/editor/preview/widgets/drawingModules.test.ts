@@ -68,7 +68,8 @@ function drawn(editor: EditorCore) {
   };
 }
 
-describe('formulas and code drawn before their modules arrive', () => {
+// KaTeX and the highlighter load for real: seconds on a loaded machine.
+describe('formulas and code drawn before their modules arrive', { timeout: 60_000 }, () => {
   it('show their source first, then are drawn in place once KaTeX and the highlighter arrive', async () => {
     const editor = open(doc);
     expect(drawn(editor)).toEqual({
