@@ -4,12 +4,14 @@ import { EditorSelection, EditorState } from '@codemirror/state';
 import { Decoration, type DecorationSet } from '@codemirror/view';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setLocale } from '../base/messages';
+import { registerOpenDialog } from '../base/ui';
 import { editorOptionsForTests, stubLayoutForEditorTests } from './testSupport';
 import {
   aiResultSpec,
   captureAiSelectionIn,
   nearestOccurrence,
   jumpHighlightField,
+  jumpHighlightMs,
   readOnlyFilter,
   neverReveal,
   visibleDecorations,
@@ -323,6 +325,24 @@ describe('editor core', () => {
     expect(core.view.state.selection.main.head).toBe(4);
     vi.advanceTimersByTime(1850);
     expect(core.view.state.field(jumpHighlightField)).toBeNull();
+  });
+
+  it("takes the focus when a jump's highlight ends, unless a dialog opened meanwhile holds it", () => {
+    vi.useFakeTimers();
+    make('a\nb\nc');
+    const field = document.body.appendChild(document.createElement('input'));
+    core.scrollToLine(2);
+    const closeDialog = registerOpenDialog('quickOpen');
+    field.focus();
+    vi.advanceTimersByTime(jumpHighlightMs);
+    // Keys typed into the dialog must not reach the document behind it.
+    expect(document.activeElement).toBe(field);
+    expect(core.view.state.field(jumpHighlightField)).toBeNull();
+    closeDialog();
+    core.scrollToLine(3);
+    vi.advanceTimersByTime(jumpHighlightMs);
+    expect(core.view.hasFocus).toBe(true);
+    field.remove();
   });
 
   it('shows a clamped search match, clears it with null or an edit', () => {

@@ -39,6 +39,7 @@ import {
 import { afterNextPaint } from '../base';
 import { normalizeLineBreaks } from '../base';
 import { getLocale, translate } from '../base/messages';
+import { openDialogNames } from '../base/ui';
 import type { EditorMode } from '../base/settings';
 import { runEditorAction } from './actions';
 import {
@@ -529,7 +530,10 @@ export function prepareEditorCore(text: string | Text, options: EditorCoreOption
         jumpTimer = undefined;
         if (destroyed || !view.dom.isConnected) return;
         view.dispatch({ effects: setJumpHighlight.of(null) });
-        view.focus();
+        // A dialog opened while the line was highlighted (quick open right
+        // after a search result) keeps its field: keys typed there must not
+        // land in the document behind it.
+        if (openDialogNames().length === 0) view.focus();
       }, jumpHighlightMs);
     },
 
