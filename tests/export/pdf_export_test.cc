@@ -24,6 +24,7 @@
 #include "export/print_failure.h"
 #include "support/child_process.h"
 #include "support/fake_shell.h"
+#include "support/file_contents.h"
 
 namespace vorlane {
 namespace {
@@ -31,30 +32,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void spit(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::vector<std::string> names_in(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-mode_t mode_of(const std::string& path) {
-  struct stat info {};
-  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
-  return info.st_mode & 07777;
-}
+using testing::mode_of;
+using testing::names_in;
+using testing::slurp;
+using testing::spit;
 
 // What the window does once the shell is asked to print.
 enum class Window {
