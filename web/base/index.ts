@@ -13,6 +13,7 @@ export {
   normalizeLineBreaks,
   toDiskText,
 } from './lineEndings';
+export { blobToDataUrl, fetchAsDataUrl } from './dataUrl';
 export { sameString } from './sameString';
 export { isWindowsStylePath, samePath } from './samePath';
 export { afterNextPaint, nextPaint } from './afterNextPaint';

@@ -3,7 +3,7 @@
 // images, local files through the asset protocol. Remote images stay remote.
 import { convertFileSrc } from '../platform';
 import { resolveImageSrc } from '../workspace/assets';
-import { fetchAsDataUrl } from './dataUrl';
+import { fetchAsDataUrl } from '../base';
 import { decodeBasicEntities, escapeHtml } from './entities';
 
 /** An `img` tag and, inside it, its double-quoted `src` value. */

@@ -1,7 +1,7 @@
 // KaTeX's fonts inside the exported page: the page may load fonts only from
 // data URLs, so each face is cut to its WOFF2 source and that file embedded.
 // Fetched and encoded once per page life.
-import { fetchAsDataUrl } from './dataUrl';
+import { fetchAsDataUrl } from '../base';
 
 /**
  * A `src` descriptor whose first source is a ".woff2" URL with the format

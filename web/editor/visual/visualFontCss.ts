@@ -6,6 +6,7 @@
 // between rules and so drops the `src` of every other face: KaTeX's regular
 // faces vanish and formulas come out in a bold fallback. Here each face
 // keeps its WOFF2 source, fetched once; a face without one is left out.
+import { fetchAsDataUrl } from '../../base';
 
 /** One `@font-face` rule as the page holds it, and the URL its sources are relative to. */
 export interface FontFaceSource {
@@ -78,28 +79,6 @@ function collectFaces(rules: CSSRuleList, baseUrl: string, faces: FontFaceSource
   }
 }
 
-function blobToDataUrl(blob: Blob): Promise<string> {
-  return new Promise((resolve, reject) => {
-    const reader = new FileReader();
-    reader.onload = () =>
-      typeof reader.result === 'string'
-        ? resolve(reader.result)
-        : reject(new Error('the file reader gave no data URL'));
-    reader.onerror = () => reject(reader.error ?? new Error('reading the data failed'));
-    reader.readAsDataURL(blob);
-  });
-}
-
-async function fetchDataUrl(url: string): Promise<string | null> {
-  try {
-    const response = await fetch(url);
-    if (!response.ok) return null;
-    return await blobToDataUrl(await response.blob());
-  } catch {
-    return null;
-  }
-}
-
 let built: Promise<string> | null = null;
 
 /**
@@ -108,7 +87,7 @@ let built: Promise<string> | null = null;
  * it instead of fetching and encoding the fonts again.
  */
 export function visualFontEmbedCss(): Promise<string> {
-  built ??= buildWoff2FontCss(pageFontFaces(), fetchDataUrl);
+  built ??= buildWoff2FontCss(pageFontFaces(), fetchAsDataUrl);
   return built;
 }
 

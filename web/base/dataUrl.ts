@@ -1,5 +1,5 @@
-// Fetched resources as data URLs: what an exported page embeds instead of
-// loading anything itself.
+// Fetched resources as data URLs: what an exported page or a copied image
+// embeds instead of loading anything itself.
 
 /** The blob as a "data:" URL of its own media type. */
 export function blobToDataUrl(blob: Blob): Promise<string> {
