@@ -689,6 +689,89 @@ describe('PDF page breaks', () => {
   });
 });
 
+/** Every page's size and words, in millimetres from the sheet's top-left corner. */
+function pagesInMm(path) {
+  const bbox = execFileSync('pdftotext', ['-bbox', path, '-'], { encoding: 'utf8' });
+  const mm = (points) => (Number(points) * 25.4) / 72;
+  return bbox
+    .split('<page ')
+    .slice(1)
+    .map((page) => {
+      const [, width, height] = page.match(/^width="([\d.]+)" height="([\d.]+)"/);
+      const words = [
+        ...page.matchAll(/<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)"/g),
+      ];
+      return {
+        width: mm(width),
+        height: mm(height),
+        top: Math.min(...words.map((word) => mm(word[2]))),
+        bottom: Math.max(...words.map((word) => mm(word[4]))),
+        left: Math.min(...words.map((word) => mm(word[1]))),
+      };
+    });
+}
+
+/** The colour [r, g, b] of the top-left corner of page `page` (from 1). */
+function cornerColour(path, page) {
+  const ppm = execFileSync('pdftoppm', ['-r', '12', '-f', `${page}`, '-l', `${page}`, path]);
+  const header = ppm
+    .subarray(0, 32)
+    .toString('latin1')
+    .match(/^P6\s+\d+\s+\d+\s+255\s/);
+  assert.ok(header, 'pdftoppm gave a PPM image');
+  return [...ppm.subarray(header[0].length, header[0].length + 3)];
+}
+
+// Each sheet of a document several pages long keeps the page's margins on
+// all four sides, and its margins take the theme's sheet colour: on every
+// page, not only the first (a dark page once printed its second and later
+// pages from the very top edge of the sheet).
+const SHEETS = [
+  { theme: 'github', colorTheme: 'dark', sheet: [0x0d, 0x11, 0x17] },
+  { theme: 'sepia', colorTheme: 'light', sheet: [0xfa, 0xf6, 0xee] },
+];
+
+for (const { theme, colorTheme, sheet } of SHEETS) {
+  describe(`PDF sheets of a long document in the "${theme}" theme, ${colorTheme}`, () => {
+    let app;
+    before(async () => {
+      const home = makeHome();
+      const paragraphs = [];
+      for (let n = 1; n <= 70; n++)
+        paragraphs.push(`Paragraph ${n} has words enough to fill one printed line or two.`);
+      const doc = join(home.home, 'long.md');
+      writeFileSync(doc, `# Sheets\n\n${paragraphs.join('\n\n')}\n`);
+      app = await startEditor({
+        home,
+        settings: { locale: 'en', appearance: { colorTheme, markdownTheme: theme } },
+        args: [doc],
+      });
+      await waitForDocument(app.driver, 'long.md');
+    });
+    after(async () => app?.close());
+
+    test('keeps the margins on every page and colours the sheet to its edge', async () => {
+      const target = join(app.home.home, 'long.pdf');
+      await exportThroughMenu(app, { file: 'File', entry: english.pdf }, target);
+      await waitForToast(app.driver, '^Export successful$');
+      const pages = pagesInMm(target);
+      assert.ok(pages.length >= 3, `${pages.length} pages`);
+      pages.forEach((page, index) => {
+        const where = `page ${index + 1}: ${JSON.stringify(page)}`;
+        // The sheet's margins are 14 mm above and below, 15 mm at the sides.
+        assert.ok(page.top > 13.5 && page.top < 24, where);
+        assert.ok(page.height - page.bottom > 13.5, where);
+        assert.ok(page.left > 14.5 && page.left < 17, where);
+        const corner = cornerColour(target, index + 1);
+        assert.ok(
+          corner.every((channel, i) => Math.abs(channel - sheet[i]) <= 2),
+          `${where}: corner ${corner}`,
+        );
+      });
+    });
+  });
+}
+
 describe('Export of a large document', () => {
   let app;
   before(async () => {

@@ -10,7 +10,7 @@ packages=(
   build-essential cmake pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev
   nlohmann-json3-dev libbrotli-dev libuchardet-dev libicu-dev libre2-dev
-  libsecret-1-dev libcurl4-openssl-dev libsodium-dev libssl-dev
+  libsecret-1-dev libcurl4-openssl-dev libsodium-dev libssl-dev libqpdf-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk fonts-dejavu-core
   clang-format

@@ -30,6 +30,11 @@ struct PdfExportRequest {
   // on: a load starts, advances or finishes, printing starts. The waiting
   // command times out only after a stretch without progress.
   std::function<void()> progressed;
+  // Called (on any thread; may be empty) with the CSS text of the colour
+  // the page asks its sheets to be filled with (its `@page` background),
+  // once the window has read it and before printing starts; not called
+  // for a page that asks for none.
+  std::function<void(std::string)> sheet_background;
 };
 
 // One diagram of an export: the element id it is drawn under and its

@@ -7,8 +7,8 @@
 
 namespace vorlane::commands {
 
-Reply open_export_file(CommandContext&, const Args& args) {
-  return string_or_error(page_files().open(args.string("path")));
+Reply open_export_file(CommandContext& context, const Args& args) {
+  return string_or_error(page_files().open(context.window_label, args.string("path")));
 }
 
 Reply append_export_file(CommandContext&, const Args& args) {

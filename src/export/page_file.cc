@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "base/atomic_write.h"
 #include "base/os_error.h"
@@ -16,6 +17,7 @@
 namespace vorlane {
 
 struct PageFiles::OpenPage {
+  std::string owner;
   std::string destination;
   std::string temporary;
   UniqueFd fd;
@@ -42,7 +44,7 @@ PageFiles::~PageFiles() {
   }
 }
 
-Result<std::string> PageFiles::open(const std::string& path) {
+Result<std::string> PageFiles::open(const std::string& owner, const std::string& path) {
   if (is_special_file(path)) return make_error("not_a_regular_file");
   std::optional<std::string> folder = path_parent(path);
   if (folder && !folder->empty()) {
@@ -63,6 +65,7 @@ Result<std::string> PageFiles::open(const std::string& path) {
     }
   }
   auto page = std::make_shared<OpenPage>();
+  page->owner = owner;
   page->destination = path;
   page->temporary = std::move(temporary->path);
   page->fd = std::move(temporary->fd);
@@ -109,6 +112,27 @@ Status PageFiles::finish(const std::string& handle, bool keep) {
   if (::rename(page->temporary.c_str(), page->destination.c_str()) != 0)
     return discard(make_error(last_os_error_text()));
   return sync_folder(path_parent(page->destination).value_or(""));
+}
+
+void PageFiles::abandon(const std::string& owner) {
+  std::vector<std::shared_ptr<OpenPage>> abandoned;
+  {
+    std::lock_guard lock(mutex_);
+    for (auto page = pages_.begin(); page != pages_.end();) {
+      if (page->second->owner == owner) {
+        abandoned.push_back(std::move(page->second));
+        page = pages_.erase(page);
+      } else {
+        ++page;
+      }
+    }
+  }
+  for (const auto& page : abandoned) {
+    // A piece being written ends first; a later one finds no file.
+    std::lock_guard lock(page->mutex);
+    page->fd.reset();
+    ::unlink(page->temporary.c_str());
+  }
 }
 
 PageFiles& page_files() {

@@ -3,7 +3,7 @@
 // page goes to a temporary file beside its destination, which it replaces
 // in one rename once the last piece is in: until then the destination
 // keeps its old contents (or stays absent), and a page abandoned halfway
-// leaves nothing behind.
+// leaves nothing behind, also when the page that wrote it goes away.
 #pragma once
 
 #include <cstdint>
@@ -26,14 +26,15 @@ class PageFiles {
   // them went away before finishing).
   ~PageFiles();
 
-  // Starts a page for `path`: creates the missing folders above it and an
+  // Starts a page for `path`, written by the page `owner` (the label of
+  // the window whose page asked): creates the missing folders above it and an
   // empty temporary file beside it (with the mode an existing regular file
   // at `path` has, as a replaced file keeps its permissions). Answers the
   // handle that names the page in the calls below. Errors:
   // "not_a_regular_file" (a device node, FIFO or socket at `path`, never
   // replaced), "parent_directory_missing", "temporary_file_name_exhausted",
   // or the operating system's text.
-  Result<std::string> open(const std::string& path);
+  Result<std::string> open(const std::string& owner, const std::string& path);
 
   // Appends `bytes` to the page's temporary file. "export_file_unknown" for
   // a handle that names no open page; a failed write answers the operating
@@ -46,6 +47,13 @@ class PageFiles {
   // failed keep removes the temporary file too. "export_file_unknown" for a
   // handle that names no open page.
   Status finish(const std::string& handle, bool keep);
+
+  // Removes the temporary files of the pages `owner` still has open and
+  // voids their handles, the destinations untouched: the page that was
+  // writing them is gone (reloaded, navigated away or its window closed)
+  // and will never finish them. A piece being written meanwhile completes
+  // first.
+  void abandon(const std::string& owner);
 
  private:
   struct OpenPage;

@@ -11,6 +11,18 @@ namespace {
 
 constexpr std::string_view kScript = R"js((() => {
   const found = {};
+  // A canvas writes any CSS colour as "#rrggbb" or "rgba(...)"; a text it
+  // does not take as a colour leaves its fill unchanged.
+  const canvas = document.createElement('canvas').getContext('2d');
+  const colour = (text) => {
+    if (!canvas) return text;
+    canvas.fillStyle = '#000000';
+    canvas.fillStyle = text;
+    const first = canvas.fillStyle;
+    canvas.fillStyle = '#ffffff';
+    canvas.fillStyle = text;
+    return first === canvas.fillStyle ? first : '';
+  };
   const visit = (rules) => {
     for (const rule of rules) {
       if (rule instanceof CSSPageRule) {
@@ -18,6 +30,8 @@ constexpr std::string_view kScript = R"js((() => {
           const value = rule.style.getPropertyValue('margin-' + side).trim();
           if (value) found[side] = value;
         }
+        const background = rule.style.getPropertyValue('background-color').trim();
+        if (background) found.background = colour(background);
       } else if (rule instanceof CSSMediaRule) {
         const media = rule.media.mediaText;
         if (!media || /\b(print|all)\b/i.test(media)) visit(rule.cssRules);
@@ -40,7 +54,7 @@ std::string lower(std::string_view text) {
 
 }  // namespace
 
-std::string_view page_margins_script() { return kScript; }
+std::string_view page_sheet_script() { return kScript; }
 
 std::optional<double> css_length_in_mm(std::string_view text) {
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
@@ -79,6 +93,14 @@ PageMargins page_margins_from_script_answer(std::string_view json) {
   margins.bottom = side("bottom");
   margins.left = side("left");
   return margins;
+}
+
+std::string page_background_from_script_answer(std::string_view json) {
+  Json answer = Json::parse(json, nullptr, false);
+  if (!answer.is_object()) return "";
+  auto found = answer.find("background");
+  if (found == answer.end() || !found->is_string()) return "";
+  return found->get<std::string>();
 }
 
 }  // namespace vorlane

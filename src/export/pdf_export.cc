@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 #include "base/atomic_write.h"
@@ -19,6 +20,7 @@
 #include "base/unique_fd.h"
 #include "core/app_state.h"
 #include "export/pdf_result_slot.h"
+#include "export/sheet_background.h"
 
 namespace vorlane {
 namespace {
@@ -36,7 +38,8 @@ void remove_quietly(const std::string& path) {
 }
 
 // What the command shares with the shell's report of one export.
-struct PdfExportJob {
+class PdfExportJob {
+ public:
   PdfExportJob(ShellHost& shell, std::string window_label, std::string temp_page_path)
       : shell(shell),
         window_label(std::move(window_label)),
@@ -49,6 +52,21 @@ struct PdfExportJob {
   PdfResultSlot slot;
   // Steps forward the export window reported.
   std::atomic<std::uint64_t> steps{0};
+
+  // The colour the page asked its sheets to be filled with, as the export
+  // window read it before printing.
+  void set_sheet_background(std::optional<SheetColour> colour) {
+    std::lock_guard lock(sheet_mutex_);
+    sheet_background_ = colour;
+  }
+  std::optional<SheetColour> sheet_background() {
+    std::lock_guard lock(sheet_mutex_);
+    return sheet_background_;
+  }
+
+ private:
+  std::mutex sheet_mutex_;
+  std::optional<SheetColour> sheet_background_;
 };
 
 // Answers, each time it is asked, whether the export moved on since the
@@ -129,12 +147,14 @@ Status wait_for_result(Runtime& runtime, const std::shared_ptr<PdfExportJob>& jo
   }
 }
 
-// Moves the PDF printed to `printed` over `destination`: flushed to disk
-// first, so the destination holds either its old contents or the whole new
-// file. An existing destination keeps its permission bits. An empty or
-// missing print counts as no PDF. On failure `printed` is deleted and the
-// destination is untouched.
-Status put_in_place(const std::string& printed, const std::string& destination) {
+// Moves the PDF printed to `printed` over `destination`: its sheets filled
+// with `sheet` when the page asked for a colour other than white, then
+// flushed to disk, so the destination holds either its old contents or the
+// whole new file. An existing destination keeps its permission bits. An
+// empty or missing print counts as no PDF. On failure `printed` is deleted
+// and the destination is untouched.
+Status put_in_place(const std::string& printed, const std::string& destination,
+                    std::optional<SheetColour> sheet) {
   auto fail = [&](std::string text) -> Status {
     remove_quietly(printed);
     return make_error(std::move(text));
@@ -144,6 +164,14 @@ Status put_in_place(const std::string& printed, const std::string& destination) 
   struct stat printed_stat;
   if (::fstat(fd.get(), &printed_stat) != 0) return fail(last_os_error_text());
   if (!S_ISREG(printed_stat.st_mode) || printed_stat.st_size == 0) return fail(kNoPdf);
+  // White paper needs no paint.
+  if (sheet && *sheet != SheetColour{255, 255, 255}) {
+    fd.reset();
+    if (Status painted = paint_sheet_background(printed, *sheet); !painted)
+      return fail(painted.error());
+    fd = UniqueFd(::open(printed.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.valid()) return fail(last_os_error_text());
+  }
 
   struct stat existing;
   if (::stat(destination.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
@@ -220,11 +248,18 @@ Status export_pdf_file(ShellHost& shell, Runtime& runtime, const std::string& pa
   }
 
   auto sender = std::make_shared<ResultSender>(job);
-  std::weak_ptr<PdfExportJob> progressed_job = job;
-  shell.start_pdf_export(PdfExportRequest{job->window_label, *page_url, printed_absolute.string(),
-                                          [progressed_job] {
-                                            if (auto alive = progressed_job.lock()) ++alive->steps;
-                                          }},
+  std::weak_ptr<PdfExportJob> weak_job = job;
+  PdfExportRequest request;
+  request.window_label = job->window_label;
+  request.page_url = *page_url;
+  request.output_path = printed_absolute.string();
+  request.progressed = [weak_job] {
+    if (auto alive = weak_job.lock()) ++alive->steps;
+  };
+  request.sheet_background = [weak_job](std::string colour) {
+    if (auto alive = weak_job.lock()) alive->set_sheet_background(sheet_colour_from_css(colour));
+  };
+  shell.start_pdf_export(std::move(request),
                          [sender](Status outcome) { sender->deliver(std::move(outcome)); });
   sender.reset();
 
@@ -235,7 +270,7 @@ Status export_pdf_file(ShellHost& shell, Runtime& runtime, const std::string& pa
     remove_quietly(job->printed_path);
     return result;
   }
-  return put_in_place(job->printed_path, destination);
+  return put_in_place(job->printed_path, destination, job->sheet_background());
 }
 
 }  // namespace vorlane

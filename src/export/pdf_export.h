@@ -7,9 +7,11 @@
 // of the program, whose count also starts at 1), the
 // shell opens the hidden window "pdf-export-" + n, loads that page and
 // prints it to a temporary file beside the destination, and the command
-// waits (on the blocking pool) for the window's one result. Only a
-// successful print is renamed over the destination, so a failed or
-// abandoned export never leaves the chosen file half-written or replaced.
+// waits (on the blocking pool) for the window's one result. A page that
+// asks for a sheet colour (its `@page` background) has every sheet of the
+// print filled with it (export/sheet_background.h). Only a successful
+// print is renamed over the destination, so a failed or abandoned export
+// never leaves the chosen file half-written or replaced.
 //
 // Clean-up: the window's report deletes the temporary page, hands over the
 // result and then closes the window; when the command ends with an error it

@@ -406,8 +406,12 @@ void AppWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer 
   // has committed, the previous document's token is void.
   if (event == WEBKIT_LOAD_STARTED) self->install_bridge_script(self->page_tokens_.begin_load());
   if (event == WEBKIT_LOAD_COMMITTED) self->page_tokens_.commit();
-  // A new document has no listeners yet.
-  if (event == WEBKIT_LOAD_COMMITTED) self->listened_.clear();
+  // A new document has no listeners yet, and the old one's unfinished
+  // work is void.
+  if (event == WEBKIT_LOAD_COMMITTED) {
+    self->listened_.clear();
+    self->shell_.on_page_replaced(*self);
+  }
   if (self->options_.label == config::kMainWindow.label) {
     if (event == WEBKIT_LOAD_COMMITTED) self->shell_.on_startup_mark("shell:load-committed");
     if (event == WEBKIT_LOAD_FINISHED) self->shell_.on_startup_mark("shell:load-finished");

@@ -107,8 +107,8 @@ void find_file_printer(PrinterFound found) {
 
 // The locale's default paper (A4, or Letter where that is the custom)
 // with the margins the page's `@page` rules ask for; a side the page leaves
-// open keeps the paper's default. A page that wants its background to
-// reach the edge of the sheet asks for no margins and pads its body.
+// open keeps the paper's default. The margins of a page with a coloured
+// sheet are filled after printing (export/sheet_background.h).
 GObjectPtr<GtkPageSetup> export_page_setup(const PageMargins& margins) {
   GObjectPtr<GtkPageSetup> setup = GObjectPtr<GtkPageSetup>::adopt(gtk_page_setup_new());
   GtkPaperSize* paper = gtk_paper_size_new(nullptr);
@@ -121,9 +121,9 @@ GObjectPtr<GtkPageSetup> export_page_setup(const PageMargins& margins) {
   return setup;
 }
 
-// World of the script that reads the page's margins: apart from whatever
-// the page itself defines (its own scripts do not run).
-constexpr const char* kMarginsWorld = "vorlane-pdf-export";
+// World of the script that reads the page's margins and sheet colour:
+// apart from whatever the page itself defines (its own scripts do not run).
+constexpr const char* kSheetWorld = "vorlane-pdf-export";
 
 // ---- one export ----
 
@@ -149,8 +149,8 @@ class PdfExportRun : public std::enable_shared_from_this<PdfExportRun> {
   static void on_print_failed(WebKitPrintOperation*, GError* error, gpointer self);
   static void on_print_finished(WebKitPrintOperation*, gpointer self);
 
-  void read_margins();
-  static void on_margins_read(GObject* view, GAsyncResult* result, gpointer run);
+  void read_sheet();
+  static void on_sheet_read(GObject* view, GAsyncResult* result, gpointer run);
   void print(const std::optional<std::string>& printer);
   void progressed() {
     if (request_.progressed) request_.progressed();
@@ -227,28 +227,34 @@ void PdfExportRun::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, g
     webkit_web_view_load_uri(view, self->request_.page_url.c_str());
   } else if (finished_before == 1 && !self->printing_) {
     self->printing_ = true;
-    self->read_margins();
+    self->read_sheet();
   }
 }
 
-void PdfExportRun::read_margins() {
-  const std::string_view script = page_margins_script();
+void PdfExportRun::read_sheet() {
+  const std::string_view script = page_sheet_script();
   webkit_web_view_evaluate_javascript(
-      view_.get(), script.data(), static_cast<gssize>(script.size()), kMarginsWorld, nullptr,
-      nullptr, &PdfExportRun::on_margins_read, new std::weak_ptr<PdfExportRun>(weak_from_this()));
+      view_.get(), script.data(), static_cast<gssize>(script.size()), kSheetWorld, nullptr, nullptr,
+      &PdfExportRun::on_sheet_read, new std::weak_ptr<PdfExportRun>(weak_from_this()));
 }
 
-void PdfExportRun::on_margins_read(GObject* view, GAsyncResult* result, gpointer data) {
+void PdfExportRun::on_sheet_read(GObject* view, GAsyncResult* result, gpointer data) {
   std::unique_ptr<std::weak_ptr<PdfExportRun>> run(static_cast<std::weak_ptr<PdfExportRun>*>(data));
   GErrorPtr error;
   GObjectPtr<JSCValue> answer = GObjectPtr<JSCValue>::adopt(
       webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, error.out()));
   auto alive = run->lock();
   if (!alive) return;
-  // A page whose margins cannot be read prints on the paper's defaults.
+  // A page whose sheet cannot be read prints on the paper's defaults,
+  // white around the page.
   if (answer && jsc_value_is_string(answer.get())) {
     GChars text(jsc_value_to_string(answer.get()));
-    if (text) alive->margins_ = page_margins_from_script_answer(text.get());
+    if (text) {
+      alive->margins_ = page_margins_from_script_answer(text.get());
+      std::string background = page_background_from_script_answer(text.get());
+      if (!background.empty() && alive->request_.sheet_background)
+        alive->request_.sheet_background(std::move(background));
+    }
   }
   alive->progressed();
   std::weak_ptr<PdfExportRun> weak = alive;

@@ -10,6 +10,7 @@
 #include "base/plugin_command.h"
 #include "config/capabilities.h"
 #include "documents/save_journal_settlement.h"
+#include "export/page_file.h"
 #include "shell/app_window.h"
 #include "shell/clipboard_image_post.h"
 #include "shell/logic/bridge_message.h"
@@ -194,6 +195,12 @@ void Shell::on_page_loaded(AppWindow& window) {
   color_scheme_ = std::make_unique<ColorSchemeFollower>();
 }
 
+void Shell::on_page_replaced(AppWindow& window) {
+  // Pages of an export the old page was still writing would stay beside
+  // their destinations until the program ends.
+  page_files().abandon(window.label());
+}
+
 int Shell::on_command_line(GApplication*, GApplicationCommandLine* command_line, gpointer data) {
   auto* self = static_cast<Shell*>(data);
   if (!g_application_command_line_get_is_remote(command_line)) {
@@ -305,6 +312,7 @@ void Shell::on_window_destroyed(AppWindow& window) {
   // GTK is still inside the window's destruction: the object goes after
   // it, from the queue.
   if (owned) post_to_main([raw = owned.release()] { delete raw; });
+  page_files().abandon(label);
   if (config::is_viewer_label(label)) remove_preview_on_destroy(label);
   // No viewer outlives the main window; once none is left GtkApplication
   // ends the loop.

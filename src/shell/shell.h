@@ -91,12 +91,17 @@ class Shell {
   // Handles one message posted by `window`'s page.
   void handle_message(AppWindow& window, std::string_view text, ReplySinkPtr reply);
 
-  // Called by a window while it is destroyed: unregisters it, closes the
-  // viewer windows when it was "main", and frees it once GTK is done.
+  // Called by a window while it is destroyed: unregisters it, removes what
+  // its page left unfinished, closes the viewer windows when it was "main",
+  // and frees it once GTK is done.
   void on_window_destroyed(AppWindow& window);
 
   // Called when a window's page has finished loading.
   void on_page_loaded(AppWindow& window);
+
+  // Called when a new document has replaced `window`'s page (a reload or a
+  // navigation has committed): what the old page left unfinished goes.
+  void on_page_replaced(AppWindow& window);
 
   // Called when `window`'s page starts listening for `event`: a held event
   // of that name goes to the main window's page now, once.

@@ -1,5 +1,6 @@
 // The page's own margins, from the answer of the script that reads its
-// `@page` rules, in millimetres for the print operation's sheet.
+// `@page` rules, in millimetres for the print operation's sheet, and the
+// colour it asks the sheet to be filled with.
 #include "export/page_margins.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,22 @@ TEST(PageMarginsTest, SidesTheAnswerLeavesOutOrCannotMeasureKeepTheSheetsDefault
   };
   for (const auto& c : cases)
     EXPECT_EQ(page_margins_from_script_answer(c.answer), c.margins) << c.answer;
+}
+
+TEST(PageMarginsTest, TheSheetColourIsTheAnswersBackgroundText) {
+  struct Case {
+    const char* answer;
+    const char* background;
+  };
+  const Case cases[] = {
+      {R"({"top":"14mm","background":"#181a1f"})", "#181a1f"},
+      {R"j({"background":"rgba(0, 0, 0, 0)"})j", "rgba(0, 0, 0, 0)"},
+      {R"({"top":"14mm"})", ""},
+      {R"({"background":7})", ""},
+      {R"(not json)", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(page_background_from_script_answer(c.answer), c.background) << c.answer;
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "support/child_process.h"
 #include "support/fake_shell.h"
 #include "support/file_contents.h"
+#include "support/small_pdf.h"
 
 namespace vorlane {
 namespace {
@@ -34,6 +35,8 @@ using namespace std::chrono_literals;
 
 using testing::mode_of;
 using testing::names_in;
+using testing::pages_of_pdf;
+using testing::pdf_with_pages;
 using testing::slurp;
 using testing::spit;
 
@@ -67,15 +70,25 @@ class WindowShell : public testing::FakeShell {
       seen.page_mode = mode_of(seen.page_path);
     }
     Window behaviour;
+    std::string sheet;
+    std::optional<std::string> pdf;
     {
       std::lock_guard lock(mutex_);
       seen_.push_back(seen);
       page_of_window_[request.window_label] = seen.page_path;
       behaviour = behaviour_;
+      sheet = sheet_;
+      pdf = pdf_;
     }
     switch (behaviour) {
       case Window::kPrint:
-        print(seen, std::move(done), ok_status());
+        if (!sheet.empty() && request.sheet_background) request.sheet_background(sheet);
+        if (pdf) {
+          spit(request.output_path, *pdf);
+          done(ok_status());
+        } else {
+          print(seen, std::move(done), ok_status());
+        }
         break;
       case Window::kPrintNothing:
         done(ok_status());
@@ -103,6 +116,14 @@ class WindowShell : public testing::FakeShell {
       if (page != page_of_window_.end() && fs::exists(page->second)) pages_left_at_close_++;
     }
     FakeShell::close_window(label);
+  }
+
+  // From now on the window reads the sheet colour `sheet` from each page
+  // and prints `pdf` instead of the page.
+  void print_on_sheet(std::string sheet, std::string pdf) {
+    std::lock_guard lock(mutex_);
+    sheet_ = std::move(sheet);
+    pdf_ = std::move(pdf);
   }
 
   void behave(Window behaviour, std::string failure = "") {
@@ -168,6 +189,8 @@ class WindowShell : public testing::FakeShell {
   std::condition_variable changed_;
   Window behaviour_ = Window::kPrint;
   std::string failure_;
+  std::string sheet_;
+  std::optional<std::string> pdf_;
   std::vector<SeenExport> seen_;
   std::map<std::string, std::string> page_of_window_;
   std::vector<std::pair<SeenExport, std::function<void(Status)>>> held_;
@@ -354,6 +377,39 @@ TEST_F(PdfExportTest, AReplacedDestinationKeepsItsPermissions) {
   ASSERT_TRUE(export_pdf(out("private.pdf"), "new").ok());
   EXPECT_EQ(slurp(out("private.pdf")), "%PDF-new");
   EXPECT_EQ(mode_of(out("private.pdf")), 0600u);
+}
+
+// The window reads the sheet colour from the page; the PDF it printed gets
+// every sheet filled before it is moved into place. A colour that paints
+// nothing, or white, leaves the print as it came; a print that cannot be painted
+// fails the export like any other failed print.
+TEST_F(PdfExportTest, APageThatAsksForASheetColourHasEverySheetFilledWithIt) {
+  const std::string printed =
+      pdf_with_pages({{595, 842, "0 g 72 72 10 10 re f"}, {595, 842, "0 g 72 700 10 10 re f"}});
+  shell_.print_on_sheet("#0d1117", printed);
+  ASSERT_TRUE(export_pdf(out("dark.pdf"), "<p>x</p>").ok());
+  const auto sheets = pages_of_pdf(out("dark.pdf"));
+  ASSERT_EQ(sheets.size(), 2u);
+  for (const auto& page : sheets) {
+    EXPECT_TRUE(page.content.starts_with(
+        "q 0.050980 0.066667 0.090196 rg 0.0000 0.0000 595.0000 842.0000 re f Q\n"))
+        << page.content;
+  }
+
+  for (const char* paper : {"rgba(0, 0, 0, 0)", "#ffffff"}) {
+    shell_.print_on_sheet(paper, printed);
+    ASSERT_TRUE(export_pdf(out("clear.pdf"), "<p>x</p>").ok());
+    EXPECT_EQ(slurp(out("clear.pdf")), printed) << paper;
+  }
+
+  spit(out("kept.pdf"), "old contents");
+  shell_.print_on_sheet("#000000", "%PDF-<p>x</p>");
+  Reply reply = export_pdf(out("kept.pdf"), "<p>x</p>");
+  ASSERT_FALSE(reply.ok());
+  EXPECT_FALSE(reply.error().empty());
+  EXPECT_EQ(slurp(out("kept.pdf")), "old contents");
+  EXPECT_EQ(outputs(), (std::vector<std::string>{"clear.pdf", "dark.pdf", "kept.pdf"}));
+  EXPECT_TRUE(names_in(pages()).empty());
 }
 
 struct FailureCase {

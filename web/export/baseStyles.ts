@@ -89,19 +89,13 @@ export function oneLine(css: string): string {
 export const exportBaseCss = oneLine(rootVariables + elementRules + printRules);
 
 /**
- * A dark page prints its background to the edge of the sheet: the sheet
- * gets no margins and the body carries the page's margins as padding
- * (paper white around a dark page would frame it). A light page keeps the
- * sheet's margins, so every page, not only the first, starts below them.
+ * The dark overrides, placed after the base sheet on a dark page. Printed,
+ * a dark page keeps the sheet's margins like a light one; the theme's
+ * `@page` background fills them (the PDF export colours each sheet to its
+ * edge), so no paper white frames the page.
  */
-const darkPrintRules = `@page{margin:0}
-@media print{body{padding:14mm 15mm}}
-`;
-
-/** The dark overrides, placed after the base sheet on a dark page. */
 export const exportDarkCss = oneLine(
-  darkPrintRules +
-    `:root{
+  `:root{
 color-scheme:dark;
 --doc-bg:#181a1f;
 --doc-fg:#e6e9ee;
