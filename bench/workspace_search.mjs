@@ -108,25 +108,40 @@ function timeGrep(args, query, dir) {
 /**
  * The CPU time, in ms, of every thread of the processes started with this
  * home (the program, its web and network processes), from the scheduler's
- * nanosecond counts.
+ * nanosecond counts: the total and the time per "process/thread" name
+ * (threads of one name summed), which tells the back end's share (the
+ * window's thread, the job's workers) from the page's (the web process).
  */
 function programCpu(home) {
   let total = 0;
+  const byThread = new Map();
   for (const pid of readdirSync('/proc')) {
     if (!/^\d+$/.test(pid)) continue;
     try {
       const environment = readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0');
       if (!environment.includes(`HOME=${home.home}`)) continue;
-      if (/WebKitWebDriver/.test(readFileSync(`/proc/${pid}/comm`, 'utf8'))) continue;
-      for (const thread of readdirSync(`/proc/${pid}/task`))
-        total += Number(
-          readFileSync(`/proc/${pid}/task/${thread}/schedstat`, 'utf8').split(' ')[0],
-        );
+      const process = readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
+      if (/WebKitWebDriver/.test(process)) continue;
+      for (const thread of readdirSync(`/proc/${pid}/task`)) {
+        const time =
+          Number(readFileSync(`/proc/${pid}/task/${thread}/schedstat`, 'utf8').split(' ')[0]) / 1e6;
+        const name = `${process}/${readFileSync(`/proc/${pid}/task/${thread}/comm`, 'utf8').trim()}`;
+        total += time;
+        byThread.set(name, (byThread.get(name) ?? 0) + time);
+      }
     } catch {
       // gone meanwhile, or not ours to read
     }
   }
-  return total / 1e6;
+  return { total, byThread };
+}
+
+/** The CPU time per thread name used between two `programCpu` readings. */
+function cpuSpent(before, after) {
+  const spent = new Map();
+  for (const [name, time] of after.byThread)
+    spent.set(name, time - (before.byThread.get(name) ?? 0));
+  return { total: after.total - before.total, byThread: spent };
 }
 
 const stopDisplay = ensureDisplay();
@@ -277,12 +292,13 @@ async function searchRuns({ driver, home }, dir) {
           [query],
         );
       });
-      const cpu = programCpu(home) - cpuBefore;
+      const cpu = cpuSpent(cpuBefore, programCpu(home));
       const grep = timeGrep(grepArgsOf[mode], 'Needle', dir);
       runs[mode].push({
         ...times,
         gap,
-        cpu,
+        cpu: cpu.total,
+        cpuByThread: cpu.byThread,
         grep: grep.time,
         grepCpu: grep.cpu,
         ratio: times.elapsed / grep.time,
@@ -338,6 +354,16 @@ try {
         );
         console.log(
           `    CPU time of the program over a search ${ms(median(runs.map((run) => run.cpu)))} (median) vs grep's ${ms(median(runs.map((run) => run.grepCpu)))}`,
+        );
+        // The threads that used the most, each by its median over the runs.
+        const names = new Set(runs.flatMap((run) => [...run.cpuByThread.keys()]));
+        const split = [...names]
+          .map((name) => [name, median(runs.map((run) => run.cpuByThread.get(name) ?? 0))])
+          .filter(([, time]) => time >= 1)
+          .sort((a, b) => b[1] - a[1])
+          .slice(0, 6);
+        console.log(
+          `      by thread (medians): ${split.map(([name, time]) => `${name} ${ms(time)}`).join(', ')}`,
         );
         console.log(
           `    first results on screen ${ms(median(runs.map((run) => run.first)))} (median; aim ≤ 150 ms); longest frame gap while searching ${ms(gaps[gaps.length - 1])} (worst of ${runs.length}; median ${ms(median(gaps))}) vs idle ${ms(Math.max(...build.idle))}; aim < 100 ms`,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <memory>
@@ -46,9 +47,26 @@ bool is_markdown_name(std::string_view name) {
   return ends_with(".md") || ends_with(".markdown");
 }
 
+// A file at least this large that may hold up the first results is first
+// searched in its head alone (the lines within about kHeadBytes), so that
+// the first page can be sent before the whole file has been searched: the
+// first file in list order is not always the smallest, and every file
+// after it waits for it. The head is searched twice; a few per cent of
+// such a file.
+constexpr std::size_t kEarlyFileBytes = 256u << 10;
+constexpr std::size_t kHeadBytes = 64u << 10;
+
 // One file of the list and, once a worker is done with it, its matches.
 struct Slot {
   std::string path;
+  // The matches of the file's head, while the rest is being searched;
+  // the first of the file's matches, in order.
+  std::vector<SearchMatch> early;
+  // How many of the file's first matches went with the head's (then the
+  // finished file sends the matches after them).
+  std::size_t early_sent = 0;
+  // Set once the worker has taken `early_sent`: the head is not sent then.
+  bool finishing = false;
   bool done = false;
   // With an encoder: only those whose line texts may still be sent.
   std::vector<SearchMatch> matches;
@@ -76,6 +94,9 @@ struct Job {
   std::condition_variable changed;
   std::deque<Slot> slots;  // stable references while the list grows
   std::size_t next_to_take = 0;
+  // Set with the first batch: from then on no file's head is searched on
+  // its own.
+  std::atomic<bool> first_sent{false};
   bool listing_done = false;
   bool stopping = false;
   unsigned running_workers = 0;
@@ -104,20 +125,32 @@ std::optional<std::string> read_searched_text(const std::string& path) {
   return std::move(decoded->text);
 }
 
-std::vector<SearchMatch> search_file(const WorkspaceSearchRequest& request,
-                                     const std::string& path) {
-  std::string text;
-  if (!request.filename_only) {
-    std::optional<std::string> read = read_searched_text(path);
-    if (!read) return {};  // unreadable: left out
-    text = std::move(*read);
-  }
-  const std::string_view name = searched_name(path);
+// The matches of one document's name and text.
+std::vector<SearchMatch> search_text(const WorkspaceSearchRequest& request, std::string_view name,
+                                     std::string_view text) {
   if (!request.use_regex)
     return plain_search_body(name, text, request.query, request.filename_only);
   Result<std::vector<SearchMatch>> found =
       search_regex_body(name, text, request.query, request.filename_only);
   return found ? std::move(*found) : std::vector<SearchMatch>{};
+}
+
+// The first matches of `text`: those of the lines that end within about
+// kHeadBytes (both searches go line by line, so these are the first of the
+// whole text's matches, in order and under the same bounds); nothing for a
+// text with no line feed past that point.
+std::vector<SearchMatch> search_head(const WorkspaceSearchRequest& request, std::string_view name,
+                                     std::string_view text) {
+  const void* feed = std::memchr(text.data() + kHeadBytes, '\n', text.size() - kHeadBytes);
+  if (feed == nullptr) return {};
+  const auto end = static_cast<std::size_t>(static_cast<const char*>(feed) - text.data()) + 1;
+  const std::string_view head = text.substr(0, end);
+  const auto whole_lines = static_cast<std::uint32_t>(std::count(head.begin(), head.end(), '\n'));
+  std::vector<SearchMatch> matches = search_text(request, name, head);
+  // The head ends in a line feed, after which a search of it alone sees
+  // one more, empty, line: not a line of the text.
+  std::erase_if(matches, [&](const SearchMatch& match) { return match.line > whole_lines; });
+  return matches;
 }
 
 void work(const std::shared_ptr<Job>& job, const std::atomic<bool>& cancelled) {
@@ -135,9 +168,33 @@ void work(const std::shared_ptr<Job>& job, const std::atomic<bool>& cancelled) {
     std::size_t count = 0;
     bool name_match = false;
     try {
-      matches = search_file(job->request, path);
+      std::string text;
+      bool readable = true;
+      if (!job->request.filename_only) {
+        std::optional<std::string> read = read_searched_text(path);
+        readable = read.has_value();
+        if (read) text = std::move(*read);
+      }
+      const std::string_view name = searched_name(path);
+      if (readable && text.size() >= kEarlyFileBytes && !job->first_sent.load()) {
+        std::vector<SearchMatch> early = search_head(job->request, name, text);
+        if (!early.empty()) {
+          lock.lock();
+          if (!slot.finishing) slot.early = std::move(early);
+          job->changed.notify_all();
+          lock.unlock();
+        }
+      }
+      if (readable) matches = search_text(job->request, name, text);
+      // The matches the head's batch took are not sent again.
+      lock.lock();
+      slot.finishing = true;
+      slot.early = {};
+      const std::size_t sent = std::min(slot.early_sent, matches.size());
+      lock.unlock();
+      matches.erase(matches.begin(), matches.begin() + static_cast<std::ptrdiff_t>(sent));
       count = matches.size();
-      name_match = count > 0 && matches[0].line == 1 && matches[0].line_text == searched_name(path);
+      name_match = sent == 0 && count > 0 && matches[0].line == 1 && matches[0].line_text == name;
       if (count > 0 && job->encode) {
         encoded = job->encode(path, matches);
         // Only line texts that may still be sent are kept.
@@ -230,7 +287,9 @@ class Coordinator {
     std::lock_guard lock(job_->mutex);
     for (std::string& path : files) {
       if (!seen_.insert(path).second) continue;
-      job_->slots.push_back(Slot{std::move(path), false, {}, 0, {}, false});
+      Slot slot;
+      slot.path = std::move(path);
+      job_->slots.push_back(std::move(slot));
     }
     job_->changed.notify_all();
   }
@@ -271,6 +330,7 @@ class Coordinator {
             break;
           }
         }
+        if (!sent_any_ && pending_.empty()) take_head();
       }
       if (pending_.empty() || cancelled()) return;
       const auto now = Clock::now();
@@ -278,7 +338,10 @@ class Coordinator {
       const bool due =
           !sent_any_ || at_end || (!paused && (full || now - last_send_ >= output_.batch_interval));
       if (!due) return;
-      if (!sent_any_) first_send_ = now;
+      if (!sent_any_) {
+        first_send_ = now;
+        job_->first_sent.store(true);
+      }
       output_.send(std::move(pending_));
       pending_ = {};
       pending_matches_ = 0;
@@ -286,6 +349,28 @@ class Coordinator {
       last_send_ = now;
       if (!full) return;
     }
+  }
+
+  // Takes the head's matches of the first file not yet sent, while the rest
+  // of it is still being searched, as the search's first results. Called
+  // under the job's lock.
+  void take_head() {
+    if (sent_upto_ >= job_->slots.size()) return;
+    Slot& slot = job_->slots[sent_upto_];
+    if (slot.finishing || slot.early.empty() || slot.early_sent > 0) return;
+    std::vector<SearchMatch> early = std::move(slot.early);
+    slot.early = {};
+    slot.early_sent = early.size();
+    std::string encoded;
+    if (job_->encode) {
+      encoded = job_->encode(slot.path, early);
+      early.resize(std::min(early.size(), output_.lines_for_first));
+    }
+    const std::size_t line_count = early.size();
+    forwarded_matches_ += slot.early_sent;
+    pending_matches_ += slot.early_sent;
+    if (forwarded_matches_ >= output_.lines_for_first) job_->lines_wanted.store(false);
+    pending_.push_back(FileMatches{slot.path, std::move(early), std::move(encoded), line_count});
   }
 
   std::shared_ptr<Job> job_;

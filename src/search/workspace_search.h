@@ -52,8 +52,11 @@ struct FileMatches {
 };
 
 // How the job hands its results on. `send` gets each batch; the batches
-// together hold every file with a match, in list order. The first batch
-// goes as soon as a match is known; later ones gather what is found over
+// together hold every file with a match, in list order. A large file at
+// the head of the list may come in two parts one after the other, the
+// matches of its first lines (sent as the first results while the rest is
+// searched) and then the others. The first batch goes as soon as a match
+// is known; later ones gather what is found over
 // `batch_interval`, so the page takes a few messages a second, not one per
 // file.
 struct WorkspaceSearchOutput {

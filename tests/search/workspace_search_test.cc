@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "search/plain_search.h"
+#include "search/regex_search.h"
 #include "support/fake_shell.h"
 
 namespace vorlane {
@@ -306,6 +308,47 @@ TEST_F(WorkspaceSearchTest, LinesGoWithTheSearchsFirstThousandMatchesAcrossFiles
   EXPECT_EQ(found.matches[1'000], "b.md:401:0-1");
   EXPECT_EQ(found.matches[1'200], "x-d.md:1:0-1:x-d.md");
   EXPECT_EQ(found.matches[1'201], "x-d.md:1:0-1");
+}
+
+// A large first file may send the matches of its head before the rest of
+// it has been searched; whether it does depends on timing, and either way
+// the matches, their order and their lines are those of searching each
+// document whole, in list order.
+TEST_F(WorkspaceSearchTest, ALargeFirstFileAnswersAsIfSearchedWhole) {
+  std::string large;
+  for (int i = 0; large.size() < (640u << 10); ++i)
+    large += (i % 3 == 0 ? "Needle " : "hay ") + std::to_string(i) + (i % 7 ? " x\n" : "\n");
+  put("a-large.md", large);
+  put("b.md", "needle\n");
+  const std::vector<std::pair<std::string, std::string>> documents{{"a-large.md", large},
+                                                                   {"b.md", "needle\n"}};
+  struct Case {
+    std::string query;
+    bool regex;
+  };
+  for (const Case& c : std::vector<Case>{{"needle", false},
+                                         {"NEEDLE 1", false},
+                                         {"Needle \\d+$", true},
+                                         {"^", true},  // an empty match on every line, to the bound
+                                         {"x*", true}}) {
+    std::vector<std::string> expected;
+    for (const auto& [name, text] : documents) {
+      std::vector<search::SearchMatch> matches =
+          c.regex ? *search::search_regex_body(name, text, c.query, false)
+                  : search::plain_search_body(name, text, c.query, false);
+      for (std::size_t i = 0; i < matches.size(); ++i) {
+        const auto& m = matches[i];
+        // The first thousand matches keep their lines, a name's match its name.
+        const bool text = expected.size() < 1'000 || (i == 0 && m.line == 1 && m.line_text == name);
+        expected.push_back(name + ":" + std::to_string(m.line) + ":" +
+                           std::to_string(m.match_start) + "-" + std::to_string(m.match_end) +
+                           (text ? ":" + m.line_text : std::string()));
+      }
+    }
+    auto found = search(c.query, c.regex);
+    ASSERT_TRUE(found.reply.ok()) << c.query;
+    EXPECT_EQ(found.matches, expected) << c.query;
+  }
 }
 
 TEST_F(WorkspaceSearchTest, EmptyQueriesListNothing) {

@@ -1,9 +1,10 @@
 // Search across the workspace's Markdown files. The back end lists, reads
 // and matches them (`search_workspace`: plain text ignoring case, or
 // regular expressions) off the window's thread and sends the matches in
-// batches, in list order, as it finds them; the page keeps them as they
-// came (per file, flat numbers) and makes a match object only for a match
-// it shows. An aborted search is cancelled in the back end and rejects with an
+// batches, in list order, as it finds them (a large first file may come in
+// two parts in a row, its first lines' matches and then the rest); the page
+// keeps them as they came (per part, flat numbers) and makes a match object
+// only for a match it shows. An aborted search is cancelled in the back end and rejects with an
 // abort error; nothing it sends afterwards counts.
 import {
   Channel,
