@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeBackend } from '../platform/testing';
 import { installFakeBridge, type FakeBridge } from '../platform/testing/fakeBridge';
 import { diagramViewsFrom, drawDiagramsEarly, renderMermaidBlocks } from './diagrams';
+import { writeHtmlPage } from './markdownToHtml';
 
 // The page's frame, with a stand-in Mermaid that draws the source into an
 // SVG under its id and refuses sources saying "refuse".
@@ -173,6 +174,39 @@ describe('diagrams drawn while the body converts', () => {
     const page = await renderMermaidBlocks(html, 'light', early);
     expect(frame.render.mock.calls.map(([, source]) => source)).toEqual([sources.at(-1)]);
     expect(numbered(page)).toBe(numbered(inFrame));
+  });
+
+  it('starts the views before the page is written, and the page takes their drawings', async () => {
+    const views = viewsBackend();
+    bridge = views;
+    const markdown = [...sources, sources[0]]
+      .map((source) => '```mermaid\n' + source + '```\n')
+      .join('\n');
+    const written: string[] = [];
+    const calledBeforeWrite: number[] = [];
+    await writeHtmlPage(
+      markdown,
+      'light',
+      'en',
+      null,
+      false,
+      'github',
+      {},
+      {
+        write: async (text) => {
+          calledBeforeWrite.push(views.invoke.mock.calls.length);
+          written.push(text);
+        },
+        restart: async () => void (written.length = 0),
+      },
+    );
+    // Asked once, before the head went out; nothing drawn after the body.
+    expect(calledBeforeWrite[0]).toBe(1);
+    expect(views.invoke).toHaveBeenCalledTimes(1);
+    expect(frame.render).not.toHaveBeenCalled();
+    expect(written.join('').match(/<div class="mermaid"><svg id=/g)).toHaveLength(
+      sources.length + 1,
+    );
   });
 
   it('starts nothing for a few diagrams, or without the command', async () => {

@@ -68,7 +68,8 @@ export async function markdownToHtml(
  * the body piece by piece as the worker converts it (images embedded in
  * each piece), then the end. From the first piece that may hold a diagram
  * on, the rest of the body is kept and its diagrams drawn at once, as
- * `markdownToBodyHtml` draws them, before it is written. Rejects with the
+ * `markdownToBodyHtml` draws them (many begun on other cores before the
+ * body converts), before it is written. Rejects with the
  * pipeline's failure or the first failed write, after which nothing more
  * is written.
  */
@@ -83,6 +84,9 @@ export async function writeHtmlPage(
   out: PageWriter,
 ): Promise<void> {
   const mode: PageMode = markdownTheme === 'night' || colorMode === 'dark' ? 'dark' : 'light';
+  // Many diagrams are drawn on other cores while the body converts (and
+  // while KaTeX's fonts are read).
+  const early = drawDiagramsEarly(markdown, mode);
   const katexCss = embedImages ? await inlineKatexFonts(katexStylesheet) : katexStylesheet;
   const head = exportPageHead({ mode, theme: markdownTheme, locale, documentPath, katexCss });
   const localReads = new Map<string, string | null>();
@@ -106,7 +110,7 @@ export async function writeHtmlPage(
   if (withDiagrams !== null) {
     const rest: string[] = withDiagrams;
     withDiagrams = null;
-    await out.write(await embed(await renderMermaidBlocks(rest.join(''), mode)));
+    await out.write(await embed(await renderMermaidBlocks(rest.join(''), mode, early)));
   }
   await out.write(exportPageTail);
 }
