@@ -48,12 +48,27 @@ Reply draw_diagrams(CommandContext& context, const Args& args) {
   // nearest sensible width; a Gantt chart is drawn to it.
   request.width = std::isfinite(width) ? static_cast<int>(std::clamp(width, 100.0, 10000.0)) : 800;
   request.caller_label = context.window_label;
-  if (request.diagrams.empty()) return Json::array();
+  // A page that passes `onDrawn` takes each drawing as soon as it is made,
+  // so it can place the diagrams drawn first while the others are drawn.
+  std::optional<Channel> on_drawn;
+  if (args.optional_string("onDrawn")) on_drawn = args.channel("onDrawn");
+  if (request.diagrams.empty()) return on_drawn ? Json(nullptr) : Json::array();
   request.view_count =
       diagram_view_count(std::thread::hardware_concurrency(), request.diagrams.size());
   if (request.view_count == 0)
     return make_error("Diagrams are drawn on the page on a machine with one processor core");
 
+  if (on_drawn) {
+    Status drawn = draw_diagrams_in_views(
+        context.shell, std::move(request),
+        [&shell = context.shell, channel = *on_drawn](std::size_t index,
+                                                      std::optional<std::string> svg) {
+          shell.send_channel(channel, Json{{"index", index},
+                                           {"svg", svg ? Json(std::move(*svg)) : Json(nullptr)}});
+        });
+    if (!drawn) return std::move(drawn).take_error();
+    return Json(nullptr);
+  }
   Result<std::vector<std::optional<std::string>>> drawn =
       draw_diagrams_in_views(context.shell, std::move(request));
   if (!drawn) return std::move(drawn).take_error();

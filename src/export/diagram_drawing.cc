@@ -16,7 +16,6 @@ constexpr const char* kUnfinished = "The diagram views ended without drawing eve
 struct DrawingState {
   std::mutex mutex;
   std::condition_variable changed;
-  std::vector<std::optional<std::string>> drawings;
   std::vector<bool> answered;
   std::size_t answered_count = 0;
   std::optional<Status> outcome;
@@ -34,20 +33,22 @@ bool is_diagram_theme(const std::string& theme) {
   return theme == "default" || theme == "dark" || theme == "neutral";
 }
 
-Result<std::vector<std::optional<std::string>>> draw_diagrams_in_views(
-    ShellHost& shell, DiagramDrawingRequest request, std::chrono::milliseconds time_limit) {
+Status draw_diagrams_in_views(ShellHost& shell, DiagramDrawingRequest request,
+                              const DiagramReceiver& receive,
+                              std::chrono::milliseconds time_limit) {
   const std::size_t count = request.diagrams.size();
+  if (count == 0) return ok_status();
   auto state = std::make_shared<DrawingState>();
-  state->drawings.resize(count);
   state->answered.resize(count, false);
-  if (count == 0) return std::move(state->drawings);
 
-  request.drawn = [state](std::size_t index, std::optional<std::string> svg) {
+  // `receive` lives on the waiting thread's side: it is called only while
+  // no outcome is set, which is before this function returns.
+  request.drawn = [state, &receive](std::size_t index, std::optional<std::string> svg) {
     std::lock_guard lock(state->mutex);
     if (state->outcome || index >= state->answered.size() || state->answered[index]) return;
     state->answered[index] = true;
-    state->drawings[index] = std::move(svg);
     ++state->answered_count;
+    receive(index, std::move(svg));
     state->changed.notify_all();
   };
   std::function<void()> cancel = shell.draw_diagrams(std::move(request), [state](Status outcome) {
@@ -72,7 +73,20 @@ Result<std::vector<std::optional<std::string>>> draw_diagrams_in_views(
   }
   if (!*state->outcome) return make_error(state->outcome->error());
   if (state->answered_count != count) return make_error(kUnfinished);
-  return std::move(state->drawings);
+  return ok_status();
+}
+
+Result<std::vector<std::optional<std::string>>> draw_diagrams_in_views(
+    ShellHost& shell, DiagramDrawingRequest request, std::chrono::milliseconds time_limit) {
+  std::vector<std::optional<std::string>> drawings(request.diagrams.size());
+  Status drawn = draw_diagrams_in_views(
+      shell, std::move(request),
+      [&drawings](std::size_t index, std::optional<std::string> svg) {
+        drawings[index] = std::move(svg);
+      },
+      time_limit);
+  if (!drawn) return make_error(drawn.error());
+  return drawings;
 }
 
 }  // namespace vorlane

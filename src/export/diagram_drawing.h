@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,12 +39,24 @@ std::size_t diagram_view_count(std::size_t cores, std::size_t diagram_count);
 // "default", "dark", "neutral".
 bool is_diagram_theme(const std::string& theme);
 
+// Takes each drawing as it comes: the diagram's index in the request and
+// its SVG, or std::nullopt where Mermaid refused it.
+using DiagramReceiver = std::function<void(std::size_t, std::optional<std::string>)>;
+
 // Has the shell draw `request.diagrams` (request.view_count views; its
-// `drawn` is set here) and waits on the calling thread until all are drawn.
-// The answer holds, in the diagrams' order, each SVG or std::nullopt for a
-// diagram Mermaid refused. Errors: the shell's error text; "Drawing the
-// diagrams timed out" when `time_limit` passed without a diagram drawn (the
-// drawing is then cancelled).
+// `drawn` is set here) and waits on the calling thread until all are drawn,
+// handing each drawing to `receive` once, as it comes, on the shell's
+// thread (while the wait's lock is held: `receive` must be quick and must
+// not call back into the drawing); nothing reaches it once this returned.
+// Errors: the shell's error text; "Drawing the diagrams timed out" when
+// `time_limit` passed without a diagram drawn (the drawing is then
+// cancelled).
+Status draw_diagrams_in_views(ShellHost& shell, DiagramDrawingRequest request,
+                              const DiagramReceiver& receive,
+                              std::chrono::milliseconds time_limit = kDiagramDrawingTimeLimit);
+
+// As above, the drawings gathered: in the diagrams' order, each SVG or
+// std::nullopt for a diagram Mermaid refused.
 Result<std::vector<std::optional<std::string>>> draw_diagrams_in_views(
     ShellHost& shell, DiagramDrawingRequest request,
     std::chrono::milliseconds time_limit = kDiagramDrawingTimeLimit);

@@ -27,6 +27,11 @@ constexpr const char* kProcessEnded = "A diagram view's web process ended";
 // Height of a view, CSS pixels: diagrams are sized by width only.
 constexpr int kViewHeight = 600;
 
+// Diagrams handed to a view at once. The view's Mermaid draws them one
+// after another; the next one already waits there while an answer travels
+// back, so a view does not sit idle for a round trip per diagram.
+constexpr int kCallsPerView = 2;
+
 // Run in the page's world, where the page's module script defines the
 // function. WebKit may report the load finished while that script is still
 // loading (the document still "interactive"), so the first call waits for
@@ -192,7 +197,7 @@ void DiagramDrawingRun::on_load_changed(WebKitWebView*, WebKitLoadEvent event, g
   auto* view = static_cast<DiagramView*>(data);
   if (event != WEBKIT_LOAD_FINISHED || view->loaded || view->run->finished_) return;
   view->loaded = true;
-  view->run->draw_next(*view);
+  for (int call = 0; call < kCallsPerView; ++call) view->run->draw_next(*view);
 }
 
 gboolean DiagramDrawingRun::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error,

@@ -1,8 +1,8 @@
 // The command's side of drawing diagrams in the shell's views: how many
 // views a drawing gets, and the wait for the shell's reports — drawings
-// kept in the diagrams' order whatever order they come in, a late or
-// repeated report ignored, the shell's error passed on, and a drawing that
-// stops making progress cancelled.
+// kept in the diagrams' order whatever order they come in (or handed on
+// as they come), a late or repeated report ignored, the shell's error
+// passed on, and a drawing that stops making progress cancelled.
 #include "export/diagram_drawing.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/fake_shell.h"
@@ -75,6 +76,32 @@ TEST(DrawDiagramsInViews, KeepsTheDiagramsOrderAndIgnoresRepeatedReports) {
   const std::vector<std::optional<std::string>> expected = {"<svg id=\"a\"/>", std::nullopt,
                                                             "<svg id=\"c\"/>"};
   EXPECT_EQ(*drawn, expected);
+}
+
+TEST(DrawDiagramsInViews, HandsEachDrawingOnAsItComesAndNothingAfterTheEnd) {
+  std::vector<std::pair<std::size_t, std::optional<std::string>>> received;
+  std::atomic<bool> ended{false};
+  ScriptedShell shell([&](const DiagramDrawingRequest& request, auto done) {
+    request.drawn(2, "<svg id=\"c\"/>");
+    request.drawn(2, "<svg id=\"again\"/>");
+    request.drawn(1, std::nullopt);
+    request.drawn(0, "<svg id=\"a\"/>");
+    done(ok_status());
+    // A report the shell still had queued, after the wait returned.
+    while (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    request.drawn(0, "<svg id=\"after\"/>");
+  });
+  Status drawn = draw_diagrams_in_views(shell, three_diagrams(),
+                                        [&](std::size_t index, std::optional<std::string> svg) {
+                                          received.emplace_back(index, std::move(svg));
+                                        });
+  const std::size_t at_end = received.size();
+  ended = true;
+  ASSERT_TRUE(drawn) << drawn.error();
+  const std::vector<std::pair<std::size_t, std::optional<std::string>>> expected = {
+      {2, "<svg id=\"c\"/>"}, {1, std::nullopt}, {0, "<svg id=\"a\"/>"}};
+  EXPECT_EQ(received, expected);
+  EXPECT_EQ(at_end, expected.size());
 }
 
 TEST(DrawDiagramsInViews, EndsWithTheShellsErrorOrAnUnfinishedDrawing) {

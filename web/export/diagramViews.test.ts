@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeBackend } from '../platform/testing';
 import { installFakeBridge, type FakeBridge } from '../platform/testing/fakeBridge';
 import { diagramViewsFrom, drawDiagramsEarly, renderMermaidBlocks } from './diagrams';
+import { writeHtmlPage } from './markdownToHtml';
 
 // The page's frame, with a stand-in Mermaid that draws the source into an
 // SVG under its id and refuses sources saying "refuse".
@@ -43,14 +44,32 @@ function numbered(html: string): string {
   });
 }
 
-/** A back end whose draw_diagrams draws as the frame does, or answers `reply`. */
-function viewsBackend(reply?: (args: Record<string, unknown>) => unknown): FakeBridge {
-  return installFakeBridge((command, args) => {
+interface DrawArguments {
+  diagrams: { id: string; source: string }[];
+  theme: string;
+  width: number;
+  onDrawn: { onmessage(drawn: { index: number; svg: string | null }): void };
+}
+
+/**
+ * A back end whose draw_diagrams draws as the frame does, each drawing sent
+ * on the channel (`order` gives the order they come in), or answers `reply`.
+ */
+function viewsBackend(
+  reply?: (args: DrawArguments) => unknown,
+  order: (count: number) => number[] = (count) => Array.from({ length: count }, (_, i) => i),
+): FakeBridge {
+  return installFakeBridge(async (command, args) => {
     if (command !== 'draw_diagrams') throw `Command ${command} not found`;
-    if (reply) return reply(args);
-    return (args.diagrams as { id: string; source: string }[]).map(({ id, source }) =>
-      frame.draw(id, source),
-    );
+    const drawing = args as unknown as DrawArguments;
+    if (reply) return reply(drawing);
+    for (const index of order(drawing.diagrams.length)) {
+      // Each drawing comes in a turn of its own, as the shell's messages do.
+      await Promise.resolve();
+      const { id, source } = drawing.diagrams[index];
+      drawing.onDrawn.onmessage({ index, svg: frame.draw(id, source) });
+    }
+    return null;
   });
 }
 
@@ -117,7 +136,14 @@ describe('diagrams drawn by the back end’s views', () => {
           throw 'A diagram view’s web process ended';
         }),
     ],
-    ['an answer of the wrong length', () => viewsBackend(() => ['<svg/>'])],
+    [
+      'drawings missing from the channel',
+      () =>
+        viewsBackend(({ onDrawn }) => {
+          onDrawn.onmessage({ index: 0, svg: '<svg/>' });
+          return null;
+        }),
+    ],
   ];
   it.each(fallbacks)('draws in the frame with %s', async (_, install) => {
     bridge = install();
@@ -175,6 +201,39 @@ describe('diagrams drawn while the body converts', () => {
     expect(numbered(page)).toBe(numbered(inFrame));
   });
 
+  it('starts the views before the page is written, and the page takes their drawings', async () => {
+    const views = viewsBackend();
+    bridge = views;
+    const markdown = [...sources, sources[0]]
+      .map((source) => '```mermaid\n' + source + '```\n')
+      .join('\n');
+    const written: string[] = [];
+    const calledBeforeWrite: number[] = [];
+    await writeHtmlPage(
+      markdown,
+      'light',
+      'en',
+      null,
+      false,
+      'github',
+      {},
+      {
+        write: async (text) => {
+          calledBeforeWrite.push(views.invoke.mock.calls.length);
+          written.push(text);
+        },
+        restart: async () => void (written.length = 0),
+      },
+    );
+    // Asked once, before the head went out; nothing drawn after the body.
+    expect(calledBeforeWrite[0]).toBe(1);
+    expect(views.invoke).toHaveBeenCalledTimes(1);
+    expect(frame.render).not.toHaveBeenCalled();
+    expect(written.join('').match(/<div class="mermaid"><svg id=/g)).toHaveLength(
+      sources.length + 1,
+    );
+  });
+
   it('starts nothing for a few diagrams, or without the command', async () => {
     const views = viewsBackend();
     bridge = views;
@@ -182,11 +241,83 @@ describe('diagrams drawn while the body converts', () => {
       .slice(2)
       .map((source) => '```mermaid\n' + source + '```\n')
       .join('\n');
-    expect(await drawDiagramsEarly(few, 'light')).toBeNull();
+    expect(drawDiagramsEarly(few, 'light')).toBeNull();
     expect(views.invoke).not.toHaveBeenCalled();
     views.uninstall();
     bridge = installFakeBackend().bridge;
     const all = sources.map((source) => '```mermaid\n' + source + '```\n').join('\n');
-    expect(await drawDiagramsEarly(all, 'light')).toBeNull();
+    const early = drawDiagramsEarly(all, 'light');
+    expect(await early?.settled()).toBeNull();
+    expect(await early?.drawing(sources[0])).toBeUndefined();
+  });
+});
+
+describe('the page written while its diagrams are drawn', () => {
+  /** Sections of a diagram and a few kilobytes of text: several pieces of body. */
+  const sources = Array.from({ length: diagramViewsFrom + 6 }, (_, i) => `pie\n  "S${i}" : 1\n`);
+  const markdown = sources
+    .map((source, i) => '```mermaid\n' + source + '```\n\n' + `Text ${i} `.repeat(600) + '\n')
+    .join('\n');
+
+  async function write(markdown: string): Promise<string> {
+    const written: string[] = [];
+    await writeHtmlPage(
+      markdown,
+      'light',
+      'en',
+      null,
+      false,
+      'github',
+      {},
+      {
+        write: async (text) => void written.push(text),
+        restart: async () => void (written.length = 0),
+      },
+    );
+    return written.join('');
+  }
+
+  it.each([
+    ['in order', (count: number) => Array.from({ length: count }, (_, i) => i)],
+    ['last first', (count: number) => Array.from({ length: count }, (_, i) => count - 1 - i)],
+  ])('is the frame’s page with the drawings coming %s', async (_, order) => {
+    const inFrame = await write(markdown);
+    frame.render.mockClear();
+    bridge = viewsBackend(undefined, order);
+    expect(numbered(await write(markdown))).toBe(numbered(inFrame));
+    expect(frame.render).not.toHaveBeenCalled();
+  });
+
+  it('writes the pieces whose diagrams are drawn while the last is still being drawn', async () => {
+    let release = () => undefined as void;
+    const released = new Promise<void>((resolve) => (release = resolve));
+    bridge = viewsBackend(async ({ diagrams, onDrawn }) => {
+      for (const [index, { id, source }] of diagrams.entries()) {
+        if (index === diagrams.length - 1) await released;
+        await Promise.resolve();
+        onDrawn.onmessage({ index, svg: frame.draw(id, source) });
+      }
+      return null;
+    });
+    const written: string[] = [];
+    const writing = writeHtmlPage(
+      markdown,
+      'light',
+      'en',
+      null,
+      false,
+      'github',
+      {},
+      {
+        write: async (text) => void written.push(text),
+        restart: async () => void (written.length = 0),
+      },
+    );
+    const drawnSoFar = () => written.join('').match(/<div class="mermaid">/g)?.length ?? 0;
+    await vi.waitFor(() => expect(drawnSoFar()).toBeGreaterThan(0));
+    expect(drawnSoFar()).toBeLessThan(sources.length);
+    release();
+    await writing;
+    expect(drawnSoFar()).toBe(sources.length);
   });
 });

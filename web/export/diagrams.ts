@@ -1,7 +1,7 @@
 // Mermaid diagrams of the body HTML drawn as inline SVG, so the exported
 // page shows them without a script.
 import { loadMermaid, type MermaidRenderer, type MermaidTheme } from '../base/drawing';
-import { drawDiagrams, type DiagramSource } from '../platform';
+import { Channel, drawDiagrams, type DiagramDrawn, type DiagramSource } from '../platform';
 import { diagramBodyWidth, openDiagramFrame } from './diagramFrame';
 import { decodeBasicEntities } from './entities';
 
@@ -37,8 +37,31 @@ function withId(svg: string, drawnId: string, id: string): string {
   return svg.replace(new RegExp(`${drawnId}(?![0-9])`, 'g'), id);
 }
 
-/** Each distinct source: its SVG and the id it was drawn under, or null when refused. */
-export type Drawings = Map<string, { svg: string; id: string } | null>;
+/** A diagram's SVG and the element id it was drawn under. */
+export interface Drawing {
+  svg: string;
+  id: string;
+}
+
+/** Each distinct source: its drawing, or null when refused. */
+export type Drawings = Map<string, Drawing | null>;
+
+/**
+ * Diagrams being drawn by the back end's views, each drawing taken as it
+ * comes (`drawDiagramsEarly`).
+ */
+export interface DrawingsUnderWay {
+  /** Whether `source` is among the diagrams being drawn. */
+  has(source: string): boolean;
+  /**
+   * The drawing of `source` once it came: null when Mermaid refused it;
+   * undefined when the views ended without it (they failed, or it is not
+   * among theirs).
+   */
+  drawing(source: string): Promise<Drawing | null | undefined>;
+  /** Once the views are done: every drawing; null when they could not draw them all. */
+  settled(): Promise<Drawings | null>;
+}
 
 /**
  * A fenced "mermaid" block at the start of a line, as most documents write
@@ -48,24 +71,90 @@ const markdownDiagram = /^(`{3,}|~{3,})[ \t]*mermaid[^\n]*\n([^]*?)^\1[ \t]*$/gm
 
 /**
  * Starts drawing the diagrams of a Markdown text in the back end's views
- * while its body is still being converted (`renderMermaidBlocks` then takes
- * them): the sources of its fenced blocks at the start of a line, found by
- * a plain scan, from `diagramViewsFrom` distinct ones on. Each is drawn
- * under the id its block will most likely get (the counter is not raised
- * here). What this scan misses (a block in a list or a quote), the body's
- * own blocks give later; what it finds in excess is drawn for nothing.
- * Resolves to null where nothing was drawn; never rejects.
+ * while its body is still being converted (`drawnPiece` and
+ * `renderMermaidBlocks` then take them): the sources of its fenced blocks
+ * at the start of a line, found by a plain scan, from `diagramViewsFrom`
+ * distinct ones on. Each is drawn under the id its block will most likely
+ * get (the counter is not raised here). What this scan misses (a block in
+ * a list or a quote), the body's own blocks give later; what it finds in
+ * excess is drawn for nothing. Null where nothing was started; where the
+ * views cannot draw (no such command, a failure) the drawings never come.
  */
-export function drawDiagramsEarly(markdown: string, colorMode: string): Promise<Drawings | null> {
+export function drawDiagramsEarly(markdown: string, colorMode: string): DrawingsUnderWay | null {
   const firsts = new Map<string, string>();
   let next = exportDiagramCounter;
   for (const [, , source] of markdown.matchAll(markdownDiagram)) {
     next += 1;
     if (!firsts.has(source)) firsts.set(source, `export-mmd-${next}`);
   }
-  if (firsts.size < diagramViewsFrom) return Promise.resolve(null);
+  if (firsts.size < diagramViewsFrom) return null;
   const distinct = Array.from(firsts, ([source, id]) => ({ id, source }));
-  return drawInViews(distinct, diagramTheme(colorMode));
+  return drawInViewsAsTheyCome(distinct, diagramTheme(colorMode));
+}
+
+/** A block of the body HTML with the id it is given and its source. */
+interface PlacedBlock {
+  block: RegExpExecArray;
+  id: string;
+  source: string;
+}
+
+/**
+ * The diagram blocks of `html` in order, each given the next id (the
+ * counter raised once per block).
+ */
+function placeBlocks(blocks: readonly RegExpExecArray[]): PlacedBlock[] {
+  return blocks.map((block) => {
+    exportDiagramCounter += 1;
+    return {
+      block,
+      id: `export-mmd-${exportDiagramCounter}`,
+      source: decodeBasicEntities(block[1]),
+    };
+  });
+}
+
+/**
+ * `html` with each placed block replaced by `<div class="mermaid">` holding
+ * its source's drawing under the block's id; a block without a drawing
+ * stays as it is.
+ */
+function spliceDrawings(html: string, placed: readonly PlacedBlock[], drawings: Drawings): string {
+  const parts: string[] = [];
+  let last = 0;
+  for (const { block, id, source } of placed) {
+    const drawing = drawings.get(source) ?? null;
+    const replacement =
+      drawing === null
+        ? block[0]
+        : `<div class="mermaid">${drawing.id === id ? drawing.svg : withId(drawing.svg, drawing.id, id)}</div>`;
+    parts.push(html.slice(last, block.index), replacement);
+    last = block.index + block[0].length;
+  }
+  parts.push(html.slice(last));
+  return parts.join('');
+}
+
+/**
+ * A piece of the body HTML with its "mermaid" blocks drawn from `early`'s
+ * drawings, as `renderMermaidBlocks` draws them, once every drawing it
+ * needs came; the ids are given when they all came, so pieces taken in
+ * order number their blocks in order. Null, with no id given, when one of
+ * its diagrams is not among `early`'s or the views ended without it: the
+ * caller then draws it with `renderMermaidBlocks`.
+ */
+export async function drawnPiece(html: string, early: DrawingsUnderWay): Promise<string | null> {
+  const blocks = Array.from(html.matchAll(diagramBlock));
+  if (blocks.length === 0) return html;
+  const sources = new Set(blocks.map((block) => decodeBasicEntities(block[1])));
+  for (const source of sources) if (!early.has(source)) return null;
+  const drawings: Drawings = new Map();
+  for (const source of sources) {
+    const drawing = await early.drawing(source);
+    if (drawing === undefined) return null;
+    drawings.set(source, drawing);
+  }
+  return spliceDrawings(html, placeBlocks(blocks), drawings);
 }
 
 /**
@@ -87,66 +176,78 @@ export function drawDiagramsEarly(markdown: string, colorMode: string): Promise<
 export async function renderMermaidBlocks(
   html: string,
   colorMode: string,
-  early: Promise<Drawings | null> = Promise.resolve(null),
+  early: DrawingsUnderWay | null = null,
 ): Promise<string> {
   const blocks = Array.from(html.matchAll(diagramBlock));
   if (blocks.length === 0) return html;
   const theme = diagramTheme(colorMode);
-  const placed = blocks.map((block) => {
-    exportDiagramCounter += 1;
-    return {
-      block,
-      id: `export-mmd-${exportDiagramCounter}`,
-      source: decodeBasicEntities(block[1]),
-    };
-  });
+  const placed = placeBlocks(blocks);
   const firsts = new Map<string, string>();
   for (const { id, source } of placed) if (!firsts.has(source)) firsts.set(source, id);
   const distinct = Array.from(firsts, ([source, id]) => ({ id, source }));
 
-  const drawings: Drawings = new Map(await early);
+  const drawings: Drawings = new Map((await early?.settled()) ?? []);
   const missing = distinct.filter(({ source }) => !drawings.has(source));
   if (missing.length > 0) {
     const drawn =
-      (missing.length >= diagramViewsFrom ? await drawInViews(missing, theme) : null) ??
-      (await drawInFrame(missing, theme));
+      (missing.length >= diagramViewsFrom
+        ? await drawInViewsAsTheyCome(missing, theme).settled()
+        : null) ?? (await drawInFrame(missing, theme));
     for (const [source, drawing] of drawn) drawings.set(source, drawing);
   }
-
-  const parts: string[] = [];
-  let last = 0;
-  for (const { block, id, source } of placed) {
-    const drawing = drawings.get(source) ?? null;
-    const replacement =
-      drawing === null
-        ? block[0]
-        : `<div class="mermaid">${drawing.id === id ? drawing.svg : withId(drawing.svg, drawing.id, id)}</div>`;
-    parts.push(html.slice(last, block.index), replacement);
-    last = block.index + block[0].length;
-  }
-  parts.push(html.slice(last));
-  return parts.join('');
+  return spliceDrawings(html, placed, drawings);
 }
 
-/** The diagrams drawn by the back end's views; null when it cannot draw them. */
-async function drawInViews(
+/** A drawing to come, and the way to give it. */
+interface Awaited {
+  promise: Promise<Drawing | null | undefined>;
+  give(drawing: Drawing | null | undefined): void;
+}
+
+/**
+ * The diagrams drawn by the back end's views, each drawing given as it
+ * comes. Where the views cannot draw them all (no such command, a
+ * failure; a warning says why) the missing drawings come as undefined and
+ * `settled` answers null: the caller draws them elsewhere.
+ */
+function drawInViewsAsTheyCome(
   diagrams: readonly DiagramSource[],
   theme: MermaidTheme,
-): Promise<Drawings | null> {
-  let svgs: (string | null)[];
-  try {
-    svgs = await drawDiagrams(diagrams, theme, diagramBodyWidth());
-  } catch (error) {
-    console.warn(`Diagrams are drawn in the page's frame (${String(error)})`);
-    return null;
+): DrawingsUnderWay {
+  const awaited = new Map<string, Awaited>();
+  for (const { source } of diagrams) {
+    let give: Awaited['give'] = () => undefined;
+    const promise = new Promise<Drawing | null | undefined>((resolve) => (give = resolve));
+    awaited.set(source, { promise, give });
   }
-  if (svgs.length !== diagrams.length) return null;
   const drawings: Drawings = new Map();
-  diagrams.forEach(({ id, source }, at) => {
-    const svg = svgs[at];
-    drawings.set(source, typeof svg === 'string' ? { svg, id } : null);
-  });
-  return drawings;
+  const take = ({ index, svg }: DiagramDrawn) => {
+    const diagram = diagrams[index];
+    if (!diagram || drawings.has(diagram.source)) return;
+    const drawing = typeof svg === 'string' ? { svg, id: diagram.id } : null;
+    drawings.set(diagram.source, drawing);
+    awaited.get(diagram.source)?.give(drawing);
+  };
+  const settled = (async () => {
+    let complete = true;
+    try {
+      // Without a bridge (a browser) even the channel cannot be made.
+      const channel = Channel<DiagramDrawn>();
+      channel.onmessage = take;
+      await drawDiagrams(diagrams, theme, diagramBodyWidth(), channel);
+    } catch (error) {
+      console.warn(`Diagrams are drawn in the page's frame (${String(error)})`);
+      complete = false;
+    }
+    // What did not come will not come: whoever waits for it draws it elsewhere.
+    for (const { give } of awaited.values()) give(undefined);
+    return complete && drawings.size === diagrams.length ? drawings : null;
+  })();
+  return {
+    has: (source) => awaited.has(source),
+    drawing: (source) => awaited.get(source)?.promise ?? Promise.resolve(undefined),
+    settled: () => settled,
+  };
 }
 
 /** The diagrams drawn one after another in the frame (else on the page). */

@@ -3,7 +3,7 @@
 // HTML of its body, and images embedded into HTML.
 import type { PageWriter } from '../base';
 import { katexStylesheet } from '../base/drawing/katexStylesheet';
-import { drawDiagramsEarly, renderMermaidBlocks } from './diagrams';
+import { drawDiagramsEarly, drawnPiece, renderMermaidBlocks } from './diagrams';
 import { embedImagesInHtml } from './images';
 import { inlineKatexFonts } from './katexFonts';
 import { renderBodyHtmlOffThread, renderBodyInPiecesOffThread } from './offThread';
@@ -66,9 +66,11 @@ export async function markdownToHtml(
 /**
  * The page of `markdownToHtml`, written to `out` as it is made: the head,
  * the body piece by piece as the worker converts it (images embedded in
- * each piece), then the end. From the first piece that may hold a diagram
- * on, the rest of the body is kept and its diagrams drawn at once, as
- * `markdownToBodyHtml` draws them, before it is written. Rejects with the
+ * each piece), then the end. Many diagrams are begun on other cores before
+ * the body converts, and a piece holding only those is written once they
+ * are drawn. From the first piece holding another diagram (or where the
+ * views failed) on, the rest of the body is kept and its diagrams drawn at
+ * once, as `markdownToBodyHtml` draws them, before it is written. Rejects with the
  * pipeline's failure or the first failed write, after which nothing more
  * is written.
  */
@@ -83,6 +85,9 @@ export async function writeHtmlPage(
   out: PageWriter,
 ): Promise<void> {
   const mode: PageMode = markdownTheme === 'night' || colorMode === 'dark' ? 'dark' : 'light';
+  // Many diagrams are drawn on other cores while the body converts (and
+  // while KaTeX's fonts are read).
+  const early = drawDiagramsEarly(markdown, mode);
   const katexCss = embedImages ? await inlineKatexFonts(katexStylesheet) : katexStylesheet;
   const head = exportPageHead({ mode, theme: markdownTheme, locale, documentPath, katexCss });
   const localReads = new Map<string, string | null>();
@@ -93,7 +98,13 @@ export async function writeHtmlPage(
   await out.write(head);
   await renderBodyInPiecesOffThread(markdown, {
     piece: async (html) => {
-      if (withDiagrams === null && mayHoldDiagram.test(html)) withDiagrams = [];
+      if (withDiagrams === null && mayHoldDiagram.test(html)) {
+        // Drawn as soon as the views have drawn its diagrams, while the
+        // rest is converted and drawn.
+        const drawn = early && (await drawnPiece(html, early));
+        if (typeof drawn === 'string') return out.write(await embed(drawn));
+        withDiagrams = [];
+      }
       if (withDiagrams) withDiagrams.push(html);
       else await out.write(await embed(html));
     },
@@ -106,7 +117,7 @@ export async function writeHtmlPage(
   if (withDiagrams !== null) {
     const rest: string[] = withDiagrams;
     withDiagrams = null;
-    await out.write(await embed(await renderMermaidBlocks(rest.join(''), mode)));
+    await out.write(await embed(await renderMermaidBlocks(rest.join(''), mode, early)));
   }
   await out.write(exportPageTail);
 }

@@ -8,6 +8,7 @@ import type {
   AiGenerateRequest,
   AiModelsRequest,
   ClipboardImage,
+  DiagramDrawn,
   DiagramSource,
   DirEntry,
   MermaidThemeName,
@@ -92,8 +93,13 @@ export interface ProgramCommands {
     reply: null;
   };
   draw_diagrams: {
-    args: { diagrams: readonly DiagramSource[]; theme: MermaidThemeName; width: number };
-    reply: (string | null)[];
+    args: {
+      diagrams: readonly DiagramSource[];
+      theme: MermaidThemeName;
+      width: number;
+      onDrawn?: BridgeChannel<DiagramDrawn>;
+    };
+    reply: (string | null)[] | null;
   };
 }
 

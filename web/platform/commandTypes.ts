@@ -146,5 +146,11 @@ export interface DiagramSource {
   source: string;
 }
 
+/** One drawing of `draw_diagrams` sent as it is made: the diagram's index, its SVG or null where Mermaid refused it. */
+export interface DiagramDrawn {
+  index: number;
+  svg: string | null;
+}
+
 /** The Mermaid themes the program draws in. */
 export type MermaidThemeName = 'default' | 'dark' | 'neutral';

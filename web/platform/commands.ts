@@ -30,6 +30,7 @@ export type {
   AiGenerateRequest,
   AiModelsRequest,
   ClipboardImage,
+  DiagramDrawn,
   DiagramSource,
   DirEntry,
   PdfExportProgress,
