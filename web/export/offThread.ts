@@ -54,14 +54,6 @@ const unanswered = new Map<Worker, number>();
 let nextRequestId = 0;
 const waiting = new Map<number, Waiting>();
 
-function convertOnPage(markdown: string): Promise<string> {
-  try {
-    return Promise.resolve(renderBodyHtml(markdown));
-  } catch (error) {
-    return Promise.reject(error);
-  }
-}
-
 /**
  * The body of `markdown` converted on the page and handed to `receiver` in
  * order, each call awaited before the next.
