@@ -20,7 +20,7 @@ import { embedImagesInHtml } from '../../web/export/images';
 import { markdownToHtml, writeHtmlPage } from '../../web/export/markdownToHtml';
 import { inlineKatexFonts } from '../../web/export/katexFonts';
 import { parseInPieces } from '../../web/export/markdownChunks';
-import { renderBodyHtmlOffThread } from '../../web/export/offThread';
+import { parallelMinLength, renderBodyHtmlOffThread } from '../../web/export/offThread';
 import { assembleExportPage } from '../../web/export/page';
 import { generateMarkdown } from '../editor/generate';
 
@@ -105,7 +105,8 @@ let workerBody = '';
 window.__bench = {
   /** A warm-up so that the figures after it are not the JIT's first pass. */
   async warmUp() {
-    const text = generateMarkdown(200 * 1024);
+    // Long enough to be shared by the workers: each is started and warmed.
+    const text = generateMarkdown(parallelMinLength + 32 * 1024);
     unified().use(remarkParse).parse(text);
     renderBodyHtml(text);
     await renderBodyHtmlOffThread(text);
@@ -215,10 +216,19 @@ window.__bench = {
   async pageInPieces() {
     let pageLength = 0;
     const run = await withHeartbeat(() =>
-      writeHtmlPage(markdown, 'light', 'en', '/bench/document.md', true, 'github', {}, {
-        write: async (text) => void (pageLength += text.length),
-        restart: async () => void (pageLength = 0),
-      }),
+      writeHtmlPage(
+        markdown,
+        'light',
+        'en',
+        '/bench/document.md',
+        true,
+        'github',
+        {},
+        {
+          write: async (text) => void (pageLength += text.length),
+          restart: async () => void (pageLength = 0),
+        },
+      ),
     );
     return { ms: run.ms, longestStall: run.longestStall, pageLength };
   },
