@@ -15,6 +15,7 @@ import remarkParse from 'remark-parse';
 import remarkRehype from 'remark-rehype';
 import { unified } from 'unified';
 import type { VFile } from 'vfile';
+import { lighterAutolinkLiterals } from './autolinkLiterals';
 import { displayMathParagraphs, dollarMathPlugin } from './dollarMath';
 import { fragmentLinksPlugin } from './fragmentLinks';
 import { highlightCodePlugin } from './highlightStep';
@@ -256,6 +257,7 @@ function bodyConverter(timings?: StepTimings) {
     .use(remarkParse)
     .use(remarkFrontmatter)
     .use(remarkGfm)
+    .use(lighterAutolinkLiterals)
     // "$$" pairs and blocks; single dollars by the editor's rule.
     .use(remarkMath, { singleDollarTextMath: false })
     .use(dollarMathPlugin)
