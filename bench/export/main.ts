@@ -90,6 +90,11 @@ async function withHeartbeat<T>(work: () => Promise<T>) {
   }
 }
 
+// "?cores=N": the page takes the machine for one with N cores, so that the
+// export shares a body among as many workers as it would there.
+const cores = Number(new URLSearchParams(location.search).get('cores'));
+if (cores > 0) Object.defineProperty(navigator, 'hardwareConcurrency', { value: cores });
+
 const count = (text: string, needle: string) => text.split(needle).length - 1;
 
 declare global {
