@@ -20,6 +20,7 @@ import {
 /** What the stand-in does after handing on this many messages (all workers together): nothing, an error, or break. */
 let trouble: { after: number; kind: 'error' | 'break' } | null = null;
 let started = 0;
+let terminated = 0;
 /** Messages the stand-ins sent since the test began. */
 let sentInTest = 0;
 /** The requests each stand-in was sent, by the order it started in, named by kind. */
@@ -72,6 +73,7 @@ class StandInWorker {
 
   terminate(): void {
     this.stopped = true;
+    terminated += 1;
   }
 }
 
@@ -156,6 +158,7 @@ describe('a long body shared by several workers', { timeout: 120_000 }, () => {
     vi.resetModules();
     vi.stubGlobal('navigator', { hardwareConcurrency: 4 });
     started = 0;
+    terminated = 0;
     requests = [];
     return import('./offThread');
   }
@@ -175,6 +178,26 @@ describe('a long body shared by several workers', { timeout: 120_000 }, () => {
     // The same text whole, from the workers already started.
     expect(await module.renderBodyHtmlOffThread(long)).toBe(expectedLong);
     expect(started).toBe(3);
+  });
+
+  it('stops the workers beside the first once idle, and starts them again for the next', async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    try {
+      const module = await freshModule();
+      await module.renderBodyInPiecesOffThread(long, slowReceiver().receiver);
+      await vi.advanceTimersByTimeAsync(module.helperIdleMs / 2);
+      // Kept for a while: the next export starts at once.
+      await module.renderBodyInPiecesOffThread(long, slowReceiver().receiver);
+      expect({ started, terminated }).toEqual({ started: 3, terminated: 0 });
+      await vi.advanceTimersByTimeAsync(module.helperIdleMs);
+      expect({ started, terminated }).toEqual({ started: 3, terminated: 2 });
+      const { receiver, text } = slowReceiver();
+      await module.renderBodyInPiecesOffThread(long, receiver);
+      expect(text()).toBe(expectedLong);
+      expect({ started, terminated }).toEqual({ started: 5, terminated: 2 });
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it('is converted by the first worker alone where it needs one conversion', async () => {

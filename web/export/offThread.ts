@@ -27,6 +27,13 @@ const maxWorkers = 4;
 /** Cuts of the text (markdownChunks.ts) a worker converts per request. */
 const cutsPerRun = 2;
 
+/**
+ * How long the workers beside the first are kept once a long text is done,
+ * for the next export; then they are stopped, and their memory (a heap as
+ * large as their share of the conversion left behind) given back.
+ */
+export const helperIdleMs = 30_000;
+
 /** Where `renderBodyInPiecesOffThread` hands the body; each call is awaited before the next. */
 export interface BodyPieceReceiver {
   /** The next text of the body. */
@@ -53,6 +60,9 @@ let workers: Worker[] | null = [];
 const unanswered = new Map<Worker, number>();
 let nextRequestId = 0;
 const waiting = new Map<number, Waiting>();
+/** Long texts being converted by several workers. */
+let sharedConversions = 0;
+let retireTimer: ReturnType<typeof setTimeout> | null = null;
 
 /**
  * The body of `markdown` converted on the page and handed to `receiver` in
@@ -104,6 +114,18 @@ function startWorker(): Worker | null {
 function workerLimit(): number {
   const cores = globalThis.navigator?.hardwareConcurrency ?? 1;
   return Math.max(1, Math.min(maxWorkers, cores - 1));
+}
+
+/** Stops the workers beside the first, unless a long text is being converted again. */
+function retireHelpers(): void {
+  retireTimer = null;
+  if (sharedConversions > 0 || workers === null) return;
+  for (const helper of workers.splice(1)) {
+    helper.terminate();
+    unanswered.delete(helper);
+    // Runs nobody waits for any more (the conversion that asked stopped early).
+    for (const [id, entry] of waiting) if (entry.worker === helper) waiting.delete(id);
+  }
 }
 
 /** The workers for a text of this length, started on first use; none: convert on the page. */
@@ -278,6 +300,22 @@ function convertInPiecesOn(
  * restart if pieces went out.
  */
 async function convertOnWorkers(
+  markdown: string,
+  targets: readonly Worker[],
+  receiver: BodyPieceReceiver,
+): Promise<void> {
+  sharedConversions += 1;
+  if (retireTimer !== null) clearTimeout(retireTimer);
+  retireTimer = null;
+  try {
+    await convertSharing(markdown, targets, receiver);
+  } finally {
+    sharedConversions -= 1;
+    if (sharedConversions === 0) retireTimer = setTimeout(retireHelpers, helperIdleMs);
+  }
+}
+
+async function convertSharing(
   markdown: string,
   targets: readonly Worker[],
   receiver: BodyPieceReceiver,
