@@ -21,8 +21,12 @@ export const offThreadMinLength = 64 * 1024;
 /** Texts of at least this many characters are shared by several workers, where there are cores for them. */
 export const parallelMinLength = 256 * 1024;
 
-/** Workers at most: past four, the page's own work and the message traffic gain on what they save. */
-const maxWorkers = 4;
+/**
+ * Workers at most. Each costs its own heap while it converts (some 40-70 MB
+ * for a 1 MB text on WebKitGTK), and past three the page's own work
+ * (writing, images) and the messages gain on what another saves.
+ */
+const maxWorkers = 3;
 
 /** Cuts of the text (markdownChunks.ts) a worker converts per request. */
 const cutsPerRun = 2;
