@@ -35,6 +35,8 @@
 // tree of the program (main, say), that tree's bench page is built too and
 // the whole export, its peak memory, the mixed document and the diagrams are
 // measured there as well, in the same run, each figure beside this build's.
+// VORLANE_EXPORT_BENCH_WORKERS=1,2 measures this build's bench page again as
+// on machines where the body is shared by that many workers.
 // Diagrams are drawn while the page holds the program's own stylesheets
 // (dist/assets, from `make build`) and as many elements as its window does,
 // since what Mermaid measures costs with what the page holds.
@@ -145,6 +147,14 @@ const server = await serve(outDir);
 const baselineServer = baselineDir ? await serve(baselineDir) : null;
 /** The bench pages: this build's, then the baseline tree's when one is named. */
 const pages = [{ label: 'this build', server }];
+// VORLANE_EXPORT_BENCH_WORKERS=2,3: this build again as on machines with
+// that many cores beside the page's (the body is shared by as many workers).
+for (const workers of (process.env.VORLANE_EXPORT_BENCH_WORKERS ?? '').split(',').filter(Boolean))
+  pages.push({
+    label: `this build, ${workers} worker(s)`,
+    server,
+    query: `?cores=${Number(workers) + 1}`,
+  });
 if (baselineServer) pages.push({ label: `before (${baselineTree})`, server: baselineServer });
 const browserDriver = await startBrowserDriver();
 const { port } = browserDriver;
@@ -195,7 +205,9 @@ async function openPage(page = pages[0]) {
       timeouts: { script: 30 * 60 * 1000 },
     },
   });
-  await driver.navigateTo(`http://127.0.0.1:${page.server.address().port}/index.html`);
+  await driver.navigateTo(
+    `http://127.0.0.1:${page.server.address().port}/index.html${page.query ?? ''}`,
+  );
   await call('() => window.__bench.warmUp()');
 }
 /**

@@ -20,7 +20,7 @@ import { embedImagesInHtml } from '../../web/export/images';
 import { markdownToHtml, writeHtmlPage } from '../../web/export/markdownToHtml';
 import { inlineKatexFonts } from '../../web/export/katexFonts';
 import { parseInPieces } from '../../web/export/markdownChunks';
-import { renderBodyHtmlOffThread } from '../../web/export/offThread';
+import { parallelMinLength, renderBodyHtmlOffThread } from '../../web/export/offThread';
 import { assembleExportPage } from '../../web/export/page';
 import { generateMarkdown } from '../editor/generate';
 
@@ -90,6 +90,11 @@ async function withHeartbeat<T>(work: () => Promise<T>) {
   }
 }
 
+// "?cores=N": the page takes the machine for one with N cores, so that the
+// export shares a body among as many workers as it would there.
+const cores = Number(new URLSearchParams(location.search).get('cores'));
+if (cores > 0) Object.defineProperty(navigator, 'hardwareConcurrency', { value: cores });
+
 const count = (text: string, needle: string) => text.split(needle).length - 1;
 
 declare global {
@@ -105,7 +110,8 @@ let workerBody = '';
 window.__bench = {
   /** A warm-up so that the figures after it are not the JIT's first pass. */
   async warmUp() {
-    const text = generateMarkdown(200 * 1024);
+    // Long enough to be shared by the workers: each is started and warmed.
+    const text = generateMarkdown(parallelMinLength + 32 * 1024);
     unified().use(remarkParse).parse(text);
     renderBodyHtml(text);
     await renderBodyHtmlOffThread(text);
@@ -215,10 +221,19 @@ window.__bench = {
   async pageInPieces() {
     let pageLength = 0;
     const run = await withHeartbeat(() =>
-      writeHtmlPage(markdown, 'light', 'en', '/bench/document.md', true, 'github', {}, {
-        write: async (text) => void (pageLength += text.length),
-        restart: async () => void (pageLength = 0),
-      }),
+      writeHtmlPage(
+        markdown,
+        'light',
+        'en',
+        '/bench/document.md',
+        true,
+        'github',
+        {},
+        {
+          write: async (text) => void (pageLength += text.length),
+          restart: async () => void (pageLength = 0),
+        },
+      ),
     );
     return { ms: run.ms, longestStall: run.longestStall, pageLength };
   },

@@ -1,7 +1,15 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { renderBodyHtml, renderBodyInPieces } from './bodyPipeline';
+import {
+  bodyPieceText,
+  convertBodyRun,
+  planBody,
+  renderBodyHtml,
+  renderBodyInPieces,
+} from './bodyPipeline';
+import { windowFor } from './markdownChunks';
+import { handPiecesInOrder } from './parallelPieces';
 
 /** Cut at every blank line it can: each fixture crosses many piece boundaries. */
 const small = 1;
@@ -139,4 +147,99 @@ describe('the body converted in pieces', () => {
     expect(renderBodyHtml(text, undefined, 2048)).toBe(expected);
     expect(handedOn(text, 2048).html).toBe(expected);
   });
+});
+
+/**
+ * The body as several workers hand it on: runs of `runLength` pieces
+ * converted at once, the later ones finishing first, handed on in order;
+ * converted by one conversion where that answers it must be. With the
+ * runs started and whether it fell back.
+ */
+async function handedOnInParallel(text: string, length: number, runLength: number) {
+  const plan = planBody(text, length);
+  const started: number[] = [];
+  if (plan) {
+    const pieces: string[] = [];
+    const total = plan.cuts.length;
+    const done = await handPiecesInOrder(
+      total,
+      runLength,
+      3,
+      async (from, to) => {
+        started.push(from);
+        await new Promise((resolve) => setTimeout(resolve, total - from));
+        return convertBodyRun(windowFor(plan, from, to), from, to);
+      },
+      async (piece) => {
+        const text = bodyPieceText(piece, pieces.length > 0);
+        if (text !== null) pieces.push(text);
+      },
+    );
+    if (done) return { html: pieces.join(''), started, fellBack: false };
+  }
+  return { html: handedOn(text, length).html, started, fellBack: true };
+}
+
+const paragraphs = (from: number, count: number) =>
+  Array.from({ length: count }, (_, n) => para(from + n)).join('\n\n');
+
+describe('the body converted a run of pieces at a time, several at once', () => {
+  const cases: [string, string][] = [
+    ...documents,
+    // Runs start inside these: each is converted again from where its piece ended.
+    [
+      'a list running over several runs',
+      `${paragraphs(0, 3)}\n\n- a\n\n  ${paragraphs(3, 6)}\n\n${paragraphs(9, 4)}\n`,
+    ],
+    [
+      'an element left open over a few cuts',
+      `${paragraphs(0, 3)}\n\n<div>\n\n${paragraphs(3, 5)}\n\n</div>\n\n${paragraphs(8, 5)}\n`,
+    ],
+    // More cuts undone than one conversion joins before it takes the rest at once.
+    [
+      'an element left open over many cuts',
+      `${paragraphs(0, 3)}\n\n<div>\n\n${paragraphs(3, 30)}\n\n</div>\n\n${paragraphs(33, 5)}\n`,
+    ],
+  ];
+  it.each(cases)('is the body converted whole: %s', async (_, text) => {
+    const expected = renderBodyHtml(text, undefined, whole);
+    for (const runLength of [1, 2, 3]) {
+      expect((await handedOnInParallel(text, small, runLength)).html).toBe(expected);
+    }
+  });
+
+  it.each([
+    [
+      'each piece ends at its cut: each run converted once',
+      `${paragraphs(0, 9)}\n`,
+      [0, 2, 4, 6, 8],
+      false,
+    ],
+    [
+      "a piece runs on past a run's first cut: converted again from where it ends",
+      `${paragraphs(0, 3)}\n\n<div>\n\n${paragraphs(3, 2)}\n\n</div>\n\n${paragraphs(5, 3)}\n`,
+      [0, 2, 4, 6, 5],
+      false,
+    ],
+    [
+      'more cuts undone than one conversion joins: converted as one conversion does',
+      cases.at(-1)?.[1] ?? '',
+      // At most three runs beyond the one handed on are asked for.
+      [0, 2, 4, 6, 8],
+      true,
+    ],
+  ])('%s', async (_, text, started, fellBack) => {
+    expect(await handedOnInParallel(text, small, 2)).toMatchObject({ started, fellBack });
+  });
+
+  it.each(['es-toolkit/CHANGELOG.md', 'ajv/README.md', 'katex/README.md'])(
+    'is the body converted whole: %s',
+    { timeout: 60_000 },
+    async (file) => {
+      const text = readFileSync(join('node_modules', file), 'utf8');
+      const run = await handedOnInParallel(text, 2048, 2);
+      expect(run.fellBack).toBe(false);
+      expect(run.html).toBe(renderBodyHtml(text, undefined, whole));
+    },
+  );
 });

@@ -15,10 +15,20 @@ import remarkParse from 'remark-parse';
 import remarkRehype from 'remark-rehype';
 import { unified } from 'unified';
 import type { VFile } from 'vfile';
+import { lighterAutolinkLiterals } from './autolinkLiterals';
 import { displayMathParagraphs, dollarMathPlugin } from './dollarMath';
 import { fragmentLinksPlugin } from './fragmentLinks';
 import { highlightCodePlugin } from './highlightStep';
-import { convertInPieces, markdownChunkLength, parseInPieces } from './markdownChunks';
+import {
+  convertCuts,
+  convertInPieces,
+  markdownChunkLength,
+  parseInPieces,
+  planPieces,
+  type ConvertedRun,
+  type PiecePlan,
+  type PlanWindow,
+} from './markdownChunks';
 import { markSyntaxPlugin } from './markSyntax';
 import { typesetMathPlugin } from './mathStep';
 import { exportSanitizeSchema } from './sanitizeSchema';
@@ -191,16 +201,51 @@ export function renderBodyInPieces(
 ): void {
   const { parsePiece, convert } = bodyConverter(timings);
   let handed = false;
-  // As `joinPieces`: a line break before each piece that gave nodes but the first.
   const handOn = (tree: MarkdownRoot): void => {
-    const { html, nodes } = convert(tree);
-    if (nodes === 0) return;
-    sink.piece(handed ? `\n${html}` : html);
+    const text = bodyPieceText(convert(tree), handed);
+    if (text === null) return;
+    sink.piece(text);
     handed = true;
   };
   if (convertInPieces(markdown, parsePiece, handOn, pieceLength)) return;
   if (handed) sink.restart();
   sink.piece(convert(parseInPieces(markdown, parsePiece, pieceLength)).html);
+}
+
+/**
+ * The plan for converting the body of `markdown` a run of pieces at a time
+ * (`convertBodyRun`, on several workers at once), or null where
+ * `renderBodyInPieces` converts it whole. Parses the pieces that may hold
+ * link definitions.
+ */
+export function planBody(markdown: string, pieceLength = markdownChunkLength): PiecePlan | null {
+  return planPieces(markdown, bodyConverter().parsePiece, pieceLength);
+}
+
+/**
+ * The body's pieces converted from cut `from` of a plan until one ends at
+ * or after cut `to`, as `renderBodyInPieces` converts them when it gets to
+ * cut `from` (markdownChunks.ts `convertCuts`). Throws only when a library
+ * fails.
+ */
+export function convertBodyRun(
+  window: PlanWindow,
+  from: number,
+  to: number,
+): ConvertedRun<PieceHtml> {
+  const { parsePiece, convert } = bodyConverter();
+  return convertCuts(window, from, to, parsePiece, convert);
+}
+
+/**
+ * The text a converted piece adds to the body handed on piece by piece,
+ * as `joinPieces` joins them: a line break before each piece that gave
+ * nodes but the first (`afterAnother`: a piece was handed before); null
+ * for a piece that gave none.
+ */
+export function bodyPieceText(piece: PieceHtml, afterAnother: boolean): string | null {
+  if (piece.nodes === 0) return null;
+  return afterAnother ? `\n${piece.html}` : piece.html;
 }
 
 /**
@@ -212,6 +257,7 @@ function bodyConverter(timings?: StepTimings) {
     .use(remarkParse)
     .use(remarkFrontmatter)
     .use(remarkGfm)
+    .use(lighterAutolinkLiterals)
     // "$$" pairs and blocks; single dollars by the editor's rule.
     .use(remarkMath, { singleDollarTextMath: false })
     .use(dollarMathPlugin)
@@ -241,7 +287,7 @@ function bodyConverter(timings?: StepTimings) {
     return pieceTree;
   };
   /** The HTML of a Markdown tree, and whether the tree gave any HTML nodes at all. */
-  const convert = (tree: MarkdownRoot): ConvertedPiece => {
+  const convert = (tree: MarkdownRoot): PieceHtml => {
     for (const node of tree.children) node.position = undefined;
     // Each tree is let go as soon as the next is built.
     let htmlTree = toHtmlTree.runSync(tree) as HastRoot;
@@ -258,7 +304,7 @@ function bodyConverter(timings?: StepTimings) {
 }
 
 /** A piece's HTML, and how many nodes its tree had before sanitising (0: it gave none). */
-interface ConvertedPiece {
+export interface PieceHtml {
   html: string;
   nodes: number;
 }
@@ -269,7 +315,7 @@ interface ConvertedPiece {
  * pieces, none for a piece that gave no node (definitions, front matter);
  * a piece whose nodes the sanitiser removed still has its line breaks.
  */
-function joinPieces(pieces: readonly ConvertedPiece[]): string {
+function joinPieces(pieces: readonly PieceHtml[]): string {
   return pieces
     .filter((piece) => piece.nodes > 0)
     .map((piece) => piece.html)

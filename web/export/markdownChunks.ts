@@ -145,7 +145,7 @@ function bracketedLabels(text: string): Set<string> {
 }
 
 /** Cuts undone before the rest of the text is parsed at once. */
-const maxUndoneCuts = 16;
+export const maxUndoneCuts = 16;
 
 /**
  * Whether a piece's last block was closed before the piece's end. A piece
@@ -306,7 +306,7 @@ export function leavesHtmlClosed(tree: Root): boolean {
 }
 
 /** A link definition of a text and the index of the cut it was found in. */
-interface FoundDefinition {
+export interface FoundDefinition {
   definition: Definition;
   cut: number;
 }
@@ -324,27 +324,27 @@ const sameDefinition = (a: Definition, b: Definition) =>
   a.identifier === b.identifier && a.url === b.url && a.title === b.title;
 
 /**
- * Converts a long Markdown text piece by piece, so that what the
- * conversion holds at once follows the largest piece, not the text:
- * `parse` gives each piece's tree (top-level positions counting from the
- * piece's start), `convert` turns it into its output, and the outputs come
- * back in order. The pieces are those of `parseInPieces` (a cut after
- * which a block, or an HTML element, is still open is undone), and a piece
- * is converted with the link definitions it uses from other pieces in its
- * tree: those from before it first, those from after it last, so that the
- * first definition of a label wins as in the whole text. Answers null
- * where the text must be converted whole: it is short; it has footnotes
- * (numbered and listed for the whole text); a label holds a bracket or a
- * backslash; a piece read alone finds other definitions than it does among
- * its neighbours; or the last piece ends inside a block that would take
- * in the definitions it borrows.
+ * A text's cuts and its link definitions, all that converting any run of
+ * its cuts needs: the cuts of `splitMarkdown`, the definitions each cut
+ * holds read alone, and the first definition of each label with its cut.
  */
-export function convertInPieces<T>(
+export interface PiecePlan {
+  cuts: string[];
+  cutDefinitions: Definition[][];
+  found: FoundDefinition[];
+}
+
+/**
+ * The plan for converting a text piece by piece, or null where the text
+ * must be converted whole: it is short; it has footnotes (numbered and
+ * listed for the whole text); or a label holds a bracket or a backslash.
+ * Parses each cut that may hold a definition.
+ */
+export function planPieces(
   text: string,
   parse: (text: string) => Root,
-  convert: (tree: Root, text: string) => T,
   length = markdownChunkLength,
-): T[] | null {
+): PiecePlan | null {
   const cuts = splitMarkdown(text, length);
   if (cuts.length === 1 || /\[\^[^\]\n]*\]:/.test(text)) return null;
   // Only a text with "]:" can define a link; each such cut is read once here.
@@ -363,12 +363,69 @@ export function convertInPieces<T>(
   });
   const found = [...firstDefinitions.values()];
   if (found.some(({ definition }) => /[[\]\\]/.test(definition.label ?? ''))) return null;
+  return { cuts, cutDefinitions, found };
+}
 
-  const outputs: T[] = [];
+/**
+ * Some of a plan's cuts, from the cut numbered `offset` on (the others
+ * are not needed where only some pieces are converted), and the number
+ * of cuts in the whole plan.
+ */
+export interface PlanWindow extends PiecePlan {
+  offset: number;
+  total: number;
+}
+
+/** The whole plan as a window. */
+export const wholeWindow = (plan: PiecePlan): PlanWindow => ({
+  ...plan,
+  offset: 0,
+  total: plan.cuts.length,
+});
+
+/** One piece converted: the cuts it spans, the cuts it joined because a block ran on, its output. */
+export interface ConvertedPiece<T> {
+  from: number;
+  to: number;
+  /** Cuts undone (joined to the piece) before this piece, counting from where the conversion started. */
+  undoneBefore: number;
+  /** Cuts undone for this piece. */
+  undone: number;
+  output: T;
+}
+
+/**
+ * The pieces converted from a run of cuts, in order, each starting where
+ * the one before ended; `whole` where the piece after the last must be
+ * converted whole (see `convertInPieces`), or needs cuts the window lacks.
+ */
+export interface ConvertedRun<T> {
+  pieces: ConvertedPiece<T>[];
+  whole: boolean;
+}
+
+/**
+ * Converts the pieces that start at cut `from` and at every piece end
+ * before cut `to`, the last one running past `to` where a block does; as
+ * `convertInPieces` converts them when it has reached cut `from` with no
+ * cut undone. Each output is made (and `convert` called) as its piece is
+ * done. Stops at the first piece that asks for the whole text.
+ */
+export function convertCuts<T>(
+  window: PlanWindow,
+  from: number,
+  to: number,
+  parse: (text: string) => Root,
+  convert: (tree: Root, text: string) => T,
+): ConvertedRun<T> {
+  const { offset, total, found } = window;
+  const cut = (index: number) => window.cuts[index - offset];
+  const pieces: ConvertedPiece<T>[] = [];
   let undone = 0;
-  for (let next = 0; next < cuts.length;) {
+  for (let next = from; next < to;) {
     const first = next;
-    let piece = cuts[next++];
+    const undoneBefore = undone;
+    let piece = cut(next++);
     for (;;) {
       const mentioned = bracketedLabels(piece);
       const borrowed = found.filter(
@@ -385,28 +442,74 @@ export function convertInPieces<T>(
         ? tree.children.length - kept.length === appended.length &&
           tree.children.slice(kept.length).every((child) => child.type === 'definition')
         : endsClosed(tree, piece);
-      if (next < cuts.length && (!closed || !leavesHtmlClosed(tree))) {
+      if (next < total && (!closed || !leavesHtmlClosed(tree))) {
         undone += 1;
-        if (undone > maxUndoneCuts) {
-          piece += cuts.slice(next).join('');
-          next = cuts.length;
-        } else {
-          piece += cuts[next++];
-        }
+        const joined = undone > maxUndoneCuts ? total : next + 1;
+        if (joined > offset + window.cuts.length) return { pieces, whole: true };
+        while (next < joined) piece += cut(next++);
         continue;
       }
-      if (!closed && appended.length) return null;
+      if (!closed && appended.length) return { pieces, whole: true };
       const own: Definition[] = [];
       for (const child of kept) definitionsIn(child, own);
-      const expected = cutDefinitions.slice(first, next).flat();
+      const expected = window.cutDefinitions.slice(first - offset, next - offset).flat();
       if (own.length !== expected.length || !own.every((d, i) => sameDefinition(d, expected[i])))
-        return null;
+        return { pieces, whole: true };
       const before = borrowed.filter(({ cut }) => cut < first).map(({ definition }) => definition);
       const after = borrowed.filter(({ cut }) => cut >= next).map(({ definition }) => definition);
       tree.children = [...before, ...kept, ...after];
-      outputs.push(convert(tree, source));
+      pieces.push({
+        from: first,
+        to: next,
+        undoneBefore,
+        undone: undone - undoneBefore,
+        output: convert(tree, source),
+      });
       break;
     }
   }
-  return outputs;
+  return { pieces, whole: false };
+}
+
+/**
+ * Converts a long Markdown text piece by piece, so that what the
+ * conversion holds at once follows the largest piece, not the text:
+ * `parse` gives each piece's tree (top-level positions counting from the
+ * piece's start), `convert` turns it into its output, and the outputs come
+ * back in order. The pieces are those of `parseInPieces` (a cut after
+ * which a block, or an HTML element, is still open is undone), and a piece
+ * is converted with the link definitions it uses from other pieces in its
+ * tree: those from before it first, those from after it last, so that the
+ * first definition of a label wins as in the whole text. Answers null
+ * where the text must be converted whole: where `planPieces` does; where
+ * a piece read alone finds other definitions than it does among its
+ * neighbours; or where the last piece ends inside a block that would take
+ * in the definitions it borrows.
+ */
+export function convertInPieces<T>(
+  text: string,
+  parse: (text: string) => Root,
+  convert: (tree: Root, text: string) => T,
+  length = markdownChunkLength,
+): T[] | null {
+  const plan = planPieces(text, parse, length);
+  if (!plan) return null;
+  const run = convertCuts(wholeWindow(plan), 0, plan.cuts.length, parse, convert);
+  return run.whole ? null : run.pieces.map((piece) => piece.output);
+}
+
+/**
+ * The window of `plan` that `convertCuts` needs to convert from cut `from`
+ * to cut `to`: a piece that starts before `to` joins at most
+ * `maxUndoneCuts` cuts after it before it takes in the rest of the text.
+ */
+export function windowFor(plan: PiecePlan, from: number, to: number): PlanWindow {
+  const end = Math.min(plan.cuts.length, to + maxUndoneCuts);
+  return {
+    cuts: plan.cuts.slice(from, end),
+    cutDefinitions: plan.cutDefinitions.slice(from, end),
+    found: plan.found,
+    offset: from,
+    total: plan.cuts.length,
+  };
 }

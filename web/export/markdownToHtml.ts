@@ -85,19 +85,25 @@ export async function writeHtmlPage(
   out: PageWriter,
 ): Promise<void> {
   const mode: PageMode = markdownTheme === 'night' || colorMode === 'dark' ? 'dark' : 'light';
-  // Many diagrams are drawn on other cores while the body converts (and
-  // while KaTeX's fonts are read).
+  // Many diagrams are drawn on other cores while the body converts, and the
+  // body is converted while KaTeX's fonts are fetched for the head.
   const early = drawDiagramsEarly(markdown, mode);
-  const katexCss = embedImages ? await inlineKatexFonts(katexStylesheet) : katexStylesheet;
-  const head = exportPageHead({ mode, theme: markdownTheme, locale, documentPath, katexCss });
+  const head = (async () => {
+    const katexCss = embedImages ? await inlineKatexFonts(katexStylesheet) : katexStylesheet;
+    return exportPageHead({ mode, theme: markdownTheme, locale, documentPath, katexCss });
+  })();
+  // Awaited before anything is written; a failure is seen there.
+  head.catch(() => undefined);
+  let headWritten: Promise<void> | null = null;
+  const writeHead = () => (headWritten ??= head.then((text) => out.write(text)));
   const localReads = new Map<string, string | null>();
   const embed = async (html: string) =>
     embedImages ? embedImagesInHtml(html, documentPath, pendingImages, localReads) : html;
   /** The body from the first piece that may hold a diagram on; null before it. */
   let withDiagrams: string[] | null = null;
-  await out.write(head);
   await renderBodyInPiecesOffThread(markdown, {
     piece: async (html) => {
+      await writeHead();
       if (withDiagrams === null && mayHoldDiagram.test(html)) {
         // Drawn as soon as the views have drawn its diagrams, while the
         // rest is converted and drawn.
@@ -110,10 +116,13 @@ export async function writeHtmlPage(
     },
     restart: async () => {
       withDiagrams = null;
+      await writeHead();
       await out.restart();
-      await out.write(head);
+      headWritten = null;
+      await writeHead();
     },
   });
+  await writeHead();
   if (withDiagrams !== null) {
     const rest: string[] = withDiagrams;
     withDiagrams = null;
