@@ -101,27 +101,32 @@ export async function writeHtmlPage(
     embedImages ? embedImagesInHtml(html, documentPath, pendingImages, localReads) : html;
   /** The body from the first piece that may hold a diagram on; null before it. */
   let withDiagrams: string[] | null = null;
-  await renderBodyInPiecesOffThread(markdown, {
-    piece: async (html) => {
-      await writeHead();
-      if (withDiagrams === null && mayHoldDiagram.test(html)) {
-        // Drawn as soon as the views have drawn its diagrams, while the
-        // rest is converted and drawn.
-        const drawn = early && (await drawnPiece(html, early));
-        if (typeof drawn === 'string') return out.write(await embed(drawn));
-        withDiagrams = [];
-      }
-      if (withDiagrams) withDiagrams.push(html);
-      else await out.write(await embed(html));
+  await renderBodyInPiecesOffThread(
+    markdown,
+    {
+      piece: async (html) => {
+        await writeHead();
+        if (withDiagrams === null && mayHoldDiagram.test(html)) {
+          // Drawn as soon as the views have drawn its diagrams, while the
+          // rest is converted and drawn.
+          const drawn = early && (await drawnPiece(html, early));
+          if (typeof drawn === 'string') return out.write(await embed(drawn));
+          withDiagrams = [];
+        }
+        if (withDiagrams) withDiagrams.push(html);
+        else await out.write(await embed(html));
+      },
+      restart: async () => {
+        withDiagrams = null;
+        await writeHead();
+        await out.restart();
+        headWritten = null;
+        await writeHead();
+      },
     },
-    restart: async () => {
-      withDiagrams = null;
-      await writeHead();
-      await out.restart();
-      headWritten = null;
-      await writeHead();
-    },
-  });
+    // The diagram views take the other cores: one worker converts the body.
+    early ? 1 : undefined,
+  );
   await writeHead();
   if (withDiagrams !== null) {
     const rest: string[] = withDiagrams;

@@ -166,18 +166,26 @@ describe('a long body shared by several workers', { timeout: 120_000 }, () => {
     vi.unstubAllGlobals();
   });
 
-  it('comes in order and is the whole body, the runs spread over three workers', async () => {
+  it('comes in order and is the whole body, the runs spread over two workers', async () => {
     const module = await freshModule();
     const { receiver, calls, text } = slowReceiver();
     await module.renderBodyInPiecesOffThread(long, receiver);
     expect(text()).toBe(expectedLong);
     expect(calls.join(' ')).toMatch(/^(piece done ?)+$/);
-    expect(started).toBe(3);
+    expect(started).toBe(2);
     expect(requests[0][0]).toBe('plan');
     for (const received of requests) expect(received).toContain('run');
     // The same text whole, from the workers already started.
     expect(await module.renderBodyHtmlOffThread(long)).toBe(expectedLong);
-    expect(started).toBe(3);
+    expect(started).toBe(2);
+  });
+
+  it('is converted by one worker when the caller keeps the other cores for itself', async () => {
+    const module = await freshModule();
+    const { receiver, text } = slowReceiver();
+    await module.renderBodyInPiecesOffThread(long, receiver, 1);
+    expect(text()).toBe(expectedLong);
+    expect(started).toBe(1);
   });
 
   it('stops the workers beside the first once idle, and starts them again for the next', async () => {
@@ -188,13 +196,13 @@ describe('a long body shared by several workers', { timeout: 120_000 }, () => {
       await vi.advanceTimersByTimeAsync(module.helperIdleMs / 2);
       // Kept for a while: the next export starts at once.
       await module.renderBodyInPiecesOffThread(long, slowReceiver().receiver);
-      expect({ started, terminated }).toEqual({ started: 3, terminated: 0 });
+      expect({ started, terminated }).toEqual({ started: 2, terminated: 0 });
       await vi.advanceTimersByTimeAsync(module.helperIdleMs);
-      expect({ started, terminated }).toEqual({ started: 3, terminated: 2 });
+      expect({ started, terminated }).toEqual({ started: 2, terminated: 1 });
       const { receiver, text } = slowReceiver();
       await module.renderBodyInPiecesOffThread(long, receiver);
       expect(text()).toBe(expectedLong);
-      expect({ started, terminated }).toEqual({ started: 5, terminated: 2 });
+      expect({ started, terminated }).toEqual({ started: 3, terminated: 1 });
     } finally {
       vi.useRealTimers();
     }
@@ -205,7 +213,7 @@ describe('a long body shared by several workers', { timeout: 120_000 }, () => {
     const { receiver, text } = slowReceiver();
     await module.renderBodyInPiecesOffThread(withNote, receiver);
     expect(text()).toBe(renderBodyHtml(withNote));
-    expect(requests).toEqual([['plan', 'pieces'], [], []]);
+    expect(requests).toEqual([['plan', 'pieces'], []]);
   });
 
   it('is finished on the page when a worker breaks halfway', async () => {

@@ -22,11 +22,11 @@ export const offThreadMinLength = 64 * 1024;
 export const parallelMinLength = 256 * 1024;
 
 /**
- * Workers at most. Each costs its own heap while it converts (some 40-70 MB
- * for a 1 MB text on WebKitGTK), and past three the page's own work
- * (writing, images) and the messages gain on what another saves.
+ * Workers at most. Each costs its own heap while it converts (some 40-85 MB
+ * for a 1 MB text on WebKitGTK); a third took less off a 1 MB export on a
+ * quiet machine than its runs varied by, and added its heap to the peak.
  */
-const maxWorkers = 3;
+const maxWorkers = 2;
 
 /** Cuts of the text (markdownChunks.ts) a worker converts per request. */
 const cutsPerRun = 2;
@@ -133,9 +133,10 @@ function retireHelpers(): void {
 }
 
 /** The workers for a text of this length, started on first use; none: convert on the page. */
-function workersFor(markdown: string): Worker[] {
+function workersFor(markdown: string, cap: number = maxWorkers): Worker[] {
   if (markdown.length < offThreadMinLength || workers === null) return [];
-  const wanted = markdown.length < parallelMinLength ? 1 : workerLimit();
+  const wanted =
+    markdown.length < parallelMinLength ? 1 : Math.max(1, Math.min(cap, workerLimit()));
   while (workers !== null && workers.length < wanted) {
     const started = startWorker();
     if (started === null) break;
@@ -241,13 +242,15 @@ export async function renderBodyHtmlOffThread(markdown: string): Promise<string>
  * are that text), so that neither the workers nor the page hold it whole.
  * Each receiver call is awaited before the next; resolves once the last
  * was. Rejects with the pipeline's failure or the first receiver's; the
- * pieces that arrive after a failure are dropped.
+ * pieces that arrive after a failure are dropped. `workerCount` caps the
+ * workers (at least one) for a caller that keeps the other cores busy.
  */
 export function renderBodyInPiecesOffThread(
   markdown: string,
   receiver: BodyPieceReceiver,
+  workerCount: number = maxWorkers,
 ): Promise<void> {
-  const targets = workersFor(markdown);
+  const targets = workersFor(markdown, workerCount);
   if (targets.length > 1) return convertOnWorkers(markdown, targets, receiver);
   return convertInPiecesOn(targets[0] ?? null, markdown, receiver);
 }
