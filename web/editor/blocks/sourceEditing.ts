@@ -2,10 +2,9 @@
 // document once per frame or typing pause, the focus classes, paste, the
 // keys that leave it, and undo and redo inside a code block.
 import { redo, undo } from '@codemirror/commands';
-import { ensureSyntaxTree, syntaxTreeAvailable } from '@codemirror/language';
 import { EditorSelection } from '@codemirror/state';
 import type { EditorView } from '@codemirror/view';
-import { liveBlockRange, widgetStartingAt, forgetPendingReport, holdPendingReport } from '../core';
+import { liveBlockRange, forgetPendingReport, holdPendingReport } from '../core';
 import {
   deleteBlock,
   forgetWaitingWriteBack,
@@ -13,7 +12,13 @@ import {
   noteWaitingWriteBack,
   writeBlock,
 } from './writeBack';
-import { exitBlock, exitBlockOntoNewLine, isDocumentEdgeKey, moveToSourceEdge } from './blockEdges';
+import {
+  drawnBlockAt,
+  exitBlock,
+  exitBlockOntoNewLine,
+  isDocumentEdgeKey,
+  moveToSourceEdge,
+} from './blockEdges';
 import {
   caretOffset,
   collapsed,
@@ -59,26 +64,14 @@ export function runFocusedUndoHandler(view: EditorView, isRedo: boolean): boolea
  */
 const redrawnBlockFrames = 60;
 
-/** Parse time granted at once to bring a block back that the parse after a change stopped short of. */
-const blockParseBudgetMs = 30;
-
-/**
- * The code block widget drawn from `start`, or null. When the syntax tree
- * does not reach `blockEnd` yet, it is parsed that far (within a small
- * budget) and the preview drawn from it, so the block is back in the same
- * turn whenever the budget suffices.
- */
+/** The code block widget drawn from `start`, drawn at once when the parse can get there (see `drawnBlockAt`). */
 function codeBlockAt(view: EditorView, start: number, blockEnd: number): HTMLElement | null {
-  const drawn = () => {
-    const widget = widgetStartingAt(view, start);
-    return widget?.querySelector('[data-block-source]') ? widget : null;
-  };
-  const widget = drawn();
-  const end = Math.min(blockEnd, view.state.doc.length);
-  if (widget || syntaxTreeAvailable(view.state, end)) return widget;
-  if (!ensureSyntaxTree(view.state, end, blockParseBudgetMs)) return null;
-  view.dispatch({});
-  return drawn();
+  return drawnBlockAt(
+    view,
+    start,
+    blockEnd,
+    (widget) => widget.querySelector('[data-block-source]') !== null,
+  );
 }
 
 /**
