@@ -53,19 +53,27 @@ function scrollCaretIntoView(view: EditorView, selection: Selection): void {
     view.scrollDOM.scrollTop -= scroller.top - box.top + scrollMargin;
 }
 
+/** A block's range in the document. */
+export interface BlockRange {
+  from: number;
+  to: number;
+}
+
 /**
  * Leaves a block: before puts the caret at the end of the line above the
  * block (its start on the first line); after puts it past the line feed
  * that follows (the block's end when none does). With `createLine`, a block
- * ending the document gets a line feed after it first.
+ * ending the document gets a line feed after it first. `range` is the
+ * block's, read from its widget unless given (the widget may be gone from
+ * the page after a write of the block).
  */
 export function exitBlock(
   view: EditorView,
   root: HTMLElement,
   where: 'before' | 'after',
   createLine = false,
+  range: BlockRange | null = liveBlockRange(view, root),
 ): void {
-  const range = liveBlockRange(view, root);
   if (!range) return;
   root.classList.remove('md-block--editing');
   const { doc } = view.state;
@@ -87,10 +95,14 @@ export function exitBlock(
 /**
  * Leaves a block onto a new line right after it, as Enter at the end of the
  * block's last line does in the text: a line feed is inserted at the block's
- * end and the caret goes after it. Nothing when the block has no range.
+ * end and the caret goes after it. Nothing when the block has no range
+ * (`range`, read from its widget unless given, as for `exitBlock`).
  */
-export function exitBlockOntoNewLine(view: EditorView, root: HTMLElement): void {
-  const range = liveBlockRange(view, root);
+export function exitBlockOntoNewLine(
+  view: EditorView,
+  root: HTMLElement,
+  range: BlockRange | null = liveBlockRange(view, root),
+): void {
   if (!range) return;
   root.classList.remove('md-block--editing');
   insertLineAfter(view, range.to, 'input');

@@ -124,3 +124,44 @@ describe('keys typed before a fence closed by Enter has entered its block', () =
     expect(editor.view.state.doc.toString()).toBe(expected);
   });
 });
+
+// On a loaded machine the parse after a change stops at its time limit: the
+// write of a block whose code a key leaves can leave the parse short of the
+// block, and the preview drops the widget (and the code that had the focus)
+// until the parse gets there. Here the clock jumps at each reading during
+// that key, and the parse's later slices wait. The key must still put the
+// caret after the block, where the keys that follow go. Name; typed in the
+// code; the key that leaves it; the document after "after" is typed.
+describe('a key leaving the code of a block the parse then stops short of', () => {
+  it.each([
+    ['a closing fence and Enter', 'let a\n```', 'Enter', {}, 'let a\n```\nafter\n\nrest'],
+    ['Ctrl+Enter', 'let a', 'Enter', { ctrlKey: true }, 'let a\n```\nafter\nrest'],
+    ['Escape', 'let a', 'Escape', {}, 'let a\n```\nafter\nrest'],
+  ])('puts the caret after the block: %s', async (_name, code, key, init, expected) => {
+    const editor = open('intro\n\nrest');
+    editor.view.dispatch({ selection: EditorSelection.cursor(5) });
+    type(editor, '\n```js');
+    const releaseFrames = holdFrames();
+    type(editor, '\n');
+    await releaseFrames();
+    type(editor, code);
+    const source = document.activeElement!;
+    expect(source.matches('[data-block-source]')).toBe(true);
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    try {
+      let now = Date.now();
+      const clock = vi.spyOn(Date, 'now').mockImplementation(() => (now += 50));
+      source.dispatchEvent(
+        new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true, ...init }),
+      );
+      clock.mockRestore();
+      // The parse stopped short: the widget went, with the code.
+      expect(source.isConnected).toBe(false);
+      expect(document.activeElement).toBe(editor.view.contentDOM);
+      type(editor, 'after');
+      expect(editor.view.state.doc.toString()).toBe(`intro\n\`\`\`js\n${expected}`);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+});
