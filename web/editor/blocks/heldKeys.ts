@@ -32,7 +32,7 @@ const composingKeys = new Set(['Process', 'Dead', 'Unidentified']);
 function isHeldKey(event: KeyboardEvent): boolean {
   if (event.ctrlKey || event.metaKey || event.altKey || event.isComposing) return false;
   const { key } = event;
-  return [...key].length === 1 || key === 'Enter' || key === 'Backspace' || key === 'Tab';
+  return [...key].length === 1 || key === 'Enter' || key === 'Backspace';
 }
 
 /** The source area (of a widget of `view`) holding `element`, or null. */
@@ -58,14 +58,14 @@ function deleteBackwardInSource(source: HTMLElement): void {
 /** What the browser does for a key in a source area that no handler took. */
 function typeIntoSource(source: HTMLElement, { key }: HeldKey): void {
   if (key === 'Backspace') deleteBackwardInSource(source);
-  else insertIntoSource(source, key === 'Enter' ? '\n' : key === 'Tab' ? '\t' : key);
+  else insertIntoSource(source, key === 'Enter' ? '\n' : key);
   source.dispatchEvent(new Event('input', { bubbles: true }));
 }
 
 /**
  * What typing does in the editor's text for a key that no key binding took:
  * a character goes through the editor's input handlers (pairing), as typed
- * text does. (Enter, Backspace and Tab have bindings there.)
+ * text does. (Enter and Backspace have bindings there.)
  */
 function typeIntoEditor(view: EditorView, { key }: HeldKey): void {
   if ([...key].length !== 1 || view.state.readOnly) return;

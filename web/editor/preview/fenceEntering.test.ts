@@ -49,13 +49,13 @@ function press(key: string): boolean {
 }
 
 /**
- * Types `text` key by key as a person does: each key first, else the
+ * Types `text` key by key ("\n" Enter, "\b" Backspace) as a person does: each key first, else the
  * browser's insertion where the focus is (the editor's text, or a source).
  */
 function type(editor: EditorCore, text: string): void {
   const { view } = editor;
   for (const character of text) {
-    const key = character === '\n' ? 'Enter' : character;
+    const key = character === '\n' ? 'Enter' : character === '\b' ? 'Backspace' : character;
     if (press(key)) continue;
     const active = document.activeElement;
     if (active instanceof HTMLElement && active.matches('[data-block-source]')) {
@@ -100,10 +100,14 @@ function holdFrames(): () => Promise<void> {
   };
 }
 
-describe('keys typed before a fence closed by Enter has entered its block', () => {
+// Whole editors, typed key by key: seconds each on a loaded machine.
+const slow = { timeout: 60_000 };
+
+describe('keys typed before a fence closed by Enter has entered its block', slow, () => {
   it.each([
     ['code', 'let a', 'intro\n```js\nlet a\n```\n\nrest'],
     ['two lines of code', 'let a\nb', 'intro\n```js\nlet a\nb\n```\n\nrest'],
+    ['code with a key taken back', 'let ab\bc', 'intro\n```js\nlet ac\n```\n\nrest'],
     [
       'code, a closing fence and a line after it',
       'let a\n```\nafter',
@@ -132,7 +136,7 @@ describe('keys typed before a fence closed by Enter has entered its block', () =
 // that key, and the parse's later slices wait. The key must still put the
 // caret after the block, where the keys that follow go. Name; typed in the
 // code; the key that leaves it; the document after "after" is typed.
-describe('a key leaving the code of a block the parse then stops short of', () => {
+describe('a key leaving the code of a block the parse then stops short of', slow, () => {
   it.each([
     ['a closing fence and Enter', 'let a\n```', 'Enter', {}, 'let a\n```\nafter\n\nrest'],
     ['Ctrl+Enter', 'let a', 'Enter', { ctrlKey: true }, 'let a\n```\nafter\nrest'],
