@@ -333,6 +333,40 @@ describe('a closing fence typed by hand in preview mode', () => {
     });
   }
 
+  // A loaded machine draws no frame between keys typed at once: here the
+  // page's frames are held while the keys arrive, then let go. The keys
+  // typed before the new block was entered must land in its code, in
+  // order, and those after the closing fence below the block.
+  test('closes the block typed at once while no frame is drawn', async () => {
+    const { driver } = app;
+    await menu(driver, 'File', 'New');
+    await typeAtEnd(driver, `intro${Enter}${Enter}rest`);
+    await pressKeys(driver, Control, Keys.Home);
+    await pressKeys(driver, End);
+    await driver.executeScript(
+      `
+      const held = [];
+      window.__heldFrames = { held, request: window.requestAnimationFrame };
+      window.requestAnimationFrame = (callback) => held.push(callback);
+    `,
+      [],
+    );
+    try {
+      await typeKeys(driver, '\n```js\nlet a = 1;\n```\nafter');
+    } finally {
+      await driver.executeScript(
+        `
+        const { held, request } = window.__heldFrames;
+        window.requestAnimationFrame = request;
+        delete window.__heldFrames;
+        for (const callback of held) request(callback);
+      `,
+        [],
+      );
+    }
+    await waitForEditorText(driver, 'intro\n```js\nlet a = 1;\n```\nafter\n\nrest');
+  });
+
   test("a shorter fence line that already ends a block's code stays code", async () => {
     const { driver } = app;
     const docs = docsFolder(app.home);

@@ -2,9 +2,11 @@
 // block, a widget's source opened for editing with the caret at one end,
 // Ctrl/Cmd+Home and End in a source or on a selected block, and presses in
 // a widget's margin or on an inline widget that put the caret in the text.
+import { ensureSyntaxTree, syntaxTreeAvailable } from '@codemirror/language';
 import { EditorSelection } from '@codemirror/state';
 import type { EditorView } from '@codemirror/view';
 import { liveBlockRange, widgetStartingAt } from '../core';
+import { holdTypedKeys } from './heldKeys';
 import { pointAtOffset, setCaretOffset, sourceText } from './sourceArea';
 
 /**
@@ -51,19 +53,27 @@ function scrollCaretIntoView(view: EditorView, selection: Selection): void {
     view.scrollDOM.scrollTop -= scroller.top - box.top + scrollMargin;
 }
 
+/** A block's range in the document. */
+export interface BlockRange {
+  from: number;
+  to: number;
+}
+
 /**
  * Leaves a block: before puts the caret at the end of the line above the
  * block (its start on the first line); after puts it past the line feed
  * that follows (the block's end when none does). With `createLine`, a block
- * ending the document gets a line feed after it first.
+ * ending the document gets a line feed after it first. `range` is the
+ * block's, read from its widget unless given (the widget may be gone from
+ * the page after a write of the block).
  */
 export function exitBlock(
   view: EditorView,
   root: HTMLElement,
   where: 'before' | 'after',
   createLine = false,
+  range: BlockRange | null = liveBlockRange(view, root),
 ): void {
-  const range = liveBlockRange(view, root);
   if (!range) return;
   root.classList.remove('md-block--editing');
   const { doc } = view.state;
@@ -85,10 +95,14 @@ export function exitBlock(
 /**
  * Leaves a block onto a new line right after it, as Enter at the end of the
  * block's last line does in the text: a line feed is inserted at the block's
- * end and the caret goes after it. Nothing when the block has no range.
+ * end and the caret goes after it. Nothing when the block has no range
+ * (`range`, read from its widget unless given, as for `exitBlock`).
  */
-export function exitBlockOntoNewLine(view: EditorView, root: HTMLElement): void {
-  const range = liveBlockRange(view, root);
+export function exitBlockOntoNewLine(
+  view: EditorView,
+  root: HTMLElement,
+  range: BlockRange | null = liveBlockRange(view, root),
+): void {
   if (!range) return;
   root.classList.remove('md-block--editing');
   insertLineAfter(view, range.to, 'input');
@@ -195,6 +209,78 @@ export function focusBlock(view: EditorView, root: HTMLElement, at: 'start' | 'e
     return document.activeElement === root;
   }
   return false;
+}
+
+/** Parse time granted at once to draw a block that the parse after a change stopped short of. */
+const blockParseBudgetMs = 30;
+
+/**
+ * The block widget drawn from `start` that `accepts` takes, or null. When
+ * the syntax tree does not reach `blockEnd` yet, it is parsed that far
+ * (within a small budget) and the preview drawn from it, so the block is
+ * there in the same turn whenever the budget suffices.
+ */
+export function drawnBlockAt(
+  view: EditorView,
+  start: number,
+  blockEnd: number,
+  accepts: (widget: HTMLElement) => boolean = () => true,
+): HTMLElement | null {
+  const drawn = () => {
+    const widget = widgetStartingAt(view, start);
+    return widget && accepts(widget) ? widget : null;
+  };
+  const widget = drawn();
+  const end = Math.min(blockEnd, view.state.doc.length);
+  if (widget || syntaxTreeAvailable(view.state, end)) return widget;
+  if (!ensureSyntaxTree(view.state, end, blockParseBudgetMs)) return null;
+  view.dispatch({});
+  return drawn();
+}
+
+/** How many frames a block just written waits to be drawn before it is given up. */
+const newBlockFrames = 10;
+
+/**
+ * How long a block just written waits for a frame at all: a window that
+ * draws none (hidden) must not hold the keys typed meanwhile for good.
+ */
+const newBlockWaitMs = 1000;
+
+/**
+ * Enters the block the editor has just written at `start`..`blockEnd` (a
+ * fence closed by Enter) once the preview has drawn it, on a later frame.
+ * The keys typed meanwhile are held and then replayed in order (see
+ * heldKeys.ts), into the block's source when it was entered: they are typed
+ * for it. A block that does not come (the document changed meanwhile, or
+ * the parse reached its end and drew none) is not entered, and the keys go
+ * to the editor's text, as they would have.
+ */
+export function enterNewBlock(view: EditorView, start: number, blockEnd: number): void {
+  const doc = view.state.doc;
+  let settled = false;
+  let frames = 0;
+  let timer = 0;
+  /** Enters the block if it is drawn; when `giveUp`, or when it cannot come, stops waiting either way. */
+  const settle = (giveUp: boolean) => {
+    if (settled) return;
+    const live = view.dom.isConnected && view.state.doc === doc;
+    const widget = live ? drawnBlockAt(view, start, blockEnd) : null;
+    const coming = live && !syntaxTreeAvailable(view.state, Math.min(blockEnd, doc.length));
+    if (!widget && !giveUp && coming) return;
+    settled = true;
+    clearTimeout(timer);
+    if (widget) focusBlock(view, widget, 'start');
+    hold.release();
+  };
+  const hold = holdTypedKeys(view, () => settle(true));
+  const look = () => {
+    if (settled) return;
+    settle(++frames >= newBlockFrames);
+    if (!settled) requestAnimationFrame(look);
+  };
+  requestAnimationFrame(look);
+  timer = window.setTimeout(() => settle(true), newBlockWaitMs);
 }
 
 /** On the next frames (up to four), enters the widget starting at `pos` once it is drawn. */

@@ -16,6 +16,7 @@ export {
   bindClickToCaret,
   bindMarginClicks,
   documentEdgeKey,
+  enterNewBlock,
   exitBlock,
   exitBlockOntoNewLine,
   focusBlock,

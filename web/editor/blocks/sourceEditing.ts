@@ -2,10 +2,9 @@
 // document once per frame or typing pause, the focus classes, paste, the
 // keys that leave it, and undo and redo inside a code block.
 import { redo, undo } from '@codemirror/commands';
-import { ensureSyntaxTree, syntaxTreeAvailable } from '@codemirror/language';
-import { EditorSelection } from '@codemirror/state';
+import { EditorSelection, type Text } from '@codemirror/state';
 import type { EditorView } from '@codemirror/view';
-import { liveBlockRange, widgetStartingAt, forgetPendingReport, holdPendingReport } from '../core';
+import { liveBlockRange, forgetPendingReport, holdPendingReport } from '../core';
 import {
   deleteBlock,
   forgetWaitingWriteBack,
@@ -13,7 +12,14 @@ import {
   noteWaitingWriteBack,
   writeBlock,
 } from './writeBack';
-import { exitBlock, exitBlockOntoNewLine, isDocumentEdgeKey, moveToSourceEdge } from './blockEdges';
+import {
+  type BlockRange,
+  drawnBlockAt,
+  exitBlock,
+  exitBlockOntoNewLine,
+  isDocumentEdgeKey,
+  moveToSourceEdge,
+} from './blockEdges';
 import {
   caretOffset,
   collapsed,
@@ -59,26 +65,14 @@ export function runFocusedUndoHandler(view: EditorView, isRedo: boolean): boolea
  */
 const redrawnBlockFrames = 60;
 
-/** Parse time granted at once to bring a block back that the parse after a change stopped short of. */
-const blockParseBudgetMs = 30;
-
-/**
- * The code block widget drawn from `start`, or null. When the syntax tree
- * does not reach `blockEnd` yet, it is parsed that far (within a small
- * budget) and the preview drawn from it, so the block is back in the same
- * turn whenever the budget suffices.
- */
+/** The code block widget drawn from `start`, drawn at once when the parse can get there (see `drawnBlockAt`). */
 function codeBlockAt(view: EditorView, start: number, blockEnd: number): HTMLElement | null {
-  const drawn = () => {
-    const widget = widgetStartingAt(view, start);
-    return widget?.querySelector('[data-block-source]') ? widget : null;
-  };
-  const widget = drawn();
-  const end = Math.min(blockEnd, view.state.doc.length);
-  if (widget || syntaxTreeAvailable(view.state, end)) return widget;
-  if (!ensureSyntaxTree(view.state, end, blockParseBudgetMs)) return null;
-  view.dispatch({});
-  return drawn();
+  return drawnBlockAt(
+    view,
+    start,
+    blockEnd,
+    (widget) => widget.querySelector('[data-block-source]') !== null,
+  );
 }
 
 /**
@@ -202,13 +196,38 @@ export function bindSourceEditing(view: EditorView, options: SourceEditingOption
   /** An emptied source's write-back waits for the focus to leave (see `scheduleWriteBack`). */
   let emptyHeld = false;
 
+  /**
+   * The block's range as the last write-back left it, with the document it
+   * is a range of. On a loaded machine the parse after a write can stop
+   * short of the block, and the preview then drops the widget (see
+   * `enterCodeWhenDrawn`), which leaves no range to read from it.
+   */
+  let written: { doc: Text; range: BlockRange } | null = null;
+  /**
+   * The block's range: its widget's, or where the last write-back left the
+   * block while nothing else has changed the document. A key that leaves
+   * the block (written back first, by itself or by the shortcut flush) must
+   * put the caret after it even when the write made the widget go: left to
+   * the dropped widget it did nothing, the focus went with the element, and
+   * what was typed next landed elsewhere. Likewise what is typed after such
+   * a write is still written to the block.
+   */
+  const blockRange = (): BlockRange | null =>
+    liveBlockRange(view, root) ?? (written?.doc === view.state.doc ? written.range : null);
   /** Writes the source back now (as `markdown` when given), dropping a scheduled write-back. */
   const writeBack = (markdown?: string): boolean => {
     cancelScheduled();
     emptyHeld = false;
     forgetPendingReport(flush);
     forgetWaitingWriteBack(view, flush);
-    return writeBlock(view, root, markdown ?? toMarkdown(sourceText(source)));
+    const range = blockRange();
+    const text = markdown ?? toMarkdown(sourceText(source));
+    const wrote = writeBlock(view, root, text, undefined, range);
+    if (wrote && range) {
+      const to = range.from + Number(root.dataset.blockLen);
+      written = { doc: view.state.doc, range: { from: range.from, to } };
+    }
+    return wrote;
   };
   const flush = () => {
     writeBack();
@@ -254,7 +273,7 @@ export function bindSourceEditing(view: EditorView, options: SourceEditingOption
   };
   const leave = (where: 'before' | 'after', createLine = false) => {
     writeBack();
-    exitBlock(view, root, where, createLine);
+    exitBlock(view, root, where, createLine, blockRange());
   };
 
   source.addEventListener('input', () => {
@@ -360,7 +379,7 @@ export function bindSourceEditing(view: EditorView, options: SourceEditingOption
         source.textContent = closed.code;
         onInput?.(closed.code);
         writeBack(closed.markdown);
-        exitBlockOntoNewLine(view, root);
+        exitBlockOntoNewLine(view, root, blockRange());
         return;
       }
       if (lastEnterAtEnd && offset === text.length && text.endsWith('\n')) {

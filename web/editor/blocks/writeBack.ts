@@ -22,15 +22,16 @@ export function isWritingBack(view: EditorView): boolean {
  * history's group delay has not passed, as typed characters do: a source is
  * written back once per frame, and one undo should take back a word typed
  * there, not its last frame. (The history joins only typing, deletions and
- * changes without a user event.)
+ * changes without a user event.) `range` is the block's, read from its
+ * widget unless given.
  */
 export function writeBlock(
   view: EditorView,
   root: HTMLElement,
   markdown: string,
   userEvent?: string,
+  range: { from: number; to: number } | null = liveBlockRange(view, root),
 ): boolean {
-  const range = liveBlockRange(view, root);
   if (!range) return false;
   if (view.state.sliceDoc(range.from, range.to) === markdown) return true;
   writingViews.add(view);

@@ -15,7 +15,7 @@ import { EditorView, type Command, type KeyBinding } from '@codemirror/view';
 import type { SyntaxNode } from '@lezer/common';
 import { liveBlockRange, widgetEndingAt, widgetStartingAt } from '../core';
 import type { SharedEditorOptions } from '../core';
-import { focusBlock, focusBlockAt } from '../blocks';
+import { enterNewBlock, focusBlock } from '../blocks';
 import { fencePattern, pendingFencesOf, setPendingFences } from './pendingFences';
 import { treeWithoutPendingFences } from './pendingFenceTree';
 import { previewStateOf } from './previewField';
@@ -75,7 +75,7 @@ export function completeFence(view: EditorView, pendingOnly: boolean): boolean {
     ),
     userEvent: 'input.block',
   });
-  focusBlockAt(view, line.from);
+  enterNewBlock(view, line.from, line.to + insert.length);
   return true;
 }
 

@@ -393,8 +393,11 @@ export class CodeBlockWidget extends WidgetType {
       fresh ||
       (!focused && (sourceText(code) !== this.code || code.dataset.language !== language))
     ) {
-      highlightCode(code, this.code, language);
-      writeGutter(gutter, this.code);
+      // Code being typed in keeps what was typed: it is written back only
+      // once typing pauses, and the block's own code is older until then.
+      const shown = focused ? sourceText(code) : this.code;
+      highlightCode(code, shown, language);
+      writeGutter(gutter, shown);
     }
     if (code.dataset.language !== language) code.dataset.language = language;
     return true;
