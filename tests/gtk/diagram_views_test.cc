@@ -24,7 +24,7 @@
 #include "base/json.h"
 #include "core/app_state.h"
 #include "export/diagram_drawing.h"
-#include "gtk/private_display.h"
+#include "gtk/private_desktop.h"
 #include "shell/app_window.h"
 #include "shell/logic/bridge_limits.h"
 #include "shell/reply_sink.h"
@@ -36,32 +36,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One X server for the process; each test builds its own shell.
-struct Desktop {
-  Desktop() {
-    if (display.name().empty()) return;
-    setenv("DISPLAY", display.name().c_str(), 1);
-    char pattern[] = "/tmp/vorlane-diagram-views-test-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return;
-    folder = pattern;
-    // The web context keeps its data under these: nothing of the person
-    // running the tests is read or written.
-    setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
-    ready = gtk_init_check(nullptr, nullptr);
-  }
-  ~Desktop() {
-    std::error_code ignored;
-    if (!folder.empty()) fs::remove_all(folder, ignored);
-  }
-
-  testing::PrivateDisplay display;
-  fs::path folder;
-  bool ready = false;
-};
-
-Desktop& desktop() {
-  static Desktop shared;
+testing::PrivateDesktop& desktop() {
+  static testing::PrivateDesktop shared("diagram-views",
+                                        {{"XDG_DATA_HOME", "data"}, {"XDG_CACHE_HOME", "cache"}});
   return shared;
 }
 

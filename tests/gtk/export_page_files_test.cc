@@ -17,7 +17,7 @@
 #include "base/json.h"
 #include "config/app_config.h"
 #include "core/app_state.h"
-#include "gtk/private_display.h"
+#include "gtk/private_desktop.h"
 #include "shell/app_window.h"
 #include "shell/logic/bridge_limits.h"
 #include "shell/reply_sink.h"
@@ -30,30 +30,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// One X server for the process; each test builds its own shell.
-struct Desktop {
-  Desktop() {
-    if (display.name().empty()) return;
-    setenv("DISPLAY", display.name().c_str(), 1);
-    char pattern[] = "/tmp/vorlane-export-page-files-test-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return;
-    folder = pattern;
-    setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
-    ready = gtk_init_check(nullptr, nullptr);
-  }
-  ~Desktop() {
-    std::error_code ignored;
-    if (!folder.empty()) fs::remove_all(folder, ignored);
-  }
-
-  testing::PrivateDisplay display;
-  fs::path folder;
-  bool ready = false;
-};
-
-Desktop& desktop() {
-  static Desktop shared;
+testing::PrivateDesktop& desktop() {
+  static testing::PrivateDesktop shared("export-page-files",
+                                        {{"XDG_DATA_HOME", "data"}, {"XDG_CACHE_HOME", "cache"}});
   return shared;
 }
 

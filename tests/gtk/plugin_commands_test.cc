@@ -27,7 +27,7 @@
 #include "base/json.h"
 #include "config/app_config.h"
 #include "core/app_state.h"
-#include "gtk/private_display.h"
+#include "gtk/private_desktop.h"
 #include "shell/app_window.h"
 #include "shell/logic/bridge_limits.h"
 #include "shell/plugins/plugin.h"
@@ -47,31 +47,9 @@ std::string read_file(const fs::path& path) {
   return text.str();
 }
 
-// One X server and one configuration folder for the process: GLib reads
-// $XDG_CONFIG_HOME once, so it is set before GTK starts and each test
-// empties it.
-struct Desktop {
-  Desktop() {
-    if (display.name().empty()) return;
-    setenv("DISPLAY", display.name().c_str(), 1);
-    char pattern[] = "/tmp/vorlane-plugin-test-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return;
-    folder = pattern;
-    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-    ready = gtk_init_check(nullptr, nullptr);
-  }
-  ~Desktop() {
-    std::error_code ignored;
-    if (!folder.empty()) fs::remove_all(folder, ignored);
-  }
-
-  testing::PrivateDisplay display;
-  fs::path folder;
-  bool ready = false;
-};
-
-Desktop& desktop() {
-  static Desktop shared;
+// One configuration folder for the process; each test empties it.
+testing::PrivateDesktop& desktop() {
+  static testing::PrivateDesktop shared("plugin", {{"XDG_CONFIG_HOME", "config"}});
   return shared;
 }
 
