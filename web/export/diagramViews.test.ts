@@ -259,9 +259,10 @@ describe('the page written while its diagrams are drawn', () => {
     .map((source, i) => '```mermaid\n' + source + '```\n\n' + `Text ${i} `.repeat(600) + '\n')
     .join('\n');
 
-  async function write(markdown: string): Promise<string> {
+  /** The page of `markdown` being written: what was written so far, and the end of it. */
+  function startWriting(markdown: string): { written: string[]; done: Promise<void> } {
     const written: string[] = [];
-    await writeHtmlPage(
+    const done = writeHtmlPage(
       markdown,
       'light',
       'en',
@@ -274,6 +275,12 @@ describe('the page written while its diagrams are drawn', () => {
         restart: async () => void (written.length = 0),
       },
     );
+    return { written, done };
+  }
+
+  async function write(markdown: string): Promise<string> {
+    const { written, done } = startWriting(markdown);
+    await done;
     return written.join('');
   }
 
@@ -299,20 +306,7 @@ describe('the page written while its diagrams are drawn', () => {
       }
       return null;
     });
-    const written: string[] = [];
-    const writing = writeHtmlPage(
-      markdown,
-      'light',
-      'en',
-      null,
-      false,
-      'github',
-      {},
-      {
-        write: async (text) => void written.push(text),
-        restart: async () => void (written.length = 0),
-      },
-    );
+    const { written, done: writing } = startWriting(markdown);
     const drawnSoFar = () => written.join('').match(/<div class="mermaid">/g)?.length ?? 0;
     await vi.waitFor(() => expect(drawnSoFar()).toBeGreaterThan(0));
     expect(drawnSoFar()).toBeLessThan(sources.length);
