@@ -86,19 +86,22 @@ function codeBlockAt(view: EditorView, start: number, blockEnd: number): HTMLEle
  * the block's start (not to the page, which would put them where the
  * element was), and the code takes the focus once the block is drawn
  * again, as long as nothing else has happened since. A block still drawn
- * keeps the focus in its code until the next frame enters it.
+ * keeps the focus in its code until the next frame enters it. `entered`
+ * runs with the code once it has the focus again.
  */
 function enterCodeWhenDrawn(
   view: EditorView,
   start: number,
   blockEnd: number,
   caretIn: (code: string) => number,
+  entered?: (code: HTMLElement) => void,
 ): void {
   const enter = (widget: HTMLElement) => {
     const code = widget.querySelector<HTMLElement>('[data-block-source]')!;
     widget.classList.add('md-block--editing');
     code.focus({ preventScroll: true });
     setCaretOffset(code, caretIn(sourceText(code)));
+    entered?.(code);
   };
   if (!view.contentDOM.contains(document.activeElement)) {
     const widget = codeBlockAt(view, start, blockEnd);
@@ -229,8 +232,67 @@ export function bindSourceEditing(view: EditorView, options: SourceEditingOption
     }
     return wrote;
   };
+  /**
+   * Keys that reached this source after a write made its widget go, for the
+   * code drawn again (see `flush`); dropped when that code does not come.
+   */
+  let keysForRedrawn: KeyboardEvent[] = [];
+  /**
+   * The held write-back, run by its schedule or by whatever reads the
+   * document first: the window's shortcut flush runs it before a Ctrl key
+   * reaches this source's handler. When the write makes the widget of the
+   * code being typed in go (see `enterCodeWhenDrawn`), the code takes the
+   * focus back once its block is drawn again, and the keys this detached
+   * source gets meanwhile are handed to it (see `handOnIfDetached`).
+   */
   const flush = () => {
+    const typing = document.activeElement === source;
+    const caret = typing ? caretOffset(source) : null;
+    const range = typing ? liveBlockRange(view, root) : null;
     writeBack();
+    if (caret === null || !range || source.isConnected) return;
+    const end = range.from + Number(root.dataset.blockLen);
+    keysForRedrawn = [];
+    enterCodeWhenDrawn(
+      view,
+      range.from,
+      end,
+      (code) => Math.min(caret, code.length),
+      (code) => {
+        for (const key of keysForRedrawn.splice(0)) code.dispatchEvent(key);
+      },
+    );
+  };
+  /**
+   * A key this source gets after a write made its widget go acts on the
+   * code drawn again: at once when it is back, else once it is. Left to
+   * this source it would act on an element no longer on the page (a caret
+   * moved there is lost, an undo runs as the editor's). True when handed on.
+   */
+  const handOnIfDetached = (event: KeyboardEvent): boolean => {
+    if (source.isConnected) return false;
+    event.preventDefault();
+    event.stopPropagation();
+    const copy = new KeyboardEvent('keydown', {
+      key: event.key,
+      code: event.code,
+      ctrlKey: event.ctrlKey,
+      metaKey: event.metaKey,
+      shiftKey: event.shiftKey,
+      altKey: event.altKey,
+      bubbles: true,
+      cancelable: true,
+    });
+    const active = document.activeElement;
+    if (
+      active instanceof HTMLElement &&
+      active !== source &&
+      active.matches('[data-block-source]') &&
+      view.contentDOM.contains(active)
+    )
+      active.dispatchEvent(copy);
+    else keysForRedrawn.push(copy);
+    return true;
   };
   /**
    * One write-back on the next frame, or once typing pauses. Until then the
@@ -255,15 +317,9 @@ export function bindSourceEditing(view: EditorView, options: SourceEditingOption
         emptyHeld = true;
         return;
       }
-      const caret = typing ? caretOffset(source) : null;
-      const range = typing ? liveBlockRange(view, root) : null;
-      flush();
       // Typing goes on in the code: a block whose widget the write made the
-      // preview drop (see `enterCodeWhenDrawn`) takes the focus back.
-      if (caret !== null && range && !source.isConnected) {
-        const end = range.from + Number(root.dataset.blockLen);
-        enterCodeWhenDrawn(view, range.from, end, (code) => Math.min(caret, code.length));
-      }
+      // preview drop takes the focus back (see `flush`).
+      flush();
     };
     scheduled = pauseMs > 0 ? window.setTimeout(due, pauseMs) : requestAnimationFrame(due);
   };
@@ -396,12 +452,15 @@ export function bindSourceEditing(view: EditorView, options: SourceEditingOption
     }
     if (key !== 'Shift') lastEnterAtEnd = false;
     if (isDocumentEdgeKey(event, true)) {
+      if (handOnIfDetached(event)) return;
       stop();
       moveToSourceEdge(view, source, event);
       return;
     }
     if (mod) {
       const lower = key.toLowerCase();
+      // Select all, undo and redo act on the code.
+      if (/^[aziy]$/.test(lower) && handOnIfDetached(event)) return;
       if (lower === 'a') {
         stop();
         selectAllOf(source);

@@ -169,3 +169,53 @@ describe('a key leaving the code of a block the parse then stops short of', slow
     }
   });
 });
+
+// The same short parse, from the window's shortcut flush: a Ctrl key in the
+// code first writes the waiting code back, and when that write makes the
+// widget go the key's own handler meets a source no longer on the page. The
+// key must act on the code once its block is drawn again, and typing goes on
+// there. The code is written in two steps a second apart (two undo steps).
+// Name; the key; the code after "P" is typed.
+describe('a shortcut in the code of a block its write-back leaves the parse short of', slow, () => {
+  it.each([
+    ['Ctrl+Home', 'Home', 'Plet a\nb'],
+    ['Ctrl+End', 'End', 'let a\nbP'],
+    ['Ctrl+Z', 'z', 'let aP'],
+  ])('acts in the code drawn again: %s', async (_name, key, code) => {
+    const editor = open('intro\n\nrest');
+    editor.view.dispatch({ selection: EditorSelection.cursor(5) });
+    type(editor, '\n```js');
+    const releaseFrames = holdFrames();
+    type(editor, '\n');
+    await releaseFrames();
+    let now = Date.now();
+    const clock = vi.spyOn(Date, 'now').mockImplementation(() => now);
+    type(editor, 'let a');
+    flushSourceWriteBacks(editor.view);
+    now += 1000;
+    type(editor, '\nb');
+    const source = document.activeElement!;
+    expect(source.matches('[data-block-source]')).toBe(true);
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    try {
+      clock.mockImplementation(() => (now += 50));
+      source.dispatchEvent(
+        new KeyboardEvent('keydown', { key, ctrlKey: true, bubbles: true, cancelable: true }),
+      );
+      clock.mockRestore();
+      // The parse stopped short: the widget went, with the code.
+      expect(source.isConnected).toBe(false);
+      // The parse gets to the block while the machine is idle; a frame follows.
+      ensureSyntaxTree(editor.view.state, editor.view.state.doc.length, 5000);
+      editor.view.dispatch({});
+      await releaseFrames();
+      expect(document.activeElement?.matches('[data-block-source]')).toBe(true);
+      type(editor, 'P');
+      flushSourceWriteBacks(editor.view);
+      expect(editor.view.state.doc.toString()).toBe(`intro\n\`\`\`js\n${code}\n\`\`\`\n\nrest`);
+    } finally {
+      clock.mockRestore();
+      vi.useRealTimers();
+    }
+  });
+});
