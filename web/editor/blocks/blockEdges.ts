@@ -243,9 +243,10 @@ const newBlockFrames = 10;
 
 /**
  * How long a block just written waits for a frame at all: a window that
- * draws none (hidden) must not hold the keys typed meanwhile for good.
+ * draws none (hidden) must not hold the keys typed meanwhile for good, while
+ * a loaded machine may draw none for a second as the keys arrive.
  */
-const newBlockWaitMs = 1000;
+const newBlockWaitMs = 3000;
 
 /**
  * Enters the block the editor has just written at `start`..`blockEnd` (a

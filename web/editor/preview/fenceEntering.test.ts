@@ -28,6 +28,7 @@ afterEach(() => {
   core = null;
   host = null;
   vi.unstubAllGlobals();
+  vi.useRealTimers();
 });
 
 function open(text: string): EditorCore {
@@ -80,8 +81,14 @@ function type(editor: EditorCore, text: string): void {
   }
 }
 
-/** Holds the page's frames until the returned function lets them run (and every frame after). */
+/**
+ * Holds the page's frames until the returned function lets them run (and
+ * every frame after). Timers wait meanwhile too: the keys typed while the
+ * frames are held take as long as the machine makes them, and a block's
+ * wait for a frame at all must not run out on a loaded one.
+ */
 function holdFrames(): () => Promise<void> {
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
   const held: FrameRequestCallback[] = [];
   vi.stubGlobal('requestAnimationFrame', (callback: FrameRequestCallback) => {
     held.push(callback);
@@ -97,6 +104,7 @@ function holdFrames(): () => Promise<void> {
       for (const callback of held.splice(0)) callback(performance.now());
       await Promise.resolve();
     }
+    vi.useRealTimers();
   };
 }
 
