@@ -1,6 +1,7 @@
 // The page's layers and folders, checked by `npm run check:layers` (with
-// tools/folderCycles.mjs, which checks what these rules cannot: cycles
-// between folders).
+// tools/folderRules.mjs, which checks what these rules cannot: cycles
+// between folders, and that a sub-folder's door is entered only from
+// inside its parent).
 //
 // Imports point down only: the features (app, shell, editor, workspace,
 // settings, export, ai) use web/base, which uses web/platform, the one door
@@ -19,6 +20,7 @@ const features = '(app|shell|editor|workspace|settings|export|ai)';
 // door (the App's chunk, or the entry's for the two settings modules).
 const lazyDoors = [
   '^web/editor/Editor\\.tsx$', // the editor component, its own chunk
+  '^web/editor/dialogs/index\\.ts$', // the insert dialogs, loaded on first use
   '^web/base/drawing/(katexStylesheet|highlightRegistry)\\.ts$', // loaded when first drawn with
   '^web/editor/visual/visualPreview\\.ts$', // the viewer window's page
   '^web/export/markdownToHtml\\.ts$', // the export pipeline
@@ -158,3 +160,7 @@ module.exports = {
     exclude: { path: 'node_modules' },
   },
 };
+// tools/folderRules.mjs reads the lazy doors from here too; dependency-
+// cruiser refuses unknown keys in its configuration, so this one is not
+// enumerable.
+Object.defineProperty(module.exports, 'lazyDoors', { value: lazyDoors });
