@@ -111,15 +111,9 @@ const cases = [
   ],
   [
     'the documentation table edited by hand',
-    'docs/architecture.md',
+    'docs/commands.md',
     (text) => text.replace('| `list_dir` | synchronous |', '| `list_dir` | sync |'),
-    'docs/architecture.md is stale',
-  ],
-  [
-    'a page caller the documentation does not name',
-    'web/workspace/tree/forgetFolder.ts',
-    () => "import { removePath } from '../../platform';\nexport const forget = removePath;\n",
-    'docs/architecture.md is stale',
+    'docs/commands.md is stale',
   ],
   [
     'a generated file edited by hand',
@@ -167,4 +161,50 @@ describe("the command table's check", () => {
     },
     60_000,
   );
+});
+
+describe("the command table's page callers", () => {
+  let root;
+  beforeAll(() => {
+    root = copyTree();
+  }, 120_000);
+  afterAll(() => rmSync(root, { recursive: true, force: true }));
+
+  const callersOf = (name) => {
+    const doc = readFileSync(join(root, 'docs/commands.md'), 'utf8');
+    const row = doc.split('\n').find((line) => line.startsWith(`| \`${name}\` |`));
+    return row.split(/(?<!\\)\|/)[9].trim();
+  };
+  const generate = () =>
+    new Promise((resolve, reject) => {
+      const child = spawn(process.execPath, [generator, '--root', root], { stdio: 'ignore' });
+      child.on('error', reject);
+      child.on('close', resolve);
+    });
+
+  it('does not fail the check when a call moves, and is written again by the generator', async () => {
+    const forget = join(root, 'web/workspace/tree/forgetFolder.ts');
+    writeFileSync(
+      forget,
+      "import { removePath as remove } from '../../platform';\nexport const forget = (p: string) => remove(p);\n",
+    );
+    const result = await check(root);
+    expect(result.stderr).toBe('');
+    expect(result.status).toBe(0);
+    await generate();
+    expect(callersOf('remove_path')).toContain('tree/{forgetFolder,treeCommands}.ts');
+  }, 120_000);
+
+  it('names only modules that import the wrapper from the platform and use it', async () => {
+    writeFileSync(
+      join(root, 'web/shell/mentions.ts'),
+      "// moveFileToDir is named here only\nexport const label = 'moveFileToDir';\n",
+    );
+    writeFileSync(
+      join(root, 'web/shell/importsOnly.ts'),
+      "import { moveFileToDir } from '../platform';\nexport {};\n",
+    );
+    await generate();
+    expect(callersOf('move_file_to_dir')).toBe('–');
+  }, 120_000);
 });
