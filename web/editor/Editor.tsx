@@ -273,7 +273,7 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
     refreshPreview: () => coreRef.current?.refreshPreview(),
     keepHeadingReading: (text, reading) => {
       const state = stateHolding(text);
-      if (state) keepHeadingReading(state.doc, reading);
+      if (state) keepHeadingReading(state, reading);
     },
     headings: (text) => {
       const state = stateHolding(text);

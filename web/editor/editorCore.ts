@@ -65,6 +65,7 @@ import {
   editorMarkdown,
   parseToViewport,
   clampLine,
+  headingScansField,
   jumpHighlightField,
   jumpHighlightMs,
   setJumpHighlight,
@@ -355,6 +356,7 @@ export function prepareEditorCore(text: string | Text, options: EditorCoreOption
   const extensions: Extension[] = [
     searchMatchExtension(),
     jumpHighlightField,
+    headingScansField,
     history(),
     drawSelection(),
     caretRest,

@@ -38,7 +38,12 @@ export {
 } from './jumpHighlight';
 export { stubLayoutForEditorTests } from './layoutStub';
 export { editorMarkdown } from './markdownSupport';
-export { editorHeadingSites, keepHeadingReading, type SitesFromLine } from './outlineHeadings';
+export {
+  editorHeadingSites,
+  headingScansField,
+  keepHeadingReading,
+  type SitesFromLine,
+} from './outlineHeadings';
 export { parseToViewport } from './parseToViewport';
 export {
   flushPendingEditorChanges,

@@ -19,9 +19,10 @@ import { unparsedRanges } from './chunkedParser';
 import { editorMarkdown } from './markdownSupport';
 import {
   editorHeadingSites,
+  headingScansField,
   headingSitesOf,
+  HeadingScans,
   keepHeadingReading,
-  scanLines,
   wholeTreeSites,
 } from './outlineHeadings';
 
@@ -153,11 +154,12 @@ describe('the outline of a large document after edits', { timeout: 60_000 }, () 
       return context.tree;
     };
     const at = text.indexOf('## Section 40:');
-    const before = headingSitesOf(state.doc, parseAround(at));
+    const scans = new HeadingScans(); // the editor's, kept from one reading to the next
+    const before = headingSitesOf(state.doc, parseAround(at), scans);
     // A word typed into the paragraph under the heading: no line moves.
     const typedAt = text.indexOf('\n\n', at) + 10;
     state = state.update({ changes: { from: typedAt, insert: 'word ' } }).state;
-    const after = headingSitesOf(state.doc, parseAround(typedAt));
+    const after = headingSitesOf(state.doc, parseAround(typedAt), scans);
     expect(after).toEqual(before);
     const same = after.filter((site, index) => site === before[index]).length;
     // The first piece is read every time (front matter), and the piece typed in.
@@ -167,6 +169,7 @@ describe('the outline of a large document after edits', { timeout: 60_000 }, () 
 
 describe('scans of lines an edit only moved', () => {
   it('give what a fresh scan gives, also after edits inside the lines', () => {
+    const scans = new HeadingScans();
     const base = Text.of(generateMarkdown(60_000).split('\n'));
     const fresh = (doc: Text, first: number) =>
       scanHeadingSites(doc.iterLines(first, doc.lines + 1), first);
@@ -195,8 +198,8 @@ describe('scans of lines an edit only moved', () => {
       },
     ];
     for (const { name, doc, first } of edits) {
-      expect(scanLines(doc, first, doc.lines), name).toEqual(fresh(doc, first));
-      expect(scanLines(doc, first, doc.lines), `${name}, again`).toEqual(fresh(doc, first));
+      expect(scans.scanLines(doc, first, doc.lines), name).toEqual(fresh(doc, first));
+      expect(scans.scanLines(doc, first, doc.lines), `${name}, again`).toEqual(fresh(doc, first));
     }
   });
 });
@@ -224,6 +227,8 @@ describe('the rest of a document below an edit, after a whole reading of it', ()
   const sectionLine = (n: number) =>
     base.lineAt(base.toString().indexOf(`## Section ${n}:`)).number;
   const restLine = sectionLine(9);
+  // One editor's scans for the whole block, as its outline would use them.
+  const scans = new HeadingScans();
 
   it.each([
     ['lines added above', base.replace(0, 0, Text.of(['new', 'lines', ''])), 2, 10],
@@ -231,9 +236,9 @@ describe('the rest of a document below an edit, after a whole reading of it', ()
     ['a line removed above', base.replace(0, base.line(2).from, Text.empty), -1, 12],
   ])('is taken from the reading, moved: %s', (_name, doc, shift, section) => {
     const reading = keptReadingOf(base);
-    keepHeadingReading(base, reading);
+    scans.keepReading(base, reading);
     const first = sectionLine(section) + shift;
-    expect(scanLines(doc, first, doc.lines)).toEqual(fresh(doc, first));
+    expect(scans.scanLines(doc, first, doc.lines)).toEqual(fresh(doc, first));
     expect(reading.answered).toEqual([sectionLine(section)]);
   });
 
@@ -241,9 +246,9 @@ describe('the rest of a document below an edit, after a whole reading of it', ()
     const doc = base.replace(100, 100, Text.of(['z']));
     expect(doc.line(doc.lines).length, 'the text ends with a line break').toBe(0);
     const reading = keptReadingOf(base);
-    keepHeadingReading(base, reading);
+    scans.keepReading(base, reading);
     const first = sectionLine(13);
-    expect(scanLines(doc, first, doc.lines - 1)).toEqual(
+    expect(scans.scanLines(doc, first, doc.lines - 1)).toEqual(
       scanHeadingSites(doc.iterLines(first, doc.lines), first),
     );
     expect(reading.answered).toEqual([first]);
@@ -257,10 +262,10 @@ describe('the rest of a document below an edit, after a whole reading of it', ()
     ['the lines are not the text’s last', base.replace(0, 0, Text.of(['x', '']))],
   ])('is scanned when %s', (name, doc) => {
     const reading = keptReadingOf(base);
-    keepHeadingReading(base, reading);
+    scans.keepReading(base, reading);
     const first = restLine + 1;
     const last = name.includes('last') ? doc.lines - 3 : doc.lines;
-    expect(scanLines(doc, first, last)).toEqual(
+    expect(scans.scanLines(doc, first, last)).toEqual(
       scanHeadingSites(doc.iterLines(first, last + 1), first),
     );
     expect(reading.answered).toEqual([]);
@@ -268,11 +273,42 @@ describe('the rest of a document below an edit, after a whole reading of it', ()
 
   it('is scanned where the reading had a block open', () => {
     const reading = keptReadingOf(base);
-    keepHeadingReading(base, reading);
+    scans.keepReading(base, reading);
     // Inside a list: the scanner reading from the top still had the list open there.
     const inList = base.lineAt(base.toString().indexOf('- ', base.line(restLine).from)).number + 1;
     const doc = base.replace(0, 0, Text.of(['y', '']));
-    expect(scanLines(doc, inList + 1, doc.lines)).toEqual(fresh(doc, inList + 1));
+    expect(scans.scanLines(doc, inList + 1, doc.lines)).toEqual(fresh(doc, inList + 1));
     expect(reading.answered).toEqual([]);
+  });
+});
+
+describe('heading scans of two editors', () => {
+  it("keep each editor's reading for that editor", () => {
+    // Two editors showing the same long text: the reading kept for the
+    // first answers the first's scan of its last lines, whatever the second
+    // scanned in between.
+    const text = generateMarkdown(80_000);
+    const stateOf = () => EditorState.create({ doc: text, extensions: [headingScansField] });
+    const [first, second] = [stateOf(), stateOf()];
+    const reading = new HeadingReading(text);
+    while (!reading.step(50));
+    const answered: number[] = [];
+    keepHeadingReading(first, {
+      sitesFrom(line) {
+        answered.push(line);
+        return reading.sitesFrom(line);
+      },
+    });
+    const from = first.doc.lineAt(text.indexOf('## Section 9:')).number;
+    const fresh = scanHeadingSites(first.doc.iterLines(from, first.doc.lines + 1), from);
+
+    expect(second.field(headingScansField).scanLines(second.doc, from, second.doc.lines)).toEqual(
+      fresh,
+    );
+    expect(answered, "the second editor's scan").toEqual([]);
+    expect(first.field(headingScansField).scanLines(first.doc, from, first.doc.lines)).toEqual(
+      fresh,
+    );
+    expect(answered, "the first editor's scan").toEqual([from]);
   });
 });

@@ -235,7 +235,7 @@ interface FakeClipboard {
   image?: { type: string; bytes: number[] };
 }
 
-function paste(data: FakeClipboard): Event {
+function paste(data: FakeClipboard, target = view): Event {
   const event = new Event('paste', { bubbles: true, cancelable: true });
   const items = data.image
     ? [
@@ -254,7 +254,7 @@ function paste(data: FakeClipboard): Event {
       items,
     },
   });
-  view.contentDOM.dispatchEvent(event);
+  target.contentDOM.dispatchEvent(event);
   return event;
 }
 
@@ -283,11 +283,34 @@ describe('paste', () => {
 
   it('keeps a paste plain right after Ctrl+Shift+V, once', () => {
     open('|');
-    armPlainPaste();
+    armPlainPaste(view);
     paste({ html: '<b>bold</b> text', plain: 'other' });
     expect(text()).toBe('other|');
     paste({ html: '<b>bold</b> text', plain: 'other' });
     expect(text()).toBe('other**bold** text|');
+  });
+
+  it('keeps plain only the paste of the editor that had Ctrl+Shift+V', () => {
+    open('|');
+    const other = new EditorView({
+      state: EditorState.create({
+        extensions: [
+          formattingContentEvents({ filePath: null, readOnly: false, documentId: 'tab-2' }),
+        ],
+      }),
+      parent: document.body,
+    });
+    try {
+      other.contentDOM.dispatchEvent(
+        new KeyboardEvent('keydown', { key: 'V', ctrlKey: true, shiftKey: true, bubbles: true }),
+      );
+      paste({ html: '<b>bold</b> text', plain: 'other' });
+      expect(text(), 'the editor without the key').toBe('**bold** text|');
+      paste({ html: '<b>bold</b> text', plain: 'other' }, other);
+      expect(other.state.doc.toString(), 'the editor with the key').toBe('other');
+    } finally {
+      other.destroy();
+    }
   });
 
   it('stores a pasted image item as a pending image of the document', async () => {

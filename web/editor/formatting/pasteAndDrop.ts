@@ -12,17 +12,18 @@ import { insertPastedImage } from './pastedImage';
 
 /** How long the plain-paste key keeps the next paste plain. */
 const plainPasteWindowMs = 500;
-let plainPasteUntil = 0;
+/** Per editor: until when its next paste stays plain (another editor's key arms nothing here). */
+const plainPasteUntil = new WeakMap<EditorView, number>();
 
-/** Arms the plain-paste flag (the next paste within 500 ms stays text). */
-export function armPlainPaste(now = Date.now()): void {
-  plainPasteUntil = now + plainPasteWindowMs;
+/** Arms `view`'s plain-paste flag (its next paste within 500 ms stays text). */
+export function armPlainPaste(view: EditorView, now = Date.now()): void {
+  plainPasteUntil.set(view, now + plainPasteWindowMs);
 }
 
-/** Whether the flag is armed; reading it clears it. */
-export function takePlainPaste(now = Date.now()): boolean {
-  const armed = now < plainPasteUntil;
-  plainPasteUntil = 0;
+/** Whether `view`'s flag is armed; reading it clears it. */
+function takePlainPaste(view: EditorView, now = Date.now()): boolean {
+  const armed = now < (plainPasteUntil.get(view) ?? 0);
+  plainPasteUntil.delete(view);
   return armed;
 }
 
@@ -103,7 +104,7 @@ async function insertImageFile(view: EditorView, file: File, extension: string, 
 }
 
 function onPaste(event: ClipboardEvent, view: EditorView, owner: string): boolean {
-  if (takePlainPaste()) return false;
+  if (takePlainPaste(view)) return false;
   const data = event.clipboardData;
   if (!data) return false;
   const html = data.getData('text/html').trim();
@@ -154,9 +155,9 @@ export function formattingContentEvents(options: SharedEditorOptions): Extension
   return [
     // An observer, so the flag is armed even when the keymap handles the key.
     EditorView.domEventObservers({
-      keydown(event) {
+      keydown(event, view) {
         if ((event.ctrlKey || event.metaKey) && event.shiftKey && event.key.toLowerCase() === 'v') {
-          armPlainPaste();
+          armPlainPaste(view);
         }
       },
     }),

@@ -214,23 +214,12 @@ export function runActionOnFocusedCell(view: EditorView, action: string): boolea
   return true;
 }
 
-/** The cell a drag selection started from (one drag at a time in the page). */
-let dragStart: HTMLElement | null = null;
-let mouseUpBound = false;
-
-/** Ends a drag selection on any mouse-up of the page (one listener for every widget). */
-function endDragOnMouseUp(): void {
-  if (mouseUpBound) return;
-  mouseUpBound = true;
-  document.addEventListener('mouseup', () => {
-    dragStart = null;
-  });
-}
-
 /** Wires every cell and toolbar event of a widget's root. */
 export function bindCellEvents(view: EditorView, root: HTMLElement): void {
   let composing = false;
-  endDragOnMouseUp();
+  // The cell this table's drag selection started from: each table keeps
+  // its own, and the drag ends at the next mouse-up anywhere in the page.
+  let dragStart: HTMLElement | null = null;
   const readOnly = () => view.state.readOnly;
   const stop = (event: Event) => {
     event.preventDefault();
@@ -264,6 +253,7 @@ export function bindCellEvents(view: EditorView, root: HTMLElement): void {
     if (!enterEditing(view, root, cell)) return;
     clearCellSelection(root);
     dragStart = cell;
+    root.ownerDocument.addEventListener('mouseup', () => (dragStart = null), { once: true });
     if (!wasEditing) {
       // The press landed on the display form, which editing just replaced:
       // focus the cell and put the caret where the pointer is in its new text.

@@ -500,6 +500,47 @@ describe('table widget', () => {
   // Two editors on one page show equal tables (a document open in the main
   // editor and a viewer): the focus in a cell of one keeps the table drawn
   // in that editor only. The other draws what its own pass finds.
+  // Each table keeps its own drag: a drag selects cells of the table it
+  // started in, ends at a mouse-up anywhere in the page, and a drag in
+  // another editor's table leaves this one's selection alone.
+  it('a drag selects cells of its own table and ends at a mouse-up anywhere', async () => {
+    const text = 'x\n\n| a | b |\n| --- | --- |\n| c | d |\n\ny';
+    const { root } = await open(text);
+    const { previewExtensions } = await import('../testSupport');
+    const other = new EditorView({
+      state: EditorState.create({
+        doc: text,
+        extensions: [editorMarkdown(), previewExtensions({ filePath: null, readOnly: false })],
+      }),
+      parent: document.body,
+    });
+    try {
+      ensureSyntaxTree(other.state, text.length, 5000);
+      other.dispatch({});
+      const otherRoot = other.contentDOM.querySelector<HTMLElement>('.md-table-widget')!;
+      vi.spyOn(other, 'posAtDOM').mockReturnValue(text.indexOf('|'));
+      const cellsOf = (r: HTMLElement) => Array.from(r.querySelectorAll<HTMLElement>('th, td'));
+      const selected = (r: HTMLElement) =>
+        cellsOf(r).map((c) => (c.classList.contains('md-table-cell-selected') ? 1 : 0));
+      const mouse = (target: HTMLElement, type: string) =>
+        target.dispatchEvent(new MouseEvent(type, { bubbles: true, cancelable: true, button: 0 }));
+
+      mouse(cellsOf(root)[0], 'mousedown');
+      mouse(cellsOf(root)[3], 'mouseover');
+      expect(selected(root), 'dragged over the whole table').toEqual([1, 1, 1, 1]);
+      mouse(document.body, 'mouseup');
+      mouse(cellsOf(root)[1], 'mouseover');
+      expect(selected(root), 'after the mouse-up').toEqual([1, 1, 1, 1]);
+
+      mouse(cellsOf(otherRoot)[0], 'mousedown');
+      mouse(cellsOf(otherRoot)[1], 'mouseover');
+      expect(selected(otherRoot), "the other editor's drag").toEqual([1, 1, 0, 0]);
+      expect(selected(root), "this editor's table meanwhile").toEqual([1, 1, 1, 1]);
+    } finally {
+      other.destroy();
+    }
+  });
+
   it('a window without the table drops it in an editor other than the focused one', async () => {
     const { setPreviewWindow } = await import('../preview');
     const text = 'x\n\n| a | b |\n| --- | --- |\n| c | d |\n\ny';
