@@ -1,5 +1,5 @@
 // The layer rules of `make check` (.dependency-cruiser.cjs and
-// tools/folderCycles.mjs) run on a small page of a few folders: a sound one
+// tools/folderRules.mjs) run on a small page of a few folders: a sound one
 // passes, and each kind of wrong import fails with its rule.
 import { spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
@@ -71,14 +71,14 @@ async function check(changes: Record<string, string>) {
       [depcruise, 'web', '--config', '.dependency-cruiser.cjs', '--output-type', 'json'],
       page,
     ),
-    runNode([join(repo, 'tools/folderCycles.mjs'), page], repo),
+    runNode([join(repo, 'tools/folderRules.mjs'), page], repo),
   ]);
   const { summary } = JSON.parse(rules.stdout) as {
     summary: { violations: { rule: { name: string } }[] };
   };
   return {
     broken: [...new Set(summary.violations.map((violation) => violation.rule.name))].sort(),
-    folderCycle: folders.status === 0 ? '' : folders.stdout,
+    folderRules: folders.status === 0 ? '' : folders.stdout,
   };
 }
 
@@ -86,12 +86,13 @@ interface WrongImport {
   wrong: string;
   changes: Record<string, string>;
   broken: string[];
-  folderCycle?: string;
+  /** What the folder check names: "no-folder-cycle: …" or "enter-sub-folders-through-their-parent: …". */
+  folderRules?: string;
 }
 
 describe('the layer rules', () => {
   it('pass a page that imports down and through doors, test support and lazy modules included', async () => {
-    expect(await check({})).toEqual({ broken: [], folderCycle: '' });
+    expect(await check({})).toEqual({ broken: [], folderRules: '' });
   }, 120_000);
 
   it.each<WrongImport>([
@@ -131,7 +132,7 @@ describe('the layer rules', () => {
         'web/editor/core/host.ts': "import { core } from '..';\nexport const host = core;",
       },
       broken: ['editor-core-stays-below-the-editor'],
-      folderCycle: 'web/editor, web/editor/core',
+      folderRules: 'no-folder-cycle: web/editor, web/editor/core import',
     },
     {
       wrong: "the editor's host imports a part of the editor above core",
@@ -152,7 +153,7 @@ describe('the layer rules', () => {
           "import { features } from '../features';\nexport const l = features;",
       },
       broken: ['enter-folders-by-their-door'],
-      folderCycle: 'web/editor, web/editor/preview',
+      folderRules: 'no-folder-cycle: web/editor, web/editor/preview import',
     },
     {
       wrong: "the workspace's model imports a folder above it",
@@ -160,7 +161,7 @@ describe('the layer rules', () => {
         'web/workspace/recent.ts': "import { tree } from './tree';\nexport const recent = tree;",
       },
       broken: ['workspace-model-imports-no-higher-folder'],
-      folderCycle: 'web/workspace, web/workspace/tree',
+      folderRules: 'no-folder-cycle: web/workspace, web/workspace/tree import',
     },
     {
       wrong: 'two folders import each other through modules that do not',
@@ -169,16 +170,34 @@ describe('the layer rules', () => {
         'web/workspace/chrome.ts': "import { bar } from '../shell';\nexport const chrome = bar;",
       },
       broken: [],
-      folderCycle: 'web/shell, web/workspace',
+      folderRules: 'no-folder-cycle: web/shell, web/workspace import',
+    },
+    {
+      wrong: "a feature enters a sub-folder of the editor instead of the editor's door",
+      changes: {
+        'web/shell/caret.ts': "import { core } from '../editor/core';\nexport const caret = core;",
+      },
+      broken: [],
+      folderRules: 'enter-sub-folders-through-their-parent: web/shell/caret.ts → web/editor/core',
+    },
+    {
+      wrong: "a sub-folder enters its sibling's sub-folder",
+      changes: {
+        'web/editor/core/marks/index.ts': 'export const marks = 1;',
+        'web/editor/tables/index.ts':
+          "import { marks } from '../core/marks';\nexport const t = marks;",
+      },
+      broken: [],
+      folderRules:
+        'enter-sub-folders-through-their-parent: web/editor/tables/index.ts → web/editor/core/marks',
     },
   ])(
     'fail when $wrong',
-    async ({ changes, broken, folderCycle }) => {
+    async ({ changes, broken, folderRules }) => {
       const result = await check(changes);
       expect(result.broken).toEqual(broken);
-      if (folderCycle)
-        expect(result.folderCycle).toContain(`no-folder-cycle: ${folderCycle} import`);
-      else expect(result.folderCycle).toBe('');
+      if (folderRules) expect(result.folderRules).toContain(folderRules);
+      else expect(result.folderRules).toBe('');
     },
     120_000,
   );
