@@ -176,8 +176,8 @@ export async function dialogText(driver) {
 
 /**
  * File › Save, then waits until the save has answered: the active tab is
- * clean and its editor takes keys again (a tab is read-only while its save
- * runs, so a key pressed before the answer would be dropped).
+ * clean and its editor is editable (keys pressed after it belong to the
+ * next save, not this one).
  */
 export async function saveAndWait(driver) {
   await menu(driver, 'File', 'Save');

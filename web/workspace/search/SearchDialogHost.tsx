@@ -4,7 +4,6 @@ import { lazy, Suspense, useCallback } from 'react';
 import type { Locale } from '../../base/messages';
 import {
   useDocumentStore,
-  tabTakesEdits,
   useRecentFiles,
   scrollEditorToLine,
   tabEditor,
@@ -71,7 +70,7 @@ export function SearchDialogHost({ locale, onResultOpened, openFolder }: SearchD
         <DocumentSearchDialog
           locale={locale}
           text={activeTab.content}
-          editable={tabTakesEdits(activeTab)}
+          editable={activeTab.documentEditable}
           initialReplace={find.replace}
           initialQuery={find.query}
           replaceRequest={find.replaceRequest}
