@@ -75,6 +75,48 @@ describe('saving and held-back edits', () => {
   });
 });
 
+describe('a save asked for while a file is being opened', () => {
+  // The window shows the blank tab until the file's text has arrived; a save
+  // dialog answered with the file's own path would write that empty tab over it.
+  it.each([
+    {
+      name: 'saveTab of the blank tab shown',
+      save: (blank: string) => saveTab(blank),
+      target: null,
+    },
+    { name: 'saveAs', save: () => saveAs(), target: '/d/copy.md' },
+  ])('$name waits and writes the opened document', async ({ save, target }) => {
+    disk.put('/d/hello.md', 'hello 0\n');
+    const read = disk.gate('read_text_file');
+    const opening = loadFile('/d/hello.md');
+    await read.reached;
+    disk.saveAnswers.push(target ?? '/d/hello.md');
+    const saving = save(store().activeId);
+    read.release();
+    await opening;
+    await expect(saving).resolves.toBe(target ?? '/d/hello.md');
+    expect(disk.text('/d/hello.md')).toBe('hello 0\n');
+    if (target) expect(disk.text(target)).toBe('hello 0\n');
+    else expect(disk.calls('plugin:dialog|save')).toHaveLength(0);
+    expect(store().tabs).toHaveLength(1);
+    expect(store().getActive()).toMatchObject({
+      path: target ?? '/d/hello.md',
+      content: 'hello 0\n',
+      dirty: false,
+    });
+  });
+
+  it.each([
+    { name: 'saveTab', save: (blank: string) => saveTab(blank) },
+    { name: 'saveAs', save: () => saveAs() },
+  ])('$name of the blank tab of an empty window writes nothing', async ({ save }) => {
+    disk.saveAnswers.push('/d/empty.md');
+    await expect(save(store().activeId)).resolves.toBeNull();
+    expect(disk.calls('plugin:dialog|save')).toHaveLength(0);
+    expect(disk.calls('write_text_file')).toHaveLength(0);
+  });
+});
+
 describe('a save in progress', () => {
   it.each([
     { name: 'saveTab', save: () => saveTab(), target: '/d/busy.md', failure: null },

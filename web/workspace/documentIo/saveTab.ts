@@ -34,6 +34,7 @@ import { documentAppHost } from './appHost';
 import { CommandError, isCommandError, readTextFile } from '../../platform';
 import { storeLastFile } from './lastFile';
 import { notify, notifyError } from './notify';
+import { tabToSave } from './openingFiles';
 import { findTab, isActiveTab, otherTabHasPath } from './tabLookup';
 
 /**
@@ -97,11 +98,14 @@ const savesQueued = new Map<string, Promise<string | null>>();
  * the tab, unsaved. A save asked for while one of the same tab runs waits
  * for it (its file may be half rewritten meanwhile), then saves again only
  * when that save succeeded and the tab has edits it did not write; it
- * answers the running save's result otherwise.
+ * answers the running save's result otherwise. The blank tab of an empty
+ * window is never saved: asked for while a file is being opened, the save
+ * waits and saves that file's tab (`tabToSave`).
  */
-export function saveTab(id?: string): Promise<string | null> {
-  const tabId = id ?? useDocumentStore.getState().getActive()?.id;
-  if (tabId === undefined) return Promise.resolve(null);
+export async function saveTab(id?: string): Promise<string | null> {
+  const tab = await tabToSave(id);
+  if (!tab) return null;
+  const tabId = tab.id;
   const queued = savesQueued.get(tabId);
   if (queued) return queued;
   const running = savesInFlight.get(tabId);
@@ -198,12 +202,14 @@ async function saveTabOnce(tabId: string): Promise<string | null> {
  * The images its text links in the old asset folder are copied beside the
  * new path and the links rewritten; a failure undoes the copy and the
  * written images. Resolves with the new path, or null. As with `saveTab`,
- * the tab takes edits while the back end writes, and those stay unsaved.
+ * the tab takes edits while the back end writes, and those stay unsaved;
+ * the blank tab of an empty window is never written (`tabToSave`).
  */
 export async function saveAs(): Promise<string | null> {
+  const tab = await tabToSave();
+  if (!tab) return null;
   documentAppHost().flushEditorChanges();
   const store = useDocumentStore.getState;
-  const tab = store().getActive();
   const tabId = tab.id;
   let chosen: string | null;
   try {
