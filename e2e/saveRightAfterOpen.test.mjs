@@ -7,15 +7,17 @@
 // page between the two, while the read is still held, in either interface
 // language.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { chmodSync, readFileSync, writeFileSync } from 'node:fs';
+import { execFile } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
-import { launch, makeHome, program, shownDialogs } from './harness.mjs';
+import { promisify } from 'node:util';
+import { launch, makeHome, shownDialogs } from './harness.mjs';
 import {
   answerDialogs,
   docsFolder,
   menu,
+  programHoldingOpens,
   tabs,
   waitForEditorText,
   waitForStartup,
@@ -23,30 +25,17 @@ import {
   writeSettings,
 } from './editorHelpers.mjs';
 
-/** How long each of the first two openings of the document by a thread is held, in microseconds. */
-const heldOpenMicroseconds = 3_000_000;
-
 /**
- * A launcher running the program under strace, which holds the first two
- * openat() calls of `path` in each thread (in the window's thread: the
- * open's stamp and read) and traces nothing else.
+ * Types `keys` (xdotool's names) into the focused window half a second
+ * after the program has answered its open dialog, when the open's first
+ * call is held; resolves once they are typed.
  */
-function programHoldingFirstOpen(home, path) {
-  const launcher = join(home.home, 'hold-open.sh');
-  writeFileSync(
-    launcher,
-    `#!/bin/sh\nexec strace -f --seccomp-bpf -qq -o /dev/null -P '${path}' -e trace=openat ` +
-      `-e inject=openat:delay_enter=${heldOpenMicroseconds}:when=1..2 '${program}' "$@"\n`,
-  );
-  chmodSync(launcher, 0o755);
-  return launcher;
-}
-
-/** Types `keys` (xdotool's names) into the focused window after `delayMs`, without waiting. */
-function typeLater(keys, delayMs) {
-  spawn('sh', ['-c', `sleep ${delayMs / 1000}; xdotool key --clearmodifiers ${keys}`], {
-    stdio: 'ignore',
-  });
+async function typeDuringOpen(home, keys) {
+  while (!shownDialogs(home).some((dialog) => dialog.kind === 'open')) {
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  await promisify(execFile)('xdotool', ['key', '--clearmodifiers', keys]);
 }
 
 const cases = [
@@ -71,14 +60,15 @@ describe('a save right after File › Open', () => {
       const docs = docsFolder(home, { 'hello.md': 'hello 0\n' });
       const path = join(docs, 'hello.md');
       const copy = saveAs ? join(docs, saveAs) : null;
-      const app = await launch({ home, binary: programHoldingFirstOpen(home, path) });
+      const app = await launch({ home, binary: programHoldingOpens(home, path, '1..2', 3000) });
       try {
         await waitForStartup(app.driver);
         // A second answer for a save dialog that must not be asked (or, for
         // Save As, the copy's path).
         answerDialogs(home, path, copy ?? path);
-        typeLater(keys, 1000);
+        const typed = typeDuringOpen(home, keys);
         await menu(app.driver, file, open);
+        await typed;
         await waitForToast(app.driver, saved, 30_000);
         await waitForEditorText(app.driver, 'hello 0\n', 20_000);
         assert.equal(readFileSync(path, 'utf8'), 'hello 0\n');
