@@ -2,13 +2,7 @@
 // active document, search in files, or quick open.
 import { lazy, Suspense, useCallback } from 'react';
 import type { Locale } from '../../base/messages';
-import {
-  useDocumentStore,
-  useRecentFiles,
-  scrollEditorToLine,
-  tabEditor,
-  useWorkspace,
-} from '..';
+import { useDocumentStore, useRecentFiles, scrollEditorToLine, tabEditor, useWorkspace } from '..';
 import { loadFile } from '../documentIo';
 import type { DocumentMatch } from './documentSearch';
 import {
