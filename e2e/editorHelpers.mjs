@@ -4,7 +4,14 @@
 // own properties, and load the processors the way a busy machine does.
 import { execFileSync, spawn } from 'node:child_process';
 import { cpus } from 'node:os';
-import { appendFileSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import {
+  appendFileSync,
+  chmodSync,
+  mkdirSync,
+  readdirSync,
+  readFileSync,
+  writeFileSync,
+} from 'node:fs';
 import { join } from 'node:path';
 import { launch, makeHome, program, waitInPage } from './harness.mjs';
 
@@ -101,6 +108,25 @@ export async function openDocument(app, path, text, timeoutMs) {
   await waitForEditorText(app.driver, text, timeoutMs);
 }
 
+/**
+ * A launcher (for `launch({ binary })`) running the program under strace,
+ * which traces nothing but the openat() calls of `path` and holds those
+ * that strace's `when` counts (per thread: "1" the first in each thread,
+ * "1..2" the first two) for `heldMs` each. In the window's thread
+ * an open's stamp and read come first; a save opens the file first in a
+ * worker thread, where the hold keeps the save running.
+ */
+export function programHoldingOpens(home, path, when, heldMs) {
+  const launcher = join(home.home, 'hold-opens.sh');
+  writeFileSync(
+    launcher,
+    `#!/bin/sh\nexec strace -f --seccomp-bpf -qq -o /dev/null -P '${path}' -e trace=openat ` +
+      `-e inject=openat:delay_enter=${heldMs * 1000}:when=${when} '${program}' "$@"\n`,
+  );
+  chmodSync(launcher, 0o755);
+  return launcher;
+}
+
 /** Queues answers for the next native dialogs (paths, null, or any value for a message). */
 export function answerDialogs(home, ...answers) {
   appendFileSync(home.queue, answers.map((answer) => JSON.stringify(answer) + '\n').join(''));
@@ -176,8 +202,8 @@ export async function dialogText(driver) {
 
 /**
  * File › Save, then waits until the save has answered: the active tab is
- * clean and its editor takes keys again (a tab is read-only while its save
- * runs, so a key pressed before the answer would be dropped).
+ * clean and its editor is editable (keys pressed after it belong to the
+ * next save, not this one).
  */
 export async function saveAndWait(driver) {
   await menu(driver, 'File', 'Save');

@@ -15,6 +15,7 @@ import {
   Keys,
   menu,
   pressKeys,
+  programHoldingOpens,
   programPid,
   startEditor,
   tabs,
@@ -125,6 +126,49 @@ describe('saves beside the window', () => {
         [],
       );
       assert.match(mode, /editor-host--source/);
+    } finally {
+      await app.close();
+    }
+  });
+
+  test('keys typed while the save is held stay in the document, unsaved, and undo goes back to what was saved', async () => {
+    const home = makeHome();
+    const doc = join(home.home, 'held.md');
+    writeFileSync(doc, '# Held\n\nfirst');
+    writeSettings(home, englishSettings({ externalOpenReadOnly: 'off' }));
+    // The save's first opening of the file (in a worker thread) is held.
+    const app = await launch({
+      home,
+      args: [doc],
+      binary: programHoldingOpens(home, doc, '1', 6000),
+    });
+    try {
+      await waitForStartup(app.driver);
+      await menu(app.driver, 'View', 'Source Mode');
+      await typeAtEnd(app.driver, ' line');
+      await pressKeys(app.driver, Keys.Control, 's');
+      // A pause longer than the editor's grouping of typed keys into one
+      // undo step, so the keys after the save are a step of their own.
+      await new Promise((resolve) => setTimeout(resolve, 700));
+      for (const key of ' TYPED') await pressKeys(app.driver, key);
+      // Typed while the save was still held: it has not answered yet.
+      assert.equal(
+        await app.driver.executeScript(
+          `return document.querySelector('.toast')?.textContent ?? null;`,
+          [],
+        ),
+        null,
+      );
+      await waitForToast(app.driver, '^Saved$', 30_000);
+      assert.equal(readFileSync(doc, 'utf8'), '# Held\n\nfirst line');
+      assert.equal(await editorText(app.driver), '# Held\n\nfirst line TYPED');
+      assert.deepEqual(
+        (await tabs(app.driver)).map((tab) => tab.dirty),
+        [true],
+      );
+      await pressKeys(app.driver, Keys.Control, 'z');
+      await eventually(async () => (await editorText(app.driver)) === '# Held\n\nfirst line');
+      await eventually(async () => (await tabs(app.driver)).every((tab) => !tab.dirty));
     } finally {
       await app.close();
     }

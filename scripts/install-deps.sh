@@ -15,7 +15,7 @@ packages=(
   fonts-noto-cjk fonts-dejavu-core
   clang-format
   xvfb xauth openbox x11-utils webkit2gtk-driver dbus dbus-x11 gnome-keyring
-  desktop-file-utils poppler-utils xdotool xclip openssl imagemagick
+  desktop-file-utils poppler-utils xdotool xclip openssl imagemagick strace
 )
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || packages+=(npm)

@@ -4,7 +4,7 @@
 // open leaves only Copy.
 import { lazy, Suspense } from 'react';
 import type { Locale } from '../base/messages';
-import { tabEditor, tabTakesEdits, useDocumentStore } from '../workspace';
+import { tabEditor, useDocumentStore } from '../workspace';
 import type { AiAssistant } from './useAiAssistant';
 
 const AiDialog = lazy(() =>
@@ -16,7 +16,7 @@ export function AiDialogHost({ locale, assistant }: { locale: Locale; assistant:
   // Only whether the tab still takes text, so typing elsewhere renders nothing here.
   const editable = useDocumentStore((state) => {
     const tab = aiRequest ? state.tabs.find((entry) => entry.id === aiRequest.tabId) : undefined;
-    return tab ? tabTakesEdits(tab) : false;
+    return tab?.documentEditable ?? false;
   });
   if (!aiRequest) return null;
   const { tabId, selection } = aiRequest;

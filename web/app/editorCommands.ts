@@ -3,7 +3,7 @@
 // editor zoom, full screen, and the switch between reading and editing.
 import { getCurrentWindow } from '../platform';
 import { emitToast } from '../base';
-import { useDocumentStore, tabTakesEdits, tabEditor } from '../workspace';
+import { useDocumentStore, tabEditor } from '../workspace';
 import type { EditorMode } from '../base/settings';
 import { getLocale, translate } from '../base/messages';
 import { flushPendingEditorChanges } from '../editor';
@@ -38,10 +38,6 @@ export function runEditorAction(name: string, openFind: FindRequest): void {
   }
   if (!tab.documentEditable && !readOnlyActions.has(name)) {
     notify('toast.previewReadOnly');
-    return;
-  }
-  if (!tabTakesEdits(tab) && !readOnlyActions.has(name)) {
-    notify('toast.savingReadOnly');
     return;
   }
   editor?.runAction(name);

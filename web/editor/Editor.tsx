@@ -151,8 +151,6 @@ export interface EditorProps {
   tabSize?: number;
   spellCheck?: boolean;
   readOnly?: boolean;
-  /** Changes are refused for a while (the document is being saved); the view and focus stay. */
-  editsHeld?: boolean;
   aiEnabled?: boolean;
   onAiRequest?: (selection: AiSelection) => void;
   onChange: (text: string) => void;
@@ -497,7 +495,6 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
   useOnChange(tabSize, (size) => coreRef.current?.setTabSize(size));
   useOnChange(spellCheck, (on) => coreRef.current?.setSpellCheck(on));
   useOnChange(readOnly, (on) => coreRef.current?.setReadOnly(on));
-  useLayoutEffect(() => coreRef.current?.setEditsHeld(props.editsHeld ?? false));
   useOnChange(mode, (next) => coreRef.current?.setMode(next));
   useOnChange(filePath, (path) => coreRef.current?.setFilePath(path));
   useOnChange(props.locale, () => coreRef.current?.refreshPreview());

@@ -132,8 +132,6 @@ export interface EditorCore {
   setTabSize(size: number): void;
   setSpellCheck(on: boolean): void;
   setReadOnly(on: boolean): void;
-  /** Refuses changes while `on` without leaving the mode, the view or the focus (a save in progress). */
-  setEditsHeld(on: boolean): void;
   scrollToLine(line: number): void;
   previewSearchMatch(match: SearchMatch | null): void;
   runAction(name: string): boolean;
@@ -151,14 +149,9 @@ export interface EditorCore {
 
 const markdownFileName = /\.(md|markdown|txt)$/i;
 
-/**
- * A read-only document is shown without an editable surface; edits held
- * (while the document is being saved) keep the surface, its caret and the
- * keyboard focus, and only refuse changes, so a save never moves the focus
- * or what the editor shows.
- */
-function readOnlyExtension(on: boolean, held = false): Extension {
-  return [EditorState.readOnly.of(on || held), EditorView.editable.of(!on)];
+/** A read-only document is shown without an editable surface. */
+function readOnlyExtension(on: boolean): Extension {
+  return [EditorState.readOnly.of(on), EditorView.editable.of(!on)];
 }
 
 /**
@@ -240,7 +233,6 @@ export function prepareEditorCore(text: string | Text, options: EditorCoreOption
   };
   let mode: EditorMode = options.mode;
   let readOnly = options.readOnly;
-  let editsHeld = false;
   let typewriter = options.typewriter;
   let destroyed = false;
   let jumpTimer: ReturnType<typeof setTimeout> | undefined;
@@ -485,19 +477,13 @@ export function prepareEditorCore(text: string | Text, options: EditorCoreOption
       reconfigure(spellCheckSlot.reconfigure(spellCheckExtension(on)));
     },
 
-    setEditsHeld(on) {
-      if (destroyed || on === editsHeld) return;
-      editsHeld = on;
-      view.dispatch({ effects: readOnlySlot.reconfigure(readOnlyExtension(readOnly, on)) });
-    },
-
     setReadOnly(on) {
       if (destroyed || on === readOnly) return;
       readOnly = on;
       shared.readOnly = on;
       const switchToPreview = on && mode === 'source';
       if (switchToPreview) mode = 'preview';
-      const effects = [readOnlySlot.reconfigure(readOnlyExtension(on, editsHeld))];
+      const effects = [readOnlySlot.reconfigure(readOnlyExtension(on))];
       if (switchToPreview) effects.push(previewSlot.reconfigure(previewFor('preview')));
       view.dispatch({
         effects:

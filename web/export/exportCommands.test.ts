@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { registerExportPipeline, type ExportPipeline } from '../base';
 import { resetSettingsForTests } from '../base/settings';
 import { installFakeBackend, type FakeBackend } from '../platform/testing';
-import { setDocumentAppHost } from '../workspace/documentIo';
+import { loadFile, setDocumentAppHost } from '../workspace/documentIo';
 import { resetDocumentPage, collectToasts } from '../workspace/documentIo/testPage';
 import { hasPendingWriteTo, useDocumentStore } from '../workspace';
 import {
@@ -133,6 +133,18 @@ describe('the export commands', () => {
       { message: 'Printing the PDF… 3.2 MB written', kind: 'info' },
       { message: 'Export successful', kind: 'success' },
     ]);
+  });
+
+  it('export the document being opened into an empty window once its text has arrived', async () => {
+    backend.put('/docs/hello.md', 'hello 0\n');
+    const read = backend.gate('read_text_file');
+    const opening = loadFile('/docs/hello.md');
+    await read.reached;
+    backend.saveAnswers.push('/out/hello.html');
+    const exporting = exportHtml();
+    read.release();
+    await Promise.all([opening, exporting]);
+    expect(backend.text('/out/hello.html')).toBe('<page>hello 0\n</page>');
   });
 
   it('export an edit the editor still holds back', async () => {

@@ -16,7 +16,7 @@ import {
 } from '../base';
 import { pendingImagesAsDataUrls } from '../workspace/assets';
 import { useDocumentStore, type DocumentTab, trackPendingWrite } from '../workspace';
-import { documentAppHost } from '../workspace/documentIo';
+import { documentAppHost, tabAfterOpening } from '../workspace/documentIo';
 import {
   Channel,
   appendExportFile,
@@ -31,11 +31,6 @@ import { getLocale, translate } from '../base/messages';
 export function pdfFileName(path: string | null): string {
   const name = path === null ? 'document.md' : (path.split(/[\\/]/).pop() ?? 'document.md');
   return `${name.replace(/\.(md|markdown|txt)$/i, '')}.pdf`;
-}
-
-/** The active tab; undefined when no document is open. */
-function activeTab(): DocumentTab | undefined {
-  return useDocumentStore.getState().getActive() as DocumentTab | undefined;
 }
 
 /** What a page is made of: the tab's text and the settings it is exported with. */
@@ -121,12 +116,14 @@ function unavailable(kind: 'Html' | 'Pdf'): void {
 }
 
 /**
- * Exports the active document as a standalone HTML file. Without a document,
- * or when the dialog is cancelled, nothing happens; any failure (the dialog,
+ * Exports the active document as a standalone HTML file (asked for while
+ * a file is being opened into an empty window, that file's, once it has
+ * arrived). Without a document, or when the dialog is cancelled, nothing
+ * happens; any failure (the dialog,
  * the conversion, the write) is shown as an error toast with its text.
  */
 export async function exportHtml(): Promise<void> {
-  const tab = activeTab();
+  const tab = await tabAfterOpening();
   if (!tab) return;
   if (!hasExportPipeline()) return unavailable('Html');
   try {
@@ -168,12 +165,12 @@ function pdfProgressChannel() {
 
 /**
  * Prints the active document to a PDF file, suggesting its name with
- * ".pdf". Without a document, or when the dialog is cancelled, nothing
- * happens; failures, the back end's included, are shown as error toasts.
+ * ".pdf" (the document as for HTML). Without a document, or when the
+ * dialog is cancelled, nothing happens; failures, the back end's included, are shown as error toasts.
  * A long export shows its progress meanwhile.
  */
 export async function exportPdf(): Promise<void> {
-  const tab = activeTab();
+  const tab = await tabAfterOpening();
   if (!tab) return;
   if (!hasExportPipeline()) return unavailable('Pdf');
   try {

@@ -5,7 +5,7 @@ import { lazy, memo, Suspense, useCallback, useRef } from 'react';
 import type { Locale } from '../base/messages';
 import { scheduleIdle } from '../base';
 import type { AiSelection, EditorHandle } from '../editor';
-import { tabTakesEdits, type DocumentTab } from '../workspace';
+import type { DocumentTab } from '../workspace';
 import type { EditorMode } from '../base/settings';
 import { hasEditorPanel } from './welcome';
 
@@ -105,7 +105,6 @@ const EditorPanel = memo(function EditorPanel({
           tabSize={preferences.tabSize}
           spellCheck={preferences.spellCheck}
           readOnly={!tab.documentEditable}
-          editsHeld={!tabTakesEdits(tab)}
           aiEnabled={aiEnabled}
           onChange={(text) => report.onChange(tabId, text)}
           onModeChange={(mode) => report.onModeChange(tabId, mode)}

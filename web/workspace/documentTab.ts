@@ -40,17 +40,6 @@ export interface DocumentTab {
   diskStamp?: string;
   viewState?: DocumentViewState;
   externalStatus?: ExternalStatus;
-  /**
-   * True while a save of this tab runs in the back end (never stored): the
-   * tab takes no edits until the save answers, so the text it marks saved
-   * is the text it shows.
-   */
-  saving?: boolean;
-}
-
-/** Whether the tab takes edits now: editable, and not in the middle of a save. */
-export function tabTakesEdits(tab: DocumentTab): boolean {
-  return tab.documentEditable && tab.saving !== true;
 }
 
 export const defaultEncoding: Readonly<TextEncoding> = Object.freeze({ name: 'UTF-8', bom: false });

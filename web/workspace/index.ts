@@ -17,7 +17,6 @@ export {
   defaultEncoding,
   isBlankTab,
   nextTabId,
-  tabTakesEdits,
   type DocumentTab,
   type ExternalStatus,
 } from './documentTab';
@@ -75,6 +74,7 @@ export {
   parseWorkspaceFolders,
   type PathRequest,
 } from './workspaceFolders';
+export { noteTabTextVersion } from './tabTextVersions';
 export { deferredTextDelayMs, deferredTextLength, useTextValue } from './useTextValue';
 export { pendingScrollForTests } from './tabEditors';
 export {

@@ -43,6 +43,22 @@ export function noteTabText(
   notes.set(tabId, tabNotes);
 }
 
+/**
+ * Notes `text` as the tab's text for `role` with `version`, a version of it
+ * taken from the tab's editor earlier (a save's text, taken when the save
+ * started: the editor has moved on with the edits typed since).
+ */
+export function noteTabTextVersion(
+  tabId: string,
+  role: TabTextRole,
+  text: string,
+  version: TextVersion,
+): void {
+  const tabNotes = notes.get(tabId) ?? {};
+  tabNotes[role] = { text, version };
+  notes.set(tabId, tabNotes);
+}
+
 /** Drops what is noted for the tab (closed), or for one of its roles (the text changed). */
 export function forgetTabText(tabId: string, role?: TabTextRole): void {
   if (role === undefined) notes.delete(tabId);

@@ -419,7 +419,6 @@ export const en: MessageTable = {
   'toast.pdfPrinting': 'Printing the PDF… {size} MB written',
   'toast.reloaded': 'Reloaded from disk',
   'toast.externalReload': 'File changed externally; content updated',
-  'toast.savingReadOnly': 'The document is being saved; it takes edits again once the save is done',
   'toast.saveRestored': 'A save was interrupted; the previous version of {name} was restored',
   'toast.saveJournalKept':
     'A save of {name} was interrupted and could not be undone; its previous version is kept in {journal}',

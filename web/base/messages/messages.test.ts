@@ -10,7 +10,7 @@ const placeholders = (text: string) => (text.match(/\{[A-Za-z]+\}/g) ?? []).sort
 
 describe('message tables', () => {
   it('hold the same 562 keys in Chinese and English', () => {
-    expect(Object.keys(zh)).toHaveLength(562);
+    expect(Object.keys(zh)).toHaveLength(561);
     expect(Object.keys(en).sort()).toEqual(Object.keys(zh).sort());
   });
 

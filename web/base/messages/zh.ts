@@ -402,7 +402,6 @@ export const zh: MessageTable = {
   'toast.pdfPrinting': '正在打印 PDF…已写入 {size} MB',
   'toast.reloaded': '已从磁盘重新加载',
   'toast.externalReload': '文件已在外部修改，内容已更新',
-  'toast.savingReadOnly': '文档正在保存，保存完成后即可继续编辑',
   'toast.saveRestored': '保存被中断；已恢复 {name} 的上一个版本',
   'toast.saveJournalKept': '{name} 的保存被中断且无法撤销；其上一个版本保存在 {journal}',
   'toast.savePreviousVersionKept':

@@ -26,6 +26,7 @@ export {
 } from './documentFolder';
 export { loadFile, openFile, type LoadFileOptions } from './loadFile';
 export { saveAs, saveTab } from './saveTab';
+export { tabAfterOpening } from './openingFiles';
 export { createFrontMatter, handleNewFile, localDateText, newDocumentText } from './newDocument';
 export {
   answerSaveChanges,

@@ -16,6 +16,7 @@ import { addDocumentFolder } from './documentFolder';
 import { clearLastFile, getLastFile, storeLastFile } from './lastFile';
 import { isCurrentNavigation, raiseNavigationSeq } from './navigationSeq';
 import { notifyError, text } from './notify';
+import { trackOpening } from './openingFiles';
 import { renameOpenDocument } from './renameOpenDocument';
 import { findTab, findTabByPath, isActiveTab } from './tabLookup';
 
@@ -48,7 +49,12 @@ function scrollToAnchor(tabId: string, anchor: string | undefined, token: number
  * call, its tab is still added but not activated, and failures are silent.
  * Resolves true when the document is shown; failures are shown as toasts.
  */
-export async function loadFile(path: string, options: LoadFileOptions = {}): Promise<boolean> {
+export function loadFile(path: string, options: LoadFileOptions = {}): Promise<boolean> {
+  // Counted until it lands, so that a save asked for meanwhile waits for it.
+  return trackOpening(readIntoTab(path, options));
+}
+
+async function readIntoTab(path: string, options: LoadFileOptions): Promise<boolean> {
   const token = raiseNavigationSeq();
   forgetPendingScroll();
   const external = options.external === true;

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { getLocale, translate } from '../../base/messages';
 import { getSetting } from '../../base/settings';
 import * as assets from '../assets';
-import { useDocumentStore, tabTakesEdits, registerTabEditor } from '..';
+import { useDocumentStore, registerTabEditor } from '..';
 import { stubEditor } from '../testEditor';
 import { setDocumentAppHost } from './appHost';
 import { loadFile } from './loadFile';
@@ -75,6 +75,48 @@ describe('saving and held-back edits', () => {
   });
 });
 
+describe('a save asked for while a file is being opened', () => {
+  // The window shows the blank tab until the file's text has arrived; a save
+  // dialog answered with the file's own path would write that empty tab over it.
+  it.each([
+    {
+      name: 'saveTab of the blank tab shown',
+      save: (blank: string) => saveTab(blank),
+      target: null,
+    },
+    { name: 'saveAs', save: () => saveAs(), target: '/d/copy.md' },
+  ])('$name waits and writes the opened document', async ({ save, target }) => {
+    disk.put('/d/hello.md', 'hello 0\n');
+    const read = disk.gate('read_text_file');
+    const opening = loadFile('/d/hello.md');
+    await read.reached;
+    disk.saveAnswers.push(target ?? '/d/hello.md');
+    const saving = save(store().activeId);
+    read.release();
+    await opening;
+    await expect(saving).resolves.toBe(target ?? '/d/hello.md');
+    expect(disk.text('/d/hello.md')).toBe('hello 0\n');
+    if (target) expect(disk.text(target)).toBe('hello 0\n');
+    else expect(disk.calls('plugin:dialog|save')).toHaveLength(0);
+    expect(store().tabs).toHaveLength(1);
+    expect(store().getActive()).toMatchObject({
+      path: target ?? '/d/hello.md',
+      content: 'hello 0\n',
+      dirty: false,
+    });
+  });
+
+  it.each([
+    { name: 'saveTab', save: (blank: string) => saveTab(blank) },
+    { name: 'saveAs', save: () => saveAs() },
+  ])('$name of the blank tab of an empty window writes nothing', async ({ save }) => {
+    disk.saveAnswers.push('/d/empty.md');
+    await expect(save(store().activeId)).resolves.toBeNull();
+    expect(disk.calls('plugin:dialog|save')).toHaveLength(0);
+    expect(disk.calls('write_text_file')).toHaveLength(0);
+  });
+});
+
 describe('a save in progress', () => {
   it.each([
     { name: 'saveTab', save: () => saveTab(), target: '/d/busy.md', failure: null },
@@ -86,9 +128,8 @@ describe('a save in progress', () => {
       failure: 'file_in_use',
     },
   ])(
-    '$name keeps that one tab read-only until the back end answers',
+    '$name writes the text it started with; what is typed meanwhile stays, unsaved',
     async ({ save, target, failure }) => {
-      const other = await open('/d/other.md', 'other');
       const id = await open('/d/busy.md', 'old');
       store().updateContent(id, 'new');
       disk.saveAnswers.push(target);
@@ -96,15 +137,16 @@ describe('a save in progress', () => {
       const gate = disk.gate('write_text_file');
       const saving = save();
       await gate.reached;
-      const tab = (tabId: string) => store().tabs.find((entry) => entry.id === tabId)!;
-      expect(tabTakesEdits(tab(id))).toBe(false);
-      expect(tab(id).documentEditable).toBe(true);
-      expect(tabTakesEdits(tab(other))).toBe(true);
+      store().updateContent(id, 'new typed');
       gate.release();
       await saving;
-      expect(tabTakesEdits(tab(id))).toBe(true);
-      expect(tab(id).dirty).toBe(failure !== null);
-      expect(tab(id).content).toBe('new');
+      const tab = store().tabs.find((entry) => entry.id === id)!;
+      expect(disk.text(target)).toBe(failure ? 'old' : 'new');
+      expect(tab).toMatchObject({
+        content: 'new typed',
+        diskContent: failure ? 'old' : 'new',
+        dirty: true,
+      });
     },
   );
 });
@@ -123,6 +165,42 @@ describe('saving a tab again while its save runs', () => {
     expect(disk.calls('write_text_file')).toHaveLength(1);
     expect(store().tabs.find((tab) => tab.id === id)).toMatchObject({ dirty: false });
     expect(store().tabs.find((tab) => tab.id === id)?.externalStatus).toBeUndefined();
+  });
+
+  it('saves again once it ends when the tab has edits that save did not write', async () => {
+    const id = await open('/d/again.md', 'old');
+    store().updateContent(id, 'new');
+    const gate = disk.gate('write_text_file');
+    const first = saveTab(id);
+    await gate.reached;
+    store().updateContent(id, 'new and more');
+    const second = saveTab(id);
+    const third = saveTab(id);
+    gate.release();
+    await expect(Promise.all([first, second, third])).resolves.toEqual([
+      '/d/again.md',
+      '/d/again.md',
+      '/d/again.md',
+    ]);
+    expect(disk.calls('write_text_file').map((call) => call.content)).toEqual([
+      'new',
+      'new and more',
+    ]);
+    expect(disk.calls('write_text_file')[1]).toMatchObject({ expectedContent: 'new' });
+    expect(store().tabs.find((tab) => tab.id === id)).toMatchObject({ dirty: false });
+  });
+
+  it('does not save again when the running save failed: its failure was said', async () => {
+    const id = await open('/d/again.md', 'old');
+    store().updateContent(id, 'new');
+    disk.failNext('write_text_file', 'file_in_use');
+    const gate = disk.gate('write_text_file');
+    const first = saveTab(id);
+    await gate.reached;
+    const second = saveTab(id);
+    gate.release();
+    await expect(Promise.all([first, second])).resolves.toEqual([null, null]);
+    expect(disk.calls('write_text_file')).toHaveLength(1);
   });
 });
 

@@ -18,6 +18,7 @@ import {
   defaultEncoding,
   type DocumentTab,
   addRecentFile,
+  noteTabTextVersion,
   tabEditor,
   writeTextFileTracked,
 } from '..';
@@ -26,12 +27,14 @@ import {
   diskTextForTab,
   keepLineBreaks,
   normalizeLineBreaks,
+  sameString,
   toDiskText,
 } from '../../base';
 import { documentAppHost } from './appHost';
 import { CommandError, isCommandError, readTextFile } from '../../platform';
 import { storeLastFile } from './lastFile';
 import { notify, notifyError } from './notify';
+import { tabToSave } from './openingFiles';
 import { findTab, isActiveTab, otherTabHasPath } from './tabLookup';
 
 /**
@@ -48,22 +51,6 @@ function diskForm(tab: DocumentTab, content: string): string {
 /** The text a tab holds after writing `written` in its style (the form `diskContent` keeps). */
 function savedForm(tab: DocumentTab, written: string): string {
   return tab.lineEnding === 'crlf' ? normalizeLineBreaks(written) : written;
-}
-
-/**
- * Runs `write` (the back end's save, which runs off the window's thread)
- * with the tab taking no edits until it settles, so that the text marked
- * saved afterwards is the text the tab shows.
- */
-async function whileSaving<T>(id: string, write: () => Promise<T>): Promise<T> {
-  const setSaving = (saving: boolean) =>
-    useDocumentStore.getState().setDocumentOptions(id, { saving: saving ? true : undefined });
-  setSaving(true);
-  try {
-    return await write();
-  } finally {
-    setSaving(false);
-  }
 }
 
 function afterSave(id: string, target: string): void {
@@ -94,6 +81,8 @@ async function checkDiskUnchanged(id: string, path: string): Promise<string> {
 
 /** The saves of `saveTab` that have not ended, by tab id. */
 const savesInFlight = new Map<string, Promise<string | null>>();
+/** The save asked for while one of the same tab runs, by tab id: one for any number of asks. */
+const savesQueued = new Map<string, Promise<string | null>>();
 
 /**
  * Saves a tab (default: the active one) and resolves with the saved path, or
@@ -103,27 +92,51 @@ const savesInFlight = new Map<string, Promise<string | null>>();
  * tab becomes "conflict"; if it is gone, "unavailable"; either way nothing is
  * written. A CRLF document is written with CRLF line breaks. Images written
  * for a failed save are removed again.
+ *
+ * The text written is the tab's text when the save starts; the tab takes
+ * edits all along, and what was typed while the back end wrote stays in
+ * the tab, unsaved. A save asked for while one of the same tab runs waits
+ * for it (its file may be half rewritten meanwhile), then saves again only
+ * when that save succeeded and the tab has edits it did not write; it
+ * answers the running save's result otherwise. The blank tab of an empty
+ * window is never saved: asked for while a file is being opened, the save
+ * waits and saves that file's tab (`tabToSave`).
  */
-export function saveTab(id?: string): Promise<string | null> {
-  const tabId = id ?? useDocumentStore.getState().getActive()?.id;
-  if (tabId === undefined) return saveTabOnce(id);
-  // A save of this tab still runs (its file may be half rewritten): the
-  // tab takes no edits meanwhile, so that save is this one.
+export async function saveTab(id?: string): Promise<string | null> {
+  const tab = await tabToSave(id);
+  if (!tab) return null;
+  const tabId = tab.id;
+  const queued = savesQueued.get(tabId);
+  if (queued) return queued;
   const running = savesInFlight.get(tabId);
-  if (running) return running;
-  const save = saveTabOnce(id).finally(() => {
+  if (!running) return startSave(tabId);
+  const next = running.then((saved) => {
+    savesQueued.delete(tabId);
+    documentAppHost().flushEditorChanges();
+    if (saved === null || findTab(tabId)?.dirty !== true) return saved;
+    return startSave(tabId);
+  });
+  savesQueued.set(tabId, next);
+  return next;
+}
+
+function startSave(tabId: string): Promise<string | null> {
+  const save = saveTabOnce(tabId).finally(() => {
     if (savesInFlight.get(tabId) === save) savesInFlight.delete(tabId);
   });
   savesInFlight.set(tabId, save);
   return save;
 }
 
-async function saveTabOnce(id?: string): Promise<string | null> {
+async function saveTabOnce(tabId: string): Promise<string | null> {
   documentAppHost().flushEditorChanges();
   const store = useDocumentStore.getState;
-  const tab = id === undefined ? store().getActive() : findTab(id);
+  const tab = findTab(tabId);
   if (!tab) return null;
-  const tabId = tab.id;
+  // What is written: the text as it stands now, with the editor's version
+  // of it, so the tab keeps comparing through its editor once it is saved.
+  const text = tab.content;
+  const textVersion = tabEditor(tabId)?.textVersion(text) ?? null;
   const hadPath = tab.path;
 
   let target = hadPath;
@@ -148,17 +161,14 @@ async function saveTabOnce(id?: string): Promise<string | null> {
   let encoding = tab.encoding;
   try {
     const expectedContent = hadPath === null ? undefined : await checkDiskUnchanged(tabId, target);
-    const before = findTab(tabId);
-    if (!before) return null;
-    written = await writePendingImages(target, before.content, tabId);
-    const current = findTab(tabId) ?? before;
+    if (!findTab(tabId)) return null;
+    written = await writePendingImages(target, text, tabId);
+    const current = findTab(tabId) ?? tab;
     previousDiskText = current.diskContent;
     encoding = current.encoding;
-    const content = diskForm(current, current.content);
+    const content = diskForm(current, text);
     savedText = savedForm(current, content);
-    identity = await whileSaving(tabId, () =>
-      writeTextFileTracked(target, content, encoding, expectedContent),
-    );
+    identity = await writeTextFileTracked(target, content, encoding, expectedContent);
   } catch (error) {
     if (isCommandError(error, 'file_not_found')) store().setExternalStatus(tabId, 'unavailable');
     if (isCommandError(error, 'file_changed')) store().setExternalStatus(tabId, 'conflict');
@@ -169,6 +179,11 @@ async function saveTabOnce(id?: string): Promise<string | null> {
 
   releaseWrittenImages(written);
   store().markSaved(tabId, target, savedText, encoding, identity);
+  if (textVersion && findTab(tabId)?.dirty && sameString(savedText, text)) {
+    // Edits typed during the write: the editor no longer holds the saved
+    // text, but its version from the start of the save still stands for it.
+    noteTabTextVersion(tabId, 'disk', savedText, textVersion);
+  }
   tabEditor(tabId)?.refreshPreview();
   if (hadPath !== null && hadPath === target) {
     try {
@@ -186,12 +201,15 @@ async function saveTabOnce(id?: string): Promise<string | null> {
  * byte-order mark whatever its encoding was (its line-ending style stays).
  * The images its text links in the old asset folder are copied beside the
  * new path and the links rewritten; a failure undoes the copy and the
- * written images. Resolves with the new path, or null.
+ * written images. Resolves with the new path, or null. As with `saveTab`,
+ * the tab takes edits while the back end writes, and those stay unsaved;
+ * the blank tab of an empty window is never written (`tabToSave`).
  */
 export async function saveAs(): Promise<string | null> {
+  const tab = await tabToSave();
+  if (!tab) return null;
   documentAppHost().flushEditorChanges();
   const store = useDocumentStore.getState;
-  const tab = store().getActive();
   const tabId = tab.id;
   let chosen: string | null;
   try {
@@ -217,7 +235,7 @@ export async function saveAs(): Promise<string | null> {
     written = await writePendingImages(chosen, copy.content, tabId);
     const content = diskForm(source, copy.content);
     savedText = savedForm(source, content);
-    identity = await whileSaving(tabId, () => writeTextFileTracked(chosen, content, encoding));
+    identity = await writeTextFileTracked(chosen, content, encoding);
   } catch (error) {
     await removeWrittenImages(written);
     if (copy) await copy.rollback();

@@ -2,14 +2,7 @@
 // active document, search in files, or quick open.
 import { lazy, Suspense, useCallback } from 'react';
 import type { Locale } from '../../base/messages';
-import {
-  useDocumentStore,
-  tabTakesEdits,
-  useRecentFiles,
-  scrollEditorToLine,
-  tabEditor,
-  useWorkspace,
-} from '..';
+import { useDocumentStore, useRecentFiles, scrollEditorToLine, tabEditor, useWorkspace } from '..';
 import { loadFile } from '../documentIo';
 import type { DocumentMatch } from './documentSearch';
 import {
@@ -71,7 +64,7 @@ export function SearchDialogHost({ locale, onResultOpened, openFolder }: SearchD
         <DocumentSearchDialog
           locale={locale}
           text={activeTab.content}
-          editable={tabTakesEdits(activeTab)}
+          editable={activeTab.documentEditable}
           initialReplace={find.replace}
           initialQuery={find.query}
           replaceRequest={find.replaceRequest}

@@ -1,0 +1,119 @@
+// @vitest-environment jsdom
+// The editor panels as the App wires them to the store and the saves: keys
+// typed while a save of their tab runs in the back end.
+import { act, cleanup, render } from '@testing-library/react';
+import { EditorView } from '@codemirror/view';
+import { redo, undo } from '@codemirror/commands';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { resetSettingsForTests } from '../base/settings';
+import { stubLayoutForEditorTests } from '../editor/testSupport';
+import { installFakeBackend, type FakeBackend } from '../platform/testing';
+import { registerTabEditor, useDocumentStore } from '../workspace';
+import { loadFile, saveTab } from '../workspace/documentIo';
+import { resetDocumentPage } from '../workspace/documentIo/testPage';
+import { EditorPanels, preloadEditor } from './EditorPanels';
+
+stubLayoutForEditorTests();
+beforeAll(() => preloadEditor(), 60_000);
+
+const store = () => useDocumentStore.getState();
+const noop = () => undefined;
+
+/** The panels over the store's tabs, edits reported as the App reports them. */
+function Panels() {
+  const { tabs, activeId } = useDocumentStore();
+  return (
+    <EditorPanels
+      tabs={tabs}
+      activeId={activeId}
+      locale="en"
+      hidden={false}
+      preferences={{
+        lineNumbers: false,
+        wordWrap: true,
+        tabSize: 2,
+        spellCheck: false,
+        typewriter: false,
+      }}
+      aiEnabled={false}
+      registerEditor={registerTabEditor}
+      onChange={(tabId, text) => store().updateContent(tabId, text)}
+      onModeChange={noop}
+      onCursorLine={noop}
+      onViewportRange={noop}
+      onOpenMarkdown={noop}
+      onAiRequest={noop}
+    />
+  );
+}
+
+let disk: FakeBackend;
+
+beforeEach(async () => {
+  await resetDocumentPage({ locale: 'en' });
+  resetSettingsForTests({ locale: 'en', preferences: { defaultEditorMode: 'source' } });
+  disk = installFakeBackend();
+});
+
+afterEach(() => {
+  cleanup();
+  disk.uninstall();
+});
+
+/** Opens `text` from a file into a mounted editor in source mode; answers its tab id and view. */
+async function openInEditor(path: string, text: string) {
+  disk.put(path, text);
+  render(<Panels />);
+  await act(() => loadFile(path));
+  const id = store().activeId;
+  act(() => store().setMode(id, 'source'));
+  // The editor's code loads on first use.
+  const view = await vi.waitFor(
+    () => {
+      const element = document.querySelector<HTMLElement>('.cm-editor');
+      const found = element && EditorView.findFromDOM(element);
+      if (!found) throw new Error('no editor yet');
+      return found;
+    },
+    { timeout: 10_000 },
+  );
+  return { id, view };
+}
+
+describe('keys typed while a save runs', { timeout: 20_000 }, () => {
+  it('stay in the editor, unsaved, and undo goes back across the save', async () => {
+    const { id, view } = await openInEditor('/d/keys.md', 'first');
+    const type = (text: string) =>
+      act(() =>
+        view.dispatch({
+          changes: { from: view.state.doc.length, insert: text },
+          userEvent: 'input.type',
+        }),
+      );
+    act(() => store().updateContent(id, 'first line'));
+    const gate = disk.gate('write_text_file');
+    let saving!: Promise<string | null>;
+    act(() => {
+      saving = saveTab(id);
+    });
+    await act(() => gate.reached);
+    type(' TYPED');
+    gate.release();
+    await act(() => saving);
+
+    const tab = () => store().tabs.find((entry) => entry.id === id)!;
+    expect(disk.text('/d/keys.md')).toBe('first line');
+    expect(view.state.doc.toString()).toBe('first line TYPED');
+    expect(tab()).toMatchObject({
+      content: 'first line TYPED',
+      diskContent: 'first line',
+      dirty: true,
+    });
+
+    // Back to what was written: clean; forward again: unsaved.
+    act(() => void undo(view));
+    expect(tab()).toMatchObject({ content: 'first line', dirty: false });
+    act(() => void redo(view));
+    expect(tab()).toMatchObject({ content: 'first line TYPED', dirty: true });
+  });
+});
