@@ -4,6 +4,7 @@
 // its private folder itself. Real processes, real files.
 #include "export/unfinished_exports.h"
 
+#include <fcntl.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -141,29 +142,63 @@ TEST(UnfinishedExportsTest, OnlyTheTemporaryFilesOfProcessesThatAreGoneAreRemove
             std::vector<std::string>{std::to_string(running.pid()) + ".exports"});
 }
 
+// The program's part of the test below, in a process of its own started
+// afresh (a forked copy of this one would inherit a main-loop machinery
+// whose threads it does not have): what an export leaves while it runs,
+// the private folder a PDF is printed from and a page in writing beside its
+// destination, then the event loop until a signal ends it, then a normal
+// exit. Skipped unless the test below starts it.
+TEST(UnfinishedExportsTest, ProgramEndedByASignal) {
+  const char* folder_base = std::getenv("VORLANE_TEST_SIGNALLED_FOLDER");
+  const char* ready_fd = std::getenv("VORLANE_TEST_SIGNALLED_READY_FD");
+  if (folder_base == nullptr || ready_fd == nullptr) GTEST_SKIP() << "started by the test below";
+  const std::string base = folder_base;
+  Result<std::string> folder = process_private_folder(base).path();
+  Result<std::string> page = page_files().open("main", base + "/out.html", base + "/records");
+  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  quit_on_termination_signals([loop] { g_main_loop_quit(loop); });
+  const std::string line = (folder && page ? *folder : std::string()) + "\n";
+  const int fd = std::atoi(ready_fd);
+  (void)!::write(fd, line.data(), line.size());
+  ::close(fd);
+  g_main_loop_run(loop);
+  std::exit(0);
+}
+
 TEST(UnfinishedExportsTest, TerminationSignalsEndTheProgramAsACloseDoes) {
   for (const int signal : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(signal);
     testing::TempDir dir;
     const std::string records = dir.file("records");
-    GMainLoop* loop = nullptr;
-    WaitingChild program(
-        [&] {
-          // What an export leaves while it runs: the private folder a PDF
-          // is printed from, and a page in writing beside its destination.
-          Result<std::string> folder = process_private_folder(dir.path().string()).path();
-          Result<std::string> page = page_files().open("main", dir.file("out.html"), records);
-          loop = g_main_loop_new(nullptr, FALSE);
-          quit_on_termination_signals([&] { g_main_loop_quit(loop); });
-          return folder && page ? *folder : std::string();
-        },
-        [&] { g_main_loop_run(loop); });
-    const std::string folder = program.line();
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const std::string base = dir.path().string();
+    const std::string write_end = std::to_string(fds[1]);
+    const pid_t program = ::fork();
+    if (program == 0) {
+      ::close(fds[0]);
+      ::setenv("VORLANE_TEST_SIGNALLED_FOLDER", base.c_str(), 1);
+      ::setenv("VORLANE_TEST_SIGNALLED_READY_FD", write_end.c_str(), 1);
+      const int quiet = ::open("/dev/null", O_WRONLY);
+      ::dup2(quiet, STDOUT_FILENO);
+      ::execl("/proc/self/exe", "vorlane_tests",
+              "--gtest_filter=UnfinishedExportsTest.ProgramEndedByASignal",
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::string folder;
+    char c;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n') folder += c;
+    ::close(fds[0]);
     ASSERT_FALSE(folder.empty());
     ASSERT_TRUE(fs::is_directory(folder));
     ASSERT_EQ(names_in(records).size(), 1u);
 
-    EXPECT_TRUE(program.signal_and_wait(signal)) << "the program exits by itself";
+    ::kill(program, signal);
+    int status = 0;
+    ::waitpid(program, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the program exits by itself";
     EXPECT_FALSE(fs::exists(folder)) << "its private folder is removed";
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"records"})
         << "nothing of the page in writing is left";
