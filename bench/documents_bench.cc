@@ -1,6 +1,7 @@
 // Reading and saving large documents: a 50 MB UTF-8 Markdown file and a
-// 20 MB GBK one, next to a plain read and a plain write + fsync of the same
-// bytes in the same run.
+// 20 MB GBK one (and files of control characters, refused at 256 MB and
+// read at 16 MB), next to a plain read and a plain write + fsync of the
+// same bytes in the same run.
 //
 // Each iteration runs the plain operation and ours back to back; each case
 // reports both mean times ("plain_ms", "ours_ms"), our throughput over the
@@ -67,6 +68,9 @@ struct Corpus {
   std::string gbk_path;
   std::string gbk_text;
   std::string gbk_bytes;
+  // Files of control characters (U+0001): each takes six bytes escaped.
+  std::string controls_256mb_path;
+  std::string controls_16mb_path;
 };
 
 void write_whole(const std::string& path, std::string_view bytes) {
@@ -93,6 +97,10 @@ const Corpus& corpus() {
     if (!encoded) throw std::runtime_error("cannot encode the GBK corpus");
     c.gbk_bytes = std::move(*encoded);
     write_whole(c.gbk_path, c.gbk_bytes);
+    c.controls_256mb_path = (folder / "controls-256mb.md").string();
+    write_whole(c.controls_256mb_path, std::string(std::size_t{256} << 20, '\x01'));
+    c.controls_16mb_path = (folder / "controls-16mb.md").string();
+    write_whole(c.controls_16mb_path, std::string(std::size_t{16} << 20, '\x01'));
     // Kept outside the corpus, which is gone by the time exit handlers run.
     static const std::string* to_remove = new std::string(c.folder);
     std::atexit([] {
@@ -129,7 +137,9 @@ void run_side_by_side(benchmark::State& state, std::size_t bytes, Plain plain, P
   state.counters["x_plain"] = ours_total / plain_total;
 }
 
-void read_case(benchmark::State& state, const std::string& path, std::size_t bytes) {
+// `refusal`: the error the read is to answer (none: it reads the file).
+void read_case(benchmark::State& state, const std::string& path, std::size_t bytes,
+               const char* refusal = nullptr) {
   run_side_by_side(
       state, bytes,
       [&] {
@@ -140,7 +150,10 @@ void read_case(benchmark::State& state, const std::string& path, std::size_t byt
       [] { return 0; },
       [&](int) {
         auto content = vorlane::read_text_with_identity(path);
-        if (!content) state.SkipWithError(content.error().c_str());
+        if (refusal == nullptr && !content) state.SkipWithError(content.error().c_str());
+        if (refusal != nullptr && (content || content.error() != refusal)) {
+          state.SkipWithError("the read was not refused as expected");
+        }
         benchmark::DoNotOptimize(content);
       });
 }
@@ -168,6 +181,14 @@ void BM_Documents_ReadGbk_20MB(benchmark::State& state) {
   const Corpus& c = corpus();
   read_case(state, c.gbk_path, c.gbk_bytes.size());
 }
+// A refusal answers about as soon as the file is read: the escaped length
+// is counted a megabyte at a time and stops past the limit.
+void BM_Documents_RefuseControls_256MB(benchmark::State& state) {
+  read_case(state, corpus().controls_256mb_path, std::size_t{256} << 20, "file_too_large");
+}
+void BM_Documents_ReadControls_16MB(benchmark::State& state) {
+  read_case(state, corpus().controls_16mb_path, std::size_t{16} << 20);
+}
 void BM_Documents_SaveUtf8_50MB(benchmark::State& state) {
   const Corpus& c = corpus();
   save_case(state, c.utf8_path, c.folder + "/plain.md", c.utf8_text, c.utf8_text, "UTF-8");
@@ -181,6 +202,8 @@ void BM_Documents_SaveGbk_20MB(benchmark::State& state) {
   BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8)
 DOCUMENTS_CASE(BM_Documents_ReadUtf8_50MB);
 DOCUMENTS_CASE(BM_Documents_ReadGbk_20MB);
+DOCUMENTS_CASE(BM_Documents_RefuseControls_256MB);
+DOCUMENTS_CASE(BM_Documents_ReadControls_16MB);
 DOCUMENTS_CASE(BM_Documents_SaveUtf8_50MB);
 DOCUMENTS_CASE(BM_Documents_SaveGbk_20MB);
 

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <optional>
+#include <string>
 
 #include "base/os_error.h"
 
@@ -26,6 +27,23 @@ std::string lookup_failure(const RegularFileRules& rules) {
 
 }  // namespace
 
+int open_nonblocking_or_wait_for_lease(const std::string& path, int flags) {
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK);
+  if (fd >= 0 || errno != EWOULDBLOCK) return fd;
+  // Only a lease makes the open of a regular file answer EWOULDBLOCK.
+  UniqueFd pinned(::open(path.c_str(), O_PATH | O_CLOEXEC | (flags & O_NOFOLLOW)));
+  struct stat info;
+  if (!pinned.valid() || ::fstat(pinned.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    errno = EWOULDBLOCK;
+    return -1;
+  }
+  const std::string same_file = "/proc/self/fd/" + std::to_string(pinned.get());
+  for (;;) {
+    const int reopened = ::open(same_file.c_str(), flags & ~(O_NOFOLLOW | O_CREAT | O_EXCL));
+    if (reopened >= 0 || errno != EINTR) return reopened;
+  }
+}
+
 Result<RegularFile> open_regular_file(const std::string& path, const RegularFileRules& rules) {
   struct stat info;
   if (::stat(path.c_str(), &info) != 0) return make_error(lookup_failure(rules));
@@ -33,8 +51,8 @@ Result<RegularFile> open_regular_file(const std::string& path, const RegularFile
 
   // O_NONBLOCK: should a FIFO or device have taken the path's place since
   // the check, the open still returns at once, and the check below refuses
-  // it. For a regular file the flag changes nothing.
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  // it. For a regular file it changes nothing but for a save's lease.
+  UniqueFd fd(open_nonblocking_or_wait_for_lease(path, O_RDONLY | O_CLOEXEC | O_NOCTTY));
   if (!fd.valid()) return make_error(lookup_failure(rules));
   if (::fstat(fd.get(), &info) != 0) return make_error(last_os_error_text());
   if (auto refused = refusal(info, rules)) return make_error(std::move(*refused));

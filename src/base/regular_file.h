@@ -39,8 +39,16 @@ struct RegularFileRules {
   std::string special_error = kFileNotRegular;
 };
 
-// Opens `path` read-only. Errors, in the order they are checked: the
-// missing error (or the system's text) for a path that does not exist; the
+// open(2) of `path` with `flags` and O_NONBLOCK, so that a FIFO or device
+// never holds the caller -- except that a regular file a save holds a write
+// lease on (documents/write_lease.h), whose open would block, is waited
+// for: it is opened again through a descriptor that pins the same file, so
+// nothing put in its place meanwhile is opened. Gives the descriptor, or -1
+// with errno set.
+int open_nonblocking_or_wait_for_lease(const std::string& path, int flags);
+
+// Opens `path` read-only, waiting while a save holds the file (above). Errors, in the order they
+// are checked: the missing error (or the system's text) for a path that does not exist; the
 // system's text for any other failed lookup or open; a folder gives the
 // system's "Is a directory (os error 21)" as reading it would; any other
 // file that is not regular gives `special_error`; a file larger than

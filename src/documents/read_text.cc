@@ -4,8 +4,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "base/document_limits.h"
 #include "base/file_io.h"
@@ -23,23 +26,32 @@ struct DirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
-// The length of `text` as a JSON string's contents: a quote, a backslash
-// and the five control characters with short escapes take two bytes, any
-// other control character six ("\u0000"), everything else itself.
-std::uint64_t json_escaped_length(std::string_view text) {
-  std::uint64_t length = 0;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte == '"' || byte == '\\' || byte == '\b' || byte == '\f' || byte == '\n' ||
-        byte == '\r' || byte == '\t') {
-      length += 2;
-    } else if (byte < 0x20) {
-      length += 6;
-    } else {
-      length += 1;
-    }
+// How many bytes each byte of a text takes inside a JSON string: a quote, a
+// backslash and the five control characters with short escapes two, any
+// other control character six ("\u0000"), everything else one.
+constexpr std::array<std::uint8_t, 256> kEscapedBytes = [] {
+  std::array<std::uint8_t, 256> sizes{};
+  for (std::size_t byte = 0; byte < sizes.size(); ++byte) sizes[byte] = byte < 0x20 ? 6 : 1;
+  for (const char c : {'"', '\\', '\b', '\f', '\n', '\r', '\t'}) {
+    sizes[static_cast<unsigned char>(c)] = 2;
   }
-  return length;
+  return sizes;
+}();
+
+// Whether `text` would take more than `limit` bytes as a JSON string's
+// contents. Counted a megabyte at a time, so a text far over the limit (a
+// file of control characters) is refused after its first part.
+bool escapes_beyond(std::string_view text, std::uint64_t limit) {
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  std::uint64_t length = 0;
+  for (std::size_t start = 0; start < text.size(); start += kPiece) {
+    const std::string_view piece = text.substr(start, kPiece);
+    std::uint32_t piece_length = 0;
+    for (const char c : piece) piece_length += kEscapedBytes[static_cast<unsigned char>(c)];
+    length += piece_length;
+    if (length > limit) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -54,7 +66,7 @@ Result<TextFileContent> read_text_with_identity(const std::string& path) {
   if (!bytes) return std::move(bytes).take_error();
   Result<DecodedText> decoded = decode_text_bytes(std::move(*bytes));
   if (!decoded) return std::move(decoded).take_error();
-  if (json_escaped_length(decoded->text) > kMaxDocumentReplyBytes) {
+  if (escapes_beyond(decoded->text, kMaxDocumentReplyBytes)) {
     return make_error("file_too_large");
   }
   return TextFileContent{std::move(*decoded), file_identity_of(file->fd.get())};

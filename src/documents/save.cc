@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -17,11 +19,13 @@
 #include "base/file_io.h"
 #include "base/os_error.h"
 #include "base/path_parts.h"
+#include "base/regular_file.h"
 #include "base/unique_fd.h"
 #include "base/utf8.h"
 #include "documents/content_hash.h"
 #include "documents/file_identity.h"
 #include "documents/file_lock.h"
+#include "documents/write_lease.h"
 
 namespace vorlane {
 namespace {
@@ -55,6 +59,8 @@ class FilesBeingSaved {
   std::mutex mutex_;
   std::multiset<std::pair<dev_t, ino_t>> files_;
 };
+
+std::atomic<const SaveTestHooks*> installed_hooks{nullptr};
 
 FilesBeingSaved& files_being_saved() {
   static FilesBeingSaved files;
@@ -120,17 +126,88 @@ Status rewrite_in_place(int fd, std::string_view bytes, const SaveTestHooks* hoo
 }
 
 std::optional<std::string> identity_of_path(const std::string& path) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  UniqueFd fd(open_nonblocking_or_wait_for_lease(path, O_RDONLY | O_CLOEXEC));
   if (!fd.valid()) return std::nullopt;
   return file_identity_of(fd.get());
 }
 
-// The in-place save of the open, locked document `fd` at `path` (the steps
-// after the conflict check): journal, rewrite, and restore on failure.
-Status save_in_place(int fd, const std::string& path, std::string_view bytes,
-                     const SaveJournalFolders& folders, const SaveTestHooks* hooks) {
+// Whether `now` is the file `then` described, unwritten since: a write by
+// anyone moves the change time, and mostly the size or modification time.
+bool same_file_unwritten(const struct stat& then, const struct stat& now) {
+  return then.st_dev == now.st_dev && then.st_ino == now.st_ino && then.st_size == now.st_size &&
+         then.st_mtim.tv_sec == now.st_mtim.tv_sec && then.st_mtim.tv_nsec == now.st_mtim.tv_nsec &&
+         then.st_ctim.tv_sec == now.st_ctim.tv_sec && then.st_ctim.tv_nsec == now.st_ctim.tv_nsec;
+}
+
+// Whether `path` still names the open file `fd`: another editor's save
+// through a temporary file puts a new file in its place.
+bool path_names(const std::string& path, int fd) {
+  struct stat named;
+  struct stat open;
+  return ::stat(path.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 &&
+         named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+// "file_changed" unless the document `fd` at `path` is as the save found it
+// (`found`): unwritten since, and still at its path.
+Status unchanged_since(int fd, const std::string& path, const struct stat& found) {
+  struct stat now;
+  if (::fstat(fd, &now) != 0) return make_error(last_os_error_text());
+  if (!same_file_unwritten(found, now) || !path_names(path, fd)) return make_error("file_changed");
+  return ok_status();
+}
+
+// Whether `fd` holds exactly `bytes`, read back from the disk's cache.
+Result<bool> holds_exactly(int fd, std::string_view bytes) {
   struct stat info;
   if (::fstat(fd, &info) != 0) return make_error(last_os_error_text());
+  if (static_cast<std::uint64_t>(info.st_size) != bytes.size()) return false;
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  std::string piece(kPiece, '\0');
+  for (std::size_t offset = 0; offset < bytes.size();) {
+    const std::size_t want = std::min(kPiece, bytes.size() - offset);
+    const ssize_t got = ::pread(fd, piece.data(), want, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return make_error(last_os_error_text());
+    if (got == 0) return false;
+    if (std::string_view(piece.data(), static_cast<std::size_t>(got)) !=
+        bytes.substr(offset, static_cast<std::size_t>(got))) {
+      return false;
+    }
+    offset += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+// After the rewrite: "file_changed" when another program wrote to the
+// document during it (or put another file at its path). Under a lease that
+// kept writers out nothing can have been written; otherwise the document
+// must read back as exactly `bytes`. When it does not, another program's
+// bytes are in it: the document is left as it is (that program may still be
+// writing) and a copy of it is kept in `keep_folder`, named in the error as
+// "file_changed: " + the quoted copy's path.
+Status no_outside_write_during(int fd, const std::string& path, std::string_view bytes,
+                               const WriteLease& lease, const std::string& keep_folder) {
+  if (!lease.keeps_writers_out()) {
+    Result<bool> ours = holds_exactly(fd, bytes);
+    if (!ours) return std::move(ours).take_error();
+    if (!*ours) {
+      Result<std::string> kept = keep_copy_in(keep_folder, path, "changed-during-save", fd);
+      if (!kept) return make_error("file_changed");
+      return make_error("file_changed: " + quoted_path(*kept));
+    }
+  }
+  if (!path_names(path, fd)) return make_error("file_changed");
+  return ok_status();
+}
+
+// The in-place save of the open, locked document `fd` at `path` (the steps
+// after the conflict check): journal, rewrite, and restore on failure.
+// `found` is the document as the save found it after taking its lock.
+Status save_in_place(int fd, const std::string& path, std::string_view bytes,
+                     const struct stat& found, const WriteLease& lease,
+                     const SaveJournalFolders& folders, const SaveTestHooks* hooks) {
+  const struct stat& info = found;
   JournalHeader header;
   // Start-up runs in another working folder: the journal names the file
   // absolutely.
@@ -150,17 +227,28 @@ Status save_in_place(int fd, const std::string& path, std::string_view bytes,
     return committed;
   }
   reach(hooks, SaveStage::kJournalCommitted);
+  // The last moment to refuse with the document untouched: a write that
+  // took no lock (without a lease, any other program's) since the check
+  // would be overwritten, and the journal might hold it instead of the
+  // text that was checked.
+  if (Status unchanged = unchanged_since(fd, path, found); !unchanged) {
+    journal->discard();
+    return unchanged;
+  }
 
   Status rewritten = rewrite_in_place(fd, bytes, hooks);
   if (hooks != nullptr && !hooks->rewrite_error.empty()) {
     rewritten = make_error(hooks->rewrite_error);
   }
+  const std::string journal_folder = path_parent(journal->path()).value_or("");
   if (rewritten) {
     reach(hooks, SaveStage::kRewritten);
-    const std::string folder = path_parent(journal->path()).value_or("");
+    Status alone = no_outside_write_during(fd, path, bytes, lease, journal_folder);
+    // Either way the old text is history: the document holds our text, or
+    // another program's writes over it, which a restore would undo.
     journal->discard();
-    discard_superseded_journals(folder, header.target, header.inode);
-    return ok_status();
+    if (alone) discard_superseded_journals(journal_folder, header.target, header.inode);
+    return alone;
   }
 
   Status restored = journal->restore_into(fd);
@@ -177,6 +265,10 @@ Status save_in_place(int fd, const std::string& path, std::string_view bytes,
 }
 
 }  // namespace
+
+void install_save_test_hooks(const SaveTestHooks* hooks) { installed_hooks.store(hooks); }
+
+const SaveTestHooks* installed_save_test_hooks() { return installed_hooks.load(); }
 
 std::string quoted_path(std::string_view text) {
   std::string quoted = "\"";
@@ -195,9 +287,10 @@ Result<std::optional<std::string>> save_text_file(
   Result<std::string> bytes = encode_text_for_save(std::move(content), encoding);
   if (!bytes) return std::move(bytes).take_error();
 
-  // O_NONBLOCK and O_NOCTTY: opening a FIFO or a terminal by mistake must
-  // neither hang nor adopt it; such files are refused just below.
-  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  // Without blocking and O_NOCTTY: opening a FIFO or a terminal by mistake
+  // must neither hang nor adopt it; such files are refused just below. A
+  // document another save holds a lease on is waited for.
+  UniqueFd fd(open_nonblocking_or_wait_for_lease(path, O_RDWR | O_CLOEXEC | O_NOCTTY));
   if (!fd.valid()) {
     if (errno != ENOENT) return make_error(last_os_error_text());
     if (expected_content) return make_error("file_not_found");
@@ -216,6 +309,12 @@ Result<std::optional<std::string>> save_text_file(
   if (*locked == LockOutcome::kBusy) return make_error("file_in_use");
   std::optional<SaveInProgress> in_progress;
   if (*locked == LockOutcome::kLocked) in_progress.emplace(info);
+  // Released before the descriptor closes, after the last check.
+  WriteLease lease = WriteLease::take(fd.get());
+  // The document as found once it is ours: anything written after this is
+  // someone else's.
+  struct stat found;
+  if (::fstat(fd.get(), &found) != 0) return make_error(last_os_error_text());
 
   if (expected_content) {
     Result<std::string> current = read_to_end(fd.get());
@@ -226,9 +325,12 @@ Result<std::optional<std::string>> save_text_file(
     if (Status status = seek_to_start(fd.get()); !status) return std::move(status).take_error();
   }
 
-  if (Status saved = save_in_place(fd.get(), path, *bytes, journal_folders, hooks); !saved) {
+  if (hooks == nullptr) hooks = installed_save_test_hooks();
+  if (Status saved = save_in_place(fd.get(), path, *bytes, found, lease, journal_folders, hooks);
+      !saved) {
     return std::move(saved).take_error();
   }
+  lease.release();
   in_progress.reset();
   fd.reset();
   return identity_of_path(path);

@@ -45,6 +45,13 @@ struct SaveTestHooks {
   std::function<void(SaveStage)> at_stage;
 };
 
+// Test seam for saves that arrive through the dispatcher: `hooks` (which
+// must outlive every save until it is installed again, nullptr taken back)
+// apply to every save called without hooks of its own. Only tests install
+// any; the program never does.
+void install_save_test_hooks(const SaveTestHooks* hooks);
+const SaveTestHooks* installed_save_test_hooks();
+
 // Saves `content` to `path` in `encoding`.
 //  - The text is encoded first; "text_encoding_invalid" or
 //    "text_encoding_unrepresentable" leave the file untouched.
@@ -60,6 +67,18 @@ struct SaveTestHooks {
 //    that the save answers "file_in_use" and nothing is touched.
 //  - Saves run off the window's thread (an asynchronous command), so none
 //    of these waits, nor the writing of a large document, holds it up.
+//  - Another program's write is never overwritten unseen: the save holds a
+//    write lease where it can (write_lease.h), so another program's open
+//    waits until the save has ended and its write follows ours. Where it
+//    cannot (the file open elsewhere, owned by another user, on a network
+//    file system), a write since the check is found before the first byte
+//    changes ("file_changed", nothing touched), and one during the rewrite
+//    by reading the document back: "file_changed: " + the quoted path of a
+//    copy of the document as it then is, kept beside the journal, the
+//    document left alone. The one write this cannot see is one that lands
+//    between that last look and our own write over the same bytes. A
+//    document whose path names another file by the end (replaced by a
+//    rename) also answers "file_changed".
 //  - With `expected_content` the file's current text, decoded by its own
 //    encoding and mark, must equal it, else "file_changed".
 //  - The old bytes go into a save journal in `journal_folders`, flushed and

@@ -11,6 +11,7 @@
 #include <charconv>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include "base/atomic_write.h"
@@ -37,6 +38,8 @@ constexpr std::string_view kFirstMagicLine = "vorlane save journal 1\n";
 constexpr std::size_t kMaxTargetBytes = 8192;
 constexpr std::size_t kMaxHeaderBytes = kMaxTargetBytes + 512;
 constexpr const char* kDamaged = "save journal is damaged";
+// A copy of everything there is (copy_to_end's own default).
+constexpr std::uint64_t kWholeFile = std::numeric_limits<std::uint64_t>::max();
 
 // "<pid>-<n>" between a prefix and a suffix.
 bool has_journal_shape(std::string_view name, std::string_view prefix, std::string_view suffix) {
@@ -239,27 +242,47 @@ std::optional<std::pair<JournalHeader, std::size_t>> decode_journal_header(std::
 }
 
 // The error of a journal that could not be written: the person reads where
-// the safety copy was to go and why it could not.
+// the safety copy was to go and why it could not, for each folder tried.
+std::string journal_unwritable(const std::vector<std::pair<std::string, std::string>>& refusals) {
+  std::string text = "save_journal_unwritable: ";
+  for (std::size_t i = 0; i < refusals.size(); ++i) {
+    if (i > 0) text += "; ";
+    text += quoted_path(refusals[i].first) + ": " + refusals[i].second;
+  }
+  return text;
+}
+
 std::string journal_unwritable(const std::string& folder, std::string_view reason) {
-  return "save_journal_unwritable: " + quoted_path(folder) + ": " + std::string(reason);
+  return journal_unwritable({{folder, std::string(reason)}});
 }
 
 Result<SaveJournal> SaveJournal::begin(const SaveJournalFolders& folders,
                                        const JournalHeader& header, int document_fd) {
-  std::string folder = folders.fallback;
-  if (!folders.preferred.empty() && make_private_folder(folders.preferred)) {
-    folder = folders.preferred;
+  std::vector<std::pair<std::string, std::string>> refusals;
+  if (!folders.preferred.empty()) {
+    if (Status made = make_private_folder(folders.preferred); !made) {
+      refusals.emplace_back(folders.preferred, made.error());
+    } else {
+      Result<SaveJournal> journal = begin_in(folders.preferred, header, document_fd);
+      if (journal || journal.error() == "file_changed") return journal;
+      refusals.emplace_back(folders.preferred, journal.error());
+    }
   }
+  Result<SaveJournal> journal = begin_in(folders.fallback, header, document_fd);
+  if (journal || journal.error() == "file_changed") return journal;
+  refusals.emplace_back(folders.fallback, journal.error());
+  return make_error(journal_unwritable(refusals));
+}
+
+Result<SaveJournal> SaveJournal::begin_in(const std::string& folder, const JournalHeader& header,
+                                          int document_fd) {
   Result<TemporaryFile> file = temporary_file_path(join_path(folder, kJournalBase), 0600);
-  if (!file) return make_error(journal_unwritable(folder, file.error()));
+  if (!file) return std::move(file).take_error();
   SaveJournal journal(std::move(file->path), std::move(file->fd), header, 0);
 
-  // "file_changed" is the document's doing; every other failure here is
-  // the journal's.
   auto fail = [&](std::string text) -> Result<SaveJournal> {
     journal.discard();
-    if (text == "file_changed") return make_error(std::move(text));
-    return make_error(journal_unwritable(folder, text));
+    return make_error(std::move(text));
   };
   // A fresh file: the lock is free, unless the file system keeps none.
   if (Result<LockOutcome> locked = lock_whole_file(journal.fd_.get(), false); !locked) {
@@ -342,10 +365,15 @@ Result<std::string> SaveJournal::read_old(std::uint64_t offset, std::size_t leng
                  static_cast<std::size_t>(std::min<std::uint64_t>(length, available)));
 }
 
-Result<std::string> SaveJournal::keep_old_text_beside() const {
-  const std::string folder = path_parent(path_).value_or(".");
-  const std::size_t slash = header_.target.rfind('/');
-  std::string name = header_.target.substr(slash == std::string::npos ? 0 : slash + 1);
+namespace {
+
+// Copies `length` bytes of `source` from `offset` into a new file in
+// `folder` named after `target` and `label` (see keep_copy_in).
+Result<std::string> keep_bytes_in(const std::string& folder, const std::string& target,
+                                  std::string_view label, int source, std::uint64_t offset,
+                                  std::uint64_t length) {
+  const std::size_t slash = target.rfind('/');
+  std::string name = target.substr(slash == std::string::npos ? 0 : slash + 1);
   if (name.empty()) name = "document";
   const auto [stem, extension] = stem_and_extension(name);
 
@@ -355,16 +383,16 @@ Result<std::string> SaveJournal::keep_old_text_beside() const {
     ::unlink(file->path.c_str());
     return make_error(std::move(text));
   };
-  if (::lseek(fd_.get(), static_cast<off_t>(body_offset_), SEEK_SET) < 0) {
+  if (::lseek(source, static_cast<off_t>(offset), SEEK_SET) < 0) {
     return fail(last_os_error_text());
   }
-  Result<std::uint64_t> copied = copy_to_end(fd_.get(), file->fd.get(), header_.old_length);
+  Result<std::uint64_t> copied = copy_to_end(source, file->fd.get(), length);
   if (!copied) return fail(copied.error());
-  if (*copied != header_.old_length) return fail(kDamaged);
+  if (length != kWholeFile && *copied != length) return fail(kDamaged);
   if (::fsync(file->fd.get()) != 0) return fail(last_os_error_text());
   file->fd.reset();
 
-  const std::string base = stem + ".before-interrupted-save-" + local_time_stamp();
+  const std::string base = stem + "." + std::string(label) + "-" + local_time_stamp();
   for (int n = 1; n <= 100; ++n) {
     const std::string kept =
         join_path(folder, base + (n == 1 ? "" : "-" + std::to_string(n)) + extension);
@@ -375,6 +403,19 @@ Result<std::string> SaveJournal::keep_old_text_beside() const {
     return kept;
   }
   return fail(os_error_text(EEXIST));
+}
+
+}  // namespace
+
+Result<std::string> SaveJournal::keep_old_text_beside() const {
+  const std::string folder = path_parent(path_).value_or(".");
+  return keep_bytes_in(folder, header_.target, "before-interrupted-save", fd_.get(), body_offset_,
+                       header_.old_length);
+}
+
+Result<std::string> keep_copy_in(const std::string& folder, const std::string& target,
+                                 std::string_view label, int source_fd) {
+  return keep_bytes_in(folder, target, label, source_fd, 0, kWholeFile);
 }
 
 void SaveJournal::discard() {

@@ -77,13 +77,14 @@ class SaveJournal {
  public:
   // Creates an unfinished journal (mode 0600, created exclusively) in
   // `folders.preferred` (made with its missing parents, 0700), or in
-  // `folders.fallback` when that fails; locks it; writes `header` and then
-  // all of `document_fd` from its start. Nothing is flushed yet. A
-  // document whose length is not `header.old_length` when copied (changed
-  // by a writer that takes no lock) fails with "file_changed"; any other
-  // failure with "save_journal_unwritable: " + the quoted folder (as
-  // quoted_path gives it) + ": " + the reason. On failure nothing is left
-  // behind.
+  // `folders.fallback` when it cannot be made or written there; locks it;
+  // writes `header` and then all of `document_fd` from its start. Nothing
+  // is flushed yet. A document whose length is not `header.old_length`
+  // when copied (changed by a writer that takes no lock) fails with
+  // "file_changed"; a journal that neither folder takes fails with
+  // "save_journal_unwritable: " + for each folder tried, the quoted folder
+  // (as quoted_path gives it) + ": " + its reason, joined by "; ". On
+  // failure nothing is left behind.
   static Result<SaveJournal> begin(const SaveJournalFolders& folders, const JournalHeader& header,
                                    int document_fd);
 
@@ -123,6 +124,11 @@ class SaveJournal {
   const JournalHeader& header() const { return header_; }
 
  private:
+  // begin() in the one folder `folder`; errors: "file_changed" or the
+  // reason alone.
+  static Result<SaveJournal> begin_in(const std::string& folder, const JournalHeader& header,
+                                      int document_fd);
+
   SaveJournal(std::string path, UniqueFd fd, JournalHeader header, std::uint64_t body_offset)
       : path_(std::move(path)),
         fd_(std::move(fd)),
@@ -134,6 +140,13 @@ class SaveJournal {
   JournalHeader header_;
   std::uint64_t body_offset_ = 0;
 };
+
+// Copies the whole of `source_fd` into a new file in `folder`, named after
+// the document `target` and `label` ("notes.md" with "changed-during-save"
+// gives "notes.changed-during-save-20261215-183000.md", a "-2" and so on
+// added when that name is taken), mode 0600, flushed; gives its path.
+Result<std::string> keep_copy_in(const std::string& folder, const std::string& target,
+                                 std::string_view label, int source_fd);
 
 // Deletes the committed journals in `folder` for the file `target` with
 // `inode` that no running save holds: a journal kept after a failed restore

@@ -4,11 +4,13 @@
 #include "core/command_bodies.h"
 #include "export/page_file.h"
 #include "export/pdf_export.h"
+#include "export/unfinished_exports.h"
 
 namespace vorlane::commands {
 
 Reply open_export_file(CommandContext& context, const Args& args) {
-  return string_or_error(page_files().open(context.window_label, args.string("path")));
+  return string_or_error(page_files().open(context.window_label, args.string("path"),
+                                           unfinished_exports_folder(context.paths)));
 }
 
 Reply append_export_file(CommandContext&, const Args& args) {

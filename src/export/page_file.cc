@@ -13,6 +13,7 @@
 #include "base/os_error.h"
 #include "base/path_parts.h"
 #include "base/unique_fd.h"
+#include "export/unfinished_exports.h"
 
 namespace vorlane {
 
@@ -42,9 +43,43 @@ PageFiles::~PageFiles() {
     page->fd.reset();
     ::unlink(page->temporary.c_str());
   }
+  pages_.clear();
+  update_record();
 }
 
-Result<std::string> PageFiles::open(const std::string& owner, const std::string& path) {
+void PageFiles::update_record() {
+  std::lock_guard record_lock(record_mutex_);
+  std::vector<std::string> temporaries;
+  std::string folder;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& [handle, page] : pages_) temporaries.push_back(page->temporary);
+    folder = record_folder_;
+  }
+  record_unfinished_exports(folder, temporaries);
+}
+
+// Keeps (renames over its destination) or removes the temporary file of
+// `page`, which no handle names any more.
+Status PageFiles::finish_page(OpenPage& page, bool keep) {
+  std::lock_guard lock(page.mutex);
+  auto discard = [&](Status status) {
+    page.fd.reset();
+    ::unlink(page.temporary.c_str());
+    return status;
+  };
+  if (!keep) return discard(ok_status());
+  if (::fsync(page.fd.get()) != 0) return discard(make_error(last_os_error_text()));
+  if (::close(page.fd.release()) != 0) return discard(make_error(last_os_error_text()));
+  // What appeared at the destination meanwhile is checked again, as on open.
+  if (is_special_file(page.destination)) return discard(make_error("not_a_regular_file"));
+  if (::rename(page.temporary.c_str(), page.destination.c_str()) != 0)
+    return discard(make_error(last_os_error_text()));
+  return sync_folder(path_parent(page.destination).value_or(""));
+}
+
+Result<std::string> PageFiles::open(const std::string& owner, const std::string& path,
+                                    const std::string& record_folder) {
   if (is_special_file(path)) return make_error("not_a_regular_file");
   std::optional<std::string> folder = path_parent(path);
   if (folder && !folder->empty()) {
@@ -67,11 +102,19 @@ Result<std::string> PageFiles::open(const std::string& owner, const std::string&
   auto page = std::make_shared<OpenPage>();
   page->owner = owner;
   page->destination = path;
-  page->temporary = std::move(temporary->path);
+  // The record is read from another working folder.
+  std::error_code ignored;
+  page->temporary = std::filesystem::absolute(temporary->path, ignored).string();
+  if (page->temporary.empty()) page->temporary = std::move(temporary->path);
   page->fd = std::move(temporary->fd);
-  std::lock_guard lock(mutex_);
-  std::string handle = std::to_string(++last_handle_);
-  pages_.emplace(handle, std::move(page));
+  std::string handle;
+  {
+    std::lock_guard lock(mutex_);
+    handle = std::to_string(++last_handle_);
+    pages_.emplace(handle, std::move(page));
+    if (!record_folder.empty()) record_folder_ = record_folder;
+  }
+  update_record();
   return handle;
 }
 
@@ -98,20 +141,9 @@ Status PageFiles::finish(const std::string& handle, bool keep) {
     page = std::move(found->second);
     pages_.erase(found);
   }
-  std::lock_guard lock(page->mutex);
-  auto discard = [&](Status status) {
-    page->fd.reset();
-    ::unlink(page->temporary.c_str());
-    return status;
-  };
-  if (!keep) return discard(ok_status());
-  if (::fsync(page->fd.get()) != 0) return discard(make_error(last_os_error_text()));
-  if (::close(page->fd.release()) != 0) return discard(make_error(last_os_error_text()));
-  // What appeared at the destination meanwhile is checked again, as on open.
-  if (is_special_file(page->destination)) return discard(make_error("not_a_regular_file"));
-  if (::rename(page->temporary.c_str(), page->destination.c_str()) != 0)
-    return discard(make_error(last_os_error_text()));
-  return sync_folder(path_parent(page->destination).value_or(""));
+  Status finished = finish_page(*page, keep);
+  update_record();
+  return finished;
 }
 
 void PageFiles::abandon(const std::string& owner) {
@@ -133,6 +165,7 @@ void PageFiles::abandon(const std::string& owner) {
     page->fd.reset();
     ::unlink(page->temporary.c_str());
   }
+  if (!abandoned.empty()) update_record();
 }
 
 PageFiles& page_files() {

@@ -30,11 +30,15 @@ class PageFiles {
   // the window whose page asked): creates the missing folders above it and an
   // empty temporary file beside it (with the mode an existing regular file
   // at `path` has, as a replaced file keeps its permissions). Answers the
-  // handle that names the page in the calls below. Errors:
+  // handle that names the page in the calls below. While the page is open
+  // its temporary file is named in this process's record in
+  // `record_folder` (unfinished_exports.h; none when empty), so that a
+  // kill leaves nothing the next start does not remove. Errors:
   // "not_a_regular_file" (a device node, FIFO or socket at `path`, never
   // replaced), "parent_directory_missing", "temporary_file_name_exhausted",
   // or the operating system's text.
-  Result<std::string> open(const std::string& owner, const std::string& path);
+  Result<std::string> open(const std::string& owner, const std::string& path,
+                           const std::string& record_folder = "");
 
   // Appends `bytes` to the page's temporary file. "export_file_unknown" for
   // a handle that names no open page; a failed write answers the operating
@@ -57,9 +61,19 @@ class PageFiles {
 
  private:
   struct OpenPage;
+  // Writes the record of the temporary files still open (or removes it).
+  void update_record();
+  // Keeps (renames over its destination) or removes the temporary file of
+  // `page`, which no handle names any more.
+  static Status finish_page(OpenPage& page, bool keep);
+
   std::mutex mutex_;
   std::map<std::string, std::shared_ptr<OpenPage>> pages_;
   std::uint64_t last_handle_ = 0;
+  // Held from reading the open pages to writing the record, so records are
+  // written in the order of the changes.
+  std::mutex record_mutex_;
+  std::string record_folder_;
 };
 
 // The process's pages in writing, shared by the export commands.

@@ -10,6 +10,7 @@
 #include "app/startup_file.h"
 #include "core/process_heap.h"
 #include "core/process_signals.h"
+#include "core/termination_signals.h"
 #include "shell/gobject_ptr.h"
 #include "shell/gtk_shell_host.h"
 #include "shell/launch_options.h"
@@ -98,7 +99,12 @@ int run(int argc, char** argv) {
   // document, by the first instance only: a second launch only hands over.
   if (!g_application_get_is_remote(G_APPLICATION(shell->application()))) {
     shell->settle_interrupted_saves();
+    shell->remove_unfinished_exports();
   }
+
+  // SIGTERM and SIGINT end the program as a close does (the loop returns).
+  GApplication* application = G_APPLICATION(shell->application());
+  quit_on_termination_signals([application] { g_application_quit(application); });
 
   // 9. The event loop; the main window opens when it reports the launch.
   shell->on_startup_mark("shell:event-loop");

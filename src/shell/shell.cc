@@ -11,6 +11,7 @@
 #include "config/capabilities.h"
 #include "documents/save_journal_settlement.h"
 #include "export/page_file.h"
+#include "export/unfinished_exports.h"
 #include "shell/app_window.h"
 #include "shell/clipboard_image_post.h"
 #include "shell/logic/bridge_message.h"
@@ -98,6 +99,13 @@ void Shell::settle_interrupted_saves() {
   }
   if (std::optional<Json> payload = interrupted_saves_payload(settled)) {
     held_events_.emplace_back("save-interrupted", std::move(*payload));
+  }
+}
+
+void Shell::remove_unfinished_exports() {
+  const std::string folder = unfinished_exports_folder(paths_);
+  for (const std::string& path : vorlane::remove_unfinished_exports(folder)) {
+    g_message("removed %s, left unfinished by an export that was killed", path.c_str());
   }
 }
 

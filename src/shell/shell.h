@@ -54,6 +54,9 @@ class Shell {
   // and holds the "save-interrupted" event for the main page, when there
   // is anything to tell.
   void settle_interrupted_saves();
+  // Removes the export files a killed process of this program left half
+  // written (unfinished_exports.h).
+  void remove_unfinished_exports();
   // Runs the event loop; returns the process exit status.
   int run_event_loop(int argc, char** argv);
 

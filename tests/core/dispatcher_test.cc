@@ -21,9 +21,11 @@ TEST(CommandTableTest, HasTheFortyThreeCommandsOnce) {
   // views among them), the visual preview's opening, the session backup,
   // document saves, write_file and the pieces of an exported page (megabytes
   // of text or of an exported page, and a lock another program holds, must
-  // not hold up the window) and search in files (it reads every file of the
+  // not hold up the window), reading documents (a large one, or one a save
+  // holds, likewise) and search in files (it reads every file of the
   // workspace).
-  EXPECT_EQ(async, 13);
+  EXPECT_EQ(async, 15);
+  EXPECT_EQ(find_command("read_text_file")->mode, CommandMode::kAsync);
   EXPECT_EQ(find_command("save_session_backup")->mode, CommandMode::kAsync);
   EXPECT_EQ(find_command("write_text_file")->mode, CommandMode::kAsync);
   EXPECT_EQ(find_command("write_file")->mode, CommandMode::kAsync);

@@ -453,14 +453,16 @@ TEST_F(SaveJournalTest, JournalsGoToAPrivateStateFolderOrElseTheTemporaryFolder)
   EXPECT_EQ(testing::mode_of(dir.file("state")), 0700u) << "missing parents are private too";
 }
 
-TEST_F(SaveJournalTest, AJournalThatCannotBeWrittenIsNamedWithItsFolderAndTouchesNothing) {
+TEST_F(SaveJournalTest, AJournalThatCannotBeWrittenNamesEachFolderTriedAndTouchesNothing) {
   write_bytes(path, "old");
   write_bytes(dir.file("blocked"), "");
   // Neither folder can take a file: both lie under a regular file.
   const SaveJournalFolders nowhere{dir.file("blocked/state"), dir.file("blocked/tmp")};
   auto reply = save_text_file(path, "new", {"UTF-8", false}, "old", nowhere);
   ASSERT_FALSE(reply.ok());
-  EXPECT_EQ(reply.error(), "save_journal_unwritable: \"" + dir.file("blocked/tmp") +
+  // Both folders were tried: the person learns of both.
+  EXPECT_EQ(reply.error(), "save_journal_unwritable: \"" + dir.file("blocked/state") +
+                               "\": Not a directory (os error 20); \"" + dir.file("blocked/tmp") +
                                "\": Not a directory (os error 20)");
   EXPECT_EQ(read_bytes(path), "old");
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"blocked", "doc.md", "tmp"}));
@@ -488,13 +490,17 @@ TEST_F(SaveJournalTest, AWholeSaveRetiresTheJournalAFailedRestoreKept) {
 
 // ---- two saves of one file at once ----
 
-// Whether /proc/locks shows a lock request waiting on the file `inode`.
+// Whether /proc/locks shows a lock request waiting on the file `inode`, or
+// an open waiting for the lease a save holds on it.
 bool lock_waiter_on(ino_t inode) {
   std::ifstream locks("/proc/locks");
   std::string line;
   const std::string suffix = ":" + std::to_string(inode) + " ";
   while (std::getline(locks, line)) {
-    if (line.find("->") != std::string::npos && line.find(suffix) != std::string::npos) return true;
+    const bool waiting =
+        line.find("->") != std::string::npos ||
+        (line.find("LEASE") != std::string::npos && line.find("BREAKING") != std::string::npos);
+    if (waiting && line.find(suffix) != std::string::npos) return true;
   }
   return false;
 }
@@ -554,7 +560,7 @@ TEST(SaveLockTest, ASecondSaveWaitsForTheFirstAndThenFindsTheFileChanged) {
   first.join();
   second.join();
 
-  EXPECT_TRUE(second_waited) << "the second save waits on the lock";
+  EXPECT_TRUE(second_waited) << "the second save waits for the first";
   EXPECT_EQ(first_outcome, "ok");
   EXPECT_EQ(second_outcome, "file_changed");
   EXPECT_EQ(read_bytes(path), "text of the first window, longer");

@@ -12,11 +12,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/document_limits.h"
+#include "base/unique_fd.h"
+#include "documents/write_lease.h"
 #include "documents_test_support.h"
 #include "support/fake_shell.h"
 
@@ -134,6 +140,51 @@ TEST_F(SpecialFilesTest, ADocumentIsReadUpToTheLimitOfItsBytesAndOfItsEscapedRep
         EXPECT_LT(peak_memory, 3 * c.size + (std::uint64_t{64} << 20))
             << command << ": a few copies of the file at most";
       }
+    }
+    fs::remove(path);
+  }
+}
+
+TEST_F(SpecialFilesTest, AReadOfControlCharactersRunsOffTheCallingThread) {
+  struct Case {
+    const char* label;
+    std::uint64_t size;
+    std::string outcome;
+  };
+  const Case cases[] = {
+      {"refused: NUL bytes at the byte limit", kMaxDocumentBytes, "file_too_large"},
+      {"accepted: 16 MiB of NUL bytes", std::uint64_t{16} << 20, "ok"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string path = harness_.temp().file("controls.md");
+    make_sparse_file(path, static_cast<off_t>(c.size));
+    for (const char* command : {"read_text_file", "read_file"}) {
+      SCOPED_TRACE(command);
+      // A save of ours holds the file: the read waits for it to end, so it
+      // cannot have answered when the call comes back unless it ran on the
+      // calling thread (the window's).
+      UniqueFd saving(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+      WriteLease lease = WriteLease::take(saving.get());
+      ASSERT_TRUE(lease.held());
+      std::mutex mutex;
+      std::condition_variable answered;
+      std::optional<Reply> reply;
+      ASSERT_TRUE(harness_.dispatcher().invoke(
+          CommandCall{command, Json{{"path", path}}, "main", [&](Reply outcome) {
+                        std::lock_guard lock(mutex);
+                        reply = std::move(outcome);
+                        answered.notify_all();
+                      }}));
+      {
+        std::lock_guard lock(mutex);
+        EXPECT_FALSE(reply.has_value()) << "the read does not run on the calling thread";
+      }
+      lease.release();
+      std::unique_lock lock(mutex);
+      ASSERT_TRUE(
+          answered.wait_for(lock, std::chrono::minutes(2), [&] { return reply.has_value(); }));
+      EXPECT_EQ(reply->ok() ? "ok" : reply->error(), c.outcome);
     }
     fs::remove(path);
   }

@@ -49,6 +49,38 @@ describe('commandErrorText', () => {
     },
   );
 
+  it.each([
+    [
+      'zh',
+      '文档未保存，保持不变：其上一版本的安全副本既无法写入 /home/a/state（Not a directory (os error 20)），也无法写入 /tmp "x"（No space left on device (os error 28)）。',
+    ],
+    [
+      'en',
+      'The document was not saved and is unchanged: the safety copy of its previous version could be written neither in /home/a/state (Not a directory (os error 20)) nor in /tmp "x" (No space left on device (os error 28)).',
+    ],
+  ] as const)('names both folders a safety copy could not be written in, in %s', (locale, text) => {
+    const error = new CommandError(
+      'write_text_file',
+      'save_journal_unwritable: "/home/a/state": Not a directory (os error 20); "/tmp \\"x\\"": No space left on device (os error 28)',
+    );
+    expect(commandErrorText(error, locale)).toBe(text);
+  });
+
+  it('names the copy kept of a file another program wrote to during the save', () => {
+    const error = new CommandError(
+      'write_text_file',
+      'file_changed: "/s/notes.changed-during-save-20261216-101500 \\"1\\".md"',
+    );
+    expect(error.code).toBe('file_changed');
+    const kept = '/s/notes.changed-during-save-20261216-101500 "1".md';
+    expect(commandErrorText(error, 'en')).toBe(
+      en['error.changedDuringSave'].replace('{path}', kept),
+    );
+    expect(commandErrorText(error, 'zh')).toBe(
+      zh['error.changedDuringSave'].replace('{path}', kept),
+    );
+  });
+
   it('uses the language current when the text is asked for', async () => {
     rejectWith('file_changed');
     const failure = await writeBinary('/a.png', []).catch((e: unknown) => e);

@@ -23,9 +23,15 @@ export const errorCodeKeys: Readonly<Record<string, string>> = {
   file_in_use: 'error.fileInUse',
 };
 
-// A save whose journal could not be written: the code, the journal folder
-// in double quotes (backslash escapes) and the operating system's reason.
-const saveJournalUnwritable = /^save_journal_unwritable: "((?:[^"\\]|\\.)*)": ([\s\S]*)$/;
+// A save whose journal could not be written: the code, then for each
+// journal folder tried (one or two, joined by "; ") the folder in double
+// quotes (backslash escapes) and the operating system's reason.
+const saveJournalUnwritable =
+  /^save_journal_unwritable: "((?:[^"\\]|\\.)*)": ([\s\S]*?)(?:; "((?:[^"\\]|\\.)*)": ([\s\S]*))?$/;
+
+function unescapeQuoted(text: string): string {
+  return text.replace(/\\(.)/g, '$1');
+}
 
 /** The message key of an error code when the page has a message for it. */
 export function errorCodeKey(code: string | null): string | null {
@@ -36,7 +42,8 @@ export function errorCodeKey(code: string | null): string | null {
 /**
  * The text of a failed command in `locale` (default: the current
  * language): the message of a known error code (a save whose safety copy
- * could not be written names the folder and the reason), otherwise the back
+ * could not be written names each folder tried and its reason; a save that
+ * found another program writing names the copy kept), otherwise the back
  * end's error string (the system's or a library's own text, in English)
  * after the lead-in "error.systemText", which in Chinese says that the
  * operation failed and in English adds nothing.
@@ -44,8 +51,19 @@ export function errorCodeKey(code: string | null): string | null {
 export function commandErrorText(error: CommandError, locale: Locale = getLocale()): string {
   const journal = saveJournalUnwritable.exec(error.error);
   if (journal) {
-    const folder = journal[1].replace(/\\(.)/g, '$1');
-    return translate(locale, 'error.saveJournalUnwritable', { folder, reason: journal[2] });
+    const folder = unescapeQuoted(journal[1]);
+    if (journal[3] === undefined) {
+      return translate(locale, 'error.saveJournalUnwritable', { folder, reason: journal[2] });
+    }
+    return translate(locale, 'error.saveJournalUnwritableBoth', {
+      folder,
+      reason: journal[2],
+      fallback: unescapeQuoted(journal[3]),
+      fallbackReason: journal[4],
+    });
+  }
+  if (error.code === 'file_changed' && error.path !== null) {
+    return translate(locale, 'error.changedDuringSave', { path: error.path });
   }
   const key = errorCodeKey(error.code);
   if (key !== null) return translate(locale, key);

@@ -6,21 +6,33 @@
 
 /** Error codes are single snake_case words ("file_exists", "ai_http_429"); other texts have spaces. */
 const errorCodePattern = /^[a-z][a-z0-9]*(_[a-z0-9]+)+$/;
+/**
+ * A code with one path in double quotes (backslash escapes) after it:
+ * `file_changed: "/home/a/notes.changed-during-save-….md"`.
+ */
+const codeWithPathPattern = /^([a-z][a-z0-9]*(?:_[a-z0-9]+)+): "((?:[^"\\]|\\.)*)"$/;
 
 export class CommandError extends Error {
   /** The command that failed, e.g. "write_text_file" or "plugin:dialog|save". */
   readonly command: string;
   /** The back end's error string exactly as it answered (also the `message`). */
   readonly error: string;
-  /** The error string when it is an error code ("file_changed"), else null. */
+  /**
+   * The error code ("file_changed"): the whole error string, or its code
+   * when a quoted path follows it; else null.
+   */
   readonly code: string | null;
+  /** The path quoted after the code (unescaped), else null. */
+  readonly path: string | null;
 
   constructor(command: string, error: string, options?: { cause?: unknown }) {
     super(error, options);
     this.name = 'CommandError';
     this.command = command;
     this.error = error;
-    this.code = errorCodePattern.test(error) ? error : null;
+    const withPath = codeWithPathPattern.exec(error);
+    this.code = withPath ? withPath[1] : errorCodePattern.test(error) ? error : null;
+    this.path = withPath ? withPath[2].replace(/\\(.)/g, '$1') : null;
   }
 
   /**

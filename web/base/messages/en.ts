@@ -554,6 +554,10 @@ export const en: MessageTable = {
     'The file is too large to open (more than 256 MB, or mostly control characters such as NUL bytes).',
   'error.fileInUse':
     'Another program is using this file, so it was not saved. The document is unchanged; save again once that program lets go of it.',
+  'error.saveJournalUnwritableBoth':
+    'The document was not saved and is unchanged: the safety copy of its previous version could be written neither in {folder} ({reason}) nor in {fallback} ({fallbackReason}).',
+  'error.changedDuringSave':
+    'Another program wrote to this file while it was being saved, so the save stopped there. Your text is still in the editor, and the file as that program left it is also kept in {path}.',
   'error.saveJournalUnwritable':
     'The document was not saved and is unchanged: the safety copy of its previous version could not be written in {folder} ({reason}).',
   'error.textEncodingUnrepresentable':

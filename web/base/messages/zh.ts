@@ -526,6 +526,10 @@ export const zh: MessageTable = {
   'error.fileTooLarge': '文件过大，无法打开（超过 256 MB，或大部分是 NUL 等控制字符）。',
   'error.fileInUse':
     '另一个程序正在使用此文件，因此未保存。文档保持不变；待该程序释放文件后再保存。',
+  'error.saveJournalUnwritableBoth':
+    '文档未保存，保持不变：其上一版本的安全副本既无法写入 {folder}（{reason}），也无法写入 {fallback}（{fallbackReason}）。',
+  'error.changedDuringSave':
+    '保存期间另一个程序写入了此文件，因此保存在此停止。您的文本仍在编辑器中，该程序写入后的文件另存了一份副本：{path}',
   'error.saveJournalUnwritable':
     '文档未保存，保持不变：无法在 {folder} 写入其上一版本的安全副本（{reason}）。',
   'error.textEncodingUnrepresentable':
