@@ -2,13 +2,18 @@
 # make test                install what is missing, build, run every suite
 # make build               build the program only (tests and benchmarks: make test, make bench)
 # make check               types, lint, layers, formatting (run first by make test)
-.PHONY: run test build build-all configure deps web native commands check test-native test-web test-e2e bench format screenshots
+.PHONY: run test build build-all configure deps npm-deps web native commands check test-native test-web test-e2e bench format screenshots
 
 JOBS ?= $(shell nproc)
 BUILD_DIR ?= build
 
 deps:
 	./scripts/install-deps.sh
+
+# The page's npm packages alone: what checking the code needs. It never
+# installs system packages (make deps does).
+npm-deps:
+	./scripts/install-deps.sh --npm-only
 
 # The page is rebuilt only when something it is built from is newer than
 # the last build: a run after no change to the page goes straight to the
@@ -70,13 +75,13 @@ screenshots: build
 # written in one place only (or a generated file older than the command
 # table) or a formatting drift; compiler warnings fail the build itself
 # (-Werror).
-check: deps
+check: npm-deps
 	node tools/commands/generate.mjs --check
 	npx tsc --noEmit -p .
 	npm run -s check:bridge
 	npm run -s check:layers
 	npx eslint --max-warnings 0 .
-	npx prettier --check --log-level warn "web/**/*.{ts,tsx,css}" "e2e/**/*.mjs" "bench/**/*.mjs" "tools/**/*.mjs"
+	npx prettier --check --log-level warn "web/**/*.{ts,tsx,css}" "e2e/**/*.mjs" "bench/**/*.mjs" "tools/**/*.mjs" "scripts/*.mjs"
 	clang-format --dry-run --Werror $$(git ls-files '*.cc' '*.h')
 
 test: deps
@@ -104,4 +109,4 @@ bench: build-all
 
 format:
 	clang-format -i $$(git ls-files '*.cc' '*.h')
-	npx prettier --write "web/**/*.{ts,tsx,css}" "e2e/**/*.mjs" "bench/**/*.mjs" "tools/**/*.mjs"
+	npx prettier --write "web/**/*.{ts,tsx,css}" "e2e/**/*.mjs" "bench/**/*.mjs" "tools/**/*.mjs" "scripts/*.mjs"

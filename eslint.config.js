@@ -25,7 +25,15 @@ export default tseslint.config(
     },
   },
   {
-    files: ['e2e/**/*.mjs', 'bench/**/*.mjs', 'tools/**/*.mjs', 'tests/**/*.cjs', '*.js', '*.cjs'],
+    files: [
+      'e2e/**/*.mjs',
+      'bench/**/*.mjs',
+      'tools/**/*.mjs',
+      'scripts/*.mjs',
+      'tests/**/*.cjs',
+      '*.js',
+      '*.cjs',
+    ],
     extends: [js.configs.recommended],
     languageOptions: { globals: { ...globals.node, ...globals.browser } },
     rules: { 'no-unused-vars': ['error', { argsIgnorePattern: '^_', caughtErrors: 'none' }] },

@@ -214,7 +214,12 @@ export default defineConfig({
   },
   test: {
     root: '.',
-    include: ['web/**/*.test.{ts,tsx}', 'src/shell/bridge/*.test.ts', 'tools/**/*.test.mjs'],
+    include: [
+      'web/**/*.test.{ts,tsx}',
+      'src/shell/bridge/*.test.ts',
+      'tools/**/*.test.mjs',
+      'scripts/*.test.mjs',
+    ],
     // Most page logic needs no DOM and runs about twice as fast without
     // one; a file that does names jsdom in its first line.
     environment: 'node',

@@ -2,10 +2,13 @@
 // 127.0.0.1: the editor's menu item, the dialog streaming a reply in,
 // stopping, applying and undoing it, provider errors, a local model without
 // a key, and the AI page of the settings dialog (provider, endpoint, model
-// listing, the key in the keyring, the connection test).
+// listing, the key in the keyring, the connection test), and a provider
+// over HTTPS whose certificate the system does not trust.
 import { after, before, beforeEach, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { invoke, makeHome, waitInPage } from './harness.mjs';
 import {
   clickWhenShown,
@@ -21,6 +24,7 @@ import {
   waitForEditorText,
 } from './editorHelpers.mjs';
 import { startFakeProvider } from './fakeProvider.mjs';
+import { makeCertificates } from './updateServer.mjs';
 
 const original = '# Notes\n\nfirst line\nsecond line\n';
 
@@ -49,7 +53,10 @@ async function startWithDocument(provider, overrides) {
     args: ['notes.md'],
     settings: aiSettings(provider, overrides),
   });
-  await waitForEditorText(app.driver, original);
+  await waitForEditorText(app.driver, original).catch(async (error) => {
+    await app.close();
+    throw error;
+  });
   return app;
 }
 
@@ -545,5 +552,43 @@ describe('the AI page of the settings dialog', () => {
     assert.equal(generation.headers.authorization, `Bearer ${key}`);
     assert.equal(generation.body.model, 'fake-reasoner');
     await closeSettings(driver);
+  });
+});
+
+describe('a provider over HTTPS with a certificate the system does not trust', () => {
+  // The certificate is made here, signed by an authority of this test's own
+  // that no trust store holds.
+  const work = mkdtempSync(join(tmpdir(), 'vorlane-ai-tls-'));
+  let provider;
+  let app;
+  before(async () => {
+    makeCertificates(work);
+    provider = await startFakeProvider({
+      tls: {
+        key: readFileSync(join(work, 'server.key')),
+        cert: readFileSync(join(work, 'server.pem')),
+      },
+    });
+    app = await startWithDocument(provider);
+  });
+  after(async () => {
+    await app?.close();
+    await provider?.close();
+    rmSync(work, { recursive: true, force: true });
+  });
+
+  test('is refused during the handshake, sent nothing, and the dialog says it could not reach it', async () => {
+    const { driver } = app;
+    await select(driver, 9, 19);
+    await openAiDialog(driver);
+    await dialogButton(driver, 'Generate');
+    const state = await waitForDialog(driver, (s) => s.errorLine !== null);
+    assert.equal(
+      state.errorLine,
+      'AI request failed: Could not reach the provider. Check the endpoint and network.',
+    );
+    assert.deepEqual(provider.requests, []);
+    assert.ok(provider.refusedHandshakes > 0, 'the program never reached the server');
+    await dialogButton(driver, 'Cancel');
   });
 });

@@ -36,7 +36,7 @@ import {
   writeFileSync,
 } from 'node:fs';
 import { join } from 'node:path';
-import { launch, makeHome, invoke } from './harness.mjs';
+import { launch, makeHome, invoke, scaled } from './harness.mjs';
 
 // VORLANE_FUZZ_SEED explores other inputs while debugging; the suite uses
 // the fixed one.
@@ -386,7 +386,7 @@ function fuzzInPage(command, kinds, count, seed, work, specials, limit, maxError
   // Calls still open this long after the last one was made were never
   // answered.
   const watchdog = setInterval(() => {
-    if (issued === count && Date.now() - lastIssue > 20000) {
+    if (issued === count && Date.now() - lastIssue > scaled(20_000)) {
       report.unanswered = Array.from(pending.values());
       finish();
     }
@@ -426,7 +426,7 @@ describe('the command bridge under random arguments', () => {
     // that would still read them whole).
     if (process.env.VORLANE_FUZZ_PLAIN_FILES === '1') specials = [join(work, 'a.md'), work];
     app = await launch({ home, cwd: work });
-    await app.driver.setTimeouts(undefined, undefined, 240_000);
+    await app.driver.setTimeouts(undefined, undefined, scaled(240_000));
   });
   after(async () => app?.close());
 

@@ -13,7 +13,7 @@ import {
   writeFileSync,
 } from 'node:fs';
 import { join } from 'node:path';
-import { launch, makeHome, program, waitInPage } from './harness.mjs';
+import { launch, makeHome, program, scaled, waitInPage } from './harness.mjs';
 
 export function settingsPath(home) {
   return join(home.env.XDG_CONFIG_HOME, 'com.vorlane.desktop', 'settings.json');
@@ -50,12 +50,19 @@ export function englishSettings(preferences = {}) {
 
 /**
  * Launches the program with `settings` (when given) and waits until the
- * start-up sequence has ended (the App root is no longer busy).
+ * start-up sequence has ended (the App root is no longer busy). A start that
+ * does not end in time closes the program, its driver and its home before
+ * the error goes on.
  */
 export async function startEditor({ settings, home = makeHome(), ...options } = {}) {
   if (settings) writeSettings(home, settings);
   const app = await launch({ home, ...options });
-  await waitForStartup(app.driver);
+  try {
+    await waitForStartup(app.driver);
+  } catch (error) {
+    await app.close().catch(() => undefined);
+    throw error;
+  }
   return app;
 }
 
@@ -150,7 +157,7 @@ export async function clickWhere(driver, script, args = []) {
  * found afresh, until the deadline.
  */
 export async function clickWhenShown(driver, script, args = [], timeoutMs = 10_000) {
-  const deadline = Date.now() + timeoutMs;
+  const deadline = Date.now() + scaled(timeoutMs);
   for (;;) {
     const element = await driver.executeScript(script, args);
     if (element) {
@@ -260,7 +267,7 @@ export async function editorText(driver) {
 
 /** Waits until the active editor shows `text`. */
 export async function waitForEditorText(driver, text, timeoutMs = 10_000) {
-  const deadline = Date.now() + timeoutMs;
+  const deadline = Date.now() + scaled(timeoutMs);
   let last;
   for (;;) {
     last = await editorText(driver);
@@ -387,9 +394,12 @@ export async function fillDialogFields(driver, values) {
   );
 }
 
-/** Polls `probe` (a plain function) until it answers truthy. */
+/**
+ * Polls `probe` (a plain function) until it answers truthy. Like every wait
+ * here, the time-out is an idle machine's, scaled by VORLANE_E2E_WAIT_SCALE.
+ */
 export async function eventually(probe, timeoutMs = 10_000) {
-  const deadline = Date.now() + timeoutMs;
+  const deadline = Date.now() + scaled(timeoutMs);
   for (;;) {
     let value;
     try {

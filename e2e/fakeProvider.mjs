@@ -11,6 +11,8 @@
 //   ... await provider.waitForRequest((r) => r.kind === 'generate');
 //   provider.release();
 import { createServer } from 'node:http';
+import { createServer as createTlsServer } from 'node:https';
+import { scaled } from './harness.mjs';
 
 /** The protocol and kind of a request, from its method, path and headers. */
 function classify(method, path, headers) {
@@ -81,9 +83,11 @@ function modelsPage(protocol, ids, next) {
 /**
  * Starts the provider. Replies to generations come from `nextReply` (in
  * order), else the default reply "OK". Listings answer `models` (a list, or
- * a list of pages), or `modelsReply` when set ({status, body}).
+ * a list of pages), or `modelsReply` when set ({status, body}). With `tls`
+ * ({key, cert}) it serves HTTPS; `refusedHandshakes` then counts the
+ * clients that broke a handshake off (a certificate they did not trust).
  */
-export async function startFakeProvider() {
+export async function startFakeProvider({ tls } = {}) {
   const requests = [];
   const replies = [];
   const waiters = [];
@@ -128,14 +132,14 @@ export async function startFakeProvider() {
       return new Promise((resolve, reject) => {
         const timer = setTimeout(
           () => reject(new Error('the fake provider saw no such request')),
-          timeoutMs,
+          scaled(timeoutMs),
         );
         waiters.push({ predicate, resolve, timer });
       });
     },
     /** Resolves once the client hung up on `request` before its reply ended. */
     async waitForHangUp(request, timeoutMs = 20_000) {
-      const deadline = Date.now() + timeoutMs;
+      const deadline = Date.now() + scaled(timeoutMs);
       while (!request.hungUp) {
         if (Date.now() > deadline) throw new Error('the client did not hang up');
         await new Promise((r) => setTimeout(r, 50));
@@ -208,7 +212,7 @@ export async function startFakeProvider() {
     sendJson(res, 200, modelsPage(protocol, pages[index] ?? [], next));
   }
 
-  const server = createServer((req, res) => {
+  const serve = (req, res) => {
     const chunks = [];
     req.on('data', (chunk) => chunks.push(chunk));
     req.on('end', () => {
@@ -239,9 +243,12 @@ export async function startFakeProvider() {
       else if (kind === 'generate') void answerGenerate(res, protocol, request);
       else sendJson(res, 404, { error: { message: 'not found' } });
     });
-  });
+  };
+  const server = tls ? createTlsServer(tls, serve) : createServer(serve);
+  provider.refusedHandshakes = 0;
+  server.on('tlsClientError', () => (provider.refusedHandshakes += 1));
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  provider.url = `http://127.0.0.1:${server.address().port}`;
+  provider.url = `${tls ? 'https' : 'http'}://127.0.0.1:${server.address().port}`;
   provider.close = () =>
     new Promise((resolve) => {
       provider.release();

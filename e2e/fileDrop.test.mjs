@@ -8,7 +8,7 @@ import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { makeHome, root, waitInPage } from './harness.mjs';
+import { makeHome, root, scaled, waitInPage } from './harness.mjs';
 import { englishSettings, programPid, programWindow, startEditor } from './editorHelpers.mjs';
 
 const dragSource = join(root, 'build', 'drag_source');
@@ -75,7 +75,7 @@ async function dragTo(driver, source, target, arrived) {
   for (let step = 1; step <= 10; step += 1) {
     xdotool('mousemove', from.x - step * 3, from.y - step * 3);
   }
-  const deadline = Date.now() + 15_000;
+  const deadline = Date.now() + scaled(15_000);
   let nudge = 0;
   for (;;) {
     xdotool('mousemove', target.x + (nudge % 2), target.y);
@@ -179,7 +179,7 @@ describe('files dropped from another application', () => {
       await finishDragSource(source.child);
     }
     const copied = join(home.home, 'Dropped', 'inner', 'note.md');
-    const deadline = Date.now() + 15_000;
+    const deadline = Date.now() + scaled(15_000);
     while (!existsSync(copied)) {
       if (Date.now() > deadline) throw new Error('the dropped file was not copied');
       await new Promise((r) => setTimeout(r, 100));

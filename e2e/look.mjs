@@ -12,7 +12,7 @@ import { join } from 'node:path';
 import { startXvfb } from '../bench/display.mjs';
 import { answerDialogs, startEditor } from './editorHelpers.mjs';
 import { startFakeProvider } from './fakeProvider.mjs';
-import { makeHome, waitInPage } from './harness.mjs';
+import { makeHome, scaled, waitInPage } from './harness.mjs';
 import { makeCertificates, startUpdateServer } from './updateServer.mjs';
 
 /** The window sizes every dialog and panel is looked at in. */
@@ -160,7 +160,10 @@ export async function startLook({ locale, colorTheme, markdownTheme = 'github' }
   const home = makeHome();
   const sample = writeSampleFolder(home);
   const provider = await startFakeProvider();
-  const updates = await startLookUpdates();
+  const updates = await startLookUpdates().catch(async (error) => {
+    await provider.close();
+    throw error;
+  });
   let app;
   try {
     app = await startEditor({
@@ -492,7 +495,7 @@ export const lookTargets = [
         `document.querySelector('.document-editor-panel:not(.is-inactive) .md-visual-actions-host .md-visual-actions button').click();`,
         [],
       );
-      const deadline = Date.now() + 30_000;
+      const deadline = Date.now() + scaled(30_000);
       let viewer;
       while (!viewer) {
         viewer = (await d.getWindowHandles()).find((h) => !before.has(h));
@@ -572,7 +575,7 @@ const viewerSessions = new WeakMap();
 
 /** Waits for an element found by `script`; answers it for the driver's calls. */
 async function waitForElement(driver, script, args = []) {
-  const deadline = Date.now() + 10_000;
+  const deadline = Date.now() + scaled(10_000);
   for (;;) {
     const found = await driver.executeScript(script, args);
     if (found) return Object.values(found)[0];

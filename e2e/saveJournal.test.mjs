@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readdirSync, readFileSync, watch, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { before, describe, test } from 'node:test';
-import { launch, makeHome, waitInPage } from './harness.mjs';
+import { launch, makeHome, scaled, waitInPage } from './harness.mjs';
 import {
   englishSettings,
   Keys,
@@ -206,7 +206,7 @@ describe('saves killed part-way', () => {
         });
         try {
           await startSaveFromPage(app.driver, doc, run);
-          const deadline = Date.now() + 60_000;
+          const deadline = Date.now() + scaled(60_000);
           while (!killed) {
             assert.ok(Date.now() < deadline, `run ${run}: the save reached the disk`);
             const outcome = await app.driver

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { makeHome, waitInPage } from './harness.mjs';
+import { makeHome, scaled, waitInPage } from './harness.mjs';
 import {
   answerDialogs,
   clickWhere,
@@ -21,7 +21,7 @@ import {
 } from './editorHelpers.mjs';
 
 async function settle(check, timeoutMs = 10_000) {
-  const deadline = Date.now() + timeoutMs;
+  const deadline = Date.now() + scaled(timeoutMs);
   for (;;) {
     try {
       return await check();

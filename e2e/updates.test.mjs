@@ -116,7 +116,10 @@ async function startCopy(copy, manifestPath, options = {}) {
     },
     ...options,
   });
-  await waitForStartup(app.driver);
+  await waitForStartup(app.driver).catch(async (error) => {
+    await app.close();
+    throw error;
+  });
   return app;
 }
 

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { makeHome, waitInPage } from './harness.mjs';
+import { makeHome, scaled, waitInPage } from './harness.mjs';
 import {
   answerDialogs,
   clickWhenShown,
@@ -42,7 +42,7 @@ function backedUpPaths(home) {
 
 /** Retries an assertion block until it passes or the deadline ends (then its last failure is thrown). */
 async function settle(check, timeoutMs = 10_000) {
-  const deadline = Date.now() + timeoutMs;
+  const deadline = Date.now() + scaled(timeoutMs);
   for (;;) {
     try {
       return await check();
