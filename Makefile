@@ -102,6 +102,7 @@ bench: build-all
 	dbus-run-session -- node bench/settings_apply.mjs
 	dbus-run-session -- node bench/app_open.mjs
 	BENCH_OUTLINE=1 dbus-run-session -- node bench/app_open.mjs
+	dbus-run-session -- node bench/preview_scroll.mjs
 	dbus-run-session -- node bench/workspace_search.mjs
 	node bench/export.mjs
 	dbus-run-session -- node bench/visual_actions.mjs

@@ -8,7 +8,10 @@
 // diagram, the whole export through the worker, and the longest time the
 // page's thread was held meanwhile.
 //
-// Then, on the real program with the first size: File → Export HTML… and
+// Then, on the real program with the first size: File → Export HTML… with
+// 12 diagrams beside the same export without them (in turns,
+// VORLANE_EXPORT_BENCH_DIAGRAM_ROUNDS times, 3 by default), and
+// File → Export HTML… and
 // Export PDF… from the menu click to the "Export successful" toast (page,
 // write and print included) with the longest frame of the window
 // meanwhile, the export_pdf command alone on the exported page, and beside
@@ -577,6 +580,39 @@ async function compareHtmlExports(size, compare, rounds, diagrams, mixed) {
   );
 }
 
+/**
+ * File → Export HTML… of a `size` document with `diagrams` small diagrams
+ * beside the same document without them, in the same program, `rounds`
+ * times in turns (each a fresh program exporting twice; the second export
+ * finds the worker and the diagram frame started). Prints the medians: the
+ * diagrams' share is what the first figure adds to the second.
+ */
+async function diagramsBesideNone(size, diagrams, rounds) {
+  const runs = [
+    { diagrams, first: [], second: [], loads: [] },
+    { diagrams: 0, first: [], second: [], loads: [] },
+  ];
+  for (let round = 0; round < rounds; round += 1) {
+    for (const run of round % 2 ? [...runs].reverse() : runs) {
+      const { app, out } = await programWithDocument(size, undefined, run.diagrams);
+      try {
+        for (const samples of [run.first, run.second]) {
+          run.loads.push(loadavg()[0]);
+          const html = await exportFromMenu(app, 'Export HTML…', join(out, 'document.html'));
+          if (html.error) throw new Error(`HTML export: ${html.error}`);
+          samples.push(html.ms);
+        }
+      } finally {
+        await app.close();
+      }
+    }
+  }
+  const [withDiagrams, without] = runs;
+  console.log(
+    `  HTML export of a ${mb(size)} document with ${diagrams} diagrams from the menu click to the toast: first ${ms(median(withDiagrams.first))}, second ${ms(median(withDiagrams.second))} (aim ≤ 5 s) | baseline without diagrams: first ${ms(median(without.first))}, second ${ms(median(without.second))} | ${(median(withDiagrams.first) / median(without.first)).toFixed(2)}× (medians of ${rounds}; load ${Math.min(...runs.flatMap((r) => r.loads)).toFixed(1)}-${Math.max(...runs.flatMap((r) => r.loads)).toFixed(1)})`,
+  );
+}
+
 async function measureInProgram(size, binary, label) {
   const { app, out } = await programWithDocument(size, binary);
   try {
@@ -693,6 +729,11 @@ if (htmlRounds > 0) {
   process.exit(0);
 }
 await measureInProgram(sizes[0], undefined, 'In the program');
+await diagramsBesideNone(
+  sizes[0],
+  12,
+  Number(process.env.VORLANE_EXPORT_BENCH_DIAGRAM_ROUNDS ?? 3),
+);
 if (process.env.VORLANE_EXPORT_BENCH_COMPARE)
   await measureInProgram(
     sizes[0],

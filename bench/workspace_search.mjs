@@ -5,8 +5,8 @@
 //   start to its first results on screen and to its end, against
 //   `grep -rci` / `grep -rcE` on the same folder; with the longest frame
 //   gap during the search against the longest while idle;
-// - a flat folder of 20,000 files expanded to rows shown, against its bare
-//   `list_dir`;
+// - a flat folder of 20,000 files expanded to rows shown, against `ls` of
+//   the same folder right before (three folders, one expansion each);
 // - a filter keystroke to the next frame over a nested tree of 20,000 files,
 //   against a tree of 200;
 // - a burst of 5,000 new files under a watched folder: `list_dir` calls the
@@ -376,9 +376,14 @@ try {
   if (!searchOnly) {
     const home = makeHome();
     const dir = join(home.home, 'big');
-    mkdirSync(join(dir, 'flat'), { recursive: true });
-    for (let i = 0; i < 20_000; i++)
-      writeFileSync(join(dir, 'flat', `file-${String(i).padStart(5, '0')}.md`), '');
+    // Three flat folders, so that each expansion (the tree lists a folder
+    // once) has an `ls` of its own folder right before it.
+    const flatFolders = ['flat', 'flat-b', 'flat-c'];
+    for (const name of flatFolders) {
+      mkdirSync(join(dir, name), { recursive: true });
+      for (let i = 0; i < 20_000; i++)
+        writeFileSync(join(dir, name, `file-${String(i).padStart(5, '0')}.md`), '');
+    }
     const nested = join(home.home, 'nested');
     const small = join(home.home, 'small');
     for (const [root, total] of [
@@ -399,25 +404,50 @@ try {
        window.__VORLANE__.invoke('list_dir', { path }).then(() => done(performance.now() - start));`,
       [join(dir, 'flat')],
     );
-    const expand = await driver.executeAsyncScript(
-      `const done = arguments[0];
-       const row = [...document.querySelectorAll('.tree-row')].find((r) => r.querySelector('.tree-name')?.textContent === 'flat');
-       const start = performance.now();
-       row.querySelector('.tree-chevron').click();
-       const poll = () => {
-         if ([...document.querySelectorAll('.tree-name')].some((n) => n.textContent === 'file-00000.md'))
-           requestAnimationFrame(() => done({ time: performance.now() - start, rows: document.querySelectorAll('.tree-row').length }));
-         else setTimeout(poll, 1);
-       };
-       poll();`,
-      [],
-    );
+    /** `ls` listing `folder` (sorted, names written to a pipe), its start included. */
+    const lsTime = (folder) => {
+      const start = performance.now();
+      spawnSync('ls', [folder], { maxBuffer: 64 * 1024 * 1024 });
+      return performance.now() - start;
+    };
+    const expansions = [];
+    for (const name of flatFolders) {
+      const ls = lsTime(join(dir, name));
+      const expand = await driver.executeAsyncScript(
+        `const [name, done] = arguments;
+         const row = [...document.querySelectorAll('.tree-row')].find((r) => r.querySelector('.tree-name')?.textContent === name);
+         const start = performance.now();
+         row.querySelector('.tree-chevron').click();
+         const poll = () => {
+           if ([...document.querySelectorAll('.tree-name')].some((n) => n.textContent === 'file-00000.md'))
+             requestAnimationFrame(() => done({ time: performance.now() - start, rows: document.querySelectorAll('.tree-row').length }));
+           else setTimeout(poll, 1);
+         };
+         poll();`,
+        [name],
+      );
+      expansions.push({ ...expand, ls, load: loadAverage() });
+      // Folded again, so the next folder's rows are the ones looked for.
+      await driver.executeScript(
+        `const row = [...document.querySelectorAll('.tree-row')].find((r) => r.querySelector('.tree-name')?.textContent === arguments[0]);
+         row.querySelector('.tree-chevron').click();`,
+        [name],
+      );
+    }
+    for (const { time, rows, ls, load } of expansions)
+      console.log(
+        `  20,000-file folder expanded to rows shown ${ms(time)} (${rows} rows in the page) vs ls ${ms(ls)} right before = ${(time / ls).toFixed(2)}×; aim ≤ 1.5× (load ${load.toFixed(1)})`,
+      );
     console.log(
-      `  20,000-file folder expanded to rows shown ${ms(expand.time)} (${expand.rows} rows in the page) vs bare list_dir ${ms(bare)} = ${(expand.time / bare).toFixed(2)}×; aim ≤ 2×`,
+      `    median ${median(expansions.map(({ time, ls }) => time / ls)).toFixed(2)}× ls; bare list_dir ${ms(bare)}`,
     );
 
     // A burst of new files under the watched, expanded folder: the tree's
     // listings (its "vorlane:tree:list-dir" measures) and the folder events.
+    await driver.executeScript(
+      `[...document.querySelectorAll('.tree-row')].find((r) => r.querySelector('.tree-name')?.textContent === 'flat').querySelector('.tree-chevron').click();`,
+      [],
+    );
     await driver.executeScript(
       `performance.clearMeasures('vorlane:tree:list-dir');
        window.__dirEvents = 0;
@@ -441,7 +471,7 @@ try {
       last = now;
     }
     console.log(
-      `  burst of 5,000 new files in a watched, expanded folder: ${last[1]} "dir-changed" events, ${last[0]} list_dir calls by the tree (a refresh lists the 2 loaded folders)`,
+      `  burst of 5,000 new files in a watched, expanded folder: ${last[1]} "dir-changed" events, ${last[0]} list_dir calls by the tree (a refresh lists the 4 loaded folders: the root and the three flat ones)`,
     );
 
     const filterFrames = {};

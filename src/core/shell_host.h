@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/child_processes.h"
 #include "base/json.h"
 #include "base/result.h"
 #include "core/args.h"
@@ -30,6 +31,12 @@ struct PdfExportRequest {
   // on: a load starts, advances or finishes, printing starts. The waiting
   // command times out only after a stretch without progress.
   std::function<void()> progressed;
+  // Called (on any thread; may be empty) with the web processes that may be
+  // loading and printing the page, each time that list grows: WebKit tells
+  // of no step while a process lays out a long page for print, so the
+  // waiting command also counts the processor time they use as progress.
+  // The list may hold a process another view started at the same moment.
+  std::function<void(std::vector<ProcessStamp>)> renderers;
   // Called (on any thread; may be empty) with the CSS text of the colour
   // the page asks its sheets to be filled with (its `@page` background),
   // once the window has read it and before printing starts; not called

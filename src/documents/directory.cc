@@ -24,28 +24,49 @@ struct CaseMapCloser {
   void operator()(UCaseMap* map) const { ucasemap_close(map); }
 };
 
-// The full Unicode lower-case form of UTF-8 `name` (root locale, final
-// sigma included); the name itself if ICU fails.
-std::string lower_case(const std::string& name) {
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<UCaseMap, CaseMapCloser> map(ucasemap_open("", U_FOLD_CASE_DEFAULT, &status));
-  if (U_FAILURE(status)) return name;
-  std::string lower(name.size() + 16, '\0');
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    status = U_ZERO_ERROR;
-    const int32_t length =
-        ucasemap_utf8ToLower(map.get(), lower.data(), static_cast<int32_t>(lower.size()),
-                             name.data(), static_cast<int32_t>(name.size()), &status);
-    if (status == U_BUFFER_OVERFLOW_ERROR) {
-      lower.resize(static_cast<std::size_t>(length));
-      continue;
-    }
-    if (U_FAILURE(status)) return name;
-    lower.resize(static_cast<std::size_t>(length));
-    return lower;
+// Lower-cases names by the full Unicode rules (root locale, final sigma
+// included). One map serves a whole listing: opening ICU's map for each of
+// 20,000 names cost more than reading the folder.
+class NameLowerCase {
+ public:
+  NameLowerCase() {
+    UErrorCode status = U_ZERO_ERROR;
+    map_.reset(ucasemap_open("", U_FOLD_CASE_DEFAULT, &status));
+    if (U_FAILURE(status)) map_.reset();
   }
-  return name;
-}
+
+  // The lower-case form of UTF-8 `name`; the name itself if ICU fails.
+  // ASCII names (most file names) are lowered byte by byte, which is what
+  // the Unicode rules give them.
+  std::string operator()(const std::string& name) const {
+    if (std::all_of(name.begin(), name.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+      std::string lower = name;
+      for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      return lower;
+    }
+    if (!map_) return name;
+    std::string lower(name.size() + 16, '\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      UErrorCode status = U_ZERO_ERROR;
+      const int32_t length =
+          ucasemap_utf8ToLower(map_.get(), lower.data(), static_cast<int32_t>(lower.size()),
+                               name.data(), static_cast<int32_t>(name.size()), &status);
+      if (status == U_BUFFER_OVERFLOW_ERROR) {
+        lower.resize(static_cast<std::size_t>(length));
+        continue;
+      }
+      if (U_FAILURE(status)) return name;
+      lower.resize(static_cast<std::size_t>(length));
+      return lower;
+    }
+    return name;
+  }
+
+ private:
+  std::unique_ptr<UCaseMap, CaseMapCloser> map_;
+};
 
 }  // namespace
 
@@ -60,6 +81,7 @@ Json dir_entry_json(const DirEntry& entry) {
 bool dir_entry_less(const DirEntry& a, const DirEntry& b) {
   if (a.is_dir != b.is_dir) return a.is_dir;
   // UTF-8 byte order is code point order.
+  const NameLowerCase lower_case;
   return lower_case(a.name) < lower_case(b.name);
 }
 
@@ -71,6 +93,7 @@ Result<std::vector<DirEntry>> list_directory(const std::string& path) {
     DirEntry entry;
   };
   std::vector<Keyed> entries;
+  const NameLowerCase lower_case;
   for (;;) {
     errno = 0;
     const dirent* found = ::readdir(dir.get());

@@ -13,8 +13,10 @@
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "base/atomic_write.h"
+#include "base/child_processes.h"
 #include "base/os_error.h"
 #include "base/path_parts.h"
 #include "base/unique_fd.h"
@@ -53,6 +55,24 @@ class PdfExportJob {
   // Steps forward the export window reported.
   std::atomic<std::uint64_t> steps{0};
 
+  // The web processes that may be laying out or printing the page.
+  void set_renderers(std::vector<ProcessStamp> renderers) {
+    std::lock_guard lock(renderers_mutex_);
+    renderers_ = std::move(renderers);
+  }
+  // The processor time the renderers still running have used, in clock
+  // ticks.
+  std::uint64_t renderer_ticks() {
+    std::vector<ProcessStamp> renderers;
+    {
+      std::lock_guard lock(renderers_mutex_);
+      renderers = renderers_;
+    }
+    std::uint64_t total = 0;
+    for (const ProcessStamp& renderer : renderers) total += processor_ticks(renderer).value_or(0);
+    return total;
+  }
+
   // The colour the page asked its sheets to be filled with, as the export
   // window read it before printing.
   void set_sheet_background(std::optional<SheetColour> colour) {
@@ -65,13 +85,18 @@ class PdfExportJob {
   }
 
  private:
+  std::mutex renderers_mutex_;
+  std::vector<ProcessStamp> renderers_;
   std::mutex sheet_mutex_;
   std::optional<SheetColour> sheet_background_;
 };
 
 // Answers, each time it is asked, whether the export moved on since the
-// last time: a step of the window, or more bytes in the printed file
-// (printing writes it page by page). Tells `progress` of each move.
+// last time: a step of the window, processor time used by the web
+// processes laying out and printing the page (WebKit reports nothing while
+// it renders the sheets, which takes minutes for a long page on a busy
+// machine), or more bytes in the printed file (GTK writes it once the
+// sheets are rendered). Tells `progress` of each move.
 class ProgressProbe {
  public:
   ProgressProbe(std::shared_ptr<PdfExportJob> job, PdfExportProgress progress)
@@ -79,11 +104,13 @@ class ProgressProbe {
 
   bool operator()() {
     const std::uint64_t steps = job_->steps.load();
+    const std::uint64_t rendering = job_->renderer_ticks();
     struct stat printed {};
     const std::uint64_t bytes =
         ::stat(job_->printed_path.c_str(), &printed) == 0 ? printed.st_size : 0;
-    const bool moved = steps != steps_ || bytes != bytes_;
+    const bool moved = steps != steps_ || rendering != rendering_ || bytes != bytes_;
     steps_ = steps;
+    rendering_ = rendering;
     bytes_ = bytes;
     if (moved && progress_) progress_(bytes);
     return moved;
@@ -93,6 +120,7 @@ class ProgressProbe {
   std::shared_ptr<PdfExportJob> job_;
   PdfExportProgress progress_;
   std::uint64_t steps_ = 0;
+  std::uint64_t rendering_ = 0;
   std::uint64_t bytes_ = 0;
 };
 
@@ -255,6 +283,9 @@ Status export_pdf_file(ShellHost& shell, Runtime& runtime, const std::string& pa
   request.output_path = printed_absolute.string();
   request.progressed = [weak_job] {
     if (auto alive = weak_job.lock()) ++alive->steps;
+  };
+  request.renderers = [weak_job](std::vector<ProcessStamp> renderers) {
+    if (auto alive = weak_job.lock()) alive->set_renderers(std::move(renderers));
   };
   request.sheet_background = [weak_job](std::string colour) {
     if (auto alive = weak_job.lock()) alive->set_sheet_background(sheet_colour_from_css(colour));

@@ -33,8 +33,9 @@
 
 namespace vorlane {
 
-// How long an export waits without progress (no page load, no growth of the
-// printed file) unless a test changes it.
+// How long an export waits without progress (no step of the export window,
+// no processor time used by its web process, no growth of the printed
+// file) unless a test changes it.
 inline constexpr std::chrono::milliseconds kDefaultPdfExportTimeLimit{60'000};
 
 // How often a waiting export looks at the printed file and reports.

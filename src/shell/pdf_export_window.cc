@@ -3,8 +3,10 @@
 #include <glib.h>
 #include <gtk/gtk.h>
 #include <gtk/gtkunixprint.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
@@ -12,9 +14,11 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "base/child_processes.h"
 #include "config/app_config.h"
 #include "export/page_margins.h"
 #include "export/pdf_export.h"
@@ -121,6 +125,10 @@ GObjectPtr<GtkPageSetup> export_page_setup(const PageMargins& margins) {
   return setup;
 }
 
+// The command name the kernel keeps for WebKit's web processes (the
+// executable's name cut to 15 bytes).
+constexpr std::string_view kWebProcessName = "WebKitWebProces";
+
 // World of the script that reads the page's margins and sheet colour:
 // apart from whatever the page itself defines (its own scripts do not run).
 constexpr const char* kSheetWorld = "vorlane-pdf-export";
@@ -155,6 +163,9 @@ class PdfExportRun : public std::enable_shared_from_this<PdfExportRun> {
   void progressed() {
     if (request_.progressed) request_.progressed();
   }
+  void find_renderers();
+  void watch_for_renderers();
+  static gboolean on_renderer_watch(gpointer run);
   void report(Status outcome);
   void release_when_done();
 
@@ -167,6 +178,10 @@ class PdfExportRun : public std::enable_shared_from_this<PdfExportRun> {
   std::vector<SignalConnection> print_connections_;
   GErrorPtr print_error_;
   PageMargins margins_;
+  // When the window was built, in clock ticks since boot: web processes
+  // started since may be the ones loading and printing its page.
+  std::uint64_t started_ticks_ = 0;
+  std::vector<ProcessStamp> renderers_;
   unsigned finished_loads_ = 0;
   bool printing_ = false;
   bool reported_ = false;
@@ -175,6 +190,7 @@ class PdfExportRun : public std::enable_shared_from_this<PdfExportRun> {
 };
 
 void PdfExportRun::start(Shell& shell) {
+  started_ticks_ = ticks_since_boot();
   WindowOptions options;
   options.label = request_.window_label;
   options.page = kExportPage;
@@ -211,13 +227,51 @@ void PdfExportRun::start(Shell& shell) {
   view_connections_.push_back(
       connect_signal(window_.get(), "destroy", &PdfExportRun::on_window_destroyed, this));
   self_ = shared_from_this();
+  watch_for_renderers();
 
   const std::string page = std::string(config::kPageOrigin) + "/" + kExportPage;
   webkit_web_view_load_uri(view_.get(), page.c_str());
 }
 
+void PdfExportRun::find_renderers() {
+  // The view's web process starts with its first load and may change when
+  // it moves to the temporary page; once printing has begun the list is
+  // complete. A view built at the same moment elsewhere (diagram views,
+  // another export) may add its process: its work then counts too, and it
+  // ends with its own task.
+  std::vector<ProcessStamp> found =
+      child_processes_named(::getpid(), kWebProcessName, started_ticks_);
+  bool grew = false;
+  for (const ProcessStamp& process : found) {
+    if (std::find(renderers_.begin(), renderers_.end(), process) != renderers_.end()) continue;
+    renderers_.push_back(process);
+    grew = true;
+  }
+  if (grew && request_.renderers) request_.renderers(renderers_);
+}
+
+// How often the window looks for its web process until printing starts.
+constexpr guint kRendererWatchMs = 250;
+
+void PdfExportRun::watch_for_renderers() {
+  // WebKit starts the view's process and loads its first page without a
+  // signal for seconds on a busy machine, so the process is looked for
+  // from the start, not only at load events.
+  g_timeout_add_full(G_PRIORITY_DEFAULT, kRendererWatchMs, &PdfExportRun::on_renderer_watch,
+                     new std::weak_ptr<PdfExportRun>(weak_from_this()),
+                     [](gpointer run) { delete static_cast<std::weak_ptr<PdfExportRun>*>(run); });
+}
+
+gboolean PdfExportRun::on_renderer_watch(gpointer data) {
+  auto alive = static_cast<std::weak_ptr<PdfExportRun>*>(data)->lock();
+  if (!alive || alive->reported_ || alive->print_) return G_SOURCE_REMOVE;
+  alive->find_renderers();
+  return G_SOURCE_CONTINUE;
+}
+
 void PdfExportRun::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<PdfExportRun*>(data);
+  self->find_renderers();
   self->progressed();
   if (event != WEBKIT_LOAD_FINISHED || self->reported_) return;
   const unsigned finished_before = self->finished_loads_;
@@ -321,6 +375,7 @@ void PdfExportRun::print(const std::optional<std::string>& printer) {
       connect_signal(print_.get(), "failed", &PdfExportRun::on_print_failed, this));
   print_connections_.push_back(
       connect_signal(print_.get(), "finished", &PdfExportRun::on_print_finished, this));
+  find_renderers();
   progressed();
   webkit_print_operation_print(print_.get());
 }

@@ -6,21 +6,18 @@
 // empty list answers at once, bad arguments are refused, each view draws in
 // a web process of its own and the views are gone once the drawing ends —
 // also when the asking window closes meanwhile.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 
+#include "base/child_processes.h"
 #include "base/json.h"
 #include "core/app_state.h"
 #include "export/diagram_drawing.h"
@@ -34,8 +31,6 @@
 namespace vorlane::shell {
 namespace {
 
-namespace fs = std::filesystem;
-
 testing::PrivateDesktop& desktop() {
   static testing::PrivateDesktop shared("diagram-views",
                                         {{"XDG_DATA_HOME", "data"}, {"XDG_CACHE_HOME", "cache"}});
@@ -44,23 +39,7 @@ testing::PrivateDesktop& desktop() {
 
 // The web processes this process has started and that still run.
 int web_process_count() {
-  int count = 0;
-  const std::string parent = std::to_string(getpid());
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    std::ifstream stat(entry.path() / "stat");
-    std::string line;
-    if (!std::getline(stat, line)) continue;
-    // pid (comm) state ppid ...: comm may hold spaces, so read after the last ')'.
-    const auto close = line.rfind(')');
-    const auto open = line.find('(');
-    if (close == std::string::npos || open == std::string::npos) continue;
-    const std::string name = line.substr(open + 1, close - open - 1);
-    std::istringstream rest(line.substr(close + 1));
-    std::string state, ppid;
-    rest >> state >> ppid;
-    if (ppid == parent && name.rfind("WebKitWebProces", 0) == 0 && state != "Z") ++count;
-  }
-  return count;
+  return static_cast<int>(child_processes_named(::getpid(), "WebKitWebProces", 0).size());
 }
 
 class DiagramViewsTest : public ::testing::Test {

@@ -234,21 +234,65 @@ describe('diagrams drawn while the body converts', () => {
     );
   });
 
-  it('starts nothing for a few diagrams, or without the command', async () => {
+  it('leaves a few diagrams to the frame, starts nothing without diagrams, and the views nothing without the command', async () => {
     const views = viewsBackend();
     bridge = views;
     const few = sources
       .slice(2)
       .map((source) => '```mermaid\n' + source + '```\n')
       .join('\n');
-    expect(drawDiagramsEarly(few, 'light')).toBeNull();
+    const inFrame = drawDiagramsEarly(few, 'light');
+    expect(inFrame?.inViews).toBe(false);
+    expect(await inFrame?.drawing(sources[2])).toMatchObject({
+      svg: expect.stringContaining('<svg'),
+    });
+    expect((await inFrame?.settled())?.size).toBe(sources.length - 2);
     expect(views.invoke).not.toHaveBeenCalled();
+    expect(drawDiagramsEarly('# No diagram\n\n```js\nlet a;\n```\n', 'light')).toBeNull();
+    expect(frame.render).toHaveBeenCalledTimes(sources.length - 2);
     views.uninstall();
     bridge = installFakeBackend().bridge;
     const all = sources.map((source) => '```mermaid\n' + source + '```\n').join('\n');
     const early = drawDiagramsEarly(all, 'light');
     expect(await early?.settled()).toBeNull();
     expect(await early?.drawing(sources[0])).toBeUndefined();
+  });
+});
+
+describe('a few diagrams drawn in the frame while the body converts', () => {
+  const sources = ['graph TD; A --> B', 'pie\n  "P" : 1\n', 'refuse <this>'];
+  /** Sections of a diagram and a few kilobytes of text each, the first diagram again at the end. */
+  const markdown = [...sources, sources[0]]
+    .map((source, i) => '```mermaid\n' + source + '\n```\n\n' + `Text ${i} `.repeat(600) + '\n')
+    .join('\n');
+
+  it('starts drawing before the page is written, each distinct diagram once, a refused one kept as code', async () => {
+    const renderedAtWrite: number[] = [];
+    const written: string[] = [];
+    await writeHtmlPage(
+      markdown,
+      'light',
+      'en',
+      null,
+      false,
+      'github',
+      {},
+      {
+        write: async (text) => {
+          renderedAtWrite.push(frame.render.mock.calls.length);
+          written.push(text);
+        },
+        restart: async () => void (written.length = 0),
+      },
+    );
+    // Begun before the head went out, not once the body is converted.
+    expect(renderedAtWrite[0]).toBeGreaterThan(0);
+    expect(frame.render.mock.calls.map(([, source]) => source)).toEqual(
+      sources.map((source) => source + '\n'),
+    );
+    const page = written.join('');
+    expect(page.match(/<div class="mermaid"><svg id=/g)).toHaveLength(3);
+    expect(page).toContain('refuse &#x3C;this>');
   });
 });
 

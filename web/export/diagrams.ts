@@ -51,6 +51,8 @@ export type Drawings = Map<string, Drawing | null>;
  * comes (`drawDiagramsEarly`).
  */
 export interface DrawingsUnderWay {
+  /** Whether the back end's views draw them, on cores of their own (else the page's frame). */
+  readonly inViews: boolean;
   /** Whether `source` is among the diagrams being drawn. */
   has(source: string): boolean;
   /**
@@ -70,15 +72,17 @@ export interface DrawingsUnderWay {
 const markdownDiagram = /^(`{3,}|~{3,})[ \t]*mermaid[^\n]*\n([^]*?)^\1[ \t]*$/gm;
 
 /**
- * Starts drawing the diagrams of a Markdown text in the back end's views
- * while its body is still being converted (`drawnPiece` and
- * `renderMermaidBlocks` then take them): the sources of its fenced blocks
- * at the start of a line, found by a plain scan, from `diagramViewsFrom`
- * distinct ones on. Each is drawn under the id its block will most likely
- * get (the counter is not raised here). What this scan misses (a block in
- * a list or a quote), the body's own blocks give later; what it finds in
- * excess is drawn for nothing. Null where nothing was started; where the
- * views cannot draw (no such command, a failure) the drawings never come.
+ * Starts drawing the diagrams of a Markdown text while its body is still
+ * being converted (`drawnPiece` and `renderMermaidBlocks` then take them):
+ * the sources of its fenced blocks at the start of a line, found by a plain
+ * scan; from `diagramViewsFrom` distinct ones on in the back end's views,
+ * fewer in the page's frame, whose drawing then runs beside the body's
+ * conversion in the workers instead of after it. Each is drawn under the
+ * id its block will most likely get (the counter is not raised here). What
+ * this scan misses (a block in a list or a quote), the body's own blocks
+ * give later; what it finds in excess is drawn for nothing. Null where the
+ * text has no such block; where the views or the frame cannot draw (no
+ * such command, a failure) the drawings never come.
  */
 export function drawDiagramsEarly(markdown: string, colorMode: string): DrawingsUnderWay | null {
   const firsts = new Map<string, string>();
@@ -87,9 +91,12 @@ export function drawDiagramsEarly(markdown: string, colorMode: string): Drawings
     next += 1;
     if (!firsts.has(source)) firsts.set(source, `export-mmd-${next}`);
   }
-  if (firsts.size < diagramViewsFrom) return null;
+  if (firsts.size === 0) return null;
   const distinct = Array.from(firsts, ([source, id]) => ({ id, source }));
-  return drawInViewsAsTheyCome(distinct, diagramTheme(colorMode));
+  const theme = diagramTheme(colorMode);
+  return firsts.size >= diagramViewsFrom
+    ? drawInViewsAsTheyCome(distinct, theme)
+    : drawInFrameAsTheyCome(distinct, theme);
 }
 
 /** A block of the body HTML with the id it is given and its source. */
@@ -205,6 +212,64 @@ interface Awaited {
 }
 
 /**
+ * Drawings to come for `diagrams`, each given once through `give`; the
+ * ones never given are given as undefined when `draw` has ended. Answers
+ * what `drawInViewsAsTheyCome` and `drawInFrameAsTheyCome` share: `draw`
+ * answers whether it drew them all.
+ */
+function drawingsAsTheyCome(
+  diagrams: readonly DiagramSource[],
+  inViews: boolean,
+  draw: (give: (index: number, drawing: Drawing | null) => void) => Promise<boolean>,
+): DrawingsUnderWay {
+  const awaited = new Map<string, Awaited>();
+  for (const { source } of diagrams) {
+    let give: Awaited['give'] = () => undefined;
+    const promise = new Promise<Drawing | null | undefined>((resolve) => (give = resolve));
+    awaited.set(source, { promise, give });
+  }
+  const drawings: Drawings = new Map();
+  const take = (index: number, drawing: Drawing | null) => {
+    const diagram = diagrams[index];
+    if (!diagram || drawings.has(diagram.source)) return;
+    drawings.set(diagram.source, drawing);
+    awaited.get(diagram.source)?.give(drawing);
+  };
+  const settled = (async () => {
+    const complete = await draw(take);
+    // What did not come will not come: whoever waits for it draws it elsewhere.
+    for (const { give } of awaited.values()) give(undefined);
+    return complete && drawings.size === diagrams.length ? drawings : null;
+  })();
+  return {
+    inViews,
+    has: (source) => awaited.has(source),
+    drawing: (source) => awaited.get(source)?.promise ?? Promise.resolve(undefined),
+    settled: () => settled,
+  };
+}
+
+/**
+ * The diagrams drawn one after another in the page's frame, each drawing
+ * given as it comes. Where Mermaid cannot be loaded the drawings come as
+ * undefined and `settled` answers null: the caller draws them again, and
+ * sees the failure there.
+ */
+function drawInFrameAsTheyCome(
+  diagrams: readonly DiagramSource[],
+  theme: MermaidTheme,
+): DrawingsUnderWay {
+  return drawingsAsTheyCome(diagrams, false, async (give) => {
+    try {
+      await drawInFrame(diagrams, theme, give);
+      return true;
+    } catch {
+      return false;
+    }
+  });
+}
+
+/**
  * The diagrams drawn by the back end's views, each drawing given as it
  * comes. Where the views cannot draw them all (no such command, a
  * failure; a warning says why) the missing drawings come as undefined and
@@ -214,58 +279,47 @@ function drawInViewsAsTheyCome(
   diagrams: readonly DiagramSource[],
   theme: MermaidTheme,
 ): DrawingsUnderWay {
-  const awaited = new Map<string, Awaited>();
-  for (const { source } of diagrams) {
-    let give: Awaited['give'] = () => undefined;
-    const promise = new Promise<Drawing | null | undefined>((resolve) => (give = resolve));
-    awaited.set(source, { promise, give });
-  }
-  const drawings: Drawings = new Map();
-  const take = ({ index, svg }: DiagramDrawn) => {
-    const diagram = diagrams[index];
-    if (!diagram || drawings.has(diagram.source)) return;
-    const drawing = typeof svg === 'string' ? { svg, id: diagram.id } : null;
-    drawings.set(diagram.source, drawing);
-    awaited.get(diagram.source)?.give(drawing);
-  };
-  const settled = (async () => {
-    let complete = true;
+  return drawingsAsTheyCome(diagrams, true, async (give) => {
     try {
       // Without a bridge (a browser) even the channel cannot be made.
       const channel = Channel<DiagramDrawn>();
-      channel.onmessage = take;
+      channel.onmessage = ({ index, svg }) => {
+        const diagram = diagrams[index];
+        if (diagram) give(index, typeof svg === 'string' ? { svg, id: diagram.id } : null);
+      };
       await drawDiagrams(diagrams, theme, diagramBodyWidth(), channel);
+      return true;
     } catch (error) {
       console.warn(`Diagrams are drawn in the page's frame (${String(error)})`);
-      complete = false;
+      return false;
     }
-    // What did not come will not come: whoever waits for it draws it elsewhere.
-    for (const { give } of awaited.values()) give(undefined);
-    return complete && drawings.size === diagrams.length ? drawings : null;
-  })();
-  return {
-    has: (source) => awaited.has(source),
-    drawing: (source) => awaited.get(source)?.promise ?? Promise.resolve(undefined),
-    settled: () => settled,
-  };
+  });
 }
 
-/** The diagrams drawn one after another in the frame (else on the page). */
+/**
+ * The diagrams drawn one after another in the frame (else on the page),
+ * each also handed to `drawn` as it is drawn. Rejects when Mermaid cannot
+ * be loaded.
+ */
 async function drawInFrame(
   diagrams: readonly DiagramSource[],
   theme: MermaidTheme,
+  drawn: (index: number, drawing: Drawing | null) => void = () => undefined,
 ): Promise<Drawings> {
   const frame = await openDiagramFrame(theme);
   try {
     const mermaid: MermaidRenderer = frame?.renderer ?? (await loadMermaid(theme));
     const drawings: Drawings = new Map();
-    for (const { id, source } of diagrams) {
+    for (const [index, { id, source }] of diagrams.entries()) {
+      let drawing: Drawing | null;
       try {
-        drawings.set(source, { svg: (await mermaid.render(id, source)).svg, id });
+        drawing = { svg: (await mermaid.render(id, source)).svg, id };
       } catch {
         // The diagram stays readable as its source.
-        drawings.set(source, null);
+        drawing = null;
       }
+      drawings.set(source, drawing);
+      drawn(index, drawing);
     }
     return drawings;
   } finally {

@@ -19,7 +19,7 @@ export { embedImagesInHtml };
  * a diagram Mermaid refuses stays a code block.
  */
 export async function markdownToBodyHtml(markdown: string, colorMode = 'light'): Promise<string> {
-  // Many diagrams are drawn on other cores while the body converts.
+  // The diagrams are drawn while the body converts.
   const early = drawDiagramsEarly(markdown, colorMode);
   return renderMermaidBlocks(await renderBodyHtmlOffThread(markdown), colorMode, early);
 }
@@ -66,10 +66,10 @@ export async function markdownToHtml(
 /**
  * The page of `markdownToHtml`, written to `out` as it is made: the head,
  * the body piece by piece as the worker converts it (images embedded in
- * each piece), then the end. Many diagrams are begun on other cores before
- * the body converts, and a piece holding only those is written once they
- * are drawn. From the first piece holding another diagram (or where the
- * views failed) on, the rest of the body is kept and its diagrams drawn at
+ * each piece), then the end. The diagrams are begun before the body
+ * converts (many on other cores, a few in the page's frame), and a piece
+ * holding only those is written once they are drawn. From the first piece
+ * holding another diagram (or where the drawing failed) on, the rest of the body is kept and its diagrams drawn at
  * once, as `markdownToBodyHtml` draws them, before it is written. Rejects with the
  * pipeline's failure or the first failed write, after which nothing more
  * is written.
@@ -85,8 +85,8 @@ export async function writeHtmlPage(
   out: PageWriter,
 ): Promise<void> {
   const mode: PageMode = markdownTheme === 'night' || colorMode === 'dark' ? 'dark' : 'light';
-  // Many diagrams are drawn on other cores while the body converts, and the
-  // body is converted while KaTeX's fonts are fetched for the head.
+  // The diagrams are drawn while the body converts (many on other cores),
+  // and the body is converted while KaTeX's fonts are fetched for the head.
   const early = drawDiagramsEarly(markdown, mode);
   const head = (async () => {
     const katexCss = embedImages ? await inlineKatexFonts(katexStylesheet) : katexStylesheet;
@@ -125,7 +125,7 @@ export async function writeHtmlPage(
       },
     },
     // The diagram views take the other cores: one worker converts the body.
-    early ? 1 : undefined,
+    early?.inViews ? 1 : undefined,
   );
   await writeHead();
   if (withDiagrams !== null) {

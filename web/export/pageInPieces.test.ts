@@ -61,7 +61,8 @@ describe('the page written in pieces', () => {
       `${large}\n\n${fence('graph TD; A-->B')}\n\n${image}\n\n${large}\n\n${fence('refuse')}\n\n${fence('graph TD; A-->B')}\n`,
       true,
     ],
-    ['a diagram at the start', `${fence('graph TD; C-->D')}\n\n${large}\n\n${image}\n`, false],
+    // Drawn before the body converts, so its piece does not hold the rest back.
+    ['a diagram at the start', `${fence('graph TD; C-->D')}\n\n${large}\n\n${image}\n`, true],
   ])(
     'is the page built from the whole body: %s',
     { timeout: 60_000 },
