@@ -16,21 +16,27 @@
 // machine's load. Ratios are against the paragraph of the same document in
 // the same run.
 //
-//   dbus-run-session -- node bench/block_typing.mjs [rounds]
+//   dbus-run-session -- node bench/block_typing.mjs [rounds] [--compare PATH]
+//
+// With --compare PATH another build of the program types the same way,
+// each document opened by both builds in turn, and its figures print below
+// this build's.
 //
 // Documents: one formula and one code block; twelve formulas; six formulas
 // and six code blocks. Starts its own Xvfb when no display is set.
-import { rmSync, writeFileSync } from 'node:fs';
+import { readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { loadavg } from 'node:os';
-import { join } from 'node:path';
+import { join, resolve } from 'node:path';
 import { makeHome } from '../e2e/harness.mjs';
-import { programPid, startEditor } from '../e2e/editorHelpers.mjs';
-import { positionalArguments } from './arguments.mjs';
+import { startEditor } from '../e2e/editorHelpers.mjs';
+import { program as builtProgram } from '../e2e/harness.mjs';
+import { option, positionalArguments } from './arguments.mjs';
 import { ensureDisplay, gpuPresent } from './display.mjs';
 import { loadGenerator } from './launch.mjs';
 import { followCpu } from './processes.mjs';
 
 const rounds = Math.max(1, Number(positionalArguments()[0] ?? 2));
+const comparedProgram = option('compare') && resolve(option('compare'));
 const keyCount = 66;
 const keyPauseMs = 50;
 const places = ['paragraph', 'formula', 'code'];
@@ -95,13 +101,41 @@ const placeCaret = `
     view.focus();
     return true;
   }
-  const selector = place === 'formula' ? '.md-math-block [data-block-source]' : '.md-codeblock-widget [data-block-source]';
-  const sources = [...content.querySelectorAll(selector)];
-  if (sources.length === 0) return false;
-  const source = pick(sources);
+  if (place === 'formula') {
+    // The TeX shows once the formula is pressed: the driver clicks its drawing.
+    const drawing = pick([...content.querySelectorAll('.md-math-block .md-math-render')]);
+    if (!drawing) return false;
+    drawing.scrollIntoView({ block: 'center' });
+    return drawing;
+  }
+  const source = pick([...content.querySelectorAll('.md-codeblock-widget [data-block-source]')]);
+  if (!source) return false;
   const text = source.textContent;
-  focusIn(source, place === 'formula' ? text.length : text.indexOf('\\n') < 0 ? text.length : text.indexOf('\\n'));
+  focusIn(source, text.indexOf('\\n') < 0 ? text.length : text.indexOf('\\n'));
   return true;
+`;
+
+/** The process id of `binary` running with the home `home`, or null. */
+function pidOf(binary, home) {
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (readFileSync(`/proc/${entry}/cmdline`, 'utf8').split('\0')[0] !== binary) continue;
+      const environment = readFileSync(`/proc/${entry}/environ`, 'utf8').split('\0');
+      if (environment.includes(`HOME=${home.home}`)) return Number(entry);
+    } catch {
+      // the process went away meanwhile
+    }
+  }
+  return null;
+}
+
+/** Where keys go now: "formula", "code", "paragraph" (the editor's text) or what has the focus. */
+const landing = `
+  const active = document.activeElement;
+  if (active.closest('.md-math-block')) return 'formula';
+  if (active.closest('.md-codeblock-widget')) return 'code';
+  return active.classList.contains('cm-content') ? 'paragraph' : active.tagName;
 `;
 
 /** The keys typed: words and spaces, the same at every place. */
@@ -109,11 +143,15 @@ const typed = Array.from({ length: keyCount }, (_, i) => 'abc xyz '[i % 8]).join
 
 /** Types the keys at `place` in the program `pid` and answers its figures. */
 async function typeAt(driver, pid, place) {
-  for (let tries = 0; !(await driver.executeScript(placeCaret, [place])); tries++) {
+  let placed = false;
+  for (let tries = 0; !(placed = await driver.executeScript(placeCaret, [place])); tries++) {
     if (tries > 100) throw new Error(`no ${place} shown`);
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
+  if (placed !== true) await driver.elementClick(Object.values(placed)[0]);
   await new Promise((resolve) => setTimeout(resolve, 600));
+  const where = await driver.executeScript(landing, []);
+  if (where !== place) throw new Error(`the keys for the ${place} would go to the ${where}`);
   await driver.executeScript('window.__blockTyping.reset()', []);
   const cpu = followCpu(pid);
   const actions = [];
@@ -134,6 +172,8 @@ async function typeAt(driver, pid, place) {
   await new Promise((resolve) => setTimeout(resolve, 500));
   const used = cpu.used();
   cpu.stop();
+  const after = await driver.executeScript(landing, []);
+  if (after !== place) throw new Error(`the keys for the ${place} went on in the ${after}`);
   const latencies = keys.map(([stamp, drawn]) => drawn - stamp);
   return {
     median: quantile(latencies, 0.5),
@@ -143,12 +183,12 @@ async function typeAt(driver, pid, place) {
   };
 }
 
-/** Opens `doc` in preview mode and types at every place `rounds` times. */
-async function measureDocument(generateBlocks, doc) {
+/** Opens `doc` in preview mode (in `binary` when given) and types at every place `rounds` times. */
+async function measureDocument(generateBlocks, doc, binary) {
   const home = makeHome();
   const file = join(home.home, 'blocks.md');
   writeFileSync(file, generateBlocks(doc.formulas, doc.codeBlocks));
-  const app = await startEditor({ home, args: [file] });
+  const app = await startEditor({ home, args: [file], ...(binary ? { binary } : {}) });
   const results = Object.fromEntries(places.map((place) => [place, []]));
   try {
     const driver = app.driver;
@@ -166,7 +206,8 @@ async function measureDocument(generateBlocks, doc) {
     );
     await new Promise((resolve) => setTimeout(resolve, 1500));
     await driver.executeScript(instrument, []);
-    const pid = programPid(home);
+    const pid = pidOf(binary ?? builtProgram, home);
+    if (pid === null) throw new Error('the program is not running');
     for (let round = 0; round < rounds; round++)
       for (const place of places)
         if (place !== 'code' || doc.codeBlocks > 0)
@@ -186,34 +227,41 @@ const stopDisplay = ensureDisplay();
 try {
   const { generateBlocks } = await loadGenerator();
   const load = loadavg()[0];
-  const measured = [];
-  for (const doc of documents) measured.push([doc, await measureDocument(generateBlocks, doc)]);
+  const builds = [['this build', undefined]];
+  if (comparedProgram) builds.push([`compared: ${comparedProgram}`, comparedProgram]);
+  // measured[build] = [document, results] per document
+  const measured = builds.map(() => []);
+  for (const doc of documents)
+    for (const [b, [, binary]] of builds.entries())
+      measured[b].push([doc, await measureDocument(generateBlocks, doc, binary)]);
   console.log(
     `Block typing: ${keyCount} keys one every ${keyPauseMs} ms at each place, preview mode, median of ${rounds} round(s)${gpuPresent() ? '' : ', software rendering'}; load average ${load.toFixed(1)} before, ${loadavg()[0].toFixed(1)} after`,
-  );
-  console.log(
-    '  document / place'.padEnd(38) +
-      'key→frame'.padStart(11) +
-      'ratio'.padStart(8) +
-      'trail'.padStart(11) +
-      'CPU/key'.padStart(11) +
-      'ratio'.padStart(8),
   );
   const median = (runs, key) =>
     quantile(
       runs.map((run) => run[key]),
       0.5,
     );
-  for (const [doc, results] of measured) {
-    const base = results.paragraph;
-    for (const place of places) {
-      const runs = results[place];
-      if (runs.length === 0) continue;
-      const keyMs = median(runs, 'median');
-      const cpu = median(runs, 'cpuPerKey');
-      console.log(
-        `  ${`${doc.name} / ${place}`.padEnd(36)}${keyMs.toFixed(1).padStart(8)} ms${(keyMs / Math.max(1, median(base, 'median'))).toFixed(2).padStart(7)}×${median(runs, 'trail').toFixed(0).padStart(8)} ms${cpu.toFixed(1).padStart(8)} ms${(cpu / Math.max(0.1, median(base, 'cpuPerKey'))).toFixed(2).padStart(7)}×`,
-      );
+  for (const [b, [name]] of builds.entries()) {
+    console.log(
+      `  ${name}`.padEnd(38) +
+        'key→frame'.padStart(11) +
+        'ratio'.padStart(8) +
+        'trail'.padStart(11) +
+        'CPU/key'.padStart(11) +
+        'ratio'.padStart(8),
+    );
+    for (const [doc, results] of measured[b]) {
+      const base = results.paragraph;
+      for (const place of places) {
+        const runs = results[place];
+        if (runs.length === 0) continue;
+        const keyMs = median(runs, 'median');
+        const cpu = median(runs, 'cpuPerKey');
+        console.log(
+          `    ${`${doc.name} / ${place}`.padEnd(34)}${keyMs.toFixed(1).padStart(8)} ms${(keyMs / Math.max(1, median(base, 'median'))).toFixed(2).padStart(7)}×${median(runs, 'trail').toFixed(0).padStart(8)} ms${cpu.toFixed(1).padStart(8)} ms${(cpu / Math.max(0.1, median(base, 'cpuPerKey'))).toFixed(2).padStart(7)}×`,
+        );
+      }
     }
   }
   console.log(
