@@ -99,6 +99,8 @@ bench: build-all
 	node bench/editor_typing.mjs
 	node bench/editor_actions.mjs
 	dbus-run-session -- node bench/app_typing.mjs 6 5242880 3
+	dbus-run-session -- node bench/block_typing.mjs
+	dbus-run-session -- node bench/key_to_screen.mjs
 	dbus-run-session -- node bench/settings_apply.mjs
 	dbus-run-session -- node bench/app_open.mjs
 	BENCH_OUTLINE=1 dbus-run-session -- node bench/app_open.mjs

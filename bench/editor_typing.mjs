@@ -9,7 +9,9 @@
 // key events; its own Xvfb when no display is set).
 //
 // A key in a fenced code block (60 lines) is measured beside a key in a
-// paragraph of the same 10 KB document, with the ratio of their medians.
+// paragraph of the same 10 KB document, with the ratio of their medians;
+// so are a key in a display formula and a key in a code block beside a
+// key in a paragraph of a short document of six formulas and six code blocks.
 //
 // Variants for hostile sizes sit beside the usual document: a 10 MB
 // single paragraph line, and a document of thousands of diagrams (typed in
@@ -60,6 +62,25 @@ const scenarios = [
     variant: 'code-block',
     against: 'baseline: 10 KB document, preview mode, caret in a paragraph',
   },
+  // Typing in a display formula and in a code block against typing in a
+  // paragraph of a short document of six of each, one after the other.
+  {
+    name: 'baseline: 6 formulas and 6 code blocks, preview mode, caret in a paragraph',
+    mode: 'preview',
+    at: 0.5,
+    caret: 'paragraph',
+    outline: false,
+    variant: 'blocks',
+  },
+  ...['formula', 'code'].map((caret) => ({
+    name: `6 formulas and 6 code blocks, preview mode, caret in a ${caret === 'code' ? 'code block' : caret}`,
+    mode: 'preview',
+    at: 0.5,
+    caret,
+    outline: false,
+    variant: 'blocks',
+    against: 'baseline: 6 formulas and 6 code blocks, preview mode, caret in a paragraph',
+  })),
   {
     name: 'source mode, outline shown, caret near the start',
     mode: 'source',

@@ -29,7 +29,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev
   nlohmann-json3-dev libbrotli-dev libuchardet-dev libicu-dev libre2-dev
   libsecret-1-dev libcurl4-openssl-dev libsodium-dev libssl-dev libqpdf-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev libxdamage-dev libxfixes-dev
   fonts-noto-cjk fonts-dejavu-core
   clang-format
   xvfb xauth openbox x11-utils webkit2gtk-driver dbus dbus-x11 gnome-keyring

@@ -145,3 +145,40 @@ export function generateWithCodeBlock(size: number, codeLines = 60): string {
   code.push('  return input.length;', '}', '```', '', '');
   return text.slice(0, at) + code.join('\n') + text.slice(at);
 }
+
+/**
+ * A short document of `formulas` display formulas and `codeBlocks` fenced
+ * code blocks taking turns, each under a heading with a paragraph of text
+ * after it: the blocks a person types into, with nothing else around them.
+ */
+export function generateBlocks(formulas: number, codeBlocks: number): string {
+  const lines: string[] = ['# Blocks', '', sentence(0, 30), ''];
+  for (let n = 1; n <= Math.max(formulas, codeBlocks); n += 1) {
+    if (n <= formulas)
+      lines.push(
+        `## Formula ${n}`,
+        '',
+        '$$',
+        `\\sum_{i=1}^{${n}} i^2 = \\frac{n(n+1)(2n+1)}{6}`,
+        '$$',
+        '',
+        sentence(n, 40),
+        '',
+      );
+    if (n <= codeBlocks)
+      lines.push(
+        `## Code ${n}`,
+        '',
+        '```ts',
+        `export function f${n}(x: number): number {`,
+        `  const y = x * ${n};`,
+        '  return y + 1;',
+        '}',
+        '```',
+        '',
+        sentence(n + 100, 40),
+        '',
+      );
+  }
+  return lines.join('\n');
+}

@@ -12,8 +12,9 @@ import { flushPendingEditorChanges, type EditorHandle } from '../../web/editor';
 import { Editor } from '../../web/editor/Editor';
 import { OutlinePanel, useDocumentStore, useHeadings } from '../../web/workspace';
 import { diagramsDrawn } from '../../web/editor/preview/widgets/mermaidWidget';
-import { setCaretOffset, sourceText } from '../../web/editor/blocks';
+import { setCaretOffset, sourceText, startBlockEditing } from '../../web/editor/blocks';
 import {
+  generateBlocks,
   generateDiagrams,
   generateMarkdown,
   generateSingleLine,
@@ -72,22 +73,26 @@ window.__bench = {
    * frame. `variant`: true adds a diagram to each section of the usual
    * document; "single-line" makes the whole size one paragraph line;
    * "diagrams" makes a document of `sizeBytes` diagrams (a count);
-   * "code-block" adds a 60-line code block in the middle.
+   * "code-block" adds a 60-line code block in the middle; "blocks" makes a
+   * short document of six display formulas and six code blocks (the size
+   * is not used).
    */
   async open(
     sizeBytes: number,
     mode: 'source' | 'preview',
     showOutline: boolean,
-    variant: boolean | 'single-line' | 'diagrams' | 'code-block' = false,
+    variant: boolean | 'single-line' | 'diagrams' | 'code-block' | 'blocks' = false,
   ) {
     const text =
-      variant === 'code-block'
-        ? generateWithCodeBlock(sizeBytes)
-        : variant === 'single-line'
-          ? generateSingleLine(sizeBytes)
-          : variant === 'diagrams'
-            ? generateDiagrams(sizeBytes)
-            : generateMarkdown(sizeBytes, variant);
+      variant === 'blocks'
+        ? generateBlocks(6, 6)
+        : variant === 'code-block'
+          ? generateWithCodeBlock(sizeBytes)
+          : variant === 'single-line'
+            ? generateSingleLine(sizeBytes)
+            : variant === 'diagrams'
+              ? generateDiagrams(sizeBytes)
+              : generateMarkdown(sizeBytes, variant);
     root.render(<Owner showOutline={showOutline} />);
     await afterNextFrame();
     const started = performance.now();
@@ -110,39 +115,56 @@ window.__bench = {
     await afterNextFrame();
   },
   /**
-   * Puts the caret in the code block the "code-block" variant adds (at the
-   * end of its first code line, focused as a click puts it), or, for
-   * "paragraph", at the end of the first long paragraph line after a
-   * fraction of the document.
+   * Puts the caret in a block, focused as a click puts it: for "code", at
+   * the end of the first code line of the code block the "code-block"
+   * variant adds (else of the middle TypeScript block); for "formula", at
+   * the end of the TeX of the middle display formula; for "paragraph", at
+   * the end of the first long paragraph line after a fraction of the
+   * document.
    */
-  async placeCaretIn(kind: 'code' | 'paragraph', fraction: number) {
+  async placeCaretIn(kind: 'code' | 'formula' | 'paragraph', fraction: number) {
     const view = editorView();
     const doc = view.state.doc;
-    let line = doc.lineAt(kind === 'code' ? 0 : Math.floor(doc.length * fraction));
-    const wanted = (text: string) =>
-      kind === 'code'
-        ? text.startsWith('```ts') && doc.line(line.number + 1).text.includes('program')
-        : /^[A-Z][a-z]/.test(text) && text.length > 200;
-    while (!wanted(line.text) && line.number < doc.lines) line = doc.line(line.number + 1);
     if (kind === 'paragraph') {
+      let line = doc.lineAt(Math.floor(doc.length * fraction));
+      while (!(/^[A-Z][a-z]/.test(line.text) && line.text.length > 200) && line.number < doc.lines)
+        line = doc.line(line.number + 1);
       await this.placeCaret(line.to / doc.length);
       return;
     }
+    const starts: { from: number; number: number }[] = [];
+    let inFormula = false;
+    for (let number = 1; number <= doc.lines; number += 1) {
+      const line = doc.line(number);
+      if (kind === 'formula' && line.text === '$$') {
+        if (!inFormula) starts.push(line);
+        inFormula = !inFormula;
+      } else if (kind === 'code' && line.text.startsWith('```ts')) starts.push(line);
+    }
+    const named = starts.find(
+      (line) => kind === 'code' && doc.line(line.number + 1).text.includes('program'),
+    );
+    const line = named ?? starts[Math.floor((starts.length - 1) / 2)];
+    if (!line) throw new Error(`no ${kind} block in the document`);
     view.dispatch({ effects: EditorView.scrollIntoView(line.from, { y: 'center' }) });
     await afterNextFrame();
     await afterNextFrame();
-    const widget = [...view.contentDOM.querySelectorAll<HTMLElement>('.md-codeblock-widget')].find(
+    const selector = kind === 'code' ? '.md-codeblock-widget' : '.md-math-block';
+    const widget = [...view.contentDOM.querySelectorAll<HTMLElement>(selector)].find(
       (element) => view.posAtDOM(element) === line.from,
     );
-    const code = widget?.querySelector<HTMLElement>('code[data-block-source]');
-    if (!code) {
-      const shown = [...view.contentDOM.querySelectorAll<HTMLElement>('.md-codeblock-widget')].map(
-        (element) => view.posAtDOM(element),
+    const source = widget?.querySelector<HTMLElement>('[data-block-source]');
+    if (!source) {
+      const shown = [...view.contentDOM.querySelectorAll<HTMLElement>(selector)].map((element) =>
+        view.posAtDOM(element),
       );
-      throw new Error(`no code block widget at ${line.from} (${line.text}); shown at ${shown}`);
+      throw new Error(`no ${kind} widget at ${line.from}; shown at ${shown}`);
     }
-    code.focus({ preventScroll: true });
-    setCaretOffset(code, sourceText(code).indexOf('\n'));
+    if (kind === 'formula') startBlockEditing(view, widget!, source, 'end');
+    else {
+      source.focus({ preventScroll: true });
+      setCaretOffset(source, sourceText(source).indexOf('\n'));
+    }
     await frame();
     await afterNextFrame();
   },
@@ -240,7 +262,11 @@ window.__bench = {
     return {
       dirty: tab.dirty,
       length: tab.content.length,
-      focus: active?.matches('code[data-block-source]') ? 'code' : (active?.className ?? ''),
+      focus: active?.matches('code[data-block-source]')
+        ? 'code'
+        : active?.closest('.md-math-block')
+          ? 'formula'
+          : (active?.className ?? ''),
     };
   },
 };

@@ -7,7 +7,12 @@
  * step of its start-up (main reached, GTK initialised, web view made, window shown, load
  * committed and finished), the same steps the program's probe names, and
  * "first-frame <ms since exec>" once the page has drawn its first frame;
- * with MINIMAL_WEBVIEW_PROBE_EXIT=1 it then quits. */
+ * with MINIMAL_WEBVIEW_PROBE_EXIT=1 it then quits.
+ *
+ * Given a text file as its argument it shows that text instead, whole and
+ * unformatted, in an editable element that has the keyboard focus with the
+ * caret at the end of the line in the middle of the text: the floor of the
+ * key-to-screen benchmark, typed into as the program is. */
 #include <dirent.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -80,6 +85,33 @@ static void on_first_frame(WebKitUserContentManager *manager, WebKitJavascriptRe
   if (g_strcmp0(g_getenv("MINIMAL_WEBVIEW_PROBE_EXIT"), "1") == 0) gtk_main_quit();
 }
 
+/* The page showing `path`'s text in a focused editable element (see the
+ * comment at the top); NULL when the file cannot be read. */
+static gchar *editable_page(const char *path) {
+  gchar *text = NULL;
+  if (!g_file_get_contents(path, &text, NULL, NULL)) return NULL;
+  gchar *escaped = g_markup_escape_text(text, -1);
+  g_free(text);
+  gchar *page = g_strconcat(
+      "<!doctype html><title>minimal</title><style>body{margin:0;font:16px sans-serif}"
+      "#text{white-space:pre-wrap;padding:24px 48px;min-height:100vh;outline:none}</style>"
+      "<div id=text contenteditable>",
+      escaped,
+      "</div><script>const text = document.getElementById('text');"
+      "const place = () => { if (document.activeElement === text) return; text.focus();"
+      "const node = text.firstChild; const data = node ? node.data : '';"
+      "const end = data.indexOf('\\n', data.length >> 1);"
+      "const range = document.createRange();"
+      "if (node) range.setStart(node, end < 0 ? data.length : end);"
+      "range.collapse(true); getSelection().removeAllRanges(); getSelection().addRange(range); };"
+      "place(); addEventListener('focus', place);"
+      "requestAnimationFrame(() => { const p = window.webkit && "
+      "window.webkit.messageHandlers.probe; if (p) p.postMessage('first-frame'); });</script>",
+      NULL);
+  g_free(escaped);
+  return page;
+}
+
 int main(int argc, char **argv) {
   /* Like the program: without a GPU, WebKit's DMA-BUF renderer (which only
    * serves accelerated compositing) is turned off before WebKit starts, so
@@ -110,13 +142,23 @@ int main(int argc, char **argv) {
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), NULL);
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
+  gchar *page = argc > 1 ? editable_page(argv[1]) : NULL;
+  if (argc > 1 && page == NULL) {
+    fprintf(stderr, "cannot read %s\n", argv[1]);
+    return 1;
+  }
   webkit_web_view_load_html(
       WEBKIT_WEB_VIEW(view),
-      "<!doctype html><title>minimal</title><p>Hello from a minimal WebKitGTK program.</p>"
-      "<script>requestAnimationFrame(() => { const p = window.webkit && "
-      "window.webkit.messageHandlers.probe; if (p) p.postMessage('first-frame'); });</script>",
+      page != NULL
+          ? page
+          : "<!doctype html><title>minimal</title><p>Hello from a minimal WebKitGTK program.</p>"
+            "<script>requestAnimationFrame(() => { const p = window.webkit && "
+            "window.webkit.messageHandlers.probe; if (p) p.postMessage('first-frame'); "
+            "});</script>",
       "about:blank");
+  g_free(page);
   gtk_widget_show_all(window);
+  gtk_widget_grab_focus(view);
   step("shell:main-window-shown");
   gtk_main();
   return 0;

@@ -256,6 +256,117 @@ describe('source write-back', () => {
   });
 });
 
+/**
+ * The blocks whose source is written back once typing pauses: the document,
+ * the document after "b" is typed at the end of the source's first line,
+ * the source's text then, and a key that leaves the source.
+ */
+const pausedBlocks = [
+  {
+    kind: 'code block',
+    doc: 'before\n\n```js\nlet a;\n```\n\nafter',
+    typed: 'before\n\n```js\nlet ab;\n```\n\nafter',
+    text: 'let ab;',
+    leaveKey: { key: 'Enter', ctrlKey: true },
+  },
+  {
+    kind: 'formula',
+    doc: 'before\n\n$$\nx^2\n$$\n\nafter',
+    typed: 'before\n\n$$\nx^2b\n$$\n\nafter',
+    text: 'x^2b',
+    leaveKey: { key: 'Escape' },
+  },
+] as const;
+
+describe.each(pausedBlocks)('$kind write-back while typing', (block) => {
+  let core: EditorCore | null = null;
+  let changes: string[] = [];
+  afterEach(() => {
+    core?.destroy();
+    core = null;
+    vi.useRealTimers();
+  });
+
+  /** A preview editor over the block's document as the application makes it, and its source. */
+  function open(): { editor: EditorCore; source: HTMLElement } {
+    changes = [];
+    const host = document.createElement('div');
+    document.body.append(host);
+    const editor = createEditorCore(host, block.doc, {
+      mode: 'preview',
+      filePath: null,
+      typewriter: false,
+      lineNumbers: false,
+      wordWrap: true,
+      tabSize: 2,
+      spellCheck: false,
+      readOnly: false,
+      callbacks: {
+        onChange: (text) => changes.push(text),
+        onModeChange: () => undefined,
+        onCursorLine: () => undefined,
+        onViewportRange: () => undefined,
+      },
+    });
+    core = editor;
+    ensureSyntaxTree(editor.view.state, editor.view.state.doc.length, 5000);
+    editor.view.dispatch({});
+    vi.spyOn(editor.view, 'posAtDOM').mockReturnValue(8);
+    const source = editor.view.contentDOM.querySelector<HTMLElement>('[data-block-source]');
+    expect(source).not.toBeNull();
+    return { editor, source: source! };
+  }
+
+  /** Types "b" at the end of the source's first line as the browser does: the text changes, then "input". */
+  function typeKey(source: HTMLElement): void {
+    // jsdom gives the focus to no editable element without a tab index.
+    source.tabIndex = 0;
+    source.focus();
+    expect(document.activeElement).toBe(source);
+    source.textContent = block.text;
+    source.dispatchEvent(new Event('input', { bubbles: true }));
+  }
+
+  const key = (name: string, init: KeyboardEventInit = {}) =>
+    new KeyboardEvent('keydown', { key: name, bubbles: true, cancelable: true, ...init });
+
+  it('writes the block back once typing pauses, not on the next frame', () => {
+    vi.useFakeTimers();
+    const { editor, source } = open();
+    typeKey(source);
+    vi.advanceTimersByTime(50);
+    expect(editor.view.state.doc.toString()).toBe(block.doc);
+    vi.advanceTimersByTime(500);
+    expect(editor.view.state.doc.toString()).toBe(block.typed);
+  });
+
+  // What reads the document right after a key, before the pause: each
+  // must find the key in the document (or in what the editor reported).
+  it.each([
+    ['a save', () => flushPendingEditorChanges(), 'reported'],
+    ['a mode switch', (editor: EditorCore) => editor.toggleMode(), 'document'],
+    ['closing the editor', (editor: EditorCore) => editor.destroy(), 'reported'],
+    [
+      'leaving the source',
+      (_editor: EditorCore, source: HTMLElement) => source.dispatchEvent(new FocusEvent('blur')),
+      'document',
+    ],
+    [
+      'leaving it with a key',
+      (_editor: EditorCore, source: HTMLElement) =>
+        source.dispatchEvent(key(block.leaveKey.key, block.leaveKey)),
+      'document',
+    ],
+  ] as const)('has the typed text for %s right after a key', (_name, read, where) => {
+    vi.useFakeTimers();
+    const { editor, source } = open();
+    typeKey(source);
+    read(editor, source);
+    if (where === 'reported') expect(changes.at(-1)).toBe(block.typed);
+    else expect(editor.view.state.doc.toString()).toBe(block.typed);
+  });
+});
+
 describe('code block write-back while typing', () => {
   const doc = 'before\n\n```js\nlet a;\n```\n\nafter';
   const typed = 'before\n\n```js\nlet ab;\n```\n\nafter';
@@ -309,42 +420,6 @@ describe('code block write-back while typing', () => {
 
   const key = (name: string, init: KeyboardEventInit = {}) =>
     new KeyboardEvent('keydown', { key: name, bubbles: true, cancelable: true, ...init });
-
-  it('writes the block back once typing pauses, not on the next frame', () => {
-    vi.useFakeTimers();
-    const { editor, code } = open();
-    typeKey(code);
-    vi.advanceTimersByTime(50);
-    expect(editor.view.state.doc.toString()).toBe(doc);
-    vi.advanceTimersByTime(500);
-    expect(editor.view.state.doc.toString()).toBe(typed);
-  });
-
-  // What reads the document right after a key, before the pause: each
-  // must find the key in the document (or in what the editor reported).
-  it.each([
-    ['a save', () => flushPendingEditorChanges(), 'reported'],
-    ['a mode switch', (editor: EditorCore) => editor.toggleMode(), 'document'],
-    ['closing the editor', (editor: EditorCore) => editor.destroy(), 'reported'],
-    [
-      'leaving the code',
-      (_editor: EditorCore, code: HTMLElement) => code.dispatchEvent(new FocusEvent('blur')),
-      'document',
-    ],
-    [
-      'leaving it with a key',
-      (_editor: EditorCore, code: HTMLElement) =>
-        code.dispatchEvent(key('Enter', { ctrlKey: true })),
-      'document',
-    ],
-  ] as const)('has the typed text for %s right after a key', (_name, read, where) => {
-    vi.useFakeTimers();
-    const { editor, code } = open();
-    typeKey(code);
-    read(editor, code);
-    if (where === 'reported') expect(changes.at(-1)).toBe(typed);
-    else expect(editor.view.state.doc.toString()).toMatch(/^before\n\n```js\nlet ab;\n```\n/);
-  });
 
   // A text set from outside (the owner's replacement) right after a key.
   // One that changes the block wins, the key kept as the step before it

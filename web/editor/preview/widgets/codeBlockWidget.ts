@@ -129,8 +129,11 @@ export function highlightCode(element: HTMLElement, code: string, language: stri
   if (caret !== null) setCaretOffset(element, caret);
 }
 
-/** How long typing in a code block pauses before the block is highlighted again. */
-export const rehighlightPauseMs = 200;
+/**
+ * How long typing in a block's source pauses before the block is written
+ * back to the document (code and formulas) and code highlighted again.
+ */
+export const typingPauseMs = 200;
 
 /**
  * Whether a code element being typed in must be drawn at once rather than
@@ -297,7 +300,7 @@ export class CodeBlockWidget extends WidgetType {
       rehighlight = window.setTimeout(() => {
         rehighlight = 0;
         if (code.isConnected) highlightCode(code, sourceText(code), widget.language);
-      }, rehighlightPauseMs);
+      }, typingPauseMs);
     };
     bindSourceEditing(view, {
       root,
@@ -311,7 +314,7 @@ export class CodeBlockWidget extends WidgetType {
         writeGutter(gutter, text);
       },
       codeBlock: true,
-      writeBackPauseMs: rehighlightPauseMs,
+      writeBackPauseMs: typingPauseMs,
       redrawFromDocument: () => {
         if (sourceText(code) === widget.code) return;
         clearTimeout(rehighlight);

@@ -13,9 +13,10 @@ import {
   bindMarginClicks,
   bindSourceEditing,
   makeSourceArea,
+  sourceText,
 } from '../../blocks';
 import { setBlockRange } from '../../core';
-import { isWidgetRoot } from './codeBlockWidget';
+import { isWidgetRoot, typingPauseMs } from './codeBlockWidget';
 import { katexOnDemand } from './drawingModules';
 import { attachVisualActions, translateVisualActions } from '../../visual';
 import { pressKeepsEditorKeys, pressOnDrawing } from './widgetFocus';
@@ -116,12 +117,28 @@ export class MathBlockWidget extends FormulaWidget {
     setBlockRange(root, this.from, this.to);
     attachVisualActions(root, render, () => source.textContent ?? '', 'math');
     bindMarginClicks(view, root, render);
+    // A key typed in the TeX shows there at once. The drawing follows in
+    // the next frame, once however many keys came before it; the block is
+    // written back to the document once typing pauses, as code is: writing
+    // it at every key made the editor parse, decorate, draw and measure the
+    // document around it each time, which cost more than the key and grew
+    // with what the document holds. The drawing reads the TeX when it is
+    // made: an undo or a redraw from the document may have changed it since.
+    let drawing = 0;
+    const drawSoon = () => {
+      cancelAnimationFrame(drawing);
+      drawing = requestAnimationFrame(() => {
+        drawing = 0;
+        renderMath(render, sourceText(source).trim(), true);
+      });
+    };
     bindSourceEditing(view, {
       root,
       source,
       toMarkdown: mathBlockMarkdown,
-      onInput: (text) => renderMath(render, text.trim(), true),
+      onInput: drawSoon,
       indentOnTab: false,
+      writeBackPauseMs: typingPauseMs,
     });
     root.addEventListener('mousedown', (event) => {
       if (event.button !== 0) return;
