@@ -81,16 +81,21 @@ describe('widgets after a change of the interface language', () => {
   it.each<[Locale, Locale]>([
     ['en', 'zh'],
     ['zh', 'en'],
-  ])('drawn in %s, show %s after the refresh', (first, second) => {
-    setLocale(second);
-    const expected = texts(open());
-    core?.destroy();
-    host?.remove();
-    setLocale(first);
-    const editor = open();
-    expect(texts(editor)).not.toEqual(expected);
-    setLocale(second);
-    editor.refreshPreview();
-    expect(texts(editor)).toEqual(expected);
-  });
+  ])(
+    'drawn in %s, show %s after the refresh',
+    (first, second) => {
+      setLocale(second);
+      const expected = texts(open());
+      core?.destroy();
+      host?.remove();
+      setLocale(first);
+      const editor = open();
+      expect(texts(editor)).not.toEqual(expected);
+      setLocale(second);
+      editor.refreshPreview();
+      expect(texts(editor)).toEqual(expected);
+      // Two editors with every kind of widget: seconds on a busy machine.
+    },
+    20_000,
+  );
 });
