@@ -18,7 +18,7 @@ struct Grant {
 constexpr std::array kMainGrants = {
     Grant{"app",
           "bundle_type identifier name register_listener remove_listener "
-          "supports_multiple_windows version tauri_version"},
+          "shell_version supports_multiple_windows version"},
     Grant{"autostart", "disable enable is_enabled"},
     Grant{"clipboard-manager", "read_image read_text write_image write_text"},
     Grant{"dialog", "message open save"},

@@ -1,7 +1,8 @@
 // Keys of the small dialogs that open over the editor, on the real program:
 // the table-size picker takes the arrows and Enter although the editor
-// behind it still has the focus, and the replace shortcut reaches an open
-// find dialog.
+// behind it still has the focus (and has the look the stylesheet gives it),
+// the replace shortcut reaches an open find dialog, and Tab walks find and
+// replace's fields in order.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { waitInPage } from './harness.mjs';
@@ -20,6 +21,8 @@ const Enter = '\uE007';
 const Escape = '\uE00C';
 const ArrowDown = '\uE015';
 const ArrowRight = '\uE014';
+const Shift = '\uE008';
+const Tab = '\uE004';
 
 const pickerLabel = `() => document.querySelector('.table-size-label')?.textContent`;
 
@@ -67,6 +70,38 @@ describe('dialog keys', () => {
     });
   }
 
+  test('the table-size picker has its frame, grid and title', async () => {
+    const { driver } = app;
+    await menu(driver, 'File', 'New');
+    await pressKeys(driver, Control, 't');
+    await waitInPage(driver, `() => document.querySelector('.table-size-picker')`);
+    const looks = await driver.executeScript(
+      `const style = (selector) => getComputedStyle(document.querySelector(selector));
+       const picker = style('.table-size-picker');
+       const grid = style('.table-size-grid');
+       const title = style('.table-size-picker-title');
+       return {
+         padding: picker.padding,
+         radius: picker.borderTopLeftRadius,
+         shadow: picker.boxShadow,
+         gap: grid.gap,
+         title: [title.fontSize, title.fontWeight, title.textAlign],
+         titleMuted: title.color === style('.table-size-label').color,
+       };`,
+      [],
+    );
+    assert.deepEqual(looks, {
+      padding: '14px 16px 12px',
+      radius: '8px',
+      shadow: 'rgba(0, 0, 0, 0.22) 0px 12px 40px 0px',
+      gap: '4px',
+      title: ['12px', '600', 'center'],
+      titleMuted: true,
+    });
+    await pressKeys(driver, Escape);
+    await waitInPage(driver, `() => document.querySelector('.table-size-picker') === null`);
+  });
+
   test('with find open, the replace shortcut shows the replace row', async () => {
     const { driver } = app;
     await menu(driver, 'File', 'New');
@@ -89,6 +124,22 @@ describe('dialog keys', () => {
       `() => document.querySelector('.document-search-modal .document-search-replace')`,
     );
     await waitInPage(driver, `() => document.querySelector('.document-search-toggle.active')`);
+    await pressKeys(driver, Escape);
+    await waitInPage(driver, `() => document.querySelector('.document-search-modal') === null`);
+  });
+
+  test('in find and replace, Tab goes from the search field to the replace field', async () => {
+    const { driver } = app;
+    await menu(driver, 'File', 'New');
+    await typeAtEnd(driver, 'alpha beta');
+    await pressKeys(driver, Control, 'h');
+    const focused = (selector) =>
+      `() => document.activeElement?.matches('.document-search-modal ${selector}')`;
+    await waitInPage(driver, focused('.global-search-input:not(.document-search-replace)'));
+    await pressKeys(driver, Tab);
+    await waitInPage(driver, focused('.document-search-replace'));
+    await pressKeys(driver, Shift, Tab);
+    await waitInPage(driver, focused('.global-search-input:not(.document-search-replace)'));
     await pressKeys(driver, Escape);
     await waitInPage(driver, `() => document.querySelector('.document-search-modal') === null`);
   });

@@ -122,5 +122,29 @@ for (const locale of ['en', 'zh']) {
         });
       }
     }
+
+    // After the rows: once offered, the update stays in the title bar.
+    test('an offered update shows its version whole in a 760 px window', async () => {
+      const { driver } = app;
+      await setViewport(driver, 760, 600);
+      await openTarget(
+        driver,
+        lookTargets.find((target) => target.name === 'update-available'),
+      );
+      // The texts of the control that show uncut, and its tooltip.
+      const shown = await driver.executeScript(
+        `const control = document.querySelector('.update-control.available');
+         const texts = [...control.querySelectorAll('span')]
+           .filter((e) => e.getBoundingClientRect().width > 1 && e.scrollWidth <= e.clientWidth)
+           .map((e) => e.textContent);
+         return { texts, title: control.title };`,
+        [],
+      );
+      assert.ok(
+        shown.texts.some((text) => text.includes('v99.0.0')),
+        `shown uncut: ${JSON.stringify(shown.texts)}`,
+      );
+      assert.equal(shown.title, locale === 'en' ? 'Update to v99.0.0' : '更新到 v99.0.0');
+    });
   });
 }

@@ -14,7 +14,6 @@ import {
   eventually,
   Keys,
   startEditor,
-  waitForToast,
 } from './editorHelpers.mjs';
 
 const content = activeContent;
@@ -23,6 +22,8 @@ const linksText = [
   '# Links',
   '',
   'Text [Upper](HTTPS://EXAMPLE.COM/TEXT) and [Phone](tel:+123456) and [Drive](c:b.md).',
+  '',
+  'Also [FTP](ftp://x.y/z).',
   '',
   '<div><a href="HTTPS://EXAMPLE.COM/HTML">Block</a></div>',
   '',
@@ -121,9 +122,22 @@ describe('Ctrl+click on links', () => {
     });
   }
 
-  test('a drive-letter path is answered with the local-link error', async () => {
-    await ctrlClick(app.driver, textLink('Drive'));
-    const toast = await waitForToast(app.driver, 'Cannot open local link: c:b\\.md');
-    assert.match(toast, /relative Markdown or text file path/);
-  });
+  // Links the desktop is not handed, each with the toast's pattern naming it.
+  const refused = [
+    { name: 'a drive-letter path', label: 'Drive', named: 'c:b\\.md' },
+    { name: 'a link with another scheme', label: 'FTP', named: 'ftp://x\\.y/z' },
+  ];
+  for (const { name, label, named } of refused) {
+    test(`${name} is answered with the local-link error`, async () => {
+      await ctrlClick(app.driver, textLink(label));
+      // Any toast: the one of the row before may still be showing.
+      const toast = await waitInPage(
+        app.driver,
+        `() => [...document.querySelectorAll('.toast')]
+           .map((t) => t.textContent)
+           .find((text) => new RegExp(${JSON.stringify(`Cannot open local link: ${named}`)}).test(text))`,
+      );
+      assert.match(toast, /relative Markdown or text file path/);
+    });
+  }
 });

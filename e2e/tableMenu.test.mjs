@@ -1,6 +1,7 @@
 // A table's rows-and-columns menu near the editor's bottom edge: it opens
 // where all of it is shown, so its last entry can be pressed, and still
-// hangs below its toggle where there is room.
+// hangs below its toggle where there is room; the toolbar follows a change
+// of the interface language.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
@@ -13,6 +14,7 @@ import {
   docsFolder,
   englishSettings,
   openDocument,
+  pressKeys,
   startEditor,
   waitForEditorText,
 } from './editorHelpers.mjs';
@@ -127,5 +129,34 @@ describe("a table's menu near the editor's edges", () => {
       `return document.querySelector('${widget} .md-table-toolbar-menu.is-open [data-action="col-delete"]');`,
     );
     await waitForEditorText(app.driver, text.replace(table, '| h2 |\n| --- |\n| b |\n| d |'));
+  });
+
+  // The language is chosen in the settings dialog, which then closes.
+  async function chooseLanguage(label, locale) {
+    await pressKeys(app.driver, '\uE009', ',');
+    await waitInPage(app.driver, `() => document.querySelector('.settings-panel')`);
+    await app.driver.executeScript(
+      `const select = document.querySelector('.settings-content select[aria-label="' + arguments[0] + '"]');
+       const setValue = Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set;
+       setValue.call(select, arguments[1]);
+       select.dispatchEvent(new Event('change', { bubbles: true }));`,
+      [label, locale],
+    );
+    await pressKeys(app.driver, '\uE00C');
+    await waitInPage(app.driver, `() => !document.querySelector('.settings-panel')`);
+  }
+
+  /** The toggle's title and the menu's first entry. */
+  const toolbarTexts = `() => [
+      document.querySelector('${widget} [data-action="menu-toggle"]')?.title,
+      document.querySelector('${widget} [data-action="row-below"]')?.textContent,
+    ].join('|')`;
+
+  test('the toolbar and its menu take a new interface language, both ways', async () => {
+    assert.equal(await waitInPage(app.driver, toolbarTexts), 'Rows / cols|Insert row below');
+    await chooseLanguage('Language', 'zh');
+    await waitInPage(app.driver, `() => (${toolbarTexts})() === '行/列|下方插入行'`);
+    await chooseLanguage('界面语言', 'en');
+    await waitInPage(app.driver, `() => (${toolbarTexts})() === 'Rows / cols|Insert row below'`);
   });
 });

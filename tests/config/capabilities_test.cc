@@ -25,6 +25,7 @@ TEST(CapabilitiesTest, PluginCommandsFollowEachWindowsList) {
       {"main", "plugin:clipboard-manager|read_files", false},
       {"main", "plugin:opener|open_url", true},
       {"main", "plugin:app|version", true},
+      {"main", "plugin:app|shell_version", true},
       {"main", "plugin:os|platform", true},
       {"main", "plugin:updater|check", true},
       {"main", "plugin:updater|schedule_checks", true},

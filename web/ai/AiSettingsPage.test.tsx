@@ -301,7 +301,7 @@ describe('number fields', () => {
   it.each([
     ['Creativity (Temperature)', '3', null],
     ['Creativity (Temperature)', '0.15', 0.15],
-    ['Creativity (Temperature)', '', null],
+    ['Creativity (Temperature)', '', 0],
     ['Maximum Output Tokens', '300', 300],
     ['Maximum Output Tokens', '300.5', null],
     ['Maximum Output Tokens', '100', null],
@@ -311,5 +311,19 @@ describe('number fields', () => {
     fireEvent.change(screen.getByRole('spinbutton', { name: label }), { target: { value: text } });
     const key = label === 'Maximum Output Tokens' ? 'maxTokens' : 'temperature';
     expect(configs.map((c) => c[key])).toEqual(expected === null ? [] : [expected]);
+  });
+
+  // An emptied field reads as 0: the temperature becomes 0 and the field
+  // says so once left; 0 tokens is out of range, so the limit stays.
+  it.each([
+    ['Creativity (Temperature)', '0'],
+    ['Maximum Output Tokens', '32768'],
+  ])('%s emptied and left shows %j', async (label, shown) => {
+    await show();
+    const field = screen.getByRole<HTMLInputElement>('spinbutton', { name: label });
+    fireEvent.change(field, { target: { value: '' } });
+    expect(field.value).toBe('');
+    fireEvent.blur(field);
+    expect(field.value).toBe(shown);
   });
 });

@@ -167,6 +167,7 @@ export function AiSettingsPage({ locale, config, onConfig, state }: AiSettingsPa
           min={aiTemperatureRange.min}
           max={aiTemperatureRange.max}
           step={aiTemperatureRange.step}
+          emptyReadsAsZero
           onChange={(temperature) => change({ temperature })}
         />
       </SettingsItem>
@@ -178,6 +179,7 @@ export function AiSettingsPage({ locale, config, onConfig, state }: AiSettingsPa
           max={aiMaxTokensRange.max}
           step={aiMaxTokensRange.step}
           integer
+          emptyReadsAsZero
           onChange={(maxTokens) => change({ maxTokens })}
         />
       </SettingsItem>

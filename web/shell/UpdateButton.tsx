@@ -1,7 +1,9 @@
 // The update control at the right of the title bar: hidden without an
 // update state, otherwise a button showing the phase (checking, an offered
 // version, download progress, installing), enabled only while an update is
-// available, with a progress track while it downloads and installs.
+// available, with a progress track while it downloads and installs. In a
+// narrow window an offered update shows its version alone (the label would
+// be cut before it); the whole label stays the tooltip and what is read out.
 import { Download, Package, RefreshCw } from 'lucide-react';
 import { translate, type Locale } from '../base/messages';
 import { formatBytes, type UpdateState } from './updateProgress';
@@ -52,6 +54,11 @@ export function UpdateButton({ locale, state, onInstall }: UpdateButtonProps) {
       <span className="update-control-label" aria-live="polite">
         {label}
       </span>
+      {state.phase === 'available' ? (
+        <span className="update-control-version" aria-hidden="true">
+          v{state.version ?? ''}
+        </span>
+      ) : null}
       {state.phase === 'downloading' && known ? (
         <span className="update-control-detail">
           {formatBytes(state.downloaded, locale)} / {formatBytes(state.total, locale)}

@@ -66,6 +66,12 @@ export interface SettingsNumberProps {
   label: string;
   /** Whole numbers only: a fraction is not reported, like a number out of range. */
   integer?: boolean;
+  /**
+   * An emptied field (a number field empties itself for text that is no
+   * number) reads as 0: reported when 0 is in the range, put back like any
+   * other number out of it otherwise. Off, an emptied field reports nothing.
+   */
+  emptyReadsAsZero?: boolean;
 }
 
 /**
@@ -89,8 +95,9 @@ export function numberInRange(
  * reported at once (typing, pasting, the spinner); any other text, the
  * empty one included, stays in the field while it has the focus and goes
  * back to the last reported value on blur or Enter. So "20" typed over
- * "16" passes through "2" without losing it, and an emptied field is never
- * reported as 0. Closing the dialog meanwhile reports nothing.
+ * "16" passes through "2" without losing it, and an emptied field is not
+ * reported as 0 unless `emptyReadsAsZero`. Closing the dialog meanwhile
+ * reports nothing.
  */
 export function SettingsNumber({
   value,
@@ -100,21 +107,26 @@ export function SettingsNumber({
   onChange,
   label,
   integer = false,
+  emptyReadsAsZero = false,
 }: SettingsNumberProps) {
   const [text, setText] = useState(String(value));
   const reported = useRef(value);
+  const read = (written: string) =>
+    numberInRange(emptyReadsAsZero && written.trim() === '' ? '0' : written, min, max, integer);
 
   // A new value from the App (or the one just reported) shows unless the
   // field already says it.
   useEffect(() => {
     reported.current = value;
-    setText((current) =>
-      numberInRange(current, min, max, integer) === value ? current : String(value),
-    );
-  }, [value, min, max, integer]);
+    setText((current) => {
+      const shown = emptyReadsAsZero && current.trim() === '' ? '0' : current;
+      return numberInRange(shown, min, max, integer) === value ? current : String(value);
+    });
+  }, [value, min, max, integer, emptyReadsAsZero]);
 
+  // Settled, the field shows the number it stands for (an emptied one its 0).
   const settle = () => {
-    if (numberInRange(text, min, max, integer) === null) setText(String(reported.current));
+    if (text.trim() === '' || read(text) === null) setText(String(reported.current));
   };
 
   return (
@@ -129,7 +141,7 @@ export function SettingsNumber({
       onChange={(event) => {
         const next = event.target.value;
         setText(next);
-        const number = numberInRange(next, min, max, integer);
+        const number = read(next);
         if (number !== null && number !== reported.current) {
           reported.current = number;
           onChange(number);

@@ -14,24 +14,21 @@ import { bareTaskPattern, normalizeLabel } from './textReading';
 const emailPattern = /^[^@\s]+@[^@\s]+\.[^@\s]+$/;
 const taskPattern = /^(\s*(?:(?:[-*+]|\d+[.)])\s+)?)\[([ xX])\](\s|$)/;
 
-const phoneLink = /^tel:/i;
-// "c:b.md" or "C:\docs\b.md": a Windows path the HTML policy reads as a
-// scheme of one letter.
-const driveLetterPath = /^[a-z]:/i;
-
 /**
- * The link a Ctrl/Cmd-click follows, or undefined when the link has no link
- * behaviour. What the HTML policy accepts is followed; so are phone links,
- * which the policy does not render but the desktop's opener takes, and
- * drive-letter paths, which the follower answers with the local-link error,
- * so a click on them never passes silently. Any other refused scheme
- * (javascript:, data:, file:, …) stays inert.
+ * The link a Ctrl/Cmd-click follows, or undefined when there is none (an
+ * empty target). What the HTML policy accepts is followed as it reads it;
+ * any other target is handed on as written: the follower gives the
+ * desktop's opener only web, mail and phone links, resolves the rest as a
+ * local document and answers what it refuses (another scheme such as ftp:
+ * or javascript:, a drive-letter path) with the local-link error, so a
+ * click on a link never passes silently and never opens what the policy
+ * refused.
  */
 export function clickableLink(link: string): string | undefined {
   const safe = sanitizeUrl(link, 'link');
   if (safe !== undefined) return safe;
   const trimmed = link.trim();
-  return phoneLink.test(trimmed) || driveLetterPath.test(trimmed) ? trimmed : undefined;
+  return trimmed === '' ? undefined : trimmed;
 }
 
 /** The link target at a document position: URL, autolink, inline or reference link; null without one. */

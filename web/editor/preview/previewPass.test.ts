@@ -18,6 +18,7 @@ import { FrontMatterWidget, MetadataWidget, TextWidget } from './widgets';
 import { footnoteNumbers } from './textReading';
 import { findMath } from '../../base/markdown';
 import { Decoration as Deco } from '@codemirror/view';
+import { createRequire } from 'node:module';
 
 beforeAll(() => setLocale('en'));
 
@@ -94,9 +95,9 @@ describe('preview pass: inline syntax', () => {
     ['==a\nb==', 0, '==a\nb=='],
     ['<u>x</u> y', 10, 'x y'],
     ['<u>x\n</u> y', 0, '<u>x\n</u> y'],
-    ['![d]', 3, '![d]'],
-    ['![d]', 0, '[ImageWidget]'],
-    ['![d]', 4, '[ImageWidget]'],
+    ['![d](u)', 3, '![d](u)'],
+    ['![d](u)', 0, '[ImageWidget]'],
+    ['![d](u)', 7, '[ImageWidget]'],
     ['a ![d](u) b', 5, 'a ![d](u) b'],
     ['[r]: https://a.b ()', 18, '[r]: https://a.b ()'],
     ['[r]: https://a.b', 16, '[MetadataWidget]'],
@@ -116,6 +117,45 @@ describe('preview pass: inline syntax', () => {
     ['[a]() x\n\nz', 'a x\n\nz'],
     ['[r] [a][r] [R][] x\n\n[r]: https://a.b\n\nz', 'r a R x\n\n[MetadataWidget]\n\nz'],
   ])('%j shows %j', (doc, expected) => {
+    expect(shown(doc, doc.length)).toBe(expected);
+  });
+
+  // CommonMark's own examples (the commonmark-spec package) of character
+  // references, and of brackets that look like links, images or definitions
+  // without being any; the caret is at the end, away from them.
+  const commonMark = (
+    createRequire(import.meta.url)('commonmark-spec') as {
+      tests: { number: number; markdown: string }[];
+    }
+  ).tests;
+  it.each([
+    [25, '{\u00a0} {&} {©} {Æ} {Ď}\n{¾} {ℋ} {ⅆ}\n{∲} {≧̸}\n'],
+    [26, '{#} {Ӓ} {Ϡ} {\ufffd}\n'],
+    [201, '[foo]: <bar>(baz)\n\n[foo]\n'],
+    [212, '[CodeBlockWidget]\n\n[foo]\n'],
+    [213, 'Foo\n[bar]: /baz\n\n[bar]\n'],
+    [590, '![[foo]]\n\n[[foo]]: /url "title"\n'],
+  ])('shows CommonMark example %i as %j', (number, expected) => {
+    const doc = commonMark.find((example) => example.number === number)?.markdown ?? '';
+    expect(shown(doc, doc.length)).toBe(expected);
+  });
+
+  // Entities that are no character reference stay as written.
+  it.each([
+    ['&#x0; &#X41; &#xD800; &#1114112; x', '{\ufffd} {A} {\ufffd} {\ufffd} x'],
+    ['&#87654321; &#x1234567; &nope; &copyx; x', '&#87654321; &#x1234567; &nope; &copyx; x'],
+  ])('shows the references in %j as %j', (doc, expected) => {
+    expect(shown(doc, doc.length)).toBe(expected);
+  });
+
+  it.each([
+    ['![d]\n\n[d]: /u.png\n\nz', '[ImageWidget]\n\n[MetadataWidget]\n\nz'],
+    [
+      '![d][r] ![e][]\n\n[r]: /u.png\n[e]: /v.png\n\nz',
+      '[ImageWidget] [ImageWidget]\n\n[MetadataWidget]\n[MetadataWidget]\n\nz',
+    ],
+    ['![d] and ![e][none]\n\nz', '![d] and ![e][none]\n\nz'],
+  ])('draws images by reference only where a definition resolves them: %j', (doc, expected) => {
     expect(shown(doc, doc.length)).toBe(expected);
   });
 

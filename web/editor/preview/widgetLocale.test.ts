@@ -1,7 +1,8 @@
 // @vitest-environment jsdom
 // A change of the interface language redraws the texts of the widgets drawn
 // before it: code-block labels, the action strip of formulas and diagrams,
-// their messages and the image hint; both ways.
+// their messages, the image hint and the table toolbar's titles and menu;
+// both ways.
 import { ensureSyntaxTree } from '@codemirror/language';
 import { afterEach, describe, expect, it } from 'vitest';
 import { setLocale, type Locale } from '../../base/messages';
@@ -32,6 +33,10 @@ const doc = [
   '```',
   '',
   '![dot](dot.png)',
+  '',
+  '| a | b |',
+  '| --- | --- |',
+  '| 1 | 2 |',
   '',
   'end',
 ].join('\n');
@@ -68,6 +73,7 @@ function texts(editor: EditorCore) {
     emptyFormula: all('.md-math-render.md-math-empty', (e) => e.textContent),
     emptyDiagram: all('.md-mermaid-inner', (e) => e.textContent),
     imageHint: all('.md-image-path-hint', (e) => e.textContent),
+    tableToolbar: all('.md-table-toolbar button', (e) => `${e.textContent}|${e.title}`),
   };
 }
 
@@ -75,16 +81,21 @@ describe('widgets after a change of the interface language', () => {
   it.each<[Locale, Locale]>([
     ['en', 'zh'],
     ['zh', 'en'],
-  ])('drawn in %s, show %s after the refresh', (first, second) => {
-    setLocale(second);
-    const expected = texts(open());
-    core?.destroy();
-    host?.remove();
-    setLocale(first);
-    const editor = open();
-    expect(texts(editor)).not.toEqual(expected);
-    setLocale(second);
-    editor.refreshPreview();
-    expect(texts(editor)).toEqual(expected);
-  });
+  ])(
+    'drawn in %s, show %s after the refresh',
+    (first, second) => {
+      setLocale(second);
+      const expected = texts(open());
+      core?.destroy();
+      host?.remove();
+      setLocale(first);
+      const editor = open();
+      expect(texts(editor)).not.toEqual(expected);
+      setLocale(second);
+      editor.refreshPreview();
+      expect(texts(editor)).toEqual(expected);
+      // Two editors with every kind of widget: seconds on a busy machine.
+    },
+    20_000,
+  );
 });

@@ -46,12 +46,15 @@ export class TableWidget extends WidgetType {
     readonly rows: readonly (readonly string[])[],
     readonly aligns: readonly TableAlign[],
     readonly filePath: string | null,
+    /** The preview's drawing generation: a newer one (language changed) redraws the toolbar's texts. */
+    readonly generation = 0,
   ) {
     super();
   }
 
   eq(other: TableWidget): boolean {
     return (
+      other.generation === this.generation &&
       other.to - other.from === this.to - this.from &&
       other.filePath === this.filePath &&
       sameCells(other.header, this.header) &&
@@ -155,8 +158,17 @@ export function tableWidgetFor(
   state: EditorState,
   node: SyntaxNode,
   filePath: string | null,
+  generation = 0,
 ): WidgetType | null {
   const data = parseTable(node, state.doc);
   if (data.header.length === 0 && data.rows.length === 0) return null;
-  return new TableWidget(node.from, node.to, data.header, data.rows, data.aligns, filePath);
+  return new TableWidget(
+    node.from,
+    node.to,
+    data.header,
+    data.rows,
+    data.aligns,
+    filePath,
+    generation,
+  );
 }

@@ -252,15 +252,6 @@ export function DocumentSearchDialog(props: DocumentSearchDialogProps) {
                     ? t('globalSearch.searching')
                     : t('documentSearch.count', { n: count })}
               </span>
-              <button
-                type="button"
-                className="document-search-close"
-                title={t('dialog.close')}
-                aria-label={t('dialog.close')}
-                onClick={close}
-              >
-                <X size={14} />
-              </button>
             </div>
             {showReplace ? (
               <div className="document-search-row">
@@ -298,6 +289,16 @@ export function DocumentSearchDialog(props: DocumentSearchDialogProps) {
               </div>
             ) : null}
           </div>
+          {/* After both rows, so that Tab goes from the search field to the replace field. */}
+          <button
+            type="button"
+            className="document-search-close"
+            title={t('dialog.close')}
+            aria-label={t('dialog.close')}
+            onClick={close}
+          >
+            <X size={14} />
+          </button>
         </div>
         <div className="global-search-options">
           <label>

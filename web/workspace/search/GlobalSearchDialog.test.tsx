@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { Profiler } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { resetSettingsForTests } from '../../base/settings';
 import { installFakeBackend } from '../../platform/testing';
@@ -60,6 +61,47 @@ describe('GlobalSearchDialog', () => {
       reply.release();
       await waitFor(() => expect(container.querySelector('.global-search-progress')).toBeNull());
       expect(lines()).toHaveLength(3);
+    } finally {
+      fs.uninstall();
+    }
+  });
+
+  // What the body shows at each commit, from typing a query until its
+  // search has answered: that it is searching, never that nothing was found
+  // before the search said so, nor the results of the query before.
+  it.each([
+    ['the first query', '', 'needle', 'Ln 1one needle'],
+    ['a query after one that found nothing', 'zzz', 'needle', 'Ln 1one needle'],
+    ['a query after one that found something', 'two', 'needle', 'Ln 1one needle'],
+    ['a query that finds nothing', '', 'zzz', 'No results'],
+  ])('says it is searching for %s until the search answers', async (_name, before, query, end) => {
+    resetSettingsForTests();
+    const fs = installFakeBackend();
+    try {
+      fs.put('/w/a.md', 'one needle\ntwo\n');
+      const seen: string[] = [];
+      let watching = false;
+      const bodyText = () => document.querySelector('.global-search-body')?.textContent ?? '';
+      const onCommit = () => {
+        if (watching && seen[seen.length - 1] !== bodyText()) seen.push(bodyText());
+      };
+      render(
+        <Profiler id="search" onRender={onCommit}>
+          <GlobalSearchDialog {...props()} roots={['/w']} />
+        </Profiler>,
+      );
+      const field = screen.getByPlaceholderText('Search the workspace');
+      if (before !== '') {
+        fireEvent.change(field, { target: { value: before } });
+        await waitFor(() => expect(bodyText()).not.toMatch(/Searching…|Search across/), {
+          timeout: 5000,
+        });
+      }
+      watching = true;
+      fireEvent.change(field, { target: { value: query } });
+      await waitFor(() => expect(bodyText()).toContain(end), { timeout: 5000 });
+      expect(seen.slice(0, -1)).toEqual(['Searching…']);
+      expect(seen[seen.length - 1]).toContain(end);
     } finally {
       fs.uninstall();
     }

@@ -3,12 +3,15 @@
 // folders; results grouped by file, 100 per page. Matches show as the back
 // end finds them (the first batch at once, then at most one update per
 // frame), with "searching" beside the options until the search ends. Only
-// the newest search may set results; a change aborts the running one.
+// the newest search may set results; a change aborts the running one. What
+// shows is tied to the request it answers, so a change shows "searching" in
+// its very first frame, never the previous search's results or "no results".
 import { Search } from 'lucide-react';
 import {
   memo,
   useCallback,
   useEffect,
+  useMemo,
   useRef,
   useState,
   type KeyboardEvent,
@@ -32,7 +35,28 @@ import {
 
 export const globalSearchDelayMs = 280;
 
-const noResults = { results: new WorkspaceResults(), count: 0 };
+/** What a search is asked: the query and options over the roots. */
+interface SearchRequest {
+  query: string;
+  filenameOnly: boolean;
+  regex: boolean;
+  roots: readonly string[];
+}
+
+/** Matches of a request's search, as far as they have come; `count` of them show. */
+interface ShownResults {
+  request: SearchRequest | null;
+  results: WorkspaceResults;
+  count: number;
+}
+
+const noResults: ShownResults = { request: null, results: new WorkspaceResults(), count: 0 };
+
+/** How a request's search ended. */
+interface SearchEnd {
+  request: SearchRequest;
+  failed: boolean;
+}
 
 export interface GlobalSearchDialogProps {
   locale: Locale;
@@ -54,37 +78,43 @@ export function GlobalSearchDialog({
   const [query, setQuery] = useState('');
   const [filenameOnly, setFilenameOnly] = useState(false);
   const [regex, setRegex] = useState(false);
+  const hasScope = roots.length > 0;
+  const invalid = regex && query.trim() !== '' && !isValidPattern(query.trim());
+  const request = useMemo<SearchRequest>(
+    () => ({ query, filenameOnly, regex, roots }),
+    [query, filenameOnly, regex, roots],
+  );
+  const wanted = query.trim() !== '' && hasScope && !invalid;
   // The results grow as batches come in; `count` is how many of them show
-  // (a new object each update, so React sees it).
+  // (a new object each update, so React sees it). Those of another request
+  // than the current one do not show.
   const [shown, setShown] = useState(noResults);
-  const { results, count } = shown;
+  const forRequest = shown.request === request ? shown : noResults;
+  const { results, count } = forRequest;
   const [fileCount, setFileCount] = useState(0);
-  const [searching, setSearching] = useState(false);
-  const [failed, setFailed] = useState(false);
+  const [ended, setEnded] = useState<SearchEnd | null>(null);
+  const answered = ended !== null && ended.request === request;
+  // Searching from the change on, until this request's search has ended.
+  const searching = wanted && !answered;
+  const failed = wanted && answered && ended.failed;
   const [current, setCurrent] = useState(0);
   const inputRef = useRef<HTMLInputElement>(null);
   const listRef = useRef<HTMLDivElement>(null);
   // Named, so the window's find, replace and search keys know it.
   useModalEscape(true, close, { name: 'globalSearch' });
 
-  const hasScope = roots.length > 0;
   // The field has the focus on opening, and again once a folder is open: the
   // "open folder" button that had it is gone then, and the query is next.
   useEffect(() => inputRef.current?.focus(), [hasScope]);
 
-  const invalid = regex && query.trim() !== '' && !isValidPattern(query.trim());
-
   useEffect(() => {
-    setFailed(false);
-    if (query.trim() === '' || !hasScope || invalid) {
+    if (!wanted) {
       setShown(noResults);
       setFileCount(0);
-      setSearching(false);
       return;
     }
     setShown(noResults);
     setCurrent(0);
-    setSearching(true);
     const controller = new AbortController();
     // The list shows the first batch at once, then at most one update per
     // frame. The first results and the end are drawn in the task that
@@ -94,7 +124,8 @@ export function GlobalSearchDialog({
     let found: WorkspaceResults | null = null;
     const show = () => {
       frame = 0;
-      if (found && !controller.signal.aborted) setShown({ results: found, count: found.length });
+      if (found && !controller.signal.aborted)
+        setShown({ request, results: found, count: found.length });
     };
     const onMatches = (matches: WorkspaceResults, from: number) => {
       found = matches;
@@ -102,9 +133,9 @@ export function GlobalSearchDialog({
       else if (frame === 0) frame = requestAnimationFrame(show);
     };
     const timer = setTimeout(() => {
-      searchWorkspace(roots, [], query, {
-        filenameOnly,
-        useRegex: regex,
+      searchWorkspace(request.roots, [], request.query, {
+        filenameOnly: request.filenameOnly,
+        useRegex: request.regex,
         signal: controller.signal,
         onMatches,
       }).then(
@@ -115,17 +146,16 @@ export function GlobalSearchDialog({
           // The current match stays where the keys moved it while the
           // batches came in (it was the first when the search began).
           flushSync(() => {
-            setShown({ results: result.matches, count: result.matches.length });
+            setShown({ request, results: result.matches, count: result.matches.length });
             setFileCount(result.fileCount);
-            setSearching(false);
+            setEnded({ request, failed: false });
           });
         },
         () => {
           if (controller.signal.aborted) return;
           setShown(noResults);
           setFileCount(0);
-          setFailed(true);
-          setSearching(false);
+          setEnded({ request, failed: true });
         },
       );
     }, globalSearchDelayMs);
@@ -134,7 +164,7 @@ export function GlobalSearchDialog({
       if (frame !== 0) cancelAnimationFrame(frame);
       controller.abort();
     };
-  }, [query, filenameOnly, regex, roots, hasScope, invalid]);
+  }, [request, wanted]);
 
   // Matches past the first thousand come without their lines: those of the
   // page shown are read from their files (once per file and search).

@@ -1,8 +1,8 @@
-// Images ("![alt](url "title")" or by reference): drawn in place, as a
-// block when the image is its line's whole text (its text shows while the
-// caret is inside it), in the line's flow otherwise. The source is resolved
-// against the document's file; an image pasted but not saved yet shows from
-// the copy held in memory.
+// Images ("![alt](url "title")", or by a reference a definition resolves):
+// drawn in place, as a block when the image is its line's whole text (its
+// text shows while the caret is inside it), in the line's flow otherwise.
+// The source is resolved against the document's file; an image pasted but
+// not saved yet shows from the copy held in memory.
 import type { SyntaxNode } from '@lezer/common';
 import { pendingImageSource, resolveImageSource } from '../../host';
 import type { DocumentFacts } from '../textReading';
@@ -10,6 +10,7 @@ import { ImageWidget } from '../widgets';
 import { normalizeLabel } from '../textReading';
 import type { LineSource } from '../textReading';
 import { revealInside } from './context';
+import { isLink } from './link';
 import type { Construct } from './construct';
 
 interface ImageFields {
@@ -59,6 +60,8 @@ export const image: Construct = {
   decorate(node, context) {
     const nodeFrom = node.from;
     const nodeTo = node.to;
+    // "![x]" that no definition resolves is text ("![[foo]]" too); a link inside it still shows as one.
+    if (!isLink(node.node, context.doc, context.facts)) return true;
     const fields = imageFields(node.node, context.doc, context.facts, context.filePath);
     const whole = context.isWholeLine(nodeFrom, nodeTo);
     const widget = new ImageWidget(

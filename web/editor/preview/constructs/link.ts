@@ -9,12 +9,13 @@ import { revealOver, type ConstructContext } from './context';
 import type { Construct } from './construct';
 
 /**
- * Whether a link node of the syntax tree is a link: an inline link (a
+ * Whether a link or image node of the syntax tree is one: an inline link (a
  * destination in parentheses, maybe empty), or a full, collapsed or
  * shortcut reference whose label a definition resolves. The parser makes
- * every bracketed text a link node, definitions or not.
+ * every bracketed text a link node, and every "!" before one an image,
+ * definitions or not.
  */
-function isLink(node: SyntaxNode, doc: LineSource, facts: DocumentFacts): boolean {
+export function isLink(node: SyntaxNode, doc: LineSource, facts: DocumentFacts): boolean {
   const marks = node.getChildren('LinkMark');
   if (marks.length < 2) return false;
   if (marks.some((mark) => doc.sliceString(mark.from, mark.to) === '(')) return true;

@@ -1,6 +1,6 @@
 import { EditorState } from '@codemirror/state';
 import { describe, expect, it } from 'vitest';
-import { readDocumentFacts, updateDocumentFacts } from './documentFacts';
+import { linkDefinitions, readDocumentFacts, updateDocumentFacts } from './documentFacts';
 
 /** The facts after replacing `from`-`to` of `doc` by `insert`, updated from those before. */
 function afterEdit(doc: string, from: number, to: number, insert: string) {
@@ -41,5 +41,31 @@ describe('document facts after an edit', () => {
   ])('are kept for typing in %s', (_name, doc, from, to, insert) => {
     const { kept, updated } = afterEdit(doc, from, to, insert);
     expect(updated).toBe(kept);
+  });
+});
+
+describe('link definitions', () => {
+  // The labels a text defines, each with its destination.
+  it.each([
+    [
+      'a paragraph of definitions',
+      '[a]: /1\n[b]: <2> "t"\n\n[c]: /3',
+      { a: '/1', b: '2', c: '/3' },
+    ],
+    [
+      'under a heading, a rule and a closed fence',
+      '# H\n[a]: /1\n***\n[b]: /2\n```\n```\n[c]: /3',
+      { a: '/1', b: '/2', c: '/3' },
+    ],
+    ['under a paragraph line', 'Foo\n[a]: /1\n\nBar\n[b]: /2\n[c]: /3', {}],
+    ['in fenced and indented code', '```\n[a]: /1\n```\n\n    [b]: /2\n~~~\n[c]: /3', {}],
+    ['in the front matter', '---\nt: 1\n[a]: /1\n---\n[b]: /2', { b: '/2' }],
+    ['with something glued to an angle destination', '[a]: <1>(2)\n[b]: <3>x', {}],
+    ['later for the same label', '[a]: /1\n\n[A]: /2', { a: '/2' }],
+  ])('are read %s', (_name, text, expected) => {
+    const urls = Object.fromEntries(
+      [...linkDefinitions(text)].map(([label, definition]) => [label, definition.url]),
+    );
+    expect(urls).toEqual(expected);
   });
 });

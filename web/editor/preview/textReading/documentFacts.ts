@@ -5,7 +5,7 @@
 // matter); a keystroke elsewhere keeps them, so typing in a large document
 // never reads all of it.
 import type { ChangeSet, Text } from '@codemirror/state';
-import { frontMatterEndIn, frontMatterScanLimit } from '../../../base/markdown';
+import { frontMatterEndIn, frontMatterScanLimit, parseFrontMatter } from '../../../base/markdown';
 import { docText, noteDocChange } from '../../core';
 import { footnoteNumbers, normalizeLabel } from './textScans';
 
@@ -21,19 +21,97 @@ export interface DocumentFacts {
   frontMatterEnd: number;
 }
 
+/**
+ * A definition written on one line: "[label]: destination", maybe a title.
+ * A destination in angle brackets must be followed by a blank or the line's
+ * end ("[a]: <b>(c)" defines nothing), and a label holds no bracket.
+ */
 const definitionLine =
-  /^ {0,3}\[([^\]^\n][^\]\n]*)\]:[ \t]*(<[^>\n]*>|\S+)(?:[ \t]+("[^"\n]*"|'[^'\n]*'|\([^)\n]*\)))?[ \t]*$/gm;
+  /^ {0,3}\[([^[\]^\n][^[\]\n]*)\]:[ \t]*(<[^<>\n]*>|[^<\s]\S*)(?:[ \t]+("[^"\n]*"|'[^'\n]*'|\([^)\n]*\)))?[ \t]*$/gm;
 
-/** Link definitions of a text; a later definition of a label replaces an earlier one. */
+/** A line of three or more backticks or tildes, indented at most three blanks; the rest of the line after them. */
+const fenceLine = /^ {0,3}(`{3,}|~{3,})(.*)$/gm;
+
+/**
+ * Where the text's fenced code blocks end: for each, the offset of the line
+ * after its closing fence (the text's length when unclosed), keyed by the
+ * offset of its opening fence's line. A backtick fence whose info holds a
+ * backtick opens nothing; a block closes at a fence of its character at
+ * least as long with only blanks after it. Fences inside containers are
+ * read as if at the top level.
+ */
+function fencedCodeBlocks(text: string): Map<number, number> {
+  const blocks = new Map<number, number>();
+  let open: { start: number; fence: string } | null = null;
+  fenceLine.lastIndex = 0;
+  for (let m = fenceLine.exec(text); m; m = fenceLine.exec(text)) {
+    const [, fence, rest] = m;
+    if (open === null) {
+      if (fence[0] === '`' && rest.includes('`')) continue;
+      open = { start: m.index, fence };
+    } else if (
+      fence[0] === open.fence[0] &&
+      fence.length >= open.fence.length &&
+      rest.trim() === ''
+    ) {
+      const lineBreak = text.indexOf('\n', m.index);
+      blocks.set(open.start, lineBreak === -1 ? text.length : lineBreak + 1);
+      open = null;
+    }
+  }
+  if (open !== null) blocks.set(open.start, text.length);
+  return blocks;
+}
+
+/** A line after which a definition opens a paragraph: blank, an ATX heading or a thematic break. */
+const endsBlockAbove =
+  /^(?:[ \t]*|[ \t]{0,3}#{1,6}(?:[ \t].*)?|[ \t]{0,3}(?:(?:-[ \t]*){3,}|(?:\*[ \t]*){3,}|(?:_[ \t]*){3,}))$/;
+
+/**
+ * Link definitions of a text; a later definition of a label replaces an
+ * earlier one. A line written as a definition defines only where the block
+ * structure lets it: not in fenced code, and not under a line of paragraph
+ * text (a definition cannot interrupt a paragraph; it may follow
+ * definitions, a blank line, a heading, a rule or a closing fence).
+ * Indented code and other containers are not told apart here: this runs
+ * over the whole text whenever an edit touches a definition, so it reads
+ * only the lines written as definitions and fences, not every line.
+ */
 export function linkDefinitions(text: string): Map<string, LinkDefinition> {
   const found = new Map<string, LinkDefinition>();
   if (!text.includes(']:')) return found;
+  const written: RegExpExecArray[] = [];
   definitionLine.lastIndex = 0;
-  for (let m = definitionLine.exec(text); m; m = definitionLine.exec(text)) {
+  for (let m = definitionLine.exec(text); m; m = definitionLine.exec(text)) written.push(m);
+  if (written.length === 0) return found;
+
+  const textStart = parseFrontMatter(text)?.to ?? 0;
+  const fences = fencedCodeBlocks(text);
+  const fenceStarts = [...fences.keys()];
+  let fence = 0;
+  let codeEnd = -1;
+  let definedLineEnd = -1;
+  for (const m of written) {
+    const lineStart = m.index;
+    if (lineStart < textStart) continue;
+    // The fenced blocks that start before the line: is it in the last of them?
+    while (fence < fenceStarts.length && fenceStarts[fence] < lineStart) {
+      codeEnd = Math.max(codeEnd, fences.get(fenceStarts[fence]) ?? -1);
+      fence += 1;
+    }
+    if (lineStart < codeEnd) continue;
+    const aboveStart = text.lastIndexOf('\n', lineStart - 2) + 1;
+    const opens =
+      lineStart === textStart ||
+      lineStart === codeEnd ||
+      definedLineEnd === lineStart - 1 ||
+      endsBlockAbove.test(text.slice(aboveStart, lineStart - 1));
+    if (!opens) continue;
     let url = m[2];
     if (url.startsWith('<') && url.endsWith('>')) url = url.slice(1, -1);
     const title = m[3] ? m[3].slice(1, -1) : '';
     found.set(normalizeLabel(m[1]), { url, title });
+    definedLineEnd = lineStart + m[0].length;
   }
   return found;
 }

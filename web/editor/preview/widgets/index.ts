@@ -19,5 +19,5 @@ export { HtmlBlockWidget, InlineHtmlWidget } from './htmlWidgets';
 export { ImageWidget } from './imageWidget';
 export { setTableWidget, tableWidget, type TableWidgetMaker } from './tableWidgetSlot';
 export { codeLanguages } from './codeLanguages';
-export { nextDrawGeneration } from './drawGeneration';
+export { currentDrawGeneration, nextDrawGeneration } from './drawGeneration';
 export { onDrawingModuleArrived } from './drawingModules';
