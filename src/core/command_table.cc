@@ -8,10 +8,10 @@ namespace vorlane {
 const std::vector<CommandSpec>& command_table() {
   static const std::vector<CommandSpec> table = {
       {"list_dir", CommandMode::kSync, &commands::list_dir},
-      {"read_file", CommandMode::kSync, &commands::read_file},
+      {"read_file", CommandMode::kAsync, &commands::read_file},
       {"write_file", CommandMode::kAsync, &commands::write_file},
       {"write_binary", CommandMode::kSync, &commands::write_binary},
-      {"read_text_file", CommandMode::kSync, &commands::read_text_file},
+      {"read_text_file", CommandMode::kAsync, &commands::read_text_file},
       {"write_text_file", CommandMode::kAsync, &commands::write_text_file},
       {"find_renamed_file", CommandMode::kSync, &commands::find_renamed_file},
       {"file_stamp", CommandMode::kSync, &commands::file_stamp},

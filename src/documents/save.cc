@@ -188,10 +188,12 @@ std::string quoted_path(std::string_view text) {
   return quoted;
 }
 
-Result<std::optional<std::string>> save_text_file(
-    const std::string& path, std::string content, const TextEncoding& encoding,
-    const std::optional<std::string>& expected_content, const SaveJournalFolders& journal_folders,
-    const SaveTestHooks* hooks) {
+Result<std::optional<std::string>> save_text_file(const std::string& path, std::string content,
+                                                  const TextEncoding& encoding,
+                                                  const ExpectedText& expected,
+                                                  const SaveJournalFolders& journal_folders,
+                                                  const SaveTestHooks* hooks) {
+  const bool checked = expected.content.has_value() || expected.hash.has_value();
   Result<std::string> bytes = encode_text_for_save(std::move(content), encoding);
   if (!bytes) return std::move(bytes).take_error();
 
@@ -200,7 +202,7 @@ Result<std::optional<std::string>> save_text_file(
   UniqueFd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!fd.valid()) {
     if (errno != ENOENT) return make_error(last_os_error_text());
-    if (expected_content) return make_error("file_not_found");
+    if (checked) return make_error("file_not_found");
     if (Status written = write_file_atomically(path, *bytes); !written) {
       return std::move(written).take_error();
     }
@@ -217,12 +219,14 @@ Result<std::optional<std::string>> save_text_file(
   std::optional<SaveInProgress> in_progress;
   if (*locked == LockOutcome::kLocked) in_progress.emplace(info);
 
-  if (expected_content) {
+  if (checked) {
     Result<std::string> current = read_to_end(fd.get());
     if (!current) return std::move(current).take_error();
     Result<DecodedText> decoded = decode_text_bytes(std::move(*current));
     if (!decoded) return std::move(decoded).take_error();
-    if (decoded->text != *expected_content) return make_error("file_changed");
+    const bool same = expected.content ? decoded->text == *expected.content
+                                       : content_hash(decoded->text) == *expected.hash;
+    if (!same) return make_error("file_changed");
     if (Status status = seek_to_start(fd.get()); !status) return std::move(status).take_error();
   }
 
