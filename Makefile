@@ -96,6 +96,7 @@ bench: build-all
 	dbus-run-session -- node bench/app_typing.mjs 6 5242880 3
 	dbus-run-session -- node bench/settings_apply.mjs
 	dbus-run-session -- node bench/app_open.mjs
+	dbus-run-session -- node bench/large_texts.mjs
 	BENCH_OUTLINE=1 dbus-run-session -- node bench/app_open.mjs
 	dbus-run-session -- node bench/workspace_search.mjs
 	node bench/export.mjs

@@ -207,9 +207,8 @@ TEST(WriteTextFileTest, AnExpectedVersionStandsForTheTextReadOrSavedUnderIt) {
   const struct {
     Json version;
     std::string error;
-  } refused[] = {{"save-1", "file_changed"},
-                 {"read-1", "file_changed"},
-                 {"never", "text_version_unknown"}};
+  } refused[] = {
+      {"save-1", "file_changed"}, {"read-1", "file_changed"}, {"never", "text_version_unknown"}};
   for (const auto& c : refused) {
     auto reply = save("lost", c.version, "");
     ASSERT_FALSE(reply.ok()) << c.version;

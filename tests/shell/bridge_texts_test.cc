@@ -1,6 +1,8 @@
 // The long strings of a page's calls and replies, carried in pieces: the
 // messages as the bridge writes them, the texts joined back byte for byte,
 // the replies cut on whole characters, and the limits and refusals.
+#include "shell/logic/bridge_texts.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 
 #include "base/utf8.h"
 #include "shell/logic/bridge_limits.h"
-#include "shell/logic/bridge_texts.h"
 
 namespace vorlane::shell {
 namespace {
@@ -43,8 +44,8 @@ TEST(BridgeTexts, ReadsPieceAndTakeMessagesAsTheBridgeWritesThem) {
   EXPECT_EQ(take->index, 11u);
 
   for (const char* other :
-       {"{\"cmd\":\"x\"}", "text-piece 7 2 done\nab", "text-piece 7 2 last", "text-piece x 2 last\n",
-        "text-take 3", "text-take 3 4 5", "text-take 3 -1"}) {
+       {"{\"cmd\":\"x\"}", "text-piece 7 2 done\nab", "text-piece 7 2 last",
+        "text-piece x 2 last\n", "text-take 3", "text-take 3 4 5", "text-take 3 -1"}) {
     EXPECT_FALSE(parse_text_piece(other)) << other;
     EXPECT_FALSE(parse_text_take(other)) << other;
   }
@@ -80,8 +81,7 @@ TEST(BridgeTexts, LoneSurrogatesReadAsReplacementCharacters) {
     std::string engine;
     std::string expected;
   } cases[] = {
-      {"a\xED\xA0\x80z", "a\xEF\xBF\xBDz"},
-      {"\xED\xBF\xBF", "\xEF\xBF\xBD"},
+      {"a\xED\xA0\x80z", "a\xEF\xBF\xBDz"},     {"\xED\xBF\xBF", "\xEF\xBF\xBD"},
       {"\xED\x9F\xBF", "\xED\x9F\xBF"},  // U+D7FF is a character
       {"x\xED\xA0", "x\xEF\xBF\xBD"},    // cut: as lossy_utf8
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},

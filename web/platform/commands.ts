@@ -109,7 +109,8 @@ export async function writeTextFile(
   try {
     identity = await callCommand('write_text_file', args);
   } catch (error) {
-    if (expectedVersion === undefined || !isCommandError(error, 'text_version_unknown')) throw error;
+    if (expectedVersion === undefined || !isCommandError(error, 'text_version_unknown'))
+      throw error;
     const { expectedVersion: _unknown, ...withText } = args;
     identity = await callCommand('write_text_file', { ...withText, expectedContent });
   }

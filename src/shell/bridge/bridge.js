@@ -170,9 +170,11 @@
         const end = pieceEnd(text, start);
         const kind = end < text.length ? 'more' : 'last';
         const header = 'text-piece ' + id + ' ' + index + ' ' + kind + '\n';
-        readReply(await /** @type {NonNullable<typeof post>} */ (post)(
-          pageToken + header + text.slice(start, end),
-        ));
+        readReply(
+          await /** @type {NonNullable<typeof post>} */ (post)(
+            pageToken + header + text.slice(start, end),
+          ),
+        );
         start = end;
         index += 1;
       } while (start < text.length);

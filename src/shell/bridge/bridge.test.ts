@@ -336,7 +336,18 @@ describe('long strings', () => {
       content: long,
       list: [long, 'ok'],
     });
-    expect(shell.takes).toEqual(['1:0', '1:1', '1:2', '1:3', '1:4', '2:0', '2:1', '2:2', '2:3', '2:4']);
+    expect(shell.takes).toEqual([
+      '1:0',
+      '1:1',
+      '1:2',
+      '1:3',
+      '1:4',
+      '2:0',
+      '2:1',
+      '2:2',
+      '2:3',
+      '2:4',
+    ]);
   });
 
   test('a refused piece rejects the call, and the call is never sent', async () => {
