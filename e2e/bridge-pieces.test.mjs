@@ -7,9 +7,21 @@ import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { launch, makeHome, invoke } from './harness.mjs';
+import { launch, makeHome } from './harness.mjs';
 
 const PIECE = 8;
+
+// Calls a command from the page with `args` sent as JSON text, so that a
+// lone surrogate reaches the page as one (WebDriver's own transport drops
+// it); returns {ok} or {err}.
+function invoke(driver, command, args) {
+  return driver.executeAsyncScript(
+    `const [command, json, done] = arguments;
+     window.__VORLANE__.invoke(command, JSON.parse(json))
+       .then((ok) => done({ ok }), (err) => done({ err: String(err) }));`,
+    [command, JSON.stringify(args)],
+  );
+}
 
 // `disk` is what the file must hold afterwards when it is not the text.
 const texts = [

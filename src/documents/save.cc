@@ -119,6 +119,42 @@ Status rewrite_in_place(int fd, std::string_view bytes, const SaveTestHooks* hoo
   return ok_status();
 }
 
+// From this size on the journal's two hashes of the new text are made side
+// by side: each is a pass over all of it (a 50 MB save spent about a tenth
+// of its time in them, one after the other).
+constexpr std::size_t kHashSideBySideBytes = std::size_t{4} << 20;
+
+// Fills the header's whole-text hash and piece hashes of `bytes`: the
+// piece hashes on a helper thread meanwhile for a long text.
+void hash_new_text(std::string_view bytes, JournalHeader& header) {
+  std::optional<std::thread> helper;
+  bool pieces_done = false;
+  if (bytes.size() >= kHashSideBySideBytes) {
+    try {
+      helper.emplace([&] {
+        try {
+          header.piece_hashes = piece_hashes(bytes);
+          pieces_done = true;
+        } catch (...) {
+          // Made again below, where a failure reaches the caller.
+        }
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had: one after the other.
+    }
+  }
+  // Joined however this ends.
+  struct JoinAtEnd {
+    std::optional<std::thread>& thread;
+    ~JoinAtEnd() {
+      if (thread && thread->joinable()) thread->join();
+    }
+  } join_at_end{helper};
+  header.new_hash = content_hash(bytes);
+  if (helper) helper->join();
+  if (!pieces_done) header.piece_hashes = piece_hashes(bytes);
+}
+
 std::optional<std::string> identity_of_path(const std::string& path) {
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!fd.valid()) return std::nullopt;
@@ -139,8 +175,7 @@ Status save_in_place(int fd, const std::string& path, std::string_view bytes,
   header.inode = static_cast<std::uint64_t>(info.st_ino);
   header.old_length = static_cast<std::uint64_t>(info.st_size);
   header.new_length = bytes.size();
-  header.new_hash = content_hash(bytes);
-  header.piece_hashes = piece_hashes(bytes);
+  hash_new_text(bytes, header);
 
   Result<SaveJournal> journal = SaveJournal::begin(folders, header, fd);
   if (!journal) return std::move(journal).take_error();

@@ -317,12 +317,14 @@ gboolean AppWindow::on_script_message(WebKitUserContentManager*, JSCValue* value
       sink->answer(make_error("the window is closing"));
       return TRUE;
     }
-    Result<GChars> text = script_message_text(value, limit);
+    Result<GBytesPtr> text = script_message_text(value, limit);
     if (!text) {
       sink->answer(make_error(text.error()));
       return TRUE;
     }
-    const auto message = self->message_from_page(text->get());
+    gsize size = 0;
+    const auto* bytes = static_cast<const char*>(g_bytes_get_data(text->get(), &size));
+    const auto message = self->message_from_page(std::string_view(bytes, size));
     if (!message) {
       sink->answer(make_error(std::string(kMessageWithoutToken)));
       return TRUE;

@@ -140,6 +140,24 @@
   }
 
   /**
+   * `piece` with each lone surrogate as U+FFFD, as the JSON encoder writes
+   * one for the shell: the engine's conversion of a message would drop it.
+   * @param {string} piece
+   * @returns {string}
+   */
+  function wellFormed(piece) {
+    const text = /** @type {{isWellFormed?: () => boolean, toWellFormed?: () => string}} */ (
+      /** @type {unknown} */ (piece)
+    );
+    if (text.isWellFormed && text.toWellFormed)
+      return text.isWellFormed() ? piece : text.toWellFormed();
+    return piece.replace(
+      /[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/g,
+      '\ufffd',
+    );
+  }
+
+  /**
    * The value of a JSON reply text; throws the error text of an error
    * reply.
    * @param {unknown} replyText
@@ -172,7 +190,7 @@
         const header = 'text-piece ' + id + ' ' + index + ' ' + kind + '\n';
         readReply(
           await /** @type {NonNullable<typeof post>} */ (post)(
-            pageToken + header + text.slice(start, end),
+            pageToken + header + wellFormed(text.slice(start, end)),
           ),
         );
         start = end;

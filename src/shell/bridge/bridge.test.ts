@@ -308,7 +308,9 @@ describe('long strings', () => {
     const page = loadPage({ post: shell.post, pieceLength: 4 });
     const args = { path: '/tmp/a', content: text, nested: [{ deep: text }], short: 'ab' };
     const reply = await page.bridge.invoke('write_file', args);
-    expect(reply).toEqual(args);
+    // A lone surrogate arrives as U+FFFD, as the JSON encoder writes one.
+    const arrived = text.replace('\ud800', '\ufffd');
+    expect(reply).toEqual({ ...args, content: arrived, nested: [{ deep: arrived }] });
     const pieces = shell.pieceMessages;
     expect(pieces.every((piece) => piece.length <= 4)).toBe(true);
     // No two pieces part a surrogate pair.

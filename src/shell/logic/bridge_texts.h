@@ -72,10 +72,11 @@ std::optional<TextTake> parse_text_take(std::string_view message);
 // its length).
 std::size_t utf16_length(std::string_view text);
 
-// A piece's UTF-8 as the script engine writes it holds a lone surrogate as
-// its three-byte form (ED A0..BF xx), which is no UTF-8: each becomes one
-// U+FFFD, as the page's JSON encoder and the message parser make of it.
-// Anything else that is not UTF-8 is replaced as lossy_utf8 does.
+// Makes a piece's text valid UTF-8. The bridge sends lone surrogates as
+// U+FFFD already (the engine's conversion would drop them); a script
+// engine that writes one in its three-byte form (ED A0..BF xx) gets one
+// U+FFFD for it too, as the message parser reads an escaped one; anything
+// else that is not UTF-8 is replaced as lossy_utf8 does.
 void replace_lone_surrogates(std::string& text);
 
 // The texts of one window's page: those the page is sending, and those of
