@@ -72,14 +72,19 @@ async function measure(size) {
   mkdirSync(work, { recursive: true });
   const app = await launch({ home, cwd: work });
   try {
-    await app.driver.setTimeouts(undefined, undefined, 600_000);
     await new Promise((resolve) => setTimeout(resolve, settleMs));
-    const results = await app.driver.executeAsyncScript(`(${measureInPage})(...arguments)`, [
-      join(work, 'document.md'),
-      size,
-    ]);
-    if (results.error) throw new Error(results.error);
-    return results;
+    // Started, then polled: one WebDriver request may not last minutes.
+    await app.driver.executeScript(
+      `const [path, size] = arguments;
+       (${measureInPage})(path, size, (results) => { window.__largeTexts = results; });`,
+      [join(work, 'document.md'), size],
+    );
+    for (;;) {
+      await new Promise((resolve) => setTimeout(resolve, 1000));
+      const results = await app.driver.executeScript('return window.__largeTexts ?? null;', []);
+      if (results?.error) throw new Error(results.error);
+      if (results) return results;
+    }
   } finally {
     await app.close({ keepHome: true });
     rmSync(home.home, { recursive: true, force: true });
