@@ -81,9 +81,9 @@ TEST(BridgeTexts, LoneSurrogatesReadAsReplacementCharacters) {
     std::string engine;
     std::string expected;
   } cases[] = {
-      {"a\xED\xA0\x80z", "a\xEF\xBF\xBDz"},     {"\xED\xBF\xBF", "\xEF\xBF\xBD"},
-      {"\xED\x9F\xBF", "\xED\x9F\xBF"},  // U+D7FF is a character
-      {"x\xED\xA0", "x\xEF\xBF\xBD"},    // cut: as lossy_utf8
+      {"a\xED\xA0\x80z", "a\xEF\xBF\xBDz"},       {"\xED\xBF\xBF", "\xEF\xBF\xBD"},
+      {"\xED\x9F\xBF", "\xED\x9F\xBF"},            // U+D7FF is a character
+      {"x\xED\xA0", "x\xEF\xBF\xBD\xEF\xBF\xBD"},  // cut: as lossy_utf8
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
   };
   for (const auto& c : cases) {

@@ -12,8 +12,7 @@
 // is rewritten in place or renamed, and gets a new one when it is created or
 // replaced (write_file, like every atomic write, replaces).
 import { vi } from 'vitest';
-import type { TextEncoding } from '..';
-import { versionedTextLength } from '../textVersions';
+import { versionedTextLength, type TextEncoding } from '..';
 import { installFakeBridge, type FakeBridge } from './fakeBridge';
 
 export interface FakeNode {
