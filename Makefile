@@ -103,6 +103,7 @@ bench: build-all
 	dbus-run-session -- node bench/key_to_screen.mjs
 	dbus-run-session -- node bench/settings_apply.mjs
 	dbus-run-session -- node bench/app_open.mjs
+	dbus-run-session -- node bench/large_texts.mjs
 	BENCH_OUTLINE=1 dbus-run-session -- node bench/app_open.mjs
 	dbus-run-session -- node bench/preview_scroll.mjs
 	dbus-run-session -- node bench/workspace_search.mjs

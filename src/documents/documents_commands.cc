@@ -6,12 +6,14 @@
 #include "base/atomic_write.h"
 #include "base/reply.h"
 #include "core/command_bodies.h"
+#include "documents/content_hash.h"
 #include "documents/directory.h"
 #include "documents/file_operations.h"
 #include "documents/file_stamp.h"
 #include "documents/read_text.h"
 #include "documents/save.h"
 #include "documents/text_encoding.h"
+#include "documents/text_versions.h"
 
 namespace vorlane::commands {
 namespace {
@@ -53,8 +55,11 @@ Reply write_binary(CommandContext&, const Args& args) {
 
 Reply read_text_file(CommandContext&, const Args& args) {
   const std::string path = args.string("path");
+  const std::optional<std::string> version = args.optional_string("textVersion");
   Result<TextFileContent> content = read_text_with_identity(path);
   if (!content) return std::move(content).take_error();
+  if (version && content->decoded.text.size() >= kVersionedTextBytes)
+    remember_text_version(*version, content_hash(content->decoded.text));
   Json reply = Json::object();
   reply["content"] = std::move(content->decoded.text);
   reply["encoding"] = text_encoding_json(content->decoded.encoding);
@@ -72,10 +77,22 @@ Reply write_text_file(CommandContext& context, const Args& args) {
                    {"bom", true, [&](const Json& field) { decoded.bom = decode_bool(field); }}});
     return decoded;
   });
-  const std::optional<std::string> expected = args.optional_string("expectedContent");
+  ExpectedText expected;
+  expected.content = args.optional_string("expectedContent");
+  const std::optional<std::string> expected_version = args.optional_string("expectedVersion");
+  if (!expected.content && expected_version) {
+    expected.hash = text_version_hash(*expected_version);
+    if (!expected.hash) return make_error("text_version_unknown");
+  }
+  // The hash of the text as saved (lone surrogates already U+FFFD), for
+  // the version the page names it by.
+  const std::optional<std::string> version = args.optional_string("textVersion");
+  std::optional<std::string> saved_hash;
+  if (version) saved_hash = content_hash(content);
   Result<std::optional<std::string>> identity = save_text_file(
       path, std::move(content), encoding, expected, save_journal_folders(context.paths));
   if (!identity) return std::move(identity).take_error();
+  if (version) remember_text_version(*version, std::move(*saved_hash));
   return optional_string_json(*identity);
 }
 

@@ -125,6 +125,42 @@ Status rewrite_in_place(int fd, std::string_view bytes, const SaveTestHooks* hoo
   return ok_status();
 }
 
+// From this size on the journal's two hashes of the new text are made side
+// by side: each is a pass over all of it (a 50 MB save spent about a tenth
+// of its time in them, one after the other).
+constexpr std::size_t kHashSideBySideBytes = std::size_t{4} << 20;
+
+// Fills the header's whole-text hash and piece hashes of `bytes`: the
+// piece hashes on a helper thread meanwhile for a long text.
+void hash_new_text(std::string_view bytes, JournalHeader& header) {
+  std::optional<std::thread> helper;
+  bool pieces_done = false;
+  if (bytes.size() >= kHashSideBySideBytes) {
+    try {
+      helper.emplace([&] {
+        try {
+          header.piece_hashes = piece_hashes(bytes);
+          pieces_done = true;
+        } catch (...) {
+          // Made again below, where a failure reaches the caller.
+        }
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had: one after the other.
+    }
+  }
+  // Joined however this ends.
+  struct JoinAtEnd {
+    std::optional<std::thread>& thread;
+    ~JoinAtEnd() {
+      if (thread && thread->joinable()) thread->join();
+    }
+  } join_at_end{helper};
+  header.new_hash = content_hash(bytes);
+  if (helper) helper->join();
+  if (!pieces_done) header.piece_hashes = piece_hashes(bytes);
+}
+
 std::optional<std::string> identity_of_path(const std::string& path) {
   UniqueFd fd(open_nonblocking_or_wait_for_lease(path, O_RDONLY | O_CLOEXEC));
   if (!fd.valid()) return std::nullopt;
@@ -216,8 +252,7 @@ Status save_in_place(int fd, const std::string& path, std::string_view bytes,
   header.inode = static_cast<std::uint64_t>(info.st_ino);
   header.old_length = static_cast<std::uint64_t>(info.st_size);
   header.new_length = bytes.size();
-  header.new_hash = content_hash(bytes);
-  header.piece_hashes = piece_hashes(bytes);
+  hash_new_text(bytes, header);
 
   Result<SaveJournal> journal = SaveJournal::begin(folders, header, fd);
   if (!journal) return std::move(journal).take_error();
@@ -280,10 +315,12 @@ std::string quoted_path(std::string_view text) {
   return quoted;
 }
 
-Result<std::optional<std::string>> save_text_file(
-    const std::string& path, std::string content, const TextEncoding& encoding,
-    const std::optional<std::string>& expected_content, const SaveJournalFolders& journal_folders,
-    const SaveTestHooks* hooks) {
+Result<std::optional<std::string>> save_text_file(const std::string& path, std::string content,
+                                                  const TextEncoding& encoding,
+                                                  const ExpectedText& expected,
+                                                  const SaveJournalFolders& journal_folders,
+                                                  const SaveTestHooks* hooks) {
+  const bool checked = expected.content.has_value() || expected.hash.has_value();
   Result<std::string> bytes = encode_text_for_save(std::move(content), encoding);
   if (!bytes) return std::move(bytes).take_error();
 
@@ -293,7 +330,7 @@ Result<std::optional<std::string>> save_text_file(
   UniqueFd fd(open_nonblocking_or_wait_for_lease(path, O_RDWR | O_CLOEXEC | O_NOCTTY));
   if (!fd.valid()) {
     if (errno != ENOENT) return make_error(last_os_error_text());
-    if (expected_content) return make_error("file_not_found");
+    if (checked) return make_error("file_not_found");
     if (Status written = write_file_atomically(path, *bytes); !written) {
       return std::move(written).take_error();
     }
@@ -316,12 +353,14 @@ Result<std::optional<std::string>> save_text_file(
   struct stat found;
   if (::fstat(fd.get(), &found) != 0) return make_error(last_os_error_text());
 
-  if (expected_content) {
+  if (checked) {
     Result<std::string> current = read_to_end(fd.get());
     if (!current) return std::move(current).take_error();
     Result<DecodedText> decoded = decode_text_bytes(std::move(*current));
     if (!decoded) return std::move(decoded).take_error();
-    if (decoded->text != *expected_content) return make_error("file_changed");
+    const bool same = expected.content ? decoded->text == *expected.content
+                                       : content_hash(decoded->text) == *expected.hash;
+    if (!same) return make_error("file_changed");
     if (Status status = seek_to_start(fd.get()); !status) return std::move(status).take_error();
   }
 

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/result.h"
@@ -52,6 +53,15 @@ struct SaveTestHooks {
 void install_save_test_hooks(const SaveTestHooks* hooks);
 const SaveTestHooks* installed_save_test_hooks();
 
+// What a document must hold for a save over it to go ahead.
+struct ExpectedText {
+  // Exactly this text, decoded by the file's own encoding and mark.
+  std::optional<std::string> content;
+  // Or a text whose content_hash() of its UTF-8 is this (the page names a
+  // text the program read or wrote before instead of sending it again).
+  std::optional<std::string> hash;
+};
+
 // Saves `content` to `path` in `encoding`.
 //  - The text is encoded first; "text_encoding_invalid" or
 //    "text_encoding_unrepresentable" leave the file untouched.
@@ -79,8 +89,10 @@ const SaveTestHooks* installed_save_test_hooks();
 //    between that last look and our own write over the same bytes. A
 //    document whose path names another file by the end (replaced by a
 //    rename) also answers "file_changed".
-//  - With `expected_content` the file's current text, decoded by its own
-//    encoding and mark, must equal it, else "file_changed".
+//  - With `expected.content` the file's current text, decoded by its own
+//    encoding and mark, must equal it, else "file_changed"; with
+//    `expected.hash` (and no content) the hash of that text must equal it.
+//    Either one counts as expected content for a missing file.
 //  - The old bytes go into a save journal in `journal_folders`, flushed and
 //    committed (a journal that cannot be written fails with
 //    "save_journal_unwritable: " + the quoted folder + ": " + the reason,
@@ -92,10 +104,20 @@ const SaveTestHooks* installed_save_test_hooks();
 //    then kept, and the next start restores from it).
 // The reply is the saved file's identity, read by opening `path` again;
 // std::nullopt when it cannot be read (the save still succeeded).
-Result<std::optional<std::string>> save_text_file(
+Result<std::optional<std::string>> save_text_file(const std::string& path, std::string content,
+                                                  const TextEncoding& encoding,
+                                                  const ExpectedText& expected,
+                                                  const SaveJournalFolders& journal_folders,
+                                                  const SaveTestHooks* hooks = nullptr);
+
+// The same with the expected text itself, or none.
+inline Result<std::optional<std::string>> save_text_file(
     const std::string& path, std::string content, const TextEncoding& encoding,
     const std::optional<std::string>& expected_content, const SaveJournalFolders& journal_folders,
-    const SaveTestHooks* hooks = nullptr);
+    const SaveTestHooks* hooks = nullptr) {
+  return save_text_file(path, std::move(content), encoding,
+                        ExpectedText{expected_content, std::nullopt}, journal_folders, hooks);
+}
 
 // Creates the new file `path` (and the folders above it) with `data`,
 // flushed to disk. An existing path (a dangling link included) gives

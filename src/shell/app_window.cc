@@ -126,7 +126,8 @@ void AppWindow::install_bridge_script(std::string_view page_token) {
   if (bridge_script_) webkit_user_content_manager_remove_script(content, bridge_script_.get());
   const bool composited = webkit_settings_get_hardware_acceleration_policy(shell_.web_settings()) !=
                           WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
-  bridge_script_ = add_script(content, bridge_script(page_token, composited));
+  bridge_script_ = add_script(
+      content, bridge_script(page_token, composited, shell_.options().bridge_piece_length));
 }
 
 std::optional<std::string_view> AppWindow::message_from_page(std::string_view text) const {
@@ -307,7 +308,8 @@ gboolean AppWindow::on_script_message(WebKitUserContentManager*, JSCValue* value
                                       WebKitScriptMessageReply* reply, gpointer data) {
   auto* self = static_cast<AppWindow*>(data);
   const std::size_t limit = self->shell_.options().bridge_message_limit;
-  ReplySinkPtr sink = ReplySink::create(reply, self->web_view_.get(), limit);
+  ReplySinkPtr sink = ReplySink::create(reply, self->web_view_.get(), limit, self->texts_,
+                                        self->shell_.options().bridge_piece_length);
   // Nothing may unwind through WebKit's signal emission; whatever fails
   // here, the call is answered (by the sink itself if nothing else).
   try {
@@ -315,12 +317,14 @@ gboolean AppWindow::on_script_message(WebKitUserContentManager*, JSCValue* value
       sink->answer(make_error("the window is closing"));
       return TRUE;
     }
-    Result<GChars> text = script_message_text(value, limit);
+    Result<GBytesPtr> text = script_message_text(value, limit);
     if (!text) {
       sink->answer(make_error(text.error()));
       return TRUE;
     }
-    const auto message = self->message_from_page(text->get());
+    gsize size = 0;
+    const auto* bytes = static_cast<const char*>(g_bytes_get_data(text->get(), &size));
+    const auto message = self->message_from_page(std::string_view(bytes, size));
     if (!message) {
       sink->answer(make_error(std::string(kMessageWithoutToken)));
       return TRUE;
@@ -405,7 +409,10 @@ void AppWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer 
   // The next document gets a token of its own before it exists; once it
   // has committed, the previous document's token is void.
   if (event == WEBKIT_LOAD_STARTED) self->install_bridge_script(self->page_tokens_.begin_load());
-  if (event == WEBKIT_LOAD_COMMITTED) self->page_tokens_.commit();
+  if (event == WEBKIT_LOAD_COMMITTED) {
+    self->page_tokens_.commit();
+    self->texts_->clear();
+  }
   // A new document has no listeners yet, and the old one's unfinished
   // work is void.
   if (event == WEBKIT_LOAD_COMMITTED) {

@@ -22,6 +22,7 @@
 
 #include "base/json.h"
 #include "shell/gobject_ptr.h"
+#include "shell/logic/bridge_texts.h"
 #include "shell/logic/page_token.h"
 #include "shell/window_options.h"
 
@@ -46,6 +47,9 @@ class AppWindow {
   WebKitWebView* web_view() const { return web_view_.get(); }
   // False once the window has begun to be destroyed.
   bool alive() const { return alive_; }
+  // The long strings of the page's calls and replies under way; emptied
+  // when another page commits.
+  const std::shared_ptr<PageTexts>& texts() const { return texts_; }
 
   // Starts loading the page and shows the window.
   void load_and_show();
@@ -131,6 +135,7 @@ class AppWindow {
   GObjectPtr<WebKitUserContentManager> content_manager_;
   UserScriptPtr bridge_script_;
   PageTokens page_tokens_;
+  std::shared_ptr<PageTexts> texts_ = std::make_shared<PageTexts>();
   GObjectPtr<WebKitWebView> web_view_;
   std::vector<SignalConnection> connections_;
   // Files dragged in from other applications (the main window only).

@@ -19,6 +19,8 @@ namespace {
 constexpr std::string_view kTokenPlaceholder = "__VORLANE_PAGE_TOKEN__";
 // Where bridge.js says whether pages are composited, inside a string literal.
 constexpr std::string_view kCompositingPlaceholder = "__VORLANE_COMPOSITING__";
+// Where bridge.js holds the length of a text's pieces, inside a string literal.
+constexpr std::string_view kPieceLengthPlaceholder = "__VORLANE_PIECE_LENGTH__";
 
 // Where startup_probe.js holds how long to hold the first frame, in a string literal.
 constexpr std::string_view kProbeHoldPlaceholder = "__VORLANE_PROBE_HOLD_MS__";
@@ -35,11 +37,13 @@ void fill_placeholder(std::string& script, std::string_view placeholder, std::st
 
 }  // namespace
 
-std::string bridge_script(std::string_view page_token, bool accelerated_compositing) {
+std::string bridge_script(std::string_view page_token, bool accelerated_compositing,
+                          std::size_t piece_length) {
   std::string script(page_scripts::bridge_js);
   // A bridge without its token could send nothing the shell accepts.
   fill_placeholder(script, kTokenPlaceholder, page_token);
   fill_placeholder(script, kCompositingPlaceholder, accelerated_compositing ? "on" : "off");
+  fill_placeholder(script, kPieceLengthPlaceholder, std::to_string(piece_length));
   return script;
 }
 

@@ -3,6 +3,7 @@
 // src/shell/bridge/, compiled into the program at build time.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,8 +14,10 @@ namespace vorlane::shell {
 // points) on top of the "vorlane" script message handler, every message
 // starting with `page_token` (bridge.js). `accelerated_compositing` is false
 // where the web views draw without it, so the page can keep motion still.
-// docs/architecture.md describes it.
-std::string bridge_script(std::string_view page_token, bool accelerated_compositing);
+// Strings longer than `piece_length` UTF-16 code units travel in pieces
+// (logic/bridge_texts.h). docs/architecture.md describes it.
+std::string bridge_script(std::string_view page_token, bool accelerated_compositing,
+                          std::size_t piece_length);
 
 // Turns a primary-button press inside an element carrying
 // data-vorlane-drag-region (nearest carrier's value not "false") into a

@@ -55,6 +55,7 @@ LaunchOptions read_launch_options() {
     if (opener_log != nullptr && *opener_log != '\0') options.opener_log = opener_log;
     options.bridge_message_limit =
         bridge_message_limit(std::getenv("VORLANE_BRIDGE_MESSAGE_LIMIT"));
+    options.bridge_piece_length = bridge_piece_length(std::getenv("VORLANE_BRIDGE_PIECE_LENGTH"));
     options.update_endpoint = non_empty("VORLANE_UPDATE_ENDPOINT");
     options.update_public_key = non_empty("VORLANE_UPDATE_PUBKEY");
     options.update_ca_file = non_empty("VORLANE_UPDATE_CA_FILE");

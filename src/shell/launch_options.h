@@ -7,6 +7,7 @@
 #include <string>
 
 #include "shell/logic/bridge_limits.h"
+#include "shell/logic/bridge_texts.h"
 
 namespace vorlane::shell {
 
@@ -32,6 +33,11 @@ struct LaunchOptions {
   // a smaller positive whole number) lowers it, so tests reach the limit
   // with megabytes instead of gigabytes.
   std::size_t bridge_message_limit = kMaxBridgeMessageLength;
+  // How long one piece of a long string is between page and shell:
+  // normally kBridgePieceLength; VORLANE_BRIDGE_PIECE_LENGTH (automation
+  // only, a smaller whole number of at least 2) shortens it, so tests put
+  // piece edges where they like with small texts.
+  std::size_t bridge_piece_length = kBridgePieceLength;
   // Automation only: the updater's manifest address (VORLANE_UPDATE_ENDPOINT),
   // public key text (VORLANE_UPDATE_PUBKEY) and the only certificate
   // authorities it trusts (VORLANE_UPDATE_CA_FILE), in place of the fixed

@@ -3,10 +3,13 @@
 #include <jsc/jsc.h>
 #include <webkit2/webkit2.h>
 
+#include <exception>
+#include <optional>
 #include <utility>
 
 #include "shell/gobject_ptr.h"
 #include "shell/logic/bridge_limits.h"
+#include "shell/logic/bridge_message.h"
 #include "shell/main_thread.h"
 
 namespace vorlane::shell {
@@ -52,11 +55,19 @@ struct ReplySink::Pending {
 };
 
 std::shared_ptr<ReplySink> ReplySink::create(WebKitScriptMessageReply* reply, WebKitWebView* view,
-                                             std::size_t reply_limit) {
+                                             std::size_t reply_limit,
+                                             std::shared_ptr<PageTexts> texts,
+                                             std::size_t piece_length) {
   auto pending = std::make_unique<Pending>();
   pending->reply = ScriptMessageReplyPtr(webkit_script_message_reply_ref(reply));
   pending->view = GObjectPtr<WebKitWebView>::ref(view);
-  return std::shared_ptr<ReplySink>(new ReplySink(pending.release(), reply_limit));
+  auto sink = std::shared_ptr<ReplySink>(new ReplySink(pending.release(), reply_limit));
+  if (texts) {
+    sink->page_ = texts->page();
+    sink->texts_ = std::move(texts);
+    sink->piece_length_ = piece_length;
+  }
+  return sink;
 }
 
 std::shared_ptr<ReplySink> ReplySink::create_for_receiver(
@@ -72,17 +83,55 @@ ReplySink::~ReplySink() {
   if (!answered()) answer(make_error("the call ended without a reply"));
 }
 
-void ReplySink::answer(const Result<Json>& outcome) noexcept {
+std::string ReplySink::reply_text(Result<Json> outcome) {
+  if (!texts_ || !outcome.ok()) return encode_reply_within(outcome, reply_limit_);
+  std::size_t moved_bytes = 0;
+  std::optional<Json> moved = texts_->take_texts_out(*outcome, piece_length_, page_, moved_bytes);
+  if (!moved) return encode_reply(make_error("the page did not take the reply"));
+  if (moved->empty()) return encode_reply_within(outcome, reply_limit_);
+  const auto forget = [&] {
+    for (const Json& text : *moved) texts_->forget_reply_text(text.at(0).get<std::uint64_t>());
+  };
+  try {
+    Json reply = Json::object();
+    reply["ok"] = std::move(*outcome);
+    reply["texts"] = *moved;
+    std::string text = reply.dump(-1, ' ', false, Json::error_handler_t::replace);
+    const std::size_t bytes = text.size() + moved_bytes;
+    if (bytes <= reply_limit_) return text;
+    forget();
+    return encode_reply(make_error("the reply is too large for the page (" + std::to_string(bytes) +
+                                   " bytes; the limit is " + std::to_string(reply_limit_) + ")"));
+  } catch (const std::exception& e) {
+    forget();
+    return encode_reply(make_error(std::string("the reply could not be written: ") + e.what()));
+  }
+}
+
+void ReplySink::answer(Result<Json> outcome) noexcept {
   if (answered()) return;
   // Written before the call is taken, so that even a failure to write it
   // leaves an answer to send.
-  std::string text = encode_reply_within(outcome, reply_limit_);
+  std::string text;
+  try {
+    text = reply_text(std::move(outcome));
+  } catch (...) {
+    text = R"({"err":"the reply could not be written"})";
+  }
+  send(std::move(text), false);
+}
+
+void ReplySink::answer_text(std::string text) noexcept { send(std::move(text), false); }
+
+void ReplySink::reject(std::string text) noexcept { send(std::move(text), true); }
+
+void ReplySink::send(std::string text, bool rejected) noexcept {
   std::shared_ptr<Pending> pending(pending_.exchange(nullptr));
   if (!pending) return;
   // The task owns the pending reply; tasks run (and are dropped) on the
   // main thread only.
-  post_to_main([pending, text = std::move(text)]() mutable {
-    deliver(std::move(pending), std::move(text));
+  post_to_main([pending, text = std::move(text), rejected]() mutable {
+    deliver(std::move(pending), std::move(text), rejected);
   });
 }
 
@@ -92,9 +141,14 @@ struct ReplySink::Delivery {
   std::string text;
 };
 
-void ReplySink::deliver(std::shared_ptr<Pending> pending, std::string text) {
+void ReplySink::deliver(std::shared_ptr<Pending> pending, std::string text, bool rejected) {
   if (pending->receive) {
-    pending->receive(text);
+    pending->receive(rejected ? encode_reply(make_error(std::move(text))) : text);
+    return;
+  }
+  if (rejected) {
+    // An error message is no script value: no probe needed.
+    webkit_script_message_reply_return_error_message(pending->reply.get(), text.c_str());
     return;
   }
   WebKitWebView* view = pending->view.get();

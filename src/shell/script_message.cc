@@ -23,13 +23,15 @@ double string_length(JSCValue* value) {
 
 }  // namespace
 
-Result<GChars> script_message_text(JSCValue* value, std::size_t max_length) {
+Result<GBytesPtr> script_message_text(JSCValue* value, std::size_t max_length) {
   if (!jsc_value_is_string(value)) return make_error("invalid message: expected a string");
   const double length = string_length(value);
   if (length < 0) return make_error("invalid message: the text cannot be read");
   if (length > static_cast<double>(max_length))
     return make_error(message_too_large(static_cast<std::size_t>(length), max_length));
-  GChars text(jsc_value_to_string(value));
+  // As bytes with their length: a piece of a text may hold NUL characters,
+  // where a C string would end.
+  GBytesPtr text(jsc_value_to_string_as_bytes(value));
   if (!text) return make_error("invalid message: the text cannot be read");
   return text;
 }

@@ -15,11 +15,12 @@ typedef struct _JSCValue JSCValue;
 
 namespace vorlane::shell {
 
-// The message's UTF-8 text (main thread only; `value` is borrowed).
+// The message's UTF-8 text, NUL characters included (main thread only;
+// `value` is borrowed).
 // Errors: "invalid message: expected a string" for any other value, the
 // message_too_large text for a string longer than `max_length` UTF-16 code
 // units, "invalid message: the text cannot be read" when the engine cannot
 // convert it.
-Result<GChars> script_message_text(JSCValue* value, std::size_t max_length);
+Result<GBytesPtr> script_message_text(JSCValue* value, std::size_t max_length);
 
 }  // namespace vorlane::shell

@@ -229,17 +229,49 @@ int Shell::on_command_line(GApplication*, GApplicationCommandLine* command_line,
 }
 
 void Shell::handle_message(AppWindow& window, std::string_view text, ReplySinkPtr reply) {
+  const std::size_t limit = options_.bridge_message_limit;
+  const std::shared_ptr<PageTexts>& texts = window.texts();
+  if (const auto piece = parse_text_piece(text)) {
+    std::string body(piece->body);
+    replace_lone_surrogates(body);
+    const std::size_t units = utf16_length(body);
+    Status added = texts->add_piece(*piece, std::move(body), units, limit);
+    if (added)
+      reply->answer(Json(nullptr));
+    else
+      reply->answer(make_error(added.error()));
+    return;
+  }
+  if (const auto take = parse_text_take(text)) {
+    Result<std::string> piece = texts->reply_piece(take->id, take->index);
+    if (piece)
+      reply->answer_text(std::move(*piece));
+    else
+      reply->reject(piece.error());
+    return;
+  }
+  // The message's own length, for the limit of the call with its texts.
+  const bool carries_texts = text.find(kEscapedTextMarker) != std::string_view::npos;
+  const std::size_t envelope_units = carries_texts ? utf16_length(text) : 0;
   // An asynchronous command's message is parsed on the worker pool too: it
   // may carry megabytes (a session backup's unsaved text, an export's
-  // page), and the main thread also delivers the window's input.
+  // page), and the main thread also delivers the window's input; its long
+  // strings are joined there as well.
   const auto leading = leading_command_name(text);
   const CommandSpec* command = leading ? find_command(*leading) : nullptr;
   if (command != nullptr && command->mode == CommandMode::kAsync) {
-    runtime_->spawn([this, text = std::string(text), label = window.label(), reply]() {
+    runtime_->spawn([this, text = std::string(text), label = window.label(), reply, texts,
+                     carries_texts, envelope_units, limit]() {
       auto message = parse_bridge_message(text);
       if (!message.ok()) {
         reply->answer(make_error(message.error()));
         return;
+      }
+      if (carries_texts) {
+        if (Status put = texts->put_texts_into(message->args, envelope_units, limit); !put) {
+          reply->answer(make_error(put.error()));
+          return;
+        }
       }
       const CommandSpec* parsed = find_command(message->command);
       if (parsed == nullptr || parsed->mode != CommandMode::kAsync) {
@@ -251,7 +283,7 @@ void Shell::handle_message(AppWindow& window, std::string_view text, ReplySinkPt
       call.name = message->command;
       call.arguments = std::move(message->args);
       call.window_label = label;
-      call.reply = [reply](Reply outcome) { reply->answer(outcome); };
+      call.reply = [reply](Reply outcome) { reply->answer(std::move(outcome)); };
       dispatcher_->invoke(std::move(call));
     });
     return;
@@ -261,12 +293,18 @@ void Shell::handle_message(AppWindow& window, std::string_view text, ReplySinkPt
     reply->answer(make_error(message.error()));
     return;
   }
+  if (carries_texts) {
+    if (Status put = texts->put_texts_into(message->args, envelope_units, limit); !put) {
+      reply->answer(make_error(put.error()));
+      return;
+    }
+  }
   if (find_command(message->command) != nullptr) {
     CommandCall call;
     call.name = message->command;
     call.arguments = std::move(message->args);
     call.window_label = window.label();
-    call.reply = [reply](Reply outcome) { reply->answer(outcome); };
+    call.reply = [reply](Reply outcome) { reply->answer(std::move(outcome)); };
     dispatcher_->invoke(std::move(call));
     return;
   }

@@ -13,6 +13,7 @@
 #include "documents/content_hash.h"
 #include "documents/save.h"
 #include "documents/save_journal_settlement.h"
+#include "documents/text_versions.h"
 #include "documents_test_support.h"
 #include "support/child_process.h"
 #include "support/fake_shell.h"
@@ -179,6 +180,52 @@ TEST_F(ConflictTest, MissingFileWithExpectedContentIsNotFoundAndNothingIsCreated
   ASSERT_FALSE(reply.ok());
   EXPECT_EQ(reply.error(), "file_not_found");
   EXPECT_FALSE(fs::exists(harness.temp().file("gone")));
+}
+
+// A long document's save names the text it expects by the version the
+// read or the save before gave it, instead of sending the text again.
+TEST(WriteTextFileTest, AnExpectedVersionStandsForTheTextReadOrSavedUnderIt) {
+  CommandHarness harness;
+  const std::string path = harness.temp().file("long.md");
+  const std::string long_text(kVersionedTextBytes, 'a');
+  write_bytes(path, long_text);
+  auto save = [&](const std::string& content, const Json& expected_version,
+                  const std::string& version) {
+    Json args = save_args(path, content, "UTF-8", false);
+    args["expectedVersion"] = expected_version;
+    if (!version.empty()) args["textVersion"] = version;
+    return harness.call("write_text_file", args);
+  };
+  ASSERT_TRUE(harness.call("read_text_file", {{"path", path}, {"textVersion", "read-1"}}).ok());
+
+  // The text read, then the text saved under "save-1".
+  ASSERT_TRUE(save(long_text + "b", "read-1", "save-1").ok());
+  ASSERT_TRUE(save(long_text + "c", "save-1", "").ok());
+  EXPECT_EQ(read_bytes(path), long_text + "c");
+
+  // Versions of texts no longer there, or never named, save nothing.
+  const struct {
+    Json version;
+    std::string error;
+  } refused[] = {
+      {"save-1", "file_changed"}, {"read-1", "file_changed"}, {"never", "text_version_unknown"}};
+  for (const auto& c : refused) {
+    auto reply = save("lost", c.version, "");
+    ASSERT_FALSE(reply.ok()) << c.version;
+    EXPECT_EQ(reply.error(), c.error) << c.version;
+  }
+  EXPECT_EQ(read_bytes(path), long_text + "c");
+
+  // The same text in another encoding and mark still is that text.
+  write_bytes(path, "\xEF\xBB\xBF" + long_text);
+  ASSERT_TRUE(harness.call("read_text_file", {{"path", path}, {"textVersion", "read-2"}}).ok());
+  write_bytes(path, long_text);
+  EXPECT_TRUE(save("short", "read-2", "").ok());
+
+  // A short text read is not kept: its save sends the text itself.
+  ASSERT_TRUE(harness.call("read_text_file", {{"path", path}, {"textVersion", "read-3"}}).ok());
+  EXPECT_EQ(save("other", "read-3", "").error(), "text_version_unknown");
+  EXPECT_EQ(read_bytes(path), "short");
 }
 
 TEST(WriteTextFileTest, NewDocumentIsCreatedWithItsFoldersThroughATemporaryFile) {

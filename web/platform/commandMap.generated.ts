@@ -29,9 +29,16 @@ export interface ProgramCommands {
   read_file: { args: { path: string }; reply: string };
   write_file: { args: { path: string; content: string }; reply: null };
   write_binary: { args: { path: string; data: number[] }; reply: null };
-  read_text_file: { args: { path: string }; reply: TextFileContent };
+  read_text_file: { args: { path: string; textVersion?: string }; reply: TextFileContent };
   write_text_file: {
-    args: { path: string; content: string; encoding: TextEncoding; expectedContent?: string };
+    args: {
+      path: string;
+      content: string;
+      encoding: TextEncoding;
+      expectedContent?: string;
+      expectedVersion?: string;
+      textVersion?: string;
+    };
     reply: string | null;
   };
   find_renamed_file: { args: { path: string; identity: string }; reply: string | null };

@@ -12,7 +12,6 @@ import type {
   MermaidThemeName,
   PreviewData,
   SearchMatch,
-  TextFileContent,
 } from './commandTypes';
 
 export function listDir(path: string): Promise<DirEntry[]> {
@@ -27,11 +26,6 @@ export function readFile(path: string): Promise<string> {
 /** Writes UTF-8 text through a temporary file (exports, new text files). */
 export function writeFile(path: string, content: string): Promise<void> {
   return callVoid('write_file', { path, content });
-}
-
-/** Reads a document with its encoding and identity; "file_not_found" when it is gone. */
-export function readTextFile(path: string): Promise<TextFileContent> {
-  return callCommand('read_text_file', { path });
 }
 
 /** The current path of a renamed file with this identity in the old path's folder, or null. */

@@ -18,6 +18,7 @@ import { revealItemsInDir } from './opener';
 import { getCurrentWindow } from './window';
 import { onDirChanged, onFileChanged, onOpenFile } from './events';
 import { installFakeBridge, type FakeBridge } from './testing';
+import { forgetDiskTexts, versionedTextLength } from './textVersions';
 
 describe("the command map and the back end's command table", () => {
   // Written by the native build (tools/list_commands.cc); `make test` builds
@@ -113,6 +114,68 @@ describe('commands through the bridge', () => {
     bridge.uninstall();
     const missing = await unwatchFile().catch((e: unknown) => e);
     expect(missing).toMatchObject({ error: 'Vorlane bridge is not available' });
+  });
+});
+
+describe('saves of long documents', () => {
+  const long = 'x'.repeat(versionedTextLength);
+  const edited = long + ' edited';
+  const utf8 = { name: 'UTF-8', bom: false };
+  let bridge: FakeBridge;
+  let versionsKept = true;
+  beforeEach(() => {
+    forgetDiskTexts();
+    versionsKept = true;
+    bridge = installFakeBridge((command, args) => {
+      if (command === 'read_text_file') return { content: long, encoding: utf8, fileIdentity: 'i' };
+      if (args.expectedVersion !== undefined && !versionsKept) throw 'text_version_unknown';
+      return 'i';
+    });
+  });
+  afterEach(() => bridge.uninstall());
+
+  /** What each write_text_file call expected: its version name or its text. */
+  const expectations = () =>
+    bridge.invoke.mock.calls
+      .filter(([command]) => command === 'write_text_file')
+      .map(([, args]) => ({
+        version: typeof args.expectedVersion === 'string',
+        content: args.expectedContent === undefined ? undefined : args.expectedContent.length,
+      }));
+
+  it('name the text read or saved last instead of sending it again', async () => {
+    const read = await readTextFile('/d/a.md');
+    await writeTextFile('/d/a.md', edited, utf8, read.content);
+    await writeTextFile('/d/a.md', long, utf8, edited);
+    expect(expectations()).toEqual([
+      { version: true, content: undefined },
+      { version: true, content: undefined },
+    ]);
+    // The version named is the one the read, then the first save, gave.
+    const calls = bridge.invoke.mock.calls;
+    expect(calls[1][1].expectedVersion).toBe(calls[0][1].textVersion);
+    expect(calls[2][1].expectedVersion).toBe(calls[1][1].textVersion);
+  });
+
+  it.each([
+    ['another text than the one noted', () => writeTextFile('/d/a.md', long, utf8, edited)],
+    ['a short text', () => writeTextFile('/d/a.md', 'short', utf8, 'old')],
+    ['another document', () => writeTextFile('/d/b.md', edited, utf8, long)],
+  ])('send the text itself for %s', async (_name, save) => {
+    await readTextFile('/d/a.md');
+    await save();
+    expect(expectations()[0].version).toBe(false);
+    expect(expectations()[0].content).toBeGreaterThan(0);
+  });
+
+  it('send the text after all when the back end no longer keeps the version', async () => {
+    const read = await readTextFile('/d/a.md');
+    versionsKept = false;
+    await expect(writeTextFile('/d/a.md', edited, utf8, read.content)).resolves.toBe('i');
+    expect(expectations()).toEqual([
+      { version: true, content: undefined },
+      { version: false, content: long.length },
+    ]);
   });
 });
 

@@ -17,12 +17,15 @@ import type {
   PdfExportProgress,
   ReusedSessionText,
   TextEncoding,
+  TextFileContent,
   UpdateDownloadEvent,
   UpdateInfo,
   WorkspaceSearchBatchText,
   WorkspaceSearchRequest,
 } from './commandTypes';
 import { Channel, listen, type UnlistenFn } from './core';
+import { isCommandError } from './commandError';
+import { diskTextVersion, newTextVersion, noteDiskText, versionedTextLength } from './textVersions';
 
 export { CommandError, isCommandError } from './commandError';
 export type {
@@ -67,11 +70,25 @@ export function writeBinary(path: string, data: Uint8Array | readonly number[]):
 }
 
 /**
+ * Reads a document with its encoding and identity; "file_not_found" when
+ * it is gone. A long text is noted with its version, so that a save
+ * expecting it need not send it back.
+ */
+export async function readTextFile(path: string): Promise<TextFileContent> {
+  const textVersion = newTextVersion();
+  const read = await callCommand('read_text_file', { path, textVersion });
+  noteDiskText(path, read.content, textVersion);
+  return read;
+}
+
+/**
  * Saves a document in its encoding, in place. With `expectedContent` the
  * back end refuses when the file is gone ("file_not_found") or holds other
- * text ("file_changed"). Resolves with the file identity or null.
+ * text ("file_changed"); when that text is the long one read or saved last,
+ * only its version goes (and the text itself when the back end no longer
+ * keeps the version). Resolves with the file identity or null.
  */
-export function writeTextFile(
+export async function writeTextFile(
   path: string,
   content: string,
   encoding: TextEncoding,
@@ -82,8 +99,23 @@ export function writeTextFile(
     content,
     encoding: { name: encoding.name, bom: encoding.bom },
   };
-  if (expectedContent !== undefined) args.expectedContent = expectedContent;
-  return callCommand('write_text_file', args);
+  const textVersion = content.length >= versionedTextLength ? newTextVersion() : undefined;
+  if (textVersion !== undefined) args.textVersion = textVersion;
+  const expectedVersion =
+    expectedContent === undefined ? undefined : diskTextVersion(path, expectedContent);
+  if (expectedVersion !== undefined) args.expectedVersion = expectedVersion;
+  else if (expectedContent !== undefined) args.expectedContent = expectedContent;
+  let identity: string | null;
+  try {
+    identity = await callCommand('write_text_file', args);
+  } catch (error) {
+    if (expectedVersion === undefined || !isCommandError(error, 'text_version_unknown'))
+      throw error;
+    const { expectedVersion: _unknown, ...withText } = args;
+    identity = await callCommand('write_text_file', { ...withText, expectedContent });
+  }
+  noteDiskText(path, content, textVersion);
+  return identity;
 }
 
 /**

@@ -35,3 +35,4 @@ export { readClipboardText, writeClipboardText } from './clipboard';
 export { readClipboardImage, writeClipboardImage } from './clipboardImage';
 export { openUrl, revealItemsInDir } from './opener';
 export { getVersion, osLocale } from './app';
+export { versionedTextLength } from './textVersions';

@@ -26,6 +26,19 @@
   // keeps decorative motion still. Left as it stands it reads as "on".
   /** @type {string} */
   const compositing = '__VORLANE_COMPOSITING__';
+  // Strings longer than this many UTF-16 code units travel beside their
+  // call in pieces, and the shell's replies hand theirs out the same way
+  // (src/shell/logic/bridge_texts.h): one message of a hundred megabytes
+  // holds both processes' window threads for seconds, a piece a few
+  // milliseconds. Left as it stands (tests) it reads as a megabyte.
+  /** @type {string} */
+  const pieceLengthText = '__VORLANE_PIECE_LENGTH__';
+  const pieceLength = Number(pieceLengthText) >= 2 ? Number(pieceLengthText) : 1048576;
+  // What stands in a message or reply for a text sent in pieces, followed
+  // by the text's number. Every string starting with it is sent in pieces
+  // too, so a marker is never a string of the page's own.
+  const textMarker = '\u0000vorlane-text:';
+  let nextTextId = 1;
 
   const handlers = window.webkit && window.webkit.messageHandlers;
   const port = handlers && handlers.vorlane;
@@ -108,6 +121,119 @@
   }
 
   /**
+   * The end of the piece of `text` that starts at `start`: a piece length
+   * on, moved back by one so as not to part a surrogate pair (or on by
+   * one, when the pair is the whole piece).
+   * @param {string} text
+   * @param {number} start
+   * @returns {number}
+   */
+  function pieceEnd(text, start) {
+    let end = Math.min(text.length, start + pieceLength);
+    if (end < text.length) {
+      const before = text.charCodeAt(end - 1);
+      const after = text.charCodeAt(end);
+      if (before >= 0xd800 && before <= 0xdbff && after >= 0xdc00 && after <= 0xdfff)
+        end = end - 1 > start ? end - 1 : end + 1;
+    }
+    return end;
+  }
+
+  /**
+   * `piece` with each lone surrogate as U+FFFD, as the JSON encoder writes
+   * one for the shell: the engine's conversion of a message would drop it.
+   * @param {string} piece
+   * @returns {string}
+   */
+  function wellFormed(piece) {
+    const text = /** @type {{isWellFormed?: () => boolean, toWellFormed?: () => string}} */ (
+      /** @type {unknown} */ (piece)
+    );
+    if (text.isWellFormed && text.toWellFormed)
+      return text.isWellFormed() ? piece : text.toWellFormed();
+    return piece.replace(
+      /[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/g,
+      '\ufffd',
+    );
+  }
+
+  /**
+   * The value of a JSON reply text; throws the error text of an error
+   * reply.
+   * @param {unknown} replyText
+   * @returns {{ok?: unknown, texts?: Array<[number, number]>}}
+   */
+  function readReply(replyText) {
+    let reply;
+    try {
+      reply = JSON.parse(String(replyText));
+    } catch (error) {
+      throw 'invalid reply from the shell';
+    }
+    if (reply && Object.prototype.hasOwnProperty.call(reply, 'err')) throw reply.err;
+    return reply || {};
+  }
+
+  /**
+   * Sends the texts of a call, each piece once the shell has taken the one
+   * before, so the page draws its frames meanwhile.
+   * @param {Array<{id: number, text: string}>} texts
+   * @returns {Promise<void>}
+   */
+  async function sendTexts(texts) {
+    for (const { id, text } of texts) {
+      let start = 0;
+      let index = 0;
+      do {
+        const end = pieceEnd(text, start);
+        const kind = end < text.length ? 'more' : 'last';
+        const header = 'text-piece ' + id + ' ' + index + ' ' + kind + '\n';
+        readReply(
+          await /** @type {NonNullable<typeof post>} */ (post)(
+            pageToken + header + wellFormed(text.slice(start, end)),
+          ),
+        );
+        start = end;
+        index += 1;
+      } while (start < text.length);
+    }
+  }
+
+  /**
+   * Takes the texts a reply names, a piece at a time, and puts each in
+   * place of its marker in `value`.
+   * @param {unknown} value
+   * @param {Array<[number, number]>} texts
+   * @returns {Promise<unknown>}
+   */
+  async function takeTexts(value, texts) {
+    /** @type {Map<string, string>} */
+    const taken = new Map();
+    for (const [id, count] of texts) {
+      let text = '';
+      for (let index = 0; index < count; index += 1)
+        text += String(
+          await /** @type {NonNullable<typeof post>} */ (post)(
+            pageToken + 'text-take ' + id + ' ' + index,
+          ),
+        );
+      taken.set(textMarker + id, text);
+    }
+    /** @param {unknown} item @returns {unknown} */
+    function put(item) {
+      if (typeof item === 'string') return taken.has(item) ? taken.get(item) : item;
+      if (Array.isArray(item)) {
+        for (let i = 0; i < item.length; i += 1) item[i] = put(item[i]);
+      } else if (item && typeof item === 'object') {
+        const record = /** @type {Record<string, unknown>} */ (item);
+        for (const key of Object.keys(record)) record[key] = put(record[key]);
+      }
+      return item;
+    }
+    return put(value);
+  }
+
+  /**
    * Calls a command: resolves with its reply, rejects with its error text.
    * Settles exactly once, also when the message cannot be written or sent.
    * @param {unknown} cmd
@@ -118,14 +244,27 @@
     if (!post) return Promise.reject('Vorlane bridge is not available');
     /** @type {Channel[]} */
     const used = [];
+    /** @type {Array<{id: number, text: string}>} */
+    const texts = [];
     let text;
+    const envelope = { cmd: String(cmd), args: args === undefined || args === null ? {} : args };
     try {
       text = JSON.stringify(
-        { cmd: String(cmd), args: args === undefined || args === null ? {} : args },
+        envelope,
         /** @this {any} @param {string} key @param {unknown} value */
         function (key, value) {
           const original = this[key];
           if (original instanceof Channel && used.indexOf(original) < 0) used.push(original);
+          // The command's name stays in the message, where the shell reads it.
+          if (
+            typeof value === 'string' &&
+            this !== envelope &&
+            (value.length > pieceLength || value.startsWith(textMarker))
+          ) {
+            const id = nextTextId++;
+            texts.push({ id: id, text: value });
+            return textMarker + id;
+          }
           return value;
         },
       );
@@ -133,32 +272,38 @@
       return Promise.reject(errorText(error));
     }
     used.forEach(holdChannel);
+    const message = /** @type {string} */ (text);
     /** @type {Promise<unknown>} */
     let sent;
     try {
       // Concatenation, not a call: nothing the page can replace sees the token.
-      sent = post(pageToken + text);
+      sent =
+        texts.length === 0
+          ? post(pageToken + message)
+          : sendTexts(texts).then(function () {
+              return /** @type {NonNullable<typeof post>} */ (post)(pageToken + message);
+            });
     } catch (error) {
       dropChannels(used);
       return Promise.reject(errorText(error));
     }
-    return Promise.resolve(sent).then(
-      function (replyText) {
-        releaseChannels(used);
-        let reply;
-        try {
-          reply = JSON.parse(String(replyText));
-        } catch (error) {
-          throw 'invalid reply from the shell';
-        }
-        if (reply && Object.prototype.hasOwnProperty.call(reply, 'err')) throw reply.err;
-        return reply ? reply.ok : undefined;
-      },
-      function (error) {
-        releaseChannels(used);
+    return Promise.resolve(sent)
+      .then(
+        function (replyText) {
+          releaseChannels(used);
+          return readReply(replyText);
+        },
+        function (error) {
+          releaseChannels(used);
+          throw error;
+        },
+      )
+      .then(function (reply) {
+        return reply.texts && reply.texts.length > 0 ? takeTexts(reply.ok, reply.texts) : reply.ok;
+      })
+      .catch(function (error) {
         throw errorText(error);
-      },
-    );
+      });
   }
 
   /** @type {Map<string, Map<number, (event: BridgeEvent) => void>>} */

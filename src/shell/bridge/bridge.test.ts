@@ -54,10 +54,13 @@ function loadPage({
   extra = [] as string[],
   post,
   compositing = 'on',
+  pieceLength,
 }: {
   extra?: string[];
   post?: (text: string) => Promise<unknown>;
   compositing?: 'on' | 'off';
+  /** The piece length the shell writes in; left as a placeholder when absent. */
+  pieceLength?: number;
 } = {}): Page {
   const frame = document.createElement('iframe');
   document.body.append(frame);
@@ -84,7 +87,11 @@ function loadPage({
   window.eval(
     script('bridge.js')
       .replace('__VORLANE_PAGE_TOKEN__', token)
-      .replace('__VORLANE_COMPOSITING__', compositing),
+      .replace('__VORLANE_COMPOSITING__', compositing)
+      .replace(
+        '__VORLANE_PIECE_LENGTH__',
+        pieceLength === undefined ? '__VORLANE_PIECE_LENGTH__' : String(pieceLength),
+      ),
   );
   for (const name of extra) window.eval(script(name));
   const bridge = (window as unknown as { __VORLANE__: ShellBridge }).__VORLANE__;
@@ -216,6 +223,142 @@ describe('invoke', () => {
       if (typeof value === 'string') expect(value).not.toContain(token);
       if (typeof value === 'function') expect(String(value)).not.toContain(token);
     }
+  });
+});
+
+/**
+ * A shell that speaks the pieces protocol as src/shell/logic/bridge_texts.h
+ * describes it: it keeps the pieces of each text, puts the texts in place
+ * of their markers in the call, and answers each call with `answer(call)`,
+ * handing out every reply string longer than `replyPiece` characters in
+ * pieces of that length. `failPiece` refuses the piece with that index.
+ */
+function piecesShell({
+  answer,
+  replyPiece = 4,
+  failPiece,
+}: {
+  answer: (call: { cmd: string; args: Record<string, unknown> }) => unknown;
+  replyPiece?: number;
+  failPiece?: number;
+}) {
+  const marker = '\u0000vorlane-text:';
+  const received = new Map<string, string[]>();
+  const held = new Map<string, string[]>();
+  const pieceMessages: string[] = [];
+  const commands: string[] = [];
+  const takes: string[] = [];
+  let nextHeld = 1;
+  const replace = (value: unknown, swap: (text: string) => unknown): unknown => {
+    if (typeof value === 'string') return swap(value);
+    if (Array.isArray(value)) return value.map((item) => replace(item, swap));
+    if (value && typeof value === 'object')
+      return Object.fromEntries(Object.entries(value).map(([k, v]) => [k, replace(v, swap)]));
+    return value;
+  };
+  const post = async (text: string): Promise<unknown> => {
+    const body = text.slice(token.length);
+    const piece = /^text-piece (\d+) (\d+) (more|last)\n/.exec(body);
+    if (piece) {
+      pieceMessages.push(body.slice(piece[0].length));
+      if (Number(piece[2]) === failPiece) throw new Error('piece refused');
+      const pieces = received.get(piece[1]) ?? [];
+      pieces.push(body.slice(piece[0].length));
+      received.set(piece[1], pieces);
+      return JSON.stringify({ ok: null });
+    }
+    const take = /^text-take (\d+) (\d+)$/.exec(body);
+    if (take) {
+      takes.push(`${take[1]}:${take[2]}`);
+      return held.get(take[1])![Number(take[2])];
+    }
+    commands.push(body);
+    const call = JSON.parse(body) as { cmd: string; args: Record<string, unknown> };
+    const args = replace(call.args, (s) =>
+      s.startsWith(marker) ? received.get(s.slice(marker.length))!.join('') : s,
+    ) as Record<string, unknown>;
+    const texts: [number, number][] = [];
+    const ok = replace(answer({ cmd: call.cmd, args }), (s) => {
+      if (s.length <= replyPiece && !s.startsWith(marker)) return s;
+      const id = nextHeld++;
+      const pieces: string[] = [];
+      for (let i = 0; i < s.length; i += replyPiece) pieces.push(s.slice(i, i + replyPiece));
+      held.set(String(id), pieces);
+      texts.push([id, pieces.length]);
+      return marker + id;
+    });
+    return JSON.stringify(texts.length > 0 ? { ok, texts } : { ok });
+  };
+  return { post, pieceMessages, commands, takes };
+}
+
+describe('long strings', () => {
+  // Each text puts a surrogate pair, a CR/LF pair or a marker's look-alike
+  // where a piece of 4 would end.
+  const cases = [
+    { name: 'a pair across an edge', text: 'abc😀def😀gh' },
+    { name: 'a pair at every place', text: '😀a😀bb😀ccc😀' },
+    { name: 'CR and LF across edges', text: 'abc\r\ndef\r\ng\r\r\n\n' },
+    { name: 'Chinese and a lone surrogate', text: '中文中文中' + '\ud800' + '文' },
+    { name: 'just over one piece', text: 'abcde' },
+  ];
+
+  test.each(cases)('reach the shell whole and come back whole: $name', async ({ text }) => {
+    const shell = piecesShell({ answer: (call) => call.args });
+    const page = loadPage({ post: shell.post, pieceLength: 4 });
+    const args = { path: '/tmp/a', content: text, nested: [{ deep: text }], short: 'ab' };
+    const reply = await page.bridge.invoke('write_file', args);
+    // A lone surrogate arrives as U+FFFD, as the JSON encoder writes one.
+    const arrived = text.replace('\ud800', '\ufffd');
+    expect(reply).toEqual({ ...args, content: arrived, nested: [{ deep: arrived }] });
+    const pieces = shell.pieceMessages;
+    expect(pieces.every((piece) => piece.length <= 4)).toBe(true);
+    // No two pieces part a surrogate pair.
+    for (let i = 1; i < pieces.length; i += 1)
+      expect(/[\ud800-\udbff]$/.test(pieces[i - 1]) && /^[\udc00-\udfff]/.test(pieces[i])).toBe(
+        false,
+      );
+    // The call itself carries markers, not the texts.
+    expect(shell.commands.every((message) => !message.includes(text))).toBe(true);
+  });
+
+  test('a short string that looks like a marker travels as a text too', async () => {
+    const shell = piecesShell({ answer: (call) => call.args.content });
+    const page = loadPage({ post: shell.post, pieceLength: 4 });
+    const lookAlike = '\u0000vorlane-text:1';
+    expect(await page.bridge.invoke('write_file', { content: lookAlike })).toBe(lookAlike);
+    expect(shell.pieceMessages.join('')).toBe(lookAlike);
+  });
+
+  test('a reply longer than a piece is taken piece by piece, in order', async () => {
+    const long = 'x'.repeat(10) + '😀' + 'y'.repeat(5);
+    const shell = piecesShell({ answer: () => ({ content: long, list: [long, 'ok'] }) });
+    const page = loadPage({ post: shell.post, pieceLength: 4 });
+    expect(await page.bridge.invoke('read_text_file', { path: '/tmp/a' })).toEqual({
+      content: long,
+      list: [long, 'ok'],
+    });
+    expect(shell.takes).toEqual([
+      '1:0',
+      '1:1',
+      '1:2',
+      '1:3',
+      '1:4',
+      '2:0',
+      '2:1',
+      '2:2',
+      '2:3',
+      '2:4',
+    ]);
+  });
+
+  test('a refused piece rejects the call, and the call is never sent', async () => {
+    const shell = piecesShell({ answer: () => null, failPiece: 1 });
+    const page = loadPage({ post: shell.post, pieceLength: 4 });
+    const call = page.bridge.invoke('write_file', { content: 'abcdefghij' });
+    await expect(call).rejects.toBe('piece refused');
+    expect(shell.pieceMessages).toEqual(['abcd', 'efgh']);
+    expect(shell.commands).toEqual([]);
   });
 });
 

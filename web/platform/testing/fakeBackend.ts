@@ -12,7 +12,7 @@
 // is rewritten in place or renamed, and gets a new one when it is created or
 // replaced (write_file, like every atomic write, replaces).
 import { vi } from 'vitest';
-import type { TextEncoding } from '..';
+import { versionedTextLength, type TextEncoding } from '..';
 import { installFakeBridge, type FakeBridge } from './fakeBridge';
 
 export interface FakeNode {
@@ -360,6 +360,12 @@ export function installFakeBackend(): FakeBackend {
   /** Pages written piece by piece, by handle: their destination and the text so far. */
   const exportFiles = new Map<string, { path: string; text: string }>();
   let lastExportFile = 0;
+  /** Long texts read or saved, by the version the page named them (the back end keeps hashes). */
+  const textVersions = new Map<string, string>();
+  const noteVersion = (version: unknown, text: string) => {
+    if (typeof version === 'string' && text.length >= versionedTextLength)
+      textVersions.set(version, text);
+  };
   const exportFile = (handle: unknown) => {
     const page = exportFiles.get(String(handle));
     if (!page) throw 'export_file_unknown';
@@ -373,6 +379,7 @@ export function installFakeBackend(): FakeBackend {
         return decoded(path).content;
       case 'read_text_file': {
         const { content, encoding } = decoded(path);
+        noteVersion(args.textVersion, content);
         return {
           content,
           encoding: { ...encoding },
@@ -380,14 +387,20 @@ export function installFakeBackend(): FakeBackend {
         };
       }
       case 'write_text_file': {
-        const expected = args.expectedContent as string | undefined;
+        let expected = args.expectedContent as string | undefined;
+        if (expected === undefined && typeof args.expectedVersion === 'string') {
+          expected = textVersions.get(args.expectedVersion);
+          if (expected === undefined) throw 'text_version_unknown';
+        }
         const node = files.get(path);
         if (expected !== undefined) {
           if (!node) throw 'file_not_found';
           if (decoded(path).content !== expected) throw 'file_changed';
         }
         if (node?.kind === 'dir') throw osErrors.isDirectory;
-        return storeText(path, String(args.content), args.encoding as TextEncoding, true);
+        const identity = storeText(path, String(args.content), args.encoding as TextEncoding, true);
+        noteVersion(args.textVersion, String(args.content));
+        return identity;
       }
       case 'write_file':
         if (isDir(path)) throw osErrors.isDirectory;
