@@ -3,7 +3,7 @@
 // Ctrl/Cmd+Home and End in a source or on a selected block, and presses in
 // a widget's margin or on an inline widget that put the caret in the text.
 import { ensureSyntaxTree, syntaxTreeAvailable } from '@codemirror/language';
-import { EditorSelection } from '@codemirror/state';
+import { EditorSelection, type Line, type Text } from '@codemirror/state';
 import type { EditorView } from '@codemirror/view';
 import { liveBlockRange, widgetStartingAt } from '../core';
 import { holdTypedKeys } from './heldKeys';
@@ -106,6 +106,28 @@ export function exitBlockOntoNewLine(
   if (!range) return;
   root.classList.remove('md-block--editing');
   insertLineAfter(view, range.to, 'input');
+}
+
+/**
+ * Leaves a block onto a new line right above it, as Enter at the start of a
+ * line does in the text: a line feed is inserted at the block's start and
+ * the caret stays in front of it, on the new line. Nothing when the block
+ * has no range (`range` as for `exitBlock`).
+ */
+export function exitBlockOntoLineAbove(
+  view: EditorView,
+  root: HTMLElement,
+  range: BlockRange | null = liveBlockRange(view, root),
+): void {
+  if (!range) return;
+  root.classList.remove('md-block--editing');
+  view.dispatch({
+    changes: { from: range.from, insert: '\n' },
+    selection: EditorSelection.cursor(range.from),
+    userEvent: 'input',
+    scrollIntoView: true,
+  });
+  view.focus();
 }
 
 /** Inserts a line feed at `end` (a block's end), puts the caret after it and gives the editor the focus. */
@@ -298,6 +320,49 @@ function isBlank(text: string): boolean {
   return text.trim() === '';
 }
 
+/** The nearest non-blank line above (step -1) or below (step 1) line `number` of `doc`, or null. */
+export function nearestTextLine(doc: Text, number: number, step: 1 | -1): Line | null {
+  for (let n = number + step; n >= 1 && n <= doc.lines; n += step) {
+    const line = doc.line(n);
+    if (!isBlank(line.text)) return line;
+  }
+  return null;
+}
+
+/** How many frames a block waits to be drawn again after a deletion next to it (see `enterOnceDrawn`). */
+const redrawnNeighbourFrames = 60;
+
+/**
+ * Enters a block on a later frame, once it is drawn: `find` looks for its
+ * widget after each frame and `enter` enters it. Used after a key deleted
+ * the blank line between the caret and a block: the deletion touches the
+ * end of the block's syntax, so the block is parsed and drawn again, which
+ * on a loaded machine can take a few frames. The wait ends, entering
+ * nothing, as soon as anything changes the text or the caret, or the focus
+ * leaves the editor's text.
+ */
+export function enterOnceDrawn(
+  view: EditorView,
+  find: () => HTMLElement | null,
+  enter: (widget: HTMLElement) => void,
+): void {
+  const after = view.state;
+  let frames = 0;
+  const look = () => {
+    const unchanged =
+      view.dom.isConnected &&
+      view.state.doc === after.doc &&
+      view.state.selection.main.eq(after.selection.main) &&
+      (document.activeElement === view.contentDOM ||
+        !view.contentDOM.contains(document.activeElement));
+    if (!unchanged) return;
+    const widget = find();
+    if (widget) enter(widget);
+    else if (++frames < redrawnNeighbourFrames) requestAnimationFrame(look);
+  };
+  requestAnimationFrame(look);
+}
+
 /**
  * A press in a widget's margin (its root, outside the box) puts the caret on
  * the nearest non-blank line above or below the widget.
@@ -316,21 +381,11 @@ export function bindMarginClicks(view: EditorView, root: HTMLElement, box: HTMLE
     const { doc } = view.state;
     let caret = above ? range.from : range.to;
     if (above) {
-      for (let n = doc.lineAt(range.from).number - 1; n >= 1; n--) {
-        const line = doc.line(n);
-        if (!isBlank(line.text)) {
-          caret = line.to;
-          break;
-        }
-      }
+      const line = nearestTextLine(doc, doc.lineAt(range.from).number, -1);
+      if (line) caret = line.to;
     } else {
-      for (let n = doc.lineAt(range.to).number + 1; n <= doc.lines; n++) {
-        const line = doc.line(n);
-        if (!isBlank(line.text)) {
-          caret = line.from;
-          break;
-        }
-      }
+      const line = nearestTextLine(doc, doc.lineAt(range.to).number, 1);
+      if (line) caret = line.from;
     }
     view.dispatch({ selection: EditorSelection.cursor(caret), scrollIntoView: true });
     view.focus();

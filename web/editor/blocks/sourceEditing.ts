@@ -16,6 +16,7 @@ import {
   type BlockRange,
   drawnBlockAt,
   exitBlock,
+  exitBlockOntoLineAbove,
   exitBlockOntoNewLine,
   isDocumentEdgeKey,
   moveToSourceEdge,
@@ -171,6 +172,16 @@ export interface SourceEditingOptions {
    * measure it again, which costs more than the key itself.
    */
   writeBackPauseMs?: number;
+  /**
+   * Enter with the caret at the source's start adds a line above the block
+   * and leaves the caret on it, as Enter at a line's start does in the text.
+   * For blocks of one line (a definition): left to the browser, the source
+   * began with a line feed, its write-back put a blank line in front of the
+   * block, and the widget, drawn from one line lower, read its range one
+   * character too long, so the next key's write-back went past the block's
+   * end (joining the next line to it).
+   */
+  lineAboveOnEnterAtStart?: boolean;
   /**
    * Draws the source again from the block's Markdown in the document, after
    * an undo or redo changed it there. (A focused source is otherwise kept
@@ -448,6 +459,21 @@ export function bindSourceEditing(view: EditorView, options: SourceEditingOption
       lastEnterAtEnd = offset === text.length;
       insertIntoSource(source, '\n');
       changed();
+      return;
+    }
+    if (
+      options.lineAboveOnEnterAtStart &&
+      key === 'Enter' &&
+      !mod &&
+      !event.shiftKey &&
+      !event.altKey &&
+      !event.isComposing &&
+      collapsed(source) &&
+      caretOffset(source) === 0
+    ) {
+      stop();
+      writeBack();
+      exitBlockOntoLineAbove(view, root, blockRange());
       return;
     }
     if (key !== 'Shift') lastEnterAtEnd = false;
