@@ -15,11 +15,13 @@ import {
   createEditorCore,
   type EditorCore,
   editorOptionsForTests,
+  letWidgetPartsTakeFocus,
   stubLayoutForEditorTests,
 } from '../testSupport';
 
 stubLayoutForEditorTests();
 beforeAll(() => setLocale('en'));
+letWidgetPartsTakeFocus();
 
 let core: EditorCore | null = null;
 let host: HTMLElement | null = null;
@@ -48,10 +50,6 @@ function open(text: string, caret: number, mode: 'preview' | 'source' = 'preview
   ensureSyntaxTree(view.state, view.state.doc.length, 5000);
   view.dispatch({ selection: EditorSelection.cursor(caret) });
   view.focus();
-  // jsdom lets no editable element without a tab index take the focus; the
-  // browser lets a source take it.
-  for (const source of host.querySelectorAll<HTMLElement>('[data-block-source]'))
-    source.tabIndex = -1;
   return core;
 }
 
