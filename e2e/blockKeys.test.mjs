@@ -5,7 +5,8 @@
 // Backspace in an emptied source deletes that block and nothing around it;
 // Ctrl+Home and Ctrl+End in a source move in the source, as in any text
 // field; a source opened at the bottom of the window is scrolled into view
-// together with its drawing.
+// together with its drawing; a reload from disk keeps a table cell's focus;
+// code typed beside a CPU load lands in its block.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
@@ -14,6 +15,7 @@ import { makeHome, waitInPage } from './harness.mjs';
 import {
   activeContent,
   clickWhere,
+  cpuLoad,
   docsFolder,
   editorText,
   englishSettings,
@@ -29,6 +31,7 @@ import {
 const content = activeContent;
 const Backspace = '\uE003';
 const Enter = '\uE007';
+const Tab = '\uE004';
 const { Control, End, Home } = Keys;
 
 /** Types `text` key by key on whatever has the focus. */
@@ -70,12 +73,13 @@ describe('keys around and inside preview blocks', () => {
   });
   after(async () => app?.close());
 
-  /** Opens `text` as a new file and waits until `probe` holds in the editor. */
+  /** Opens `text` as a new file and waits until `probe` holds in the editor; answers its path. */
   async function open(text, probe) {
     serial += 1;
     const path = join(docs, `doc-${serial}.md`);
     writeFileSync(path, text);
     await openAndWaitFor(app, path, inContent(probe));
+    return path;
   }
 
   // The document, what shows it is drawn, the keys typed at its end after Ctrl+End, the text after.
@@ -155,6 +159,36 @@ describe('keys around and inside preview blocks', () => {
       app.driver,
       'para\n\nQ\n[x]: https://example.com\n[y]: https://example.com/y\n\nend',
     );
+  });
+
+  test('a reload from disk while a table cell has the focus keeps the focus in that cell', async () => {
+    const table = 'intro\n\n| a | b |\n| --- | --- |\n| c | d |\n';
+    const path = await open(table, `c.querySelector('.md-table-widget td')`);
+    await pressOn(app.driver, '.md-table-widget td');
+    const inFirstCell = `() => document.activeElement?.matches('${content} .md-table-widget td') &&
+      document.activeElement.textContent === 'c'`;
+    await waitInPage(app.driver, inFirstCell);
+    writeFileSync(path, `${table}\nadded\n`);
+    await waitForEditorText(app.driver, `${table}\nadded\n`);
+    await waitInPage(app.driver, inFirstCell);
+    await typeKeys(app.driver, `${Tab}Q`);
+    await waitForEditorText(app.driver, 'intro\n\n| a | b |\n| --- | --- |\n| c | dQ |\n\nadded\n');
+  });
+
+  test('code typed into a new block beside a CPU load lands in the block, every key', async () => {
+    const code = 'const total = add(1, 2); // ok';
+    const stopLoad = cpuLoad();
+    try {
+      for (let round = 0; round < 2; round++) {
+        await open('intro\n', `c.querySelector('.cm-line')`);
+        await pressOn(app.driver, '.cm-line');
+        await pressKeys(app.driver, Control, End);
+        await typeKeys(app.driver, `\`\`\`js${Enter}${code}`);
+        await waitForEditorText(app.driver, `intro\n\`\`\`js\n${code}\n\`\`\``, 30_000);
+      }
+    } finally {
+      stopLoad();
+    }
   });
 
   // The document around one block, what to press to open its source, the keys that empty it.
