@@ -1,9 +1,12 @@
 // The deletion and caret keys around and inside the live preview's blocks,
 // on the real program with real keys: Backspace after a block deletes one
-// character, never the block; Backspace in an emptied source deletes that
-// block and nothing around it; Ctrl+Home and Ctrl+End in a source move in
-// the source, as in any text field; a source opened at the bottom of the
-// window is scrolled into view together with its drawing.
+// character, never the block; Backspace under code enters the code, never
+// joins the fence; Enter at a definition's start adds a line above it;
+// Backspace in an emptied source deletes that block and nothing around it;
+// Ctrl+Home and Ctrl+End in a source move in the source, as in any text
+// field; a source opened at the bottom of the window is scrolled into view
+// together with its drawing; a reload from disk keeps a table cell's focus;
+// code typed beside a CPU load lands in its block.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
@@ -11,6 +14,8 @@ import { join } from 'node:path';
 import { makeHome, waitInPage } from './harness.mjs';
 import {
   activeContent,
+  clickWhere,
+  cpuLoad,
   docsFolder,
   editorText,
   englishSettings,
@@ -25,6 +30,8 @@ import {
 
 const content = activeContent;
 const Backspace = '\uE003';
+const Enter = '\uE007';
+const Tab = '\uE004';
 const { Control, End, Home } = Keys;
 
 /** Types `text` key by key on whatever has the focus. */
@@ -66,12 +73,13 @@ describe('keys around and inside preview blocks', () => {
   });
   after(async () => app?.close());
 
-  /** Opens `text` as a new file and waits until `probe` holds in the editor. */
+  /** Opens `text` as a new file and waits until `probe` holds in the editor; answers its path. */
   async function open(text, probe) {
     serial += 1;
     const path = join(docs, `doc-${serial}.md`);
     writeFileSync(path, text);
     await openAndWaitFor(app, path, inContent(probe));
+    return path;
   }
 
   // The document, what shows it is drawn, the keys typed at its end after Ctrl+End, the text after.
@@ -106,6 +114,82 @@ describe('keys around and inside preview blocks', () => {
       await waitForEditorText(app.driver, expected);
     });
   }
+
+  // A document with code under a heading, before and after pressing its
+  // heading, Home, Backspace twice and "Q": the first Backspace enters the
+  // code above at its end (the heading is never joined to the closing
+  // fence), the second deletes the code's last character.
+  const underCode = [
+    [
+      'a blank line',
+      'intro\n\n```js\nlet a = 1;\n```\n\n## Next\n\nPara.\n\n```sh\nnpm i\n```\n\nEnd.\n',
+      'intro\n\n```js\nlet a = 1Q\n```\n\n## Next\n\nPara.\n\n```sh\nnpm i\n```\n\nEnd.\n',
+    ],
+    [
+      'no blank line',
+      'intro\n\n```js\nlet a = 1;\n```\n## Next\n\nPara.\n\n```sh\nnpm i\n```\n\nEnd.\n',
+      'intro\n\n```js\nlet a = 1Q\n```\n## Next\n\nPara.\n\n```sh\nnpm i\n```\n\nEnd.\n',
+    ],
+  ];
+  for (const [name, text, expected] of underCode) {
+    test(`Backspace at the start of a heading under code and ${name} types into the code`, async () => {
+      await open(text, `c.querySelectorAll('.md-codeblock-widget').length === 2`);
+      await clickWhere(
+        app.driver,
+        `return [...document.querySelectorAll('${content} .cm-line')]
+           .find((line) => line.textContent.trim() === 'Next');`,
+      );
+      await pressKeys(app.driver, Home);
+      await typeKeys(app.driver, Backspace);
+      await inSource(app.driver);
+      await typeKeys(app.driver, `${Backspace}Q`);
+      await waitForEditorText(app.driver, expected);
+    });
+  }
+
+  test('Enter at the start of a definition adds a line above it, where the next key lands', async () => {
+    await open(
+      'para\n\n[x]: https://example.com\n[y]: https://example.com/y\n\nend',
+      `c.querySelectorAll('.md-metadata-preview').length === 2`,
+    );
+    await pressOn(app.driver, '.md-metadata-preview');
+    await inSource(app.driver);
+    await typeKeys(app.driver, `${Enter}Q`);
+    await waitForEditorText(
+      app.driver,
+      'para\n\nQ\n[x]: https://example.com\n[y]: https://example.com/y\n\nend',
+    );
+  });
+
+  test('a reload from disk while a table cell has the focus keeps the focus in that cell', async () => {
+    const table = 'intro\n\n| a | b |\n| --- | --- |\n| c | d |\n';
+    const path = await open(table, `c.querySelector('.md-table-widget td')`);
+    await pressOn(app.driver, '.md-table-widget td');
+    const inFirstCell = `() => document.activeElement?.matches('${content} .md-table-widget td') &&
+      document.activeElement.textContent === 'c'`;
+    await waitInPage(app.driver, inFirstCell);
+    writeFileSync(path, `${table}\nadded\n`);
+    await waitForEditorText(app.driver, `${table}\nadded\n`);
+    await waitInPage(app.driver, inFirstCell);
+    await typeKeys(app.driver, `${Tab}Q`);
+    await waitForEditorText(app.driver, 'intro\n\n| a | b |\n| --- | --- |\n| c | dQ |\n\nadded\n');
+  });
+
+  test('code typed into a new block beside a CPU load lands in the block, every key', async () => {
+    const code = 'const total = add(1, 2); // ok';
+    const stopLoad = cpuLoad();
+    try {
+      for (let round = 0; round < 2; round++) {
+        await open('intro\n', `c.querySelector('.cm-line')`);
+        await pressOn(app.driver, '.cm-line');
+        await pressKeys(app.driver, Control, End);
+        await typeKeys(app.driver, `\`\`\`js${Enter}${code}`);
+        await waitForEditorText(app.driver, `intro\n\`\`\`js\n${code}\n\`\`\``, 30_000);
+      }
+    } finally {
+      stopLoad();
+    }
+  });
 
   // The document around one block, what to press to open its source, the keys that empty it.
   const emptied = [

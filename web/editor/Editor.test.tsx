@@ -8,9 +8,10 @@ import { resetSettingsForTests } from '../base/settings';
 import { editorContextMenuItems, shortcutLabel } from './contextMenu';
 import { countText } from '../base';
 import { Editor, stagedMountLength, type EditorHandle, type EditorProps } from './Editor';
-import { stubLayoutForEditorTests } from './testSupport';
+import { letWidgetPartsTakeFocus, stubLayoutForEditorTests } from './testSupport';
 
 stubLayoutForEditorTests();
+letWidgetPartsTakeFocus();
 
 beforeEach(() => resetSettingsForTests({ locale: 'en' }));
 afterEach(cleanup);
@@ -120,6 +121,38 @@ describe('Editor', () => {
     expect(handle.current!.getViewState()).toEqual(initial);
     rerender({ active: true, initialViewState: initial });
     expect(handle.current!.getViewState()).toMatchObject({ anchor: 2, head: 3 });
+  });
+
+  // A document reloaded from disk is shown by a new editor, built with the
+  // view state the old one answered: a person typing in a table cell stays
+  // in that cell, caret and all, and Tab goes on to the next cell.
+  it('puts a new editor for the same document back in the table cell that had the focus', async () => {
+    const table = '| a | b |\n| --- | --- |\n| cd | e |\n';
+    const before = `intro\n\n${table}`;
+    const first = mount({ mode: 'preview', value: before });
+    const cellOf = (text: string) =>
+      [...first.host().querySelectorAll<HTMLElement>('.md-table-widget td')].find(
+        (cell) => cell.textContent === text,
+      )!;
+    await vi.waitFor(() => expect(cellOf('cd')).toBeDefined());
+    const cell = cellOf('cd');
+    cell.focus();
+    document.getSelection()!.collapse(cell.firstChild, 1);
+    const state = first.handle.current!.getViewState()!;
+    expect(state.tableCell).toEqual({ table: before.indexOf('|'), row: 1, col: 0, offset: 1 });
+    first.view.unmount();
+
+    const second = mount({
+      mode: 'preview',
+      value: `${before}\nadded on disk\n`,
+      initialViewState: state,
+    });
+    await vi.waitFor(() => expect(document.activeElement?.textContent).toBe('cd'));
+    const selection = document.getSelection()!;
+    expect([selection.focusNode?.textContent, selection.focusOffset]).toEqual(['cd', 1]);
+    fireEvent.keyDown(document.activeElement!, { key: 'Tab' });
+    expect(document.activeElement?.textContent).toBe('e');
+    expect(viewIn(second.host()).state.doc.toString()).toBe(`${before}\nadded on disk\n`);
   });
 
   it('keeps an unreported edit of a large document when reset to the last reported text', async () => {

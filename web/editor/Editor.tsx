@@ -55,7 +55,7 @@ import {
   removeEditorStylesheet,
   visualThemeChangedEvent,
 } from './host';
-import { selectedTableCellsText } from './tables';
+import { focusCellPlace, focusedCellPlace, selectedTableCellsText } from './tables';
 
 export { warmUpEditor } from './editorWarmUp';
 
@@ -233,6 +233,11 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
 
   const capture = (core: EditorCore): DocumentViewState => {
     const state = captureViewState(core.view);
+    // A table cell being typed in is where the person is: a new editor for
+    // the same document (a reload from disk) puts them back in it, or at
+    // the table in the text when the cell is gone.
+    const cell = focusedCellPlace(core.view);
+    if (cell) Object.assign(state, { anchor: cell.table, head: cell.table, tableCell: cell });
     lastCaptured.current = state;
     return state;
   };
@@ -246,6 +251,7 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
     if (pending) {
       pendingViewState.current = null;
       restoreViewState(core.view, pending);
+      if (pending.tableCell && !focusKeptElsewhere()) focusCellPlace(core.view, pending.tableCell);
     }
     core.reportPosition();
   };

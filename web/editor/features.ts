@@ -14,6 +14,7 @@ import {
 import { runEditorAction } from './actions';
 import {
   blockEndTyping,
+  blockEntryKeys,
   pendingFenceExtensions,
   previewContentEvents,
   previewDecorationsExtension,
@@ -64,10 +65,16 @@ export function listKeyBindings(): KeyBinding[] {
 
 /**
  * Preview-mode keys: fence completion, heading push-down, block edges,
- * entering widgets and tables, deleting text next to a widget.
+ * entering widgets and tables (also by Backspace and Delete next to them),
+ * deleting text next to a widget.
  */
 export function previewKeyBindings(options: SharedEditorOptions): KeyBinding[] {
-  return [...previewKeys(options), ...tableKeyBindings(), ...textDeletionKeys()];
+  return [
+    ...previewKeys(options),
+    ...tableKeyBindings(),
+    ...blockEntryKeys(),
+    ...textDeletionKeys(),
+  ];
 }
 
 /** Paste and drop of images and HTML, link following and task toggling by mouse. */

@@ -4,6 +4,7 @@
 // made with one set of plain options. Tests of the editor's folders make
 // and drive whole editors through here too: the top level assembles them,
 // and its door (index.ts) carries only what the App's first chunks may.
+import { afterAll, beforeAll, vi } from 'vitest';
 import type { EditorCoreOptions } from './editorCore';
 
 export { stubLayoutForEditorTests } from './core';
@@ -35,4 +36,27 @@ export function editorOptionsForTests(
     },
     ...overrides,
   };
+}
+
+/** The editable parts of widgets: sources and table cells. */
+const widgetParts = '[data-block-source], .md-table-widget td, .md-table-widget th';
+
+/**
+ * Lets widgets' sources and table cells take the focus under jsdom for the
+ * tests of the calling file, as they do in the browser: jsdom lets no
+ * editable element without a tab index take it, and one drawn on a later
+ * frame (a block drawn again) has none.
+ */
+export function letWidgetPartsTakeFocus(): void {
+  beforeAll(() => {
+    const focus = HTMLElement.prototype.focus;
+    vi.spyOn(HTMLElement.prototype, 'focus').mockImplementation(function (
+      this: HTMLElement,
+      options?: FocusOptions,
+    ) {
+      if (this.matches(widgetParts) && !this.hasAttribute('tabindex')) this.tabIndex = -1;
+      focus.call(this, options);
+    });
+  });
+  afterAll(() => vi.restoreAllMocks());
 }

@@ -36,6 +36,16 @@ describe('rebaseViewState', () => {
     expect(rebaseViewState(at(500), 'abc', 'abcdef').anchor).toBe(6);
   });
 
+  it('moves the table of a focused cell with the text, keeping the cell and its caret', () => {
+    const cell = { table: 7, row: 1, col: 0, offset: 1 };
+    const mapped = rebaseViewState(
+      { ...at(7), tableCell: cell },
+      'intro\n\n| a |',
+      'new\nintro\n\n| a |',
+    );
+    expect(mapped.tableCell).toEqual({ ...cell, table: 11 });
+  });
+
   it('keeps the scroll distances', () => {
     const mapped = rebaseViewState(at(1), 'ab', 'xab');
     expect(mapped.scrollOffset).toBe(12.5);

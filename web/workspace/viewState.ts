@@ -60,11 +60,14 @@ export function rebaseViewState(
     if (x >= endOld) return x + (endNew - endOld);
     return Math.min(x, endNew);
   };
-  return {
+  const rebased: DocumentViewState = {
     anchor: map(state.anchor),
     head: map(state.head),
     scrollAnchor: map(state.scrollAnchor),
     scrollOffset: state.scrollOffset,
     scrollLeft: state.scrollLeft,
   };
+  if (state.tableCell)
+    rebased.tableCell = { ...state.tableCell, table: map(state.tableCell.table) };
+  return rebased;
 }

@@ -3,8 +3,8 @@
 // Ctrl/Cmd+Home and End in a source or on a selected block, and presses in
 // a widget's margin or on an inline widget that put the caret in the text.
 import { ensureSyntaxTree, syntaxTreeAvailable } from '@codemirror/language';
-import { EditorSelection } from '@codemirror/state';
-import type { EditorView } from '@codemirror/view';
+import { EditorSelection, type Line, type Text } from '@codemirror/state';
+import { EditorView } from '@codemirror/view';
 import { liveBlockRange, widgetStartingAt } from '../core';
 import { holdTypedKeys } from './heldKeys';
 import { pointAtOffset, setCaretOffset, sourceText } from './sourceArea';
@@ -106,6 +106,28 @@ export function exitBlockOntoNewLine(
   if (!range) return;
   root.classList.remove('md-block--editing');
   insertLineAfter(view, range.to, 'input');
+}
+
+/**
+ * Leaves a block onto a new line right above it, as Enter at the start of a
+ * line does in the text: a line feed is inserted at the block's start and
+ * the caret stays in front of it, on the new line. Nothing when the block
+ * has no range (`range` as for `exitBlock`).
+ */
+export function exitBlockOntoLineAbove(
+  view: EditorView,
+  root: HTMLElement,
+  range: BlockRange | null = liveBlockRange(view, root),
+): void {
+  if (!range) return;
+  root.classList.remove('md-block--editing');
+  view.dispatch({
+    changes: { from: range.from, insert: '\n' },
+    selection: EditorSelection.cursor(range.from),
+    userEvent: 'input',
+    scrollIntoView: true,
+  });
+  view.focus();
 }
 
 /** Inserts a line feed at `end` (a block's end), puts the caret after it and gives the editor the focus. */
@@ -238,50 +260,122 @@ export function drawnBlockAt(
   return drawn();
 }
 
-/** How many frames a block just written waits to be drawn before it is given up. */
-const newBlockFrames = 10;
-
 /**
- * How long a block just written waits for a frame at all: a window that
- * draws none (hidden) must not hold the keys typed meanwhile for good, while
- * a loaded machine may draw none for a second as the keys arrive.
+ * How often a block waiting to be drawn checks that its window is shown:
+ * a hidden window draws no frame, and must not hold the keys typed
+ * meanwhile for good.
  */
-const newBlockWaitMs = 3000;
+const blockWaitCheckMs = 1000;
 
 /**
- * Enters the block the editor has just written at `start`..`blockEnd` (a
- * fence closed by Enter) once the preview has drawn it, on a later frame.
- * The keys typed meanwhile are held and then replayed in order (see
+ * How long a block waits at most to be drawn while its window is shown. A
+ * machine under heavy load may draw no frame, and parse nothing, for
+ * seconds as the keys arrive: giving up then sent the keys to the text
+ * while they were typed for the block.
+ */
+const blockWaitLimitMs = 20_000;
+
+/** Whether the preview has a drawn block (an atomic range) starting at `start`, drawn on the page or not yet. */
+function blockDecoratedAt(view: EditorView, start: number): boolean {
+  let found = false;
+  for (const ranges of view.state.facet(EditorView.atomicRanges)) {
+    ranges(view).between(start, start, (from, to) => {
+      if (from === start && to > from) found = true;
+      return found ? false : undefined;
+    });
+    if (found) return true;
+  }
+  return false;
+}
+
+/**
+ * Enters the block at `start`..`blockEnd` with `enter` once the preview has
+ * drawn its widget (one `accepts` takes), on a later frame. The keys typed
+ * in the editor's text meanwhile are held and then replayed in order (see
  * heldKeys.ts), into the block's source when it was entered: they are typed
- * for it. A block that does not come (the document changed meanwhile, or
- * the parse reached its end and drew none) is not entered, and the keys go
- * to the editor's text, as they would have.
+ * for it, however late the frame. The wait lasts while the block is coming
+ * (the parse has not reached its end yet, or its widget is decorated but not
+ * yet on the page) and nothing else has happened: a change of the text or
+ * the caret, or a key that is not held, ends it (entering a block drawn by
+ * then), and so do a hidden window and `blockWaitLimitMs`. A block that
+ * does not come (the parse reached its end and drew none) is not entered,
+ * and the keys go to the editor's text, as they would have.
  */
-export function enterNewBlock(view: EditorView, start: number, blockEnd: number): void {
-  const doc = view.state.doc;
+function enterBlockWhenDrawn(
+  view: EditorView,
+  start: number,
+  blockEnd: number,
+  enter: (widget: HTMLElement) => void,
+  accepts?: (widget: HTMLElement) => boolean,
+): void {
+  const { doc, selection } = view.state;
   let settled = false;
-  let frames = 0;
   let timer = 0;
+  let waitedMs = 0;
+  /** Nothing else has changed the text or the caret since the wait began. */
+  const live = () =>
+    view.dom.isConnected && view.state.doc === doc && view.state.selection.main.eq(selection.main);
   /** Enters the block if it is drawn; when `giveUp`, or when it cannot come, stops waiting either way. */
   const settle = (giveUp: boolean) => {
     if (settled) return;
-    const live = view.dom.isConnected && view.state.doc === doc;
-    const widget = live ? drawnBlockAt(view, start, blockEnd) : null;
-    const coming = live && !syntaxTreeAvailable(view.state, Math.min(blockEnd, doc.length));
+    const widget = live() ? drawnBlockAt(view, start, blockEnd, accepts) : null;
+    const coming =
+      live() &&
+      (!syntaxTreeAvailable(view.state, Math.min(blockEnd, doc.length)) ||
+        blockDecoratedAt(view, start));
     if (!widget && !giveUp && coming) return;
     settled = true;
     clearTimeout(timer);
-    if (widget) focusBlock(view, widget, 'start');
+    if (widget) enter(widget);
     hold.release();
   };
-  const hold = holdTypedKeys(view, () => settle(true));
+  const hold = holdTypedKeys(
+    view,
+    () => settle(true),
+    () => !live(),
+  );
   const look = () => {
     if (settled) return;
-    settle(++frames >= newBlockFrames);
+    settle(false);
     if (!settled) requestAnimationFrame(look);
   };
   requestAnimationFrame(look);
-  timer = window.setTimeout(() => settle(true), newBlockWaitMs);
+  const check = () => {
+    waitedMs += blockWaitCheckMs;
+    settle(document.visibilityState === 'hidden' || waitedMs >= blockWaitLimitMs);
+    if (!settled) timer = window.setTimeout(check, blockWaitCheckMs);
+  };
+  timer = window.setTimeout(check, blockWaitCheckMs);
+}
+
+/**
+ * Enters the block the editor has just written at `start`..`blockEnd` (a
+ * fence closed by Enter) at its start once the preview has drawn it; the
+ * keys typed meanwhile land in its source (see `enterBlockWhenDrawn`).
+ */
+export function enterNewBlock(view: EditorView, start: number, blockEnd: number): void {
+  enterBlockWhenDrawn(view, start, blockEnd, (widget) => focusBlock(view, widget, 'start'));
+}
+
+/**
+ * Gives the source of the block at `start`..`blockEnd` the focus again
+ * with `enter` once the block is drawn again, after a change made while
+ * the source had the focus took the widget off the page; the keys typed
+ * meanwhile are held for it (see `enterBlockWhenDrawn`). The caret waits at
+ * the block's start in the editor's text, which takes the focus: a key
+ * that ends the wait acts from there.
+ */
+export function reenterBlockWhenDrawn(
+  view: EditorView,
+  start: number,
+  blockEnd: number,
+  enter: (widget: HTMLElement) => void,
+  accepts: (widget: HTMLElement) => boolean,
+): void {
+  if (!view.state.selection.main.eq(EditorSelection.cursor(start)))
+    view.dispatch({ selection: EditorSelection.cursor(start) });
+  view.focus();
+  enterBlockWhenDrawn(view, start, blockEnd, enter, accepts);
 }
 
 /** On the next frames (up to four), enters the widget starting at `pos` once it is drawn. */
@@ -296,6 +390,49 @@ export function focusBlockAt(view: EditorView, pos: number, tries = 4): void {
 
 function isBlank(text: string): boolean {
   return text.trim() === '';
+}
+
+/** The nearest non-blank line above (step -1) or below (step 1) line `number` of `doc`, or null. */
+export function nearestTextLine(doc: Text, number: number, step: 1 | -1): Line | null {
+  for (let n = number + step; n >= 1 && n <= doc.lines; n += step) {
+    const line = doc.line(n);
+    if (!isBlank(line.text)) return line;
+  }
+  return null;
+}
+
+/** How many frames a block waits to be drawn again after a deletion next to it (see `enterOnceDrawn`). */
+const redrawnNeighbourFrames = 60;
+
+/**
+ * Enters a block on a later frame, once it is drawn: `find` looks for its
+ * widget after each frame and `enter` enters it. Used after a key deleted
+ * the blank line between the caret and a block: the deletion touches the
+ * end of the block's syntax, so the block is parsed and drawn again, which
+ * on a loaded machine can take a few frames. The wait ends, entering
+ * nothing, as soon as anything changes the text or the caret, or the focus
+ * leaves the editor's text.
+ */
+export function enterOnceDrawn(
+  view: EditorView,
+  find: () => HTMLElement | null,
+  enter: (widget: HTMLElement) => void,
+): void {
+  const after = view.state;
+  let frames = 0;
+  const look = () => {
+    const unchanged =
+      view.dom.isConnected &&
+      view.state.doc === after.doc &&
+      view.state.selection.main.eq(after.selection.main) &&
+      (document.activeElement === view.contentDOM ||
+        !view.contentDOM.contains(document.activeElement));
+    if (!unchanged) return;
+    const widget = find();
+    if (widget) enter(widget);
+    else if (++frames < redrawnNeighbourFrames) requestAnimationFrame(look);
+  };
+  requestAnimationFrame(look);
 }
 
 /**
@@ -316,21 +453,11 @@ export function bindMarginClicks(view: EditorView, root: HTMLElement, box: HTMLE
     const { doc } = view.state;
     let caret = above ? range.from : range.to;
     if (above) {
-      for (let n = doc.lineAt(range.from).number - 1; n >= 1; n--) {
-        const line = doc.line(n);
-        if (!isBlank(line.text)) {
-          caret = line.to;
-          break;
-        }
-      }
+      const line = nearestTextLine(doc, doc.lineAt(range.from).number, -1);
+      if (line) caret = line.to;
     } else {
-      for (let n = doc.lineAt(range.to).number + 1; n <= doc.lines; n++) {
-        const line = doc.line(n);
-        if (!isBlank(line.text)) {
-          caret = line.from;
-          break;
-        }
-      }
+      const line = nearestTextLine(doc, doc.lineAt(range.to).number, 1);
+      if (line) caret = line.from;
     }
     view.dispatch({ selection: EditorSelection.cursor(caret), scrollIntoView: true });
     view.focus();

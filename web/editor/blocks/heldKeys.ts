@@ -104,14 +104,21 @@ function replayKey(view: EditorView, held: HeldKey): void {
 
 /**
  * Holds the keys typed in `view`'s text (not in a source) from now until
- * `release`. A key that is not held (a shortcut, an arrow, a composition)
- * first calls `settle`, which ends the wait at once (entering the block
- * when it can, and releasing); an unmodified key then goes on to a source
- * that took the focus meanwhile, as a copy (its default, a caret move in
- * the new block, is not replayed), and a shortcut or a key of a
- * composition goes on as it is (the page's shortcuts, the input method).
+ * `release`. A key that comes once `waitOver` says the wait has lost its
+ * point (something else changed the text or the caret) calls `settle`,
+ * which releases, and then goes on as typed, after the keys held before it.
+ * A key that is not held (a shortcut, an arrow, a composition) first calls
+ * `settle`, which ends the wait at once (entering the block when it can,
+ * and releasing); an unmodified key then goes on to a source that took the
+ * focus meanwhile, as a copy (its default, a caret move in the new block,
+ * is not replayed), and a shortcut or a key of a composition goes on as it
+ * is (the page's shortcuts, the input method).
  */
-export function holdTypedKeys(view: EditorView, settle: () => void): KeyHold {
+export function holdTypedKeys(
+  view: EditorView,
+  settle: () => void,
+  waitOver: () => boolean,
+): KeyHold {
   const held: HeldKey[] = [];
   let holding = true;
 
@@ -120,13 +127,14 @@ export function holdTypedKeys(view: EditorView, settle: () => void): KeyHold {
     const target = event.target instanceof Element ? event.target : null;
     if (!target || !view.contentDOM.contains(target) || sourceOf(view, target)) return;
     if (modifierKeys.has(event.key)) return;
-    if (isHeldKey(event)) {
+    if (isHeldKey(event) && !waitOver()) {
       event.preventDefault();
       event.stopPropagation();
       held.push({ key: event.key, shiftKey: event.shiftKey });
       return;
     }
     settle();
+    if (isHeldKey(event)) return;
     const source = sourceOf(view, document.activeElement);
     const modified = event.ctrlKey || event.metaKey || event.altKey;
     if (!source || modified || event.isComposing || composingKeys.has(event.key)) return;

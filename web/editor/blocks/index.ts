@@ -17,10 +17,12 @@ export {
   bindMarginClicks,
   documentEdgeKey,
   enterNewBlock,
+  enterOnceDrawn,
   exitBlock,
   exitBlockOntoNewLine,
   focusBlock,
   focusBlockAt,
+  nearestTextLine,
   setBlockEnterer,
   startBlockEditing,
 } from './blockEdges';

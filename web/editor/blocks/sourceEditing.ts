@@ -16,9 +16,11 @@ import {
   type BlockRange,
   drawnBlockAt,
   exitBlock,
+  exitBlockOntoLineAbove,
   exitBlockOntoNewLine,
   isDocumentEdgeKey,
   moveToSourceEdge,
+  reenterBlockWhenDrawn,
 } from './blockEdges';
 import {
   caretOffset,
@@ -60,19 +62,17 @@ export function runFocusedUndoHandler(view: EditorView, isRedo: boolean): boolea
 }
 
 /**
- * How many frames the code of a block that went from the page waits for
- * the block to be drawn again before it gives up taking the focus back.
+ * How many frames the code of a block still on the page waits for it to be
+ * drawn again before it gives up taking the focus back.
  */
 const redrawnBlockFrames = 60;
 
+/** Whether a widget is one with code (a source area). */
+const hasSource = (widget: HTMLElement) => widget.querySelector('[data-block-source]') !== null;
+
 /** The code block widget drawn from `start`, drawn at once when the parse can get there (see `drawnBlockAt`). */
 function codeBlockAt(view: EditorView, start: number, blockEnd: number): HTMLElement | null {
-  return drawnBlockAt(
-    view,
-    start,
-    blockEnd,
-    (widget) => widget.querySelector('[data-block-source]') !== null,
-  );
+  return drawnBlockAt(view, start, blockEnd, hasSource);
 }
 
 /**
@@ -82,12 +82,12 @@ function codeBlockAt(view: EditorView, start: number, blockEnd: number): HTMLEle
  * within a time slice, and on a loaded machine it can stop short of the
  * block: the preview then drops the widget, with the element that had the
  * focus, until the parse gets there. Such a block is brought back at once
- * when it can be; else the keys typed meanwhile go to the editor's text at
- * the block's start (not to the page, which would put them where the
- * element was), and the code takes the focus once the block is drawn
- * again, as long as nothing else has happened since. A block still drawn
- * keeps the focus in its code until the next frame enters it. `entered`
- * runs with the code once it has the focus again.
+ * when it can be; else the code takes the focus once the block is drawn
+ * again, and the keys typed meanwhile are held for it and then typed there
+ * (see `reenterBlockWhenDrawn`): left to the page they went to the text
+ * before the block. A block still drawn keeps the focus in its code until
+ * the next frame enters it. `entered` runs with the code once it has the
+ * focus again.
  */
 function enterCodeWhenDrawn(
   view: EditorView,
@@ -105,13 +105,9 @@ function enterCodeWhenDrawn(
   };
   if (!view.contentDOM.contains(document.activeElement)) {
     const widget = codeBlockAt(view, start, blockEnd);
-    if (widget) {
-      enter(widget);
-      return;
-    }
-    if (!view.state.selection.main.eq(EditorSelection.cursor(start)))
-      view.dispatch({ selection: EditorSelection.cursor(start) });
-    view.focus();
+    if (widget) enter(widget);
+    else reenterBlockWhenDrawn(view, start, blockEnd, enter, hasSource);
+    return;
   }
   const after = view.state;
   let frames = 0;
@@ -171,6 +167,16 @@ export interface SourceEditingOptions {
    * measure it again, which costs more than the key itself.
    */
   writeBackPauseMs?: number;
+  /**
+   * Enter with the caret at the source's start adds a line above the block
+   * and leaves the caret on it, as Enter at a line's start does in the text.
+   * For blocks of one line (a definition): left to the browser, the source
+   * began with a line feed, its write-back put a blank line in front of the
+   * block, and the widget, drawn from one line lower, read its range one
+   * character too long, so the next key's write-back went past the block's
+   * end (joining the next line to it).
+   */
+  lineAboveOnEnterAtStart?: boolean;
   /**
    * Draws the source again from the block's Markdown in the document, after
    * an undo or redo changed it there. (A focused source is otherwise kept
@@ -448,6 +454,21 @@ export function bindSourceEditing(view: EditorView, options: SourceEditingOption
       lastEnterAtEnd = offset === text.length;
       insertIntoSource(source, '\n');
       changed();
+      return;
+    }
+    if (
+      options.lineAboveOnEnterAtStart &&
+      key === 'Enter' &&
+      !mod &&
+      !event.shiftKey &&
+      !event.altKey &&
+      !event.isComposing &&
+      collapsed(source) &&
+      caretOffset(source) === 0
+    ) {
+      stop();
+      writeBack();
+      exitBlockOntoLineAbove(view, root, blockRange());
       return;
     }
     if (key !== 'Shift') lastEnterAtEnd = false;

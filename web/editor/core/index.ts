@@ -64,6 +64,11 @@ export {
 } from './searchMatch';
 export type { SharedEditorOptions } from './sharedOptions';
 export { textDifference } from './textDifference';
-export { captureViewState, restoreViewState, type DocumentViewState } from './viewStateCapture';
+export {
+  captureViewState,
+  restoreViewState,
+  type DocumentViewState,
+  type TableCellPlace,
+} from './viewStateCapture';
 export { frontMatterSyntax } from './frontMatterSyntax';
 export { tableRuleSyntax } from './tableRuleSyntax';

@@ -5,6 +5,17 @@
 import { EditorSelection } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 
+/**
+ * A table cell being typed in: the table's start, the cell's row (the
+ * header is 0) and column, and the caret's offset in the cell's text.
+ */
+export interface TableCellPlace {
+  table: number;
+  row: number;
+  col: number;
+  offset: number;
+}
+
 /** Selection and scroll position of one document's editor (offsets in LF text). */
 export interface DocumentViewState {
   anchor: number;
@@ -14,6 +25,8 @@ export interface DocumentViewState {
   /** Pixels the viewport is scrolled past the top of that block (not negative). */
   scrollOffset: number;
   scrollLeft: number;
+  /** The table cell that had the keyboard, if one had (the selection is then the table's start). */
+  tableCell?: TableCellPlace;
 }
 
 /** The view's current state: selection, top line block, offset into it, horizontal scroll. */

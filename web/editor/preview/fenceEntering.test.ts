@@ -10,15 +10,18 @@ import { EditorSelection } from '@codemirror/state';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { setLocale } from '../../base/messages';
 import { flushSourceWriteBacks } from '../blocks';
+import { rehighlightPauseMs } from './widgets';
 import {
   createEditorCore,
   type EditorCore,
   editorOptionsForTests,
+  letWidgetPartsTakeFocus,
   stubLayoutForEditorTests,
 } from '../testSupport';
 
 stubLayoutForEditorTests();
 beforeAll(() => setLocale('en'));
+letWidgetPartsTakeFocus();
 
 let core: EditorCore | null = null;
 let host: HTMLElement | null = null;
@@ -82,12 +85,12 @@ function type(editor: EditorCore, text: string): void {
 }
 
 /**
- * Holds the page's frames until the returned function lets them run (and
- * every frame after). Timers wait meanwhile too: the keys typed while the
- * frames are held take as long as the machine makes them, and a block's
- * wait for a frame at all must not run out on a loaded one.
+ * Holds the page's frames: `run` lets those waiting (and the ones they ask
+ * for) run, `rounds` frames' worth. Timers wait meanwhile too: the keys
+ * typed while the frames are held take as long as the machine makes them,
+ * and a block's wait for a frame at all must not run out on a loaded one.
  */
-function holdFrames(): () => Promise<void> {
+function frameHold(): { run(rounds: number): Promise<void> } {
   vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
   const held: FrameRequestCallback[] = [];
   vi.stubGlobal('requestAnimationFrame', (callback: FrameRequestCallback) => {
@@ -95,17 +98,40 @@ function holdFrames(): () => Promise<void> {
     return held.length;
   });
   vi.stubGlobal('cancelAnimationFrame', () => undefined);
+  return {
+    async run(rounds) {
+      for (let frame = 0; frame < rounds; frame++) {
+        for (const callback of held.splice(0)) callback(performance.now());
+        await Promise.resolve();
+      }
+    },
+  };
+}
+
+/** Holds the page's frames (see `frameHold`) until the returned function lets them run, and every frame after. */
+function holdFrames(): () => Promise<void> {
+  const frames = frameHold();
   return async () => {
-    for (let frame = 0; frame < 10; frame++) {
-      // jsdom lets no editable element without a tab index take the focus;
-      // the browser lets a source take it.
-      for (const source of host!.querySelectorAll<HTMLElement>('[data-block-source]'))
-        source.tabIndex = -1;
-      for (const callback of held.splice(0)) callback(performance.now());
-      await Promise.resolve();
-    }
+    await frames.run(10);
     vi.useRealTimers();
   };
+}
+
+/**
+ * Makes the clock jump at each reading until the returned function stops
+ * it: the parse after a change, which works within a time slice, then stops
+ * short, as it does on a loaded machine.
+ */
+function starveParse(): () => void {
+  let now = Date.now();
+  const clock = vi.spyOn(Date, 'now').mockImplementation(() => (now += 50));
+  return () => clock.mockRestore();
+}
+
+/** Lets the parse reach the document's end, as an idle moment of the machine does. */
+function finishParse(editor: EditorCore): void {
+  ensureSyntaxTree(editor.view.state, editor.view.state.doc.length, 5000);
+  editor.view.dispatch({});
 }
 
 // Whole editors, typed key by key: seconds each on a loaded machine.
@@ -225,5 +251,44 @@ describe('a shortcut in the code of a block its write-back leaves the parse shor
       clock.mockRestore();
       vi.useRealTimers();
     }
+  });
+});
+
+// A loaded machine: the parse after a write-back stops short of the block
+// being typed in, and the keys typed until it gets there must still go
+// where the caret was when they were typed. Name; the keys typed; the code
+// they make.
+const typedMeanwhile = [
+  ['characters', 'xy', 'let axy'],
+  ['a new line', 'x\ny', 'let ax\ny'],
+  ['a key taken back', 'xy\b', 'let ax'],
+] as const;
+
+describe('keys typed in code whose write-back leaves the parse short of its block', slow, () => {
+  it.each(typedMeanwhile)('land in the code drawn again: %s', async (_name, typed, code) => {
+    const editor = open('intro\n\nrest');
+    editor.view.dispatch({ selection: EditorSelection.cursor(5) });
+    type(editor, '\n```js');
+    const frames = frameHold();
+    type(editor, '\n');
+    await frames.run(3);
+    type(editor, 'let a');
+    const source = document.activeElement!;
+    expect(source.matches('[data-block-source]')).toBe(true);
+    // The typing pause writes the code back; the parse stops short of the
+    // block, and the preview drops the widget with the code.
+    const stopStarving = starveParse();
+    try {
+      vi.advanceTimersByTime(rehighlightPauseMs);
+    } finally {
+      stopStarving();
+    }
+    expect(source.isConnected).toBe(false);
+    type(editor, typed);
+    expect(editor.view.state.doc.toString()).toBe('intro\n```js\nlet a\n```\n\nrest');
+    finishParse(editor);
+    await frames.run(3);
+    flushSourceWriteBacks(editor.view);
+    expect(editor.view.state.doc.toString()).toBe(`intro\n\`\`\`js\n${code}\n\`\`\`\n\nrest`);
   });
 });

@@ -13,6 +13,7 @@ export {
 } from './previewField';
 export { pendingFenceExtensions } from './pendingFences';
 export { previewKeys, textDeletionKeys } from './previewKeys';
+export { blockEntryKeys } from './blockEntryKeys';
 export { previewContentEvents } from './contentEvents';
 export { blockEndTyping } from './blockEndTyping';
 export { setTableWidget, type TableWidgetMaker } from './widgets';

@@ -20,3 +20,4 @@ export { nextTableCell, previousTableCell } from './sourceNavigation';
 export { tableKeyBindings, backspaceIntoTable, deleteIntoTable } from './tableKeys';
 export { tableSelectionFilter } from './selectionFilter';
 export { selectedTableCellsText } from './copyCells';
+export { focusCellPlace, focusedCellPlace } from './cellPlace';

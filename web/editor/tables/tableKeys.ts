@@ -2,9 +2,10 @@
 // Markdown, and Backspace and Delete entering a drawn table widget from the
 // text next to it (preview mode only: in source mode there is no widget and
 // the keys keep their ordinary behaviour).
-import { EditorSelection, type Text } from '@codemirror/state';
+import { EditorSelection } from '@codemirror/state';
 import type { EditorView, KeyBinding } from '@codemirror/view';
 import { widgetStartingAt } from '../core';
+import { enterOnceDrawn, nearestTextLine } from '../blocks';
 import { cellOf } from './cellFocus';
 import { enterTableAtEnd, focusTableWidgetCell } from './cellEvents';
 import { tableAt } from './tableAtCaret';
@@ -14,22 +15,6 @@ import { nextTableCell, previousTableCell } from './sourceNavigation';
 export function tableCellFocused(): boolean {
   return cellOf(document.activeElement) !== null;
 }
-
-/** The nearest non-blank line above (step -1) or below (step 1) line `number`, or null. */
-function nearestTextLine(doc: Text, number: number, step: 1 | -1) {
-  for (let n = number + step; n >= 1 && n <= doc.lines; n += step) {
-    const line = doc.line(n);
-    if (line.text.trim() !== '') return line;
-  }
-  return null;
-}
-
-/**
- * How many frames Backspace waits, after deleting the blank line under a
- * table, for the table to be parsed and drawn again before it gives up
- * entering it (the caret then stays where the line was).
- */
-const tableEntryFrames = 60;
 
 /**
  * The drawn table widget whose table ends on the nearest non-blank line
@@ -65,23 +50,13 @@ export function backspaceIntoTable(view: EditorView): boolean {
       userEvent: 'delete.backward',
     });
     // The deletion touches the end of the table's syntax, so the table is
-    // parsed and drawn again after it; on a loaded machine that can take a
-    // few frames. Wait for it as long as nothing else has happened since.
-    const after = view.state;
-    const lineNow = after.doc.lineAt(Math.min(line.from, after.doc.length));
-    let frames = 0;
-    const enterWhenDrawn = () => {
-      const unchanged =
-        view.dom.isConnected &&
-        view.state.doc === after.doc &&
-        view.state.selection.main.eq(after.selection.main) &&
-        !tableCellFocused();
-      if (!unchanged) return;
-      const again = widgetEndingAbove(view, lineNow.number, true);
-      if (again) enterTableAtEnd(view, again);
-      else if (++frames < tableEntryFrames) requestAnimationFrame(enterWhenDrawn);
-    };
-    requestAnimationFrame(enterWhenDrawn);
+    // parsed and drawn again after it.
+    const lineNow = view.state.doc.lineAt(Math.min(line.from, view.state.doc.length));
+    enterOnceDrawn(
+      view,
+      () => widgetEndingAbove(view, lineNow.number, true),
+      (again) => enterTableAtEnd(view, again),
+    );
     return true;
   }
   enterTableAtEnd(view, widget);

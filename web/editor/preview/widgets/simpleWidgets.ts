@@ -171,6 +171,7 @@ export class MetadataWidget extends WidgetType {
       source,
       toMarkdown: (text) => text.replace(/\n+$/, ''),
       indentOnTab: false,
+      lineAboveOnEnterAtStart: true,
     });
     preview.addEventListener('mousedown', (event) => {
       event.preventDefault();
