@@ -15,7 +15,7 @@ namespace vorlane::shell {
 // starting with `page_token` (bridge.js). `accelerated_compositing` is false
 // where the web views draw without it, so the page can keep motion still.
 // Strings longer than `piece_length` UTF-16 code units travel in pieces
-// (logic/bridge_texts.h). docs/architecture.md describes it.
+// (logic/bridge_texts.h). docs/shell.md describes it.
 std::string bridge_script(std::string_view page_token, bool accelerated_compositing,
                           std::size_t piece_length);
 

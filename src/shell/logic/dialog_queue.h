@@ -6,7 +6,7 @@
 // order; blank lines are skipped; the file is read again at every dialog,
 // so a test may append answers while the program runs), and the dialog is
 // recorded as one JSON line {"kind": ..., "options": ...} appended to
-// FILE.log. docs/architecture.md describes the hook.
+// FILE.log. docs/testing.md describes the hook.
 #pragma once
 
 #include <cstddef>
