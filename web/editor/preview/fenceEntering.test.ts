@@ -10,7 +10,7 @@ import { EditorSelection } from '@codemirror/state';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { setLocale } from '../../base/messages';
 import { flushSourceWriteBacks } from '../blocks';
-import { rehighlightPauseMs } from './widgets';
+import { typingPauseMs } from './widgets';
 import {
   createEditorCore,
   type EditorCore,
@@ -279,7 +279,7 @@ describe('keys typed in code whose write-back leaves the parse short of its bloc
     // block, and the preview drops the widget with the code.
     const stopStarving = starveParse();
     try {
-      vi.advanceTimersByTime(rehighlightPauseMs);
+      vi.advanceTimersByTime(typingPauseMs);
     } finally {
       stopStarving();
     }

@@ -12,12 +12,7 @@ export {
   TextWidget,
   frontMatterMarkdown,
 } from './simpleWidgets';
-export {
-  CodeBlockWidget,
-  codeLinesHtml,
-  highlightCode,
-  rehighlightPauseMs,
-} from './codeBlockWidget';
+export { CodeBlockWidget, codeLinesHtml, highlightCode, typingPauseMs } from './codeBlockWidget';
 export { closedByTypedFence, defaultFence, fencedBlock, readFence } from './codeFence';
 export { InlineMathWidget, MathBlockWidget, mathBlockMarkdown } from './mathWidgets';
 export { HtmlBlockWidget, InlineHtmlWidget } from './htmlWidgets';
