@@ -127,10 +127,11 @@ async function checkManually(driver) {
   await menu(driver, 'Help', 'Check for Updates');
 }
 
+/** The control's label in `phase`: what it says in a wide window and what is read out. */
 async function controlText(driver, phase) {
   return waitInPage(
     driver,
-    `() => document.querySelector('.update-control.${phase}')?.textContent`,
+    `() => document.querySelector('.update-control.${phase} .update-control-label')?.textContent`,
     20_000,
   );
 }
