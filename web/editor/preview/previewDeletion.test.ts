@@ -24,7 +24,7 @@ interface CommonMarkExample {
   section: string;
 }
 
-// CommonMark's own examples (the commonmark-spec package), whose tabs are
+// CommonMark's own examples (from the npm package of its test cases), whose tabs are
 // written as "→".
 const examples = (
   createRequire(import.meta.url)('commonmark-spec') as { tests: CommonMarkExample[] }

@@ -120,7 +120,7 @@ describe('preview pass: inline syntax', () => {
     expect(shown(doc, doc.length)).toBe(expected);
   });
 
-  // CommonMark's own examples (the commonmark-spec package) of character
+  // CommonMark's own examples (from the npm package of its test cases) of character
   // references, and of brackets that look like links, images or definitions
   // without being any; the caret is at the end, away from them.
   const commonMark = (
