@@ -117,21 +117,36 @@ export async function openDocument(app, path, text, timeoutMs) {
 
 /**
  * A launcher (for `launch({ binary })`) running the program under strace,
- * which traces nothing but the openat() calls of `path` and holds those
- * that strace's `when` counts (per thread: "1" the first in each thread,
- * "1..2" the first two) for `heldMs` each. In the window's thread
- * an open's stamp and read come first; a save opens the file first in a
- * worker thread, where the hold keeps the save running.
+ * which traces nothing but the `syscall` calls on `path` and holds those
+ * that strace's `when` counts for `heldMs` each. strace counts per thread
+ * ("1" is the first such call in each thread, "1..2" the first two), and
+ * reads and saves share a pool of worker threads, so pick a call that only
+ * the work to be held makes.
  */
-export function programHoldingOpens(home, path, when, heldMs) {
-  const launcher = join(home.home, 'hold-opens.sh');
+function programHoldingCalls(home, path, syscall, when, heldMs) {
+  const launcher = join(home.home, `hold-${syscall}.sh`);
   writeFileSync(
     launcher,
-    `#!/bin/sh\nexec strace -f --seccomp-bpf -qq -o /dev/null -P '${path}' -e trace=openat ` +
-      `-e inject=openat:delay_enter=${heldMs * 1000}:when=${when} '${program}' "$@"\n`,
+    `#!/bin/sh\nexec strace -f --seccomp-bpf -qq -o /dev/null -P '${path}' -e trace=${syscall} ` +
+      `-e inject=${syscall}:delay_enter=${heldMs * 1000}:when=${when} '${program}' "$@"\n`,
   );
   chmodSync(launcher, 0o755);
   return launcher;
+}
+
+/** Holds the openat() calls of `path` that `when` counts (per thread): reads and saves alike. */
+export function programHoldingOpens(home, path, when, heldMs) {
+  return programHoldingCalls(home, path, 'openat', when, heldMs);
+}
+
+/**
+ * Holds a save of `path` for `heldMs` before its first byte changes: a save
+ * in place begins its write lease with an fcntl() on the file it opened,
+ * which no read of the program makes. Only a thread's first such call is
+ * held, so a second save in the same worker thread runs unheld.
+ */
+export function programHoldingSaves(home, path, heldMs) {
+  return programHoldingCalls(home, path, 'fcntl', '1', heldMs);
 }
 
 /** Queues answers for the next native dialogs (paths, null, or any value for a message). */

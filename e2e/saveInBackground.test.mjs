@@ -15,7 +15,7 @@ import {
   Keys,
   menu,
   pressKeys,
-  programHoldingOpens,
+  programHoldingSaves,
   programPid,
   startEditor,
   tabs,
@@ -136,11 +136,11 @@ describe('saves beside the window', () => {
     const doc = join(home.home, 'held.md');
     writeFileSync(doc, '# Held\n\nfirst');
     writeSettings(home, englishSettings({ externalOpenReadOnly: 'off' }));
-    // The save's first opening of the file (in a worker thread) is held.
+    // The save is held before it changes the file.
     const app = await launch({
       home,
       args: [doc],
-      binary: programHoldingOpens(home, doc, '1', 6000),
+      binary: programHoldingSaves(home, doc, 6000),
     });
     try {
       await waitForStartup(app.driver);
