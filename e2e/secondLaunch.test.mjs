@@ -44,6 +44,14 @@ describe('a second launch with a file', () => {
       3,
     ],
     ['a file already open in a tab', [join(docs, 'first.md')], docs, 'first.md', '# First\n', 3],
+    [
+      'an open file named from a sub-folder with ..',
+      ['../second.md'],
+      join(docs, 'sub'),
+      'second.md',
+      '# Second\n',
+      3,
+    ],
   ];
   for (const [name, args, cwd, file, text, tabCount] of cases) {
     test(`opens ${name} as the active tab of the running window`, async () => {

@@ -1,6 +1,7 @@
 #include "app/startup_file.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string_view>
 
 namespace vorlane {
@@ -31,13 +32,18 @@ std::optional<std::string> detect_startup_file(const std::vector<std::string>& a
 }
 
 std::string absolute_against(const std::string& path, const std::string& working_directory) {
-  if (path.empty() || path.front() == '/' || working_directory.empty()) return path;
-  std::string_view relative(path);
-  while (relative.substr(0, 2) == "./") relative.remove_prefix(2);
-  std::string absolute = working_directory;
-  if (absolute.back() != '/') absolute += '/';
-  absolute += relative;
-  return absolute;
+  if (path.empty()) return path;
+  std::filesystem::path absolute(path);
+  if (absolute.is_relative()) {
+    if (working_directory.empty()) return path;
+    absolute = std::filesystem::path(working_directory) / absolute;
+  }
+  // "../a.md" from a second launch must name the file the way an open tab
+  // does, or the running window would open it again instead of showing it.
+  // The working directory comes from getcwd, free of symbolic links, so
+  // folding ".." by the text alone names the file the kernel would open
+  // unless the argument itself walks out of a linked folder.
+  return absolute.lexically_normal().string();
 }
 
 std::optional<std::string> startup_file_of_launch(const std::vector<std::string>& arguments,

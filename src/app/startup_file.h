@@ -17,8 +17,9 @@ namespace vorlane {
 // checked nor normalised.
 std::optional<std::string> detect_startup_file(const std::vector<std::string>& arguments);
 
-// `path` made absolute against `working_directory`; an absolute path, or an
-// empty working directory, leaves it unchanged. A leading "./" is dropped.
+// `path` made absolute against `working_directory`, with "." and ".."
+// folded away and repeated slashes joined ("/w/sub/../a.md" is "/w/a.md").
+// A relative path with an empty working directory is returned unchanged.
 std::string absolute_against(const std::string& path, const std::string& working_directory);
 
 // detect_startup_file over a launch's arguments, made absolute against that

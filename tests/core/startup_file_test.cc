@@ -35,10 +35,24 @@ TEST(DetectStartupFileTest, PicksTheFirstQualifyingArgument) {
   }
 }
 
-TEST(StartupFileTest, RelativePathsAreMadeAbsoluteAgainstTheLaunchDirectory) {
-  EXPECT_EQ(absolute_against("notes/a.md", "/home/u"), "/home/u/notes/a.md");
-  EXPECT_EQ(absolute_against("./a.md", "/home/u/"), "/home/u/a.md");
-  EXPECT_EQ(absolute_against("/abs/a.md", "/home/u"), "/abs/a.md");
+TEST(StartupFileTest, PathsAreMadeAbsoluteAgainstTheLaunchDirectoryAndFolded) {
+  const struct {
+    const char* path;
+    const char* working_directory;
+    const char* expected;
+  } cases[] = {
+      {"notes/a.md", "/home/u", "/home/u/notes/a.md"},
+      {"./a.md", "/home/u/", "/home/u/a.md"},
+      {"/abs/a.md", "/home/u", "/abs/a.md"},
+      // A file already open in a tab, named from a sub-folder.
+      {"../a.md", "/home/u/sub", "/home/u/a.md"},
+      {"x/./y/../../a.md", "/home/u", "/home/u/a.md"},
+      {"/abs//sub/../a.md", "/home/u", "/abs/a.md"},
+      {"../../../a.md", "/home", "/a.md"},
+      {"a.md", "", "a.md"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(absolute_against(c.path, c.working_directory), c.expected) << c.path;
   EXPECT_EQ(startup_file_of_launch({"vorlane", "a.md"}, "/w"), "/w/a.md");
 }
 
