@@ -48,6 +48,7 @@ describe('UpdateButton', () => {
       label: 'Downloading update… 42%',
       enabled: false,
       detail: '1.5 KB / 1 MB',
+      percent: '42%',
       track: 'determinate',
     },
     {
@@ -66,7 +67,7 @@ describe('UpdateButton', () => {
       detail: null,
       track: 'determinate',
     },
-  ])('$name', ({ state: shown, label, enabled, detail, track }) => {
+  ])('$name', ({ state: shown, label, enabled, detail, track, percent = null }) => {
     const onInstall = vi.fn();
     const { container } = render(<UpdateButton locale="en" state={shown} onInstall={onInstall} />);
     const button = container.querySelector('button.update-control') as HTMLButtonElement;
@@ -78,6 +79,8 @@ describe('UpdateButton', () => {
     expect(labelElement?.getAttribute('aria-live')).toBe('polite');
     expect(container.querySelector('.update-control-icon')?.getAttribute('width')).toBe('14');
     expect(container.querySelector('.update-control-detail')?.textContent ?? null).toBe(detail);
+    // What a narrow window shows instead of the label, which it would cut.
+    expect(container.querySelector('.update-control-percent')?.textContent ?? null).toBe(percent);
 
     const bar = container.querySelector('.update-control-track');
     if (track === null) {

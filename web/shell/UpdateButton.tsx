@@ -2,8 +2,9 @@
 // update state, otherwise a button showing the phase (checking, an offered
 // version, download progress, installing), enabled only while an update is
 // available, with a progress track while it downloads and installs. In a
-// narrow window an offered update shows its version alone (the label would
-// be cut before it); the whole label stays the tooltip and what is read out.
+// narrow window an offered update shows its version alone and a download its
+// percentage alone (the label would be cut before either); the whole label
+// stays the tooltip and what is read out.
 import { Download, Package, RefreshCw } from 'lucide-react';
 import { translate, type Locale } from '../base/messages';
 import { formatBytes, type UpdateState } from './updateProgress';
@@ -57,6 +58,11 @@ export function UpdateButton({ locale, state, onInstall }: UpdateButtonProps) {
       {state.phase === 'available' ? (
         <span className="update-control-version" aria-hidden="true">
           v{state.version ?? ''}
+        </span>
+      ) : null}
+      {state.phase === 'downloading' && known ? (
+        <span className="update-control-percent" aria-hidden="true">
+          {state.percent}%
         </span>
       ) : null}
       {state.phase === 'downloading' && known ? (
