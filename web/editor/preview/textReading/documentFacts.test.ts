@@ -62,6 +62,27 @@ describe('link definitions', () => {
     ['in the front matter', '---\nt: 1\n[a]: /1\n---\n[b]: /2', { b: '/2' }],
     ['with something glued to an angle destination', '[a]: <1>(2)\n[b]: <3>x', {}],
     ['later for the same label', '[a]: /1\n\n[A]: /2', { a: '/2' }],
+    [
+      'in block quotes',
+      '> [a]: /1\n> [b]: /2\n\n> > [c]: /3\n>\n> [d]: /4',
+      {
+        a: '/1',
+        b: '/2',
+        c: '/3',
+        d: '/4',
+      },
+    ],
+    [
+      'at the start of list items',
+      '- [a]: /1\n1. [b]: /2\n   * [c]: /3',
+      {
+        a: '/1',
+        b: '/2',
+        c: '/3',
+      },
+    ],
+    ['under a quoted paragraph line, lazily or not', '> Foo\n> [a]: /1\n\n> Bar\n[b]: /2', {}],
+    ['under a list item line', '- Foo\n  [a]: /1', {}],
   ])('are read %s', (_name, text, expected) => {
     const urls = Object.fromEntries(
       [...linkDefinitions(text)].map(([label, definition]) => [label, definition.url]),

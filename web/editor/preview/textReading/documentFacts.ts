@@ -22,12 +22,23 @@ export interface DocumentFacts {
 }
 
 /**
- * A definition written on one line: "[label]: destination", maybe a title.
- * A destination in angle brackets must be followed by a blank or the line's
- * end ("[a]: <b>(c)" defines nothing), and a label holds no bracket.
+ * A definition written on one line: "[label]: destination", maybe a title,
+ * maybe inside block quotes ("> ") and at the start of a list item ("- ",
+ * "1. "), which the first group holds. A destination in angle brackets
+ * must be followed by a blank or the line's end ("[a]: <b>(c)" defines
+ * nothing), and a label holds no bracket.
  */
 const definitionLine =
-  /^ {0,3}\[([^[\]^\n][^[\]\n]*)\]:[ \t]*(<[^<>\n]*>|[^<\s]\S*)(?:[ \t]+("[^"\n]*"|'[^'\n]*'|\([^)\n]*\)))?[ \t]*$/gm;
+  /^((?: {0,3}>[ \t]?)*(?: {0,3}(?:[-+*]|\d{1,9}[.)])[ \t]{1,4})?) {0,3}\[([^[\]^\n][^[\]\n]*)\]:[ \t]*(<[^<>\n]*>|[^<\s]\S*)(?:[ \t]+("[^"\n]*"|'[^'\n]*'|\([^)\n]*\)))?[ \t]*$/gm;
+
+/** The block-quote markers at the start of a line, and the rest of it. */
+const quoteMarkers = /^((?: {0,3}>[ \t]?)*)(.*)$/;
+
+function quoteDepth(markers: string): number {
+  let depth = 0;
+  for (const c of markers) if (c === '>') depth += 1;
+  return depth;
+}
 
 /** A line of three or more backticks or tildes, indented at most three blanks; the rest of the line after them. */
 const fenceLine = /^ {0,3}(`{3,}|~{3,})(.*)$/gm;
@@ -68,14 +79,32 @@ const endsBlockAbove =
   /^(?:[ \t]*|[ \t]{0,3}#{1,6}(?:[ \t].*)?|[ \t]{0,3}(?:(?:-[ \t]*){3,}|(?:\*[ \t]*){3,}|(?:_[ \t]*){3,}))$/;
 
 /**
+ * Whether a definition written after `prefix` (its quote and list markers)
+ * may start a block there, judging by the line above it: a list item's
+ * first line always may; in a block quote, the first line of the quote
+ * may; otherwise the line above, read inside the same quotes, must end a
+ * block (blank, a heading or a rule).
+ */
+function opensAfter(prefix: string, above: string): boolean {
+  const [, markers] = quoteMarkers.exec(prefix) ?? ['', ''];
+  if (markers.length < prefix.length) return true;
+  const [, aboveMarkers, aboveRest] = quoteMarkers.exec(above) ?? ['', '', above];
+  const depth = quoteDepth(markers);
+  const aboveDepth = quoteDepth(aboveMarkers);
+  if (depth > aboveDepth) return true;
+  return depth === aboveDepth && endsBlockAbove.test(aboveRest);
+}
+
+/**
  * Link definitions of a text; a later definition of a label replaces an
  * earlier one. A line written as a definition defines only where the block
  * structure lets it: not in fenced code, and not under a line of paragraph
  * text (a definition cannot interrupt a paragraph; it may follow
- * definitions, a blank line, a heading, a rule or a closing fence).
- * Indented code and other containers are not told apart here: this runs
- * over the whole text whenever an edit touches a definition, so it reads
- * only the lines written as definitions and fences, not every line.
+ * definitions, a blank line, a heading, a rule or a closing fence, and it
+ * may start a block quote or a list item). Indented code and list items'
+ * continuation lines are not told apart here: this runs over the whole text
+ * whenever an edit touches a definition, so it reads only the lines written
+ * as definitions and fences, not every line.
  */
 export function linkDefinitions(text: string): Map<string, LinkDefinition> {
   const found = new Map<string, LinkDefinition>();
@@ -105,12 +134,12 @@ export function linkDefinitions(text: string): Map<string, LinkDefinition> {
       lineStart === textStart ||
       lineStart === codeEnd ||
       definedLineEnd === lineStart - 1 ||
-      endsBlockAbove.test(text.slice(aboveStart, lineStart - 1));
+      opensAfter(m[1], text.slice(aboveStart, lineStart - 1));
     if (!opens) continue;
-    let url = m[2];
+    let url = m[3];
     if (url.startsWith('<') && url.endsWith('>')) url = url.slice(1, -1);
-    const title = m[3] ? m[3].slice(1, -1) : '';
-    found.set(normalizeLabel(m[1]), { url, title });
+    const title = m[4] ? m[4].slice(1, -1) : '';
+    found.set(normalizeLabel(m[2]), { url, title });
     definedLineEnd = lineStart + m[0].length;
   }
   return found;
