@@ -1,9 +1,10 @@
 // The editor panels: one per tab that left the welcome page, the inactive
 // ones kept mounted but hidden, each loading the editor on first use and
 // re-created when its tab is reloaded from disk (a new revision).
-import { lazy, memo, Suspense, useCallback, useRef } from 'react';
+import { memo, Suspense, useCallback, useRef } from 'react';
 import type { Locale } from '../base/messages';
 import { scheduleIdle } from '../base';
+import { preloadableLazy } from '../base/ui';
 import type { AiSelection, EditorHandle } from '../editor';
 import type { DocumentTab } from '../workspace';
 import type { EditorMode } from '../base/settings';
@@ -11,7 +12,10 @@ import { hasEditorPanel } from './welcome';
 
 const loadEditorModule = () => import('../editor/Editor');
 
-const Editor = lazy(() => loadEditorModule().then((module) => ({ default: module.Editor })));
+// Preloaded, it renders in the tab's first pass: a document opened after
+// the preload shows without a frame of the fallback and React's wait after it.
+const editorComponent = preloadableLazy(() => loadEditorModule().then((module) => module.Editor));
+const Editor = editorComponent.Component;
 
 /**
  * Loads the editor's code ahead of its first use, then, at the next idle
@@ -21,8 +25,8 @@ const Editor = lazy(() => loadEditorModule().then((module) => ({ default: module
  * that first use to meet (and report) again.
  */
 export function preloadEditor(): Promise<void> {
-  return loadEditorModule().then(
-    (module) => {
+  return Promise.all([editorComponent.preload(), loadEditorModule()]).then(
+    ([, module]) => {
       scheduleIdle(module.warmUpEditor);
     },
     () => undefined,
