@@ -1,10 +1,9 @@
 // The editor panels: one per tab that left the welcome page, the inactive
 // ones kept mounted but hidden, each loading the editor on first use and
 // re-created when its tab is reloaded from disk (a new revision).
-import { memo, Suspense, useCallback, useRef } from 'react';
+import { lazy, memo, Suspense, useCallback, useRef } from 'react';
 import type { Locale } from '../base/messages';
 import { scheduleIdle } from '../base';
-import { preloadableLazy } from '../base/ui';
 import type { AiSelection, EditorHandle } from '../editor';
 import type { DocumentTab } from '../workspace';
 import type { EditorMode } from '../base/settings';
@@ -12,10 +11,7 @@ import { hasEditorPanel } from './welcome';
 
 const loadEditorModule = () => import('../editor/Editor');
 
-// Preloaded, it renders in the tab's first pass: a document opened after
-// the preload shows without a frame of the fallback and React's wait after it.
-const editorComponent = preloadableLazy(() => loadEditorModule().then((module) => module.Editor));
-const Editor = editorComponent.Component;
+const Editor = lazy(() => loadEditorModule().then((module) => ({ default: module.Editor })));
 
 /**
  * Loads the editor's code ahead of its first use, then, at the next idle
@@ -25,8 +21,8 @@ const Editor = editorComponent.Component;
  * that first use to meet (and report) again.
  */
 export function preloadEditor(): Promise<void> {
-  return Promise.all([editorComponent.preload(), loadEditorModule()]).then(
-    ([, module]) => {
+  return loadEditorModule().then(
+    (module) => {
       scheduleIdle(module.warmUpEditor);
     },
     () => undefined,

@@ -2,8 +2,7 @@
 // Escape and backdrop handling, the list of open dialogs, the context
 // menu with its item rules, the settings rows and controls the settings
 // dialog and the AI page build from, and the registry through which a
-// feature gives the settings dialog a page, and components loaded on
-// demand that render at once when preloaded.
+// feature gives the settings dialog a page.
 export { closeOnBackdropPress, useModalEscape, type ModalEscapeOptions } from './useModalEscape';
 export {
   openDialogNames,
@@ -38,7 +37,6 @@ export {
   type SettingsPageProps,
   type SettingsPageRegistration,
 } from './settingsPages';
-export { preloadableLazy, type PreloadableLazy } from './preloadableLazy';
 export { ContextMenu, type ContextMenuProps } from './ContextMenu';
 export {
   matchMenuAccelerator,
