@@ -12,10 +12,11 @@
 //
 // With BENCH_OUTLINE=1 the outline is opened (View › Outline) in each window
 // before the document, so the opening includes the outline's first reading
-// of the whole text.
+// of the whole text. With VORLANE_BENCH_BASELINE=PROGRAM that build is
+// measured too, in turns with this one, and its figures printed below.
 import { rmSync, writeFileSync } from 'node:fs';
 import { loadavg } from 'node:os';
-import { join } from 'node:path';
+import { join, resolve } from 'node:path';
 import { makeHome } from '../e2e/harness.mjs';
 import { answerDialogs, englishSettings, menu, startEditor } from '../e2e/editorHelpers.mjs';
 import { gpuPresent, ensureDisplay } from './display.mjs';
@@ -28,6 +29,9 @@ const longFrameMs = 50;
 const quietMs = 1000;
 const settleMs = 3000;
 const withOutline = process.env.BENCH_OUTLINE === '1';
+const baselineProgram = process.env.VORLANE_BENCH_BASELINE
+  ? resolve(process.env.VORLANE_BENCH_BASELINE)
+  : null;
 
 const instrument = `
   const bench = (window.__open = { clickedAt: null, visibleAt: null, lastLongEnd: null, longest: 0 });
@@ -54,11 +58,15 @@ const instrument = `
   requestAnimationFrame(frame);
 `;
 
-async function measureOpen(generateMarkdown, size) {
+async function measureOpen(generateMarkdown, size, binary) {
   const home = makeHome();
   const file = join(home.home, 'document.md');
   writeFileSync(file, generateMarkdown(size));
-  const app = await startEditor({ home, settings: englishSettings() });
+  const app = await startEditor({
+    home,
+    settings: englishSettings(),
+    ...(binary ? { binary } : {}),
+  });
   try {
     const driver = app.driver;
     if (withOutline) {
@@ -105,17 +113,23 @@ async function measureOpen(generateMarkdown, size) {
 const stopDisplay = ensureDisplay();
 try {
   const { generateMarkdown } = await loadGenerator();
-  const baseline = [];
-  const large = [];
+  const builds = [{ label: 'this build', binary: null, baseline: [], large: [] }];
+  if (baselineProgram)
+    builds.push({ label: baselineProgram, binary: baselineProgram, baseline: [], large: [] });
+  const loads = [];
   for (let run = 0; run < runs; run += 1) {
-    baseline.push(await measureOpen(generateMarkdown, baselineSize));
-    large.push(await measureOpen(generateMarkdown, largeSize));
+    // The order turns each run, so neither build always goes first.
+    for (const build of run % 2 ? [...builds].reverse() : builds) {
+      loads.push(loadavg()[0]);
+      build.baseline.push(await measureOpen(generateMarkdown, baselineSize, build.binary));
+      build.large.push(await measureOpen(generateMarkdown, largeSize, build.binary));
+    }
   }
   const mb = (largeSize / 1048576).toFixed(1);
   console.log(
     `Opening through File › Open…${withOutline ? ' with the outline shown' : ''}` +
       `${gpuPresent() ? '' : ', software rendering'}; ` +
-      `${runs === 1 ? 'one run' : `median of ${runs} runs [range]`}; load average ${loadavg()[0].toFixed(1)}`,
+      `${runs === 1 ? 'one run' : `median of ${runs} runs [range]`}; load average ${Math.min(...loads).toFixed(1)}–${Math.max(...loads).toFixed(1)}`,
   );
   const median = (values) => {
     const sorted = [...values].sort((a, b) => a - b);
@@ -130,12 +144,19 @@ try {
     return `${text.padStart(9)} ${range.padEnd(11)}`;
   };
   const width = runs === 1 ? 9 : 21;
-  console.log(`  ${''.padEnd(36)} ${'10 KB'.padStart(width)} ${`${mb} MB`.padStart(width)}`);
-  const row = (name, key, aim = '') =>
-    console.log(`  ${name.padEnd(36)} ${figure(baseline, key)} ${figure(large, key)}   ${aim}`);
-  row('text visible', 'visible');
-  row(`usable (no frame > ${longFrameMs} ms for 1 s)`, 'usable', `aim: ${mb} MB < 1000 ms`);
-  row('longest frame while opening', 'longest', 'aim: ≤ 100 ms for both');
+  for (const { label, baseline, large } of builds) {
+    if (builds.length > 1) console.log(`  ${label}:`);
+    console.log(`  ${''.padEnd(36)} ${'10 KB'.padStart(width)} ${`${mb} MB`.padStart(width)}`);
+    const row = (name, key, aim = '') =>
+      console.log(`  ${name.padEnd(36)} ${figure(baseline, key)} ${figure(large, key)}   ${aim}`);
+    row('text visible', 'visible');
+    row(
+      `usable (no frame > ${longFrameMs} ms for 1 s)`,
+      'usable',
+      `aim: ${mb} MB < 1000 ms, 10 KB < 300 ms`,
+    );
+    row('longest frame while opening', 'longest', 'aim: ≤ 100 ms for both');
+  }
 } finally {
   stopDisplay();
 }

@@ -17,6 +17,7 @@
 //
 //   dbus-run-session -- node bench/workspace_search.mjs
 //   VORLANE_BENCH_SEARCH_ONLY=1 dbus-run-session -- node bench/workspace_search.mjs
+//   VORLANE_BENCH_TREE_ONLY=1 dbus-run-session -- node bench/workspace_search.mjs
 //   VORLANE_BENCH_SEARCH_ONLY=1 VORLANE_BENCH_BASELINE=../other/build/vorlane \
 //     dbus-run-session -- node bench/workspace_search.mjs
 import { spawnSync } from 'node:child_process';
@@ -44,8 +45,10 @@ const searchRounds = Number(process.env.VORLANE_BENCH_ROUNDS ?? (baselineProgram
 const searchRunsPerRound = Number(process.env.VORLANE_BENCH_RUNS ?? 5);
 /** The load average of the last minute. */
 const loadAverage = () => loadavg()[0];
-// VORLANE_BENCH_SEARCH_ONLY=1 measures search in files alone.
+// VORLANE_BENCH_SEARCH_ONLY=1 measures search in files alone;
+// VORLANE_BENCH_TREE_ONLY=1 everything but search in files.
 const searchOnly = process.env.VORLANE_BENCH_SEARCH_ONLY === '1';
+const treeOnly = process.env.VORLANE_BENCH_TREE_ONLY === '1';
 const ms = (value) => `${value.toFixed(1)} ms`;
 const words =
   'alpha beta gamma delta notes plan markdown editor search folder tree river stone'.split(' ');
@@ -314,7 +317,7 @@ try {
   // Search in files: rounds of this build and, with a baseline program,
   // that one, in turns (each round launches the program afresh on the same
   // folder), so both see the same load.
-  {
+  if (!treeOnly) {
     const folderHome = makeHome();
     const dir = join(folderHome.home, 'workspace');
     const documents = generateWorkspace(dir);
@@ -420,7 +423,11 @@ try {
          row.querySelector('.tree-chevron').click();
          const poll = () => {
            if ([...document.querySelectorAll('.tree-name')].some((n) => n.textContent === 'file-00000.md'))
-             requestAnimationFrame(() => done({ time: performance.now() - start, rows: document.querySelectorAll('.tree-row').length }));
+             requestAnimationFrame(() => {
+               const listing = performance.getEntriesByName('vorlane:tree:list-dir').filter((e) => e.startTime >= start).at(-1);
+               done({ time: performance.now() - start, rows: document.querySelectorAll('.tree-row').length,
+                      listing: listing ? [listing.startTime - start, listing.duration] : null });
+             });
            else setTimeout(poll, 1);
          };
          poll();`,
@@ -434,9 +441,12 @@ try {
         [name],
       );
     }
-    for (const { time, rows, ls, load } of expansions)
+    for (const { time, rows, ls, load, listing } of expansions)
       console.log(
-        `  20,000-file folder expanded to rows shown ${ms(time)} (${rows} rows in the page) vs ls ${ms(ls)} right before = ${(time / ls).toFixed(2)}×; aim ≤ 1.5× (load ${load.toFixed(1)})`,
+        `  20,000-file folder expanded to rows shown ${ms(time)} (${rows} rows in the page) vs ls ${ms(ls)} right before = ${(time / ls).toFixed(2)}×; aim ≤ 1.5× (load ${load.toFixed(1)})` +
+          (listing
+            ? `\n    the tree's list_dir call ${ms(listing[1])}, from ${ms(listing[0])} after the click; rows shown ${ms(time - listing[0] - listing[1])} after its answer`
+            : ''),
       );
     console.log(
       `    median ${median(expansions.map(({ time, ls }) => time / ls)).toFixed(2)}× ls; bare list_dir ${ms(bare)}`,

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 
 #include "base/os_error.h"
@@ -78,6 +79,24 @@ Json dir_entry_json(const DirEntry& entry) {
   return json;
 }
 
+Json dir_entries_json(std::vector<DirEntry> entries) {
+  // Built in place, each object's three members in room made for them:
+  // a listing of 20,000 entries otherwise spends as long growing arrays
+  // as reading the folder.
+  Json reply = Json::array();
+  auto& items = reply.get_ref<Json::array_t&>();
+  items.reserve(entries.size());
+  for (DirEntry& entry : entries) {
+    Json& item = items.emplace_back(Json::value_t::object);
+    auto& members = item.get_ref<Json::object_t&>();
+    members.reserve(3);
+    members.emplace_back("name", std::move(entry.name));
+    members.emplace_back("path", std::move(entry.path));
+    members.emplace_back("is_dir", entry.is_dir);
+  }
+  return reply;
+}
+
 bool dir_entry_less(const DirEntry& a, const DirEntry& b) {
   if (a.is_dir != b.is_dir) return a.is_dir;
   // UTF-8 byte order is code point order.
@@ -88,40 +107,44 @@ bool dir_entry_less(const DirEntry& a, const DirEntry& b) {
 Result<std::vector<DirEntry>> list_directory(const std::string& path) {
   std::unique_ptr<DIR, DirCloser> dir(::opendir(path.c_str()));
   if (!dir) return make_error(last_os_error_text());
-  struct Keyed {
-    std::string key;
-    DirEntry entry;
-  };
-  std::vector<Keyed> entries;
+  std::vector<DirEntry> found;
+  // The sort key of each entry, empty where it is the name itself (a name
+  // without upper-case letters), which spares most names a second string.
+  std::vector<std::string> keys;
   const NameLowerCase lower_case;
   for (;;) {
     errno = 0;
-    const dirent* found = ::readdir(dir.get());
-    if (found == nullptr) {
+    const dirent* entry = ::readdir(dir.get());
+    if (entry == nullptr) {
       if (errno != 0) return make_error(last_os_error_text());
       break;
     }
-    const std::string_view raw = found->d_name;
+    const std::string_view raw = entry->d_name;
     if (raw == "." || raw == "..") continue;
-    bool is_dir = found->d_type == DT_DIR;
-    if (found->d_type == DT_UNKNOWN) {
+    bool is_dir = entry->d_type == DT_DIR;
+    if (entry->d_type == DT_UNKNOWN) {
       struct stat info;
-      is_dir = ::fstatat(::dirfd(dir.get()), found->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+      is_dir = ::fstatat(::dirfd(dir.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
                S_ISDIR(info.st_mode);
     }
-    DirEntry entry{lossy_utf8(raw), lossy_utf8(join_path(path, raw)), is_dir};
-    std::string key = lower_case(entry.name);
-    entries.push_back({std::move(key), std::move(entry)});
+    found.push_back({lossy_utf8(raw), lossy_utf8(join_path(path, raw)), is_dir});
+    std::string key = lower_case(found.back().name);
+    keys.push_back(key == found.back().name ? std::string() : std::move(key));
   }
-  // Each key is computed once; the order is the same as lower-casing anew
-  // in every comparison.
-  std::stable_sort(entries.begin(), entries.end(), [](const Keyed& a, const Keyed& b) {
-    if (a.entry.is_dir != b.entry.is_dir) return a.entry.is_dir;
-    return a.key < b.key;
+  // Each key is computed once, and the sort moves indices rather than
+  // entries; the order is the same as lower-casing anew in every comparison.
+  const auto key_of = [&](std::uint32_t index) -> const std::string& {
+    return keys[index].empty() ? found[index].name : keys[index];
+  };
+  std::vector<std::uint32_t> order(found.size());
+  for (std::uint32_t index = 0; index < order.size(); ++index) order[index] = index;
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    if (found[a].is_dir != found[b].is_dir) return found[a].is_dir;
+    return key_of(a) < key_of(b);
   });
   std::vector<DirEntry> sorted;
-  sorted.reserve(entries.size());
-  for (auto& keyed : entries) sorted.push_back(std::move(keyed.entry));
+  sorted.reserve(found.size());
+  for (const std::uint32_t index : order) sorted.push_back(std::move(found[index]));
   return sorted;
 }
 

@@ -18,6 +18,10 @@ struct DirEntry {
 // {"name", "path", "is_dir"} in that order.
 Json dir_entry_json(const DirEntry& entry);
 
+// A listing as `list_dir` answers it: an array of `dir_entry_json`s, the
+// entries' texts moved into it.
+Json dir_entries_json(std::vector<DirEntry> entries);
+
 // The entries of folder `path` ("." and ".." left out, hidden ones kept),
 // folders first, then by the Unicode lower-case form of the name compared
 // code point by code point; equal keys keep the folder's own order. A

@@ -28,9 +28,7 @@ Reply list_dir(CommandContext&, const Args& args) {
   const std::string path = args.string("path");
   Result<std::vector<DirEntry>> entries = list_directory(path);
   if (!entries) return std::move(entries).take_error();
-  Json reply = Json::array();
-  for (const DirEntry& entry : *entries) reply.push_back(dir_entry_json(entry));
-  return reply;
+  return dir_entries_json(std::move(*entries));
 }
 
 Reply read_file(CommandContext&, const Args& args) {

@@ -45,6 +45,12 @@ export interface ExportPipeline {
   ): Promise<void>;
   /** The HTML of a Markdown text's body, diagrams drawn; colour mode "light" by default. */
   markdownToBodyHtml(markdown: string, colorMode?: 'light' | 'dark'): Promise<string>;
+  /**
+   * Gets the drawing of the text's diagrams ready for an export in these
+   * themes that is about to be asked for (while its save dialog is open);
+   * returns at once. Stand-ins for the module may leave it out.
+   */
+  prepareDiagrams?(markdown: string, colorMode: 'light' | 'dark', markdownTheme: string): void;
 }
 
 export type ExportPipelineLoader = () => Promise<ExportPipeline>;

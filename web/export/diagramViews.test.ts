@@ -2,8 +2,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeBackend } from '../platform/testing';
 import { installFakeBridge, type FakeBridge } from '../platform/testing/fakeBridge';
+import { openDiagramFrame } from './diagramFrame';
 import { diagramViewsFrom, drawDiagramsEarly, renderMermaidBlocks } from './diagrams';
-import { writeHtmlPage } from './markdownToHtml';
+import { prepareDiagrams, writeHtmlPage } from './markdownToHtml';
 
 // The page's frame, with a stand-in Mermaid that draws the source into an
 // SVG under its id and refuses sources saying "refuse".
@@ -256,6 +257,34 @@ describe('diagrams drawn while the body converts', () => {
     const early = drawDiagramsEarly(all, 'light');
     expect(await early?.settled()).toBeNull();
     expect(await early?.drawing(sources[0])).toBeUndefined();
+  });
+});
+
+describe('the diagram frame got ready ahead of an export', () => {
+  const fenced = (count: number) =>
+    Array.from({ length: count }, (_, i) => '```mermaid\ngraph TD; A' + i + ' --> B\n```\n').join(
+      '\n',
+    );
+
+  it.each([
+    ['a few diagrams, light', fenced(2), 'light', 'github', 'neutral'],
+    ['a few diagrams, dark window', fenced(1), 'dark', 'github', 'dark'],
+    ['a few diagrams, night theme', fenced(23), 'light', 'night', 'dark'],
+    ['no diagram', '# Title\n\n    mermaid\n', 'light', 'github', null],
+    ['as many as the views draw', fenced(diagramViewsFrom), 'light', 'github', null],
+  ])('%s', async (_, markdown, colorMode, markdownTheme, theme) => {
+    vi.mocked(openDiagramFrame).mockClear();
+    frame.close.mockClear();
+    prepareDiagrams(markdown, colorMode, markdownTheme);
+    await Promise.resolve();
+    if (theme === null) {
+      expect(openDiagramFrame).not.toHaveBeenCalled();
+    } else {
+      expect(vi.mocked(openDiagramFrame).mock.calls).toEqual([[theme]]);
+      // Released at once: kept only for the frame's usual while.
+      await vi.waitFor(() => expect(frame.close).toHaveBeenCalledTimes(1));
+    }
+    expect(frame.render).not.toHaveBeenCalled();
   });
 });
 

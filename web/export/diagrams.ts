@@ -72,6 +72,40 @@ export interface DrawingsUnderWay {
 const markdownDiagram = /^(`{3,}|~{3,})[ \t]*mermaid[^\n]*\n([^]*?)^\1[ \t]*$/gm;
 
 /**
+ * The distinct sources of a Markdown text's fenced "mermaid" blocks at the
+ * start of a line, each with the id its first block will most likely get
+ * (the counter is not raised here).
+ */
+function diagramsOfMarkdown(markdown: string): Map<string, string> {
+  const firsts = new Map<string, string>();
+  let next = exportDiagramCounter;
+  for (const [, , source] of markdown.matchAll(markdownDiagram)) {
+    next += 1;
+    if (!firsts.has(source)) firsts.set(source, `export-mmd-${next}`);
+  }
+  return firsts;
+}
+
+/**
+ * Gets the page's diagram frame ready for an export of `markdown` about to
+ * be made (asked for while its save dialog is open): where the text's
+ * diagrams are few enough to be drawn in the frame, the frame is opened and
+ * its Mermaid loaded, compiled and set to the export's theme, so the export
+ * finds them ready (the frame is kept a while after, `diagramFrameKeptMs`).
+ * Many diagrams are drawn by the back end's views, started with the export;
+ * a text without diagrams loads nothing. A failure is left for the export
+ * to meet.
+ */
+export function prepareDiagramFrame(markdown: string, colorMode: string): void {
+  const distinct = diagramsOfMarkdown(markdown).size;
+  if (distinct === 0 || distinct >= diagramViewsFrom) return;
+  void openDiagramFrame(diagramTheme(colorMode)).then(
+    (frame) => frame?.close(),
+    () => undefined,
+  );
+}
+
+/**
  * Starts drawing the diagrams of a Markdown text while its body is still
  * being converted (`drawnPiece` and `renderMermaidBlocks` then take them):
  * the sources of its fenced blocks at the start of a line, found by a plain
@@ -85,12 +119,7 @@ const markdownDiagram = /^(`{3,}|~{3,})[ \t]*mermaid[^\n]*\n([^]*?)^\1[ \t]*$/gm
  * such command, a failure) the drawings never come.
  */
 export function drawDiagramsEarly(markdown: string, colorMode: string): DrawingsUnderWay | null {
-  const firsts = new Map<string, string>();
-  let next = exportDiagramCounter;
-  for (const [, , source] of markdown.matchAll(markdownDiagram)) {
-    next += 1;
-    if (!firsts.has(source)) firsts.set(source, `export-mmd-${next}`);
-  }
+  const firsts = diagramsOfMarkdown(markdown);
   if (firsts.size === 0) return null;
   const distinct = Array.from(firsts, ([source, id]) => ({ id, source }));
   const theme = diagramTheme(colorMode);

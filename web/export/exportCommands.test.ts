@@ -85,6 +85,30 @@ describe('the export commands', () => {
     expect(toasts.toasts).toEqual([{ message: '导出成功', kind: 'success' }]);
   });
 
+  it.each([
+    ['HTML', exportHtml],
+    ['PDF', exportPdf],
+  ])('get the %s export’s diagrams ready while the save dialog is still open', async (_, run) => {
+    resetSettingsForTests({ appearance: { colorTheme: 'dark', markdownTheme: 'nord' } });
+    const prepareDiagrams = vi.fn<NonNullable<ExportPipeline['prepareDiagrams']>>();
+    registerExportPipeline(async () => ({ ...pipeline, prepareDiagrams }));
+    store().openTab('/docs/chart.md', '```mermaid\ngraph TD; A --> B\n```\n');
+    const gate = backend.gate('plugin:dialog|save');
+    backend.saveAnswers.push(null);
+    const running = run();
+    await gate.reached;
+    await vi.waitFor(() =>
+      expect(prepareDiagrams).toHaveBeenCalledWith(
+        '```mermaid\ngraph TD; A --> B\n```\n',
+        'dark',
+        'nord',
+      ),
+    );
+    gate.release();
+    await running;
+    expect(markdownToHtml).not.toHaveBeenCalled();
+  });
+
   it('print to PDF under the suggested name, an untitled document as document.pdf', async () => {
     store().updateContent(store().activeId, 'Untitled text');
     backend.saveAnswers.push('/out/document.pdf');

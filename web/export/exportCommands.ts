@@ -111,6 +111,20 @@ export function writePageFile(
   });
 }
 
+/**
+ * Loads the export module and gets its diagram drawing ready for `tab`'s
+ * text while the save dialog is open, so an export of a text with diagrams
+ * does not begin by loading Mermaid. A failure is left for the export
+ * itself to meet and report.
+ */
+function prepareWhileAsking(tab: DocumentTab): void {
+  void loadExportPipeline().then(
+    (pipeline) =>
+      pipeline.prepareDiagrams?.(tab.content, getResolvedColorTheme(), getMarkdownTheme()),
+    () => undefined,
+  );
+}
+
 function unavailable(kind: 'Html' | 'Pdf'): void {
   emitToast(translate(getLocale(), `unavailable.export${kind}`), 'error');
 }
@@ -127,6 +141,7 @@ export async function exportHtml(): Promise<void> {
   if (!tab) return;
   if (!hasExportPipeline()) return unavailable('Html');
   try {
+    prepareWhileAsking(tab);
     const path = await pickHtmlSavePath();
     if (path === null) return;
     const pipeline = await loadExportPipeline();
@@ -174,6 +189,7 @@ export async function exportPdf(): Promise<void> {
   if (!tab) return;
   if (!hasExportPipeline()) return unavailable('Pdf');
   try {
+    prepareWhileAsking(tab);
     const path = await pickPdfSavePath(pdfFileName(tab.path));
     if (path === null) return;
     const pipeline = await loadExportPipeline();

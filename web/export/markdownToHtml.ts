@@ -1,9 +1,15 @@
-// The export's three operations: a Markdown document to a complete
-// standalone page (whole, or written piece by piece as it is made), to the
-// HTML of its body, and images embedded into HTML.
+// The export's operations: a Markdown document to a complete standalone
+// page (whole, or written piece by piece as it is made), to the HTML of its
+// body, images embedded into HTML, and the diagram drawing got ready ahead
+// of an export.
 import type { PageWriter } from '../base';
 import { katexStylesheet } from '../base/drawing/katexStylesheet';
-import { drawDiagramsEarly, drawnPiece, renderMermaidBlocks } from './diagrams';
+import {
+  drawDiagramsEarly,
+  drawnPiece,
+  prepareDiagramFrame,
+  renderMermaidBlocks,
+} from './diagrams';
 import { embedImagesInHtml } from './images';
 import { inlineKatexFonts } from './katexFonts';
 import { renderBodyHtmlOffThread, renderBodyInPiecesOffThread } from './offThread';
@@ -22,6 +28,20 @@ export async function markdownToBodyHtml(markdown: string, colorMode = 'light'):
   // The diagrams are drawn while the body converts.
   const early = drawDiagramsEarly(markdown, colorMode);
   return renderMermaidBlocks(await renderBodyHtmlOffThread(markdown), colorMode, early);
+}
+
+/** The colour mode of the exported page: dark for the "night" theme whatever the window's. */
+function pageMode(colorMode: string, markdownTheme: string): PageMode {
+  return markdownTheme === 'night' || colorMode === 'dark' ? 'dark' : 'light';
+}
+
+/**
+ * Gets ready what an export of `markdown` in these themes will draw its
+ * diagrams with, while the caller waits for something else (the save
+ * dialog): see `prepareDiagramFrame`.
+ */
+export function prepareDiagrams(markdown: string, colorMode: string, markdownTheme: string): void {
+  prepareDiagramFrame(markdown, pageMode(colorMode, markdownTheme));
 }
 
 /**
@@ -84,7 +104,7 @@ export async function writeHtmlPage(
   pendingImages: Readonly<Record<string, string>>,
   out: PageWriter,
 ): Promise<void> {
-  const mode: PageMode = markdownTheme === 'night' || colorMode === 'dark' ? 'dark' : 'light';
+  const mode = pageMode(colorMode, markdownTheme);
   // The diagrams are drawn while the body converts (many on other cores),
   // and the body is converted while KaTeX's fonts are fetched for the head.
   const early = drawDiagramsEarly(markdown, mode);
