@@ -10,131 +10,37 @@ import {
   type ForwardedRef,
   type MouseEvent,
 } from 'react';
-import { afterNextPaint } from '../base';
+import { isMac, normalizeLineBreaks, sameString } from '../base';
 import { getLocale, type Locale } from '../base/messages';
-import { isMac } from '../base';
-import { headingsFromSites, type Heading } from '../base/markdown';
 import { writeClipboardText } from '../platform';
-import { ContextMenu } from '../base/ui';
-import { focusKeptElsewhere } from '../base/ui';
+import { ContextMenu, focusKeptElsewhere } from '../base/ui';
 import type { EditorMode } from '../base/settings';
-import { normalizeLineBreaks } from '../base';
-import type { TextCounts } from '../base';
 import { pageSelectionTextIn } from './actions';
 import { editorContextMenuItems } from './contextMenu';
 import {
-  aiResultSpec,
   captureAiSelectionIn,
   type AiSelection,
-  countDocAtIdle,
-  docCounts,
   docText,
-  editorHeadingSites,
-  keepHeadingReading,
-  type SitesFromLine,
-  sameTextRange,
-  textDifference,
   captureViewState,
   restoreViewState,
   type DocumentViewState,
 } from './core';
-import { sameString } from '../base';
 import {
-  editorDocument,
-  prepareEditorCore,
   type EditorCallbacks,
   type EditorCore,
   type EditorCoreOptions,
   type PreparedEditor,
+  prepareEditorCore,
 } from './editorCore';
-import type { SearchMatch } from './core';
-import type { Text } from '@codemirror/state';
-import {
-  applyEditorStylesheet,
-  customCssChangedEvent,
-  removeEditorStylesheet,
-  visualThemeChangedEvent,
-} from './host';
+import { editorHandle, type EditorHandle } from './editorHandle';
+import { wireEditorHost } from './editorHostWiring';
+import { prepareEditorInStages, sameCoreOptions } from './stagedPreparation';
 import { focusCellPlace, focusedCellPlace, selectedTableCellsText } from './tables';
 
 export { warmUpEditor } from './editorWarmUp';
 
-/** A version of an editor's text, kept to ask later what changed since (`EditorHandle.changeSince`). */
-export interface TextVersion {
-  readonly doc: Text;
-}
-
-/** Units [from, to) of an earlier text replaced by `insert`. */
-export interface TextChange {
-  from: number;
-  to: number;
-  insert: string;
-}
-
-export interface EditorHandle {
-  /** Shows (or with null clears) one document-search match. */
-  previewSearchMatch(match: SearchMatch | null): void;
-  /** Jumps to the start of a 1-based line with a short highlight. */
-  scrollToLine(line: number): void;
-  runAction(name: string): void;
-  insertTable(rows: number, cols: number): void;
-  refreshPreview(): void;
-  /** Replaces the whole text unless it is already equal. */
-  resetContent(text: string): void;
-  getSelectedText(): string;
-  captureAiSelection(text?: string): AiSelection | null;
-  /** Whether the answer was applied (false when the selected text changed meanwhile). */
-  applyAiResult(selection: AiSelection, text: string, append: boolean): boolean;
-  /**
-   * Selection and scroll position as the tab should keep them: a restore
-   * still pending, the last capture once the editor is gone, and while the
-   * editor is hidden the last scroll position with the current selection.
-   */
-  getViewState(): DocumentViewState | undefined;
-  /**
-   * The outline's headings when `text` is the editor's current text (read
-   * from its syntax tree where parsed); null for another text or before the
-   * editor is built.
-   */
-  headings(text: string): Heading[] | null;
-  /**
-   * Keeps a finished reading of `text`'s headings when `text` is the
-   * editor's current text, so that a later `headings` reads none of the
-   * text that reading covered and an edit left alone (the rest of a large
-   * document, which the syntax tree does not reach yet); does nothing
-   * otherwise.
-   */
-  keepHeadingReading(text: string, reading: SitesFromLine): void;
-  /**
-   * The word and line-feed counts when `text` is the editor's current text
-   * (kept per unchanged piece, so cheap after an edit); null for another
-   * text or before the editor is built.
-   */
-  textCounts(text: string): TextCounts | null;
-  /** The version of the editor's text when `text` is its current text; null otherwise. */
-  textVersion(text: string): TextVersion | null;
-  /**
-   * How `text`, the editor's current text, differs from the text of
-   * `version` (of this editor or an earlier one): the narrowest change, the
-   * bounds never splitting a surrogate pair, empty when they are equal;
-   * found without joining either text, so cheap on a large document.
-   * Undefined when `text` is not the editor's current text.
-   */
-  changeSince(version: TextVersion, text: string): TextChange | undefined;
-  /**
-   * Whether `text`, the editor's current text, equals the text of `version`
-   * (of this editor or an earlier one), exactly; found from the text trees,
-   * which share every unchanged part, so neither text is read whole.
-   * Undefined when `text` is not the editor's current text.
-   */
-  sameTextAs(version: TextVersion, text: string): boolean | undefined;
-  /**
-   * Whether the editor holds an edit it has not reported yet (a large
-   * document's edit is reported once its frame is drawn): its text is then
-   * ahead of the one its tab holds.
-   */
-  hasUnreportedEdit(): boolean;
-}
+export type { EditorHandle, TextChange, TextVersion } from './editorHandle';
+export { stagedMountLength } from './stagedPreparation';
 
 export interface EditorProps {
   initialViewState?: DocumentViewState;
@@ -164,28 +70,6 @@ interface MenuState {
   x: number;
   y: number;
   capturedText: string | null;
-}
-
-/**
- * Documents longer than this (in UTF-16 units) are built over three frames
- * when their editor mounts: the line split, the state and the view each take
- * tens of milliseconds on a multi-megabyte text, too much for one frame.
- */
-export const stagedMountLength = 256 * 1024;
-
-/** True when both option sets build the same editor (the callbacks aside). */
-function sameCoreOptions(a: EditorCoreOptions, b: EditorCoreOptions): boolean {
-  return (
-    a.mode === b.mode &&
-    a.filePath === b.filePath &&
-    a.documentId === b.documentId &&
-    a.typewriter === b.typewriter &&
-    a.lineNumbers === b.lineNumbers &&
-    a.wordWrap === b.wordWrap &&
-    a.tabSize === b.tabSize &&
-    a.spellCheck === b.spellCheck &&
-    a.readOnly === b.readOnly
-  );
 }
 
 /** Sets a forwarded ref, whichever form it has. */
@@ -256,93 +140,15 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
     core.reportPosition();
   };
 
-  /**
-   * The editor's state when its text is `text` (the same string it reported,
-   * answered without reading it); null before the view exists or once the
-   * editor is ahead of or behind `text`.
-   */
-  const stateHolding = (text: string) => {
-    const state = coreRef.current?.view.state;
-    return state && sameString(docText(state.doc), text) ? state : null;
-  };
-
   // One handle per mount; it reaches `ref` once the view exists.
-  const [handle] = useState((): EditorHandle => ({
-    previewSearchMatch: (match) => coreRef.current?.previewSearchMatch(match),
-    scrollToLine: (line) => coreRef.current?.scrollToLine(line),
-    runAction: (name) => {
-      coreRef.current?.runAction(name);
-    },
-    insertTable: (rows, cols) => coreRef.current?.insertTable(rows, cols),
-    refreshPreview: () => coreRef.current?.refreshPreview(),
-    keepHeadingReading: (text, reading) => {
-      const state = stateHolding(text);
-      if (state) keepHeadingReading(state, reading);
-    },
-    headings: (text) => {
-      const state = stateHolding(text);
-      return state ? headingsFromSites(editorHeadingSites(state)) : null;
-    },
-    textCounts: (text) => {
-      const state = stateHolding(text);
-      return state ? docCounts(state.doc) : null;
-    },
-    textVersion: (text) => {
-      const state = stateHolding(text);
-      return state ? { doc: state.doc } : null;
-    },
-    changeSince: (version, text) => {
-      const doc = stateHolding(text)?.doc;
-      if (!doc) return undefined;
-      const { from, to, insertTo } = textDifference(version.doc, doc);
-      return { from, to, insert: doc.sliceString(from, insertTo) };
-    },
-    sameTextAs: (version, text) => {
-      const doc = stateHolding(text)?.doc;
-      if (!doc) return undefined;
-      return version.doc.length === doc.length && sameTextRange(version.doc, 0, doc, 0, doc.length);
-    },
-    hasUnreportedEdit: () => coreRef.current?.changePending ?? false,
-    resetContent: (text) => {
-      const core = coreRef.current;
-      if (!core) return;
-      if (core.changePending) {
-        // The caller holds the last reported text; an edit not yet
-        // reported is newer than it and must not be thrown away.
-        const lastReported = knownText.current;
-        core.flushChanges();
-        if (sameString(text, lastReported)) return;
-      }
-      knownText.current = text;
-      core.replaceDocument(text);
-    },
-    getSelectedText: () => {
-      const core = coreRef.current;
-      const host = hostRef.current;
-      if (!core || !host) return '';
-      const shown = pageSelectionTextIn(host);
-      if (shown !== '') return shown;
-      const main = core.view.state.selection.main;
-      return core.view.state.sliceDoc(main.from, main.to);
-    },
-    captureAiSelection: (text) => {
-      const core = coreRef.current;
-      const host = hostRef.current;
-      if (!core || !host) return null;
-      return captureAiSelectionIn(core.view.state, text, () => pageSelectionTextIn(host));
-    },
-    applyAiResult: (selection, text, append) => {
-      const core = coreRef.current;
-      if (!core || core.readOnly) return false;
-      const change = aiResultSpec(core.view.state, selection, text, append);
-      if (!change) return false;
-      core.view.dispatch(change);
-      // The caret waits after the new text, so typing (or undo) goes on there.
-      core.view.focus();
-      return true;
-    },
-    getViewState: () => viewStateGetter.current(),
-  }));
+  const [handle] = useState(() =>
+    editorHandle({
+      core: () => coreRef.current,
+      host: () => hostRef.current,
+      knownText,
+      viewState: () => viewStateGetter.current(),
+    }),
+  );
 
   // Creation, once the host element exists; everything is undone on unmount.
   // A large document is built over three frames (its lines, the editor's
@@ -350,9 +156,7 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
   // handle reaches `ref` only once the view exists.
   useLayoutEffect(() => {
     const host = hostRef.current!;
-    let cancelStage: (() => void) | null = null;
     let teardown: (() => void) | null = null;
-    let stopCounting: (() => void) | null = null;
 
     const callbacks: EditorCallbacks = {
       onChange: (text) => {
@@ -399,28 +203,12 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
     };
 
     const text = knownText.current;
-    if (text.length <= stagedMountLength) {
-      const options = currentOptions();
-      mount(text, prepareEditorCore(text, options), options);
-    } else {
-      cancelStage = afterNextPaint(() => {
-        const doc = editorDocument(text);
-        // The status bar's first figures come from these kept counts.
-        stopCounting = countDocAtIdle(doc);
-        cancelStage = afterNextPaint(() => {
-          const options = currentOptions();
-          const prepared = prepareEditorCore(doc, options);
-          cancelStage = afterNextPaint(() => {
-            cancelStage = null;
-            mount(text, prepared, options);
-          });
-        });
-      });
-    }
+    const cancelPreparation = prepareEditorInStages(text, currentOptions, (prepared, builtWith) =>
+      mount(text, prepared, builtWith),
+    );
 
     return () => {
-      cancelStage?.();
-      stopCounting?.();
+      cancelPreparation();
       if (teardown) {
         assignRef(ref, null);
         teardown();
@@ -462,35 +250,15 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
     };
     core.view.scrollDOM.addEventListener('scroll', onScroll, { passive: true });
 
-    // A read-only document takes no typing, pasting or dropping, not even
-    // into a widget's own source area.
-    const refuseWhileReadOnly = (event: Event) => {
-      if (!core.readOnly) return;
-      event.preventDefault();
-      event.stopPropagation();
-    };
-    for (const type of ['beforeinput', 'paste', 'drop']) {
-      host.addEventListener(type, refuseWhileReadOnly, true);
-    }
-
-    applyEditorStylesheet(host);
-    const onCustomCss = () => applyEditorStylesheet(host);
-    const onTheme = () => core.refreshPreview();
-    window.addEventListener(customCssChangedEvent, onCustomCss);
-    window.addEventListener(visualThemeChangedEvent, onTheme);
+    const unwireHost = wireEditorHost(core, host);
 
     if (activeRef.current) activate(core);
 
     return () => {
       core.view.scrollDOM.removeEventListener('scroll', onScroll);
-      for (const type of ['beforeinput', 'paste', 'drop']) {
-        host.removeEventListener(type, refuseWhileReadOnly, true);
-      }
-      window.removeEventListener(customCssChangedEvent, onCustomCss);
-      window.removeEventListener(visualThemeChangedEvent, onTheme);
       core.destroy();
       coreRef.current = null;
-      removeEditorStylesheet(host);
+      unwireHost();
     };
   };
 

@@ -34,12 +34,9 @@ import {
   highlightActiveLine,
   keymap,
   lineNumbers,
-  type ViewUpdate,
 } from '@codemirror/view';
-import { afterNextPaint } from '../base';
 import { normalizeLineBreaks } from '../base';
 import { getLocale, translate } from '../base/messages';
-import { openDialogNames } from '../base/ui';
 import type { EditorMode } from '../base/settings';
 import { runEditorAction } from './actions';
 import {
@@ -54,30 +51,30 @@ import {
 } from './features';
 import { flushSourceWriteBacks, flushSourceWriteBacksWithin, redrawFocusedSource } from './blocks';
 import {
-  blockRangeElements,
-  liveBlockRange,
   caretRest,
   docText,
-  noteDocChange,
   seedDocText,
   editorHighlightStyle,
   chunkedSyntaxHighlighting,
   editorMarkdown,
+  editorModeField,
+  editorReports,
+  flushEditorReport,
+  hasUnreportedEdit,
+  reportEditorPosition,
   parseToViewport,
-  clampLine,
   headingScansField,
   jumpHighlightField,
-  jumpHighlightMs,
-  setJumpHighlight,
-  type JumpVariant,
-  forgetPendingReport,
-  holdPendingReport,
+  jumpToLine,
+  lineJumps,
   installShortcutFlush,
   readOnlyFilter,
   clampSearchMatch,
-  currentSearchMatch,
+  searchComponentMarks,
   searchMatchExtension,
+  setEditorMode,
   setSearchMatch,
+  typewriterScrolling,
   type SearchMatch,
   type SharedEditorOptions,
 } from './core';
@@ -107,14 +104,7 @@ export interface EditorCoreOptions {
   callbacks: EditorCallbacks;
 }
 
-/**
- * Documents longer than this (in UTF-16 units) report their text once per
- * frame, right after the frame is drawn, instead of inside the keystroke:
- * building the string of a multi-megabyte document would otherwise delay
- * every typed character's frame. Shortcut keys and `flushChanges` report a
- * pending change at once, so commands that read the store see every edit.
- */
-export const deferredChangeReportLength = 256 * 1024;
+export { deferredChangeReportLength } from './core';
 
 export interface EditorCore {
   readonly view: EditorView;
@@ -218,119 +208,37 @@ export function createEditorCore(
   return prepareEditorCore(text, options).mount(host);
 }
 
-/**
- * Builds an editor's state (extensions, the first parse, the preview's
- * decorations) without touching the page, so a large document's opening can
- * build the state and the view in frames of their own. `text` may be a
- * document from `editorDocument`.
- */
-export function prepareEditorCore(text: string | Text, options: EditorCoreOptions): PreparedEditor {
-  const { callbacks } = options;
-  const shared: SharedEditorOptions = {
-    filePath: options.filePath,
-    readOnly: options.readOnly,
-    documentId: options.documentId ?? '',
+/** The slots of the settings that change without rebuilding the view. */
+interface EditorSlots {
+  lineNumbers: Compartment;
+  wrap: Compartment;
+  tabSize: Compartment;
+  spellCheck: Compartment;
+  readOnly: Compartment;
+  preview: Compartment;
+  typewriter: Compartment;
+}
+
+function newSlots(): EditorSlots {
+  return {
+    lineNumbers: new Compartment(),
+    wrap: new Compartment(),
+    tabSize: new Compartment(),
+    spellCheck: new Compartment(),
+    readOnly: new Compartment(),
+    preview: new Compartment(),
+    typewriter: new Compartment(),
   };
-  let mode: EditorMode = options.mode;
-  let readOnly = options.readOnly;
-  let typewriter = options.typewriter;
-  let destroyed = false;
-  let jumpTimer: ReturnType<typeof setTimeout> | undefined;
-  let lastJumpVariant: JumpVariant = 'a';
-  let typewriterFrame = 0;
-  let searchMarked = false;
-  let changePending = false;
-  let reportScheduled = false;
-  // Assigned by `mount`; nothing below reads it before the view exists.
-  let view!: EditorView;
+}
 
-  const reportChange = () => {
-    forgetPendingReport(reportChange);
-    if (!changePending || destroyed) return;
-    changePending = false;
-    callbacks.onChange(docText(view.state.doc));
-  };
-  const scheduleChangeReport = () => {
-    holdPendingReport(reportChange);
-    if (reportScheduled) return;
-    reportScheduled = true;
-    afterNextPaint(() => {
-      reportScheduled = false;
-      reportChange();
-    });
-  };
-  installShortcutFlush();
+/** The preview's extensions in preview mode; nothing in source mode. */
+function previewFor(mode: EditorMode, shared: SharedEditorOptions): Extension {
+  return mode === 'preview' ? previewExtensions(shared) : [];
+}
 
-  const lineNumbersSlot = new Compartment();
-  const wrapSlot = new Compartment();
-  const tabSizeSlot = new Compartment();
-  const spellCheckSlot = new Compartment();
-  const readOnlySlot = new Compartment();
-  const previewSlot = new Compartment();
-  const typewriterSlot = new Compartment();
-
-  const previewFor = (m: EditorMode): Extension =>
-    m === 'preview' ? previewExtensions(shared) : [];
-
-  const typewriterExtension = (on: boolean): Extension =>
-    on
-      ? EditorView.updateListener.of((update) => {
-          if (!(update.selectionSet || update.docChanged) || typewriterFrame) return;
-          const view = update.view;
-          typewriterFrame = requestAnimationFrame(() => {
-            typewriterFrame = 0;
-            if (!view.dom.isConnected) return;
-            view.dispatch({
-              effects: EditorView.scrollIntoView(view.state.selection.main.head, { y: 'center' }),
-            });
-          });
-        })
-      : [];
-
-  const reportViewport = (view: EditorView) => {
-    const { doc } = view.state;
-    callbacks.onViewportRange(
-      doc.lineAt(view.viewport.from).number,
-      doc.lineAt(view.viewport.to).number,
-    );
-  };
-
-  // Widgets overlapping the shown search match carry a class of their own,
-  // because their Markdown is hidden behind a drawing the mark cannot reach.
-  const markSearchComponents = (view: EditorView) => {
-    const match = currentSearchMatch(view.state);
-    if (!match && !searchMarked) return;
-    searchMarked = false;
-    for (const element of blockRangeElements(view)) {
-      const range = match ? liveBlockRange(view, element) : null;
-      const overlaps = !!range && !!match && range.from < match.to && range.to > match.from;
-      element.classList.toggle('cm-document-search-component', overlaps);
-      if (overlaps) searchMarked = true;
-    }
-  };
-
-  const onUpdate = (update: ViewUpdate) => {
-    if (update.docChanged) {
-      noteDocChange(update.startState.doc, update.state.doc, update.changes);
-      changePending = true;
-      if (update.state.doc.length > deferredChangeReportLength) scheduleChangeReport();
-      else reportChange();
-    }
-    if (update.selectionSet) {
-      callbacks.onCursorLine(update.state.doc.lineAt(update.state.selection.main.head).number);
-    }
-    if (update.viewportChanged || update.selectionSet) reportViewport(update.view);
-    if (
-      update.viewportChanged ||
-      update.docChanged ||
-      update.selectionSet ||
-      update.transactions.some((tr) => tr.effects.length > 0)
-    ) {
-      markSearchComponents(update.view);
-    }
-  };
-
-  const openDroppedMarkdown = EditorView.domEventHandlers({
+/** A Markdown or text file dropped on the text goes to the owner, when it takes such drops. */
+function openDroppedMarkdown(callbacks: EditorCallbacks): Extension {
+  return EditorView.domEventHandlers({
     drop(event) {
       const file = event.dataTransfer?.files?.[0];
       const open = callbacks.onOpenMarkdown;
@@ -344,22 +252,63 @@ export function prepareEditorCore(text: string | Text, options: EditorCoreOption
       return true;
     },
   });
+}
 
-  const extensions: Extension[] = [
+/**
+ * The editor's keys. The key that switches preview and source is the
+ * window's (a shortcut a person may change, handled before the editor sees
+ * it); a fixed binding here would keep switching on the old key after a
+ * change. Left free, Mod+/ does nothing in the editor: neither the
+ * library's comment toggle nor the web view's own binding (select all) is
+ * one of its keys.
+ */
+function editorKeymap(shared: SharedEditorOptions): Extension {
+  return keymap.of([
+    { key: 'Mod-/', run: () => true, preventDefault: true },
+    ...formattingKeyBindings(),
+    { key: 'Tab', run: acceptCompletion },
+    { key: 'ArrowDown', run: moveCompletionSelection(true) },
+    { key: 'ArrowUp', run: moveCompletionSelection(false) },
+    { key: 'Escape', run: closeCompletion },
+    ...previewKeyBindings(shared),
+    ...markdownKeymap,
+    ...defaultKeymap,
+    ...historyKeymap,
+    // Find and find-and-replace are the window's dialogs, not CodeMirror's panel.
+    { key: 'Mod-f', run: (view) => runEditorAction(view, 'find'), preventDefault: true },
+    {
+      key: 'Mod-h',
+      mac: 'Mod-Alt-f',
+      run: (view) => runEditorAction(view, 'findReplace'),
+      preventDefault: true,
+    },
+    indentWithTab,
+  ]);
+}
+
+/** Every extension of an editor, in its fixed order, the settings in their slots. */
+function editorExtensions(
+  options: EditorCoreOptions,
+  shared: SharedEditorOptions,
+  slots: EditorSlots,
+): Extension[] {
+  return [
     searchMatchExtension(),
     jumpHighlightField,
+    lineJumps,
     headingScansField,
+    editorModeField.init(() => options.mode),
     history(),
     drawSelection(),
     caretRest,
     dropCursor(),
     highlightActiveLine(),
-    lineNumbersSlot.of(options.lineNumbers ? lineNumbers() : []),
-    wrapSlot.of(options.wordWrap ? EditorView.lineWrapping : []),
-    tabSizeSlot.of(EditorState.tabSize.of(options.tabSize)),
-    spellCheckSlot.of(spellCheckExtension(options.spellCheck)),
+    slots.lineNumbers.of(options.lineNumbers ? lineNumbers() : []),
+    slots.wrap.of(options.wordWrap ? EditorView.lineWrapping : []),
+    slots.tabSize.of(EditorState.tabSize.of(options.tabSize)),
+    slots.spellCheck.of(spellCheckExtension(options.spellCheck)),
     contentAccess,
-    readOnlySlot.of(readOnlyExtension(readOnly)),
+    slots.readOnly.of(readOnlyExtension(options.readOnly)),
     readOnlyFilter,
     // The Markdown support binds its list keys at high precedence; the
     // list keys that refine them come first.
@@ -368,42 +317,58 @@ export function prepareEditorCore(text: string | Text, options: EditorCoreOption
     parseToViewport,
     chunkedSyntaxHighlighting(editorHighlightStyle),
     typingExtensions(),
-    // The key that switches preview and source is the window's (a shortcut a
-    // person may change, handled before the editor sees it); a fixed binding
-    // here would keep switching on the old key after a change. Left free,
-    // Mod+/ does nothing in the editor: neither the library's comment toggle
-    // nor the web view's own binding (select all) is one of its keys.
-    keymap.of([
-      { key: 'Mod-/', run: () => true, preventDefault: true },
-      ...formattingKeyBindings(),
-      { key: 'Tab', run: acceptCompletion },
-      { key: 'ArrowDown', run: moveCompletionSelection(true) },
-      { key: 'ArrowUp', run: moveCompletionSelection(false) },
-      { key: 'Escape', run: closeCompletion },
-      ...previewKeyBindings(shared),
-      ...markdownKeymap,
-      ...defaultKeymap,
-      ...historyKeymap,
-      // Find and find-and-replace are the window's dialogs, not CodeMirror's panel.
-      { key: 'Mod-f', run: (view) => runEditorAction(view, 'find'), preventDefault: true },
-      {
-        key: 'Mod-h',
-        mac: 'Mod-Alt-f',
-        run: (view) => runEditorAction(view, 'findReplace'),
-        preventDefault: true,
-      },
-      indentWithTab,
-    ]),
+    editorKeymap(shared),
     highlightSelectionMatches(),
-    previewSlot.of(previewFor(mode)),
-    typewriterSlot.of(typewriterExtension(typewriter)),
-    openDroppedMarkdown,
+    slots.preview.of(previewFor(options.mode, shared)),
+    slots.typewriter.of(options.typewriter ? typewriterScrolling : []),
+    openDroppedMarkdown(options.callbacks),
     contentEventExtensions(shared),
-    EditorView.updateListener.of(onUpdate),
+    editorReports(options.callbacks),
+    searchComponentMarks,
   ];
+}
 
+/** The smallest change from the view's text to `wanted`, after writing back typing a block holds inside it. */
+function changeTo(view: EditorView, wanted: string): { from: number; to: number; insert: string } {
+  let change = minimalChange(docText(view.state.doc), wanted);
+  // Typing a block holds back is written before its block is replaced
+  // (one undo brings it back), not after, over the new text.
+  if (flushSourceWriteBacksWithin(view, change.from, change.to))
+    change = minimalChange(docText(view.state.doc), wanted);
+  return change;
+}
+
+/** Ends the editing of every widget's source (a document turned read-only). */
+function stopWidgetEditing(view: EditorView): void {
+  for (const block of view.contentDOM.querySelectorAll<HTMLElement>('.md-block--editing')) {
+    block.classList.remove('md-block--editing');
+    block.querySelector<HTMLElement>('[data-block-source]')?.blur();
+  }
+}
+
+/**
+ * Builds an editor's state (extensions, the first parse, the preview's
+ * decorations) without touching the page, so a large document's opening can
+ * build the state and the view in frames of their own. `text` may be a
+ * document from `editorDocument`. What the editor keeps while it runs (its
+ * mode, its reports, the jump's highlight, typewriter scrolling) lives in
+ * the view's state and plugins; the handle keeps only whether it is gone.
+ */
+export function prepareEditorCore(text: string | Text, options: EditorCoreOptions): PreparedEditor {
+  const { callbacks } = options;
+  const shared: SharedEditorOptions = {
+    filePath: options.filePath,
+    readOnly: options.readOnly,
+    documentId: options.documentId ?? '',
+  };
+  const slots = newSlots();
+  installShortcutFlush();
   const doc = typeof text === 'string' ? editorDocument(text) : text;
-  const state = EditorState.create({ doc, extensions });
+  const state = EditorState.create({ doc, extensions: editorExtensions(options, shared, slots) });
+
+  let destroyed = false;
+  // Assigned by `mount`; nothing below reads it before the view exists.
+  let view!: EditorView;
 
   const mount = (host: HTMLElement): EditorCore => {
     if (view) throw new Error('the editor is already mounted');
@@ -420,10 +385,10 @@ export function prepareEditorCore(text: string | Text, options: EditorCoreOption
       return view;
     },
     get mode() {
-      return mode;
+      return view.state.field(editorModeField);
     },
     get readOnly() {
-      return readOnly;
+      return view.state.readOnly;
     },
     shared,
     get destroyed() {
@@ -431,98 +396,72 @@ export function prepareEditorCore(text: string | Text, options: EditorCoreOption
     },
 
     toggleMode() {
-      if (destroyed || readOnly) return;
+      if (destroyed || core.readOnly) return;
       flushSourceWriteBacks(view);
-      mode = mode === 'source' ? 'preview' : 'source';
-      reconfigure(previewSlot.reconfigure(previewFor(mode)));
+      const mode = core.mode === 'source' ? 'preview' : 'source';
+      view.dispatch({
+        effects: [slots.preview.reconfigure(previewFor(mode, shared)), setEditorMode.of(mode)],
+      });
       callbacks.onModeChange(mode);
     },
 
     setMode(next) {
-      if (next === 'source' && readOnly) return;
-      if (next !== mode) core.toggleMode();
+      if (next === 'source' && core.readOnly) return;
+      if (next !== core.mode) core.toggleMode();
     },
 
     setFilePath(path) {
       if (shared.filePath === path) return;
       shared.filePath = path;
-      if (mode === 'preview') core.refreshPreview();
+      if (core.mode === 'preview') core.refreshPreview();
     },
 
     refreshPreview() {
-      if (destroyed || mode !== 'preview') return;
+      if (destroyed || core.mode !== 'preview') return;
       const effects = previewRefreshEffects();
       if (effects.length > 0) view.dispatch({ effects });
     },
 
     setTypewriter(on) {
-      if (on === typewriter) return;
-      typewriter = on;
-      reconfigure(typewriterSlot.reconfigure(typewriterExtension(on)));
+      if (destroyed || on === (view.plugin(typewriterScrolling) !== null)) return;
+      reconfigure(slots.typewriter.reconfigure(on ? typewriterScrolling : []));
     },
 
     setLineNumbers(on) {
-      reconfigure(lineNumbersSlot.reconfigure(on ? lineNumbers() : []));
+      reconfigure(slots.lineNumbers.reconfigure(on ? lineNumbers() : []));
     },
 
     setWordWrap(on) {
-      reconfigure(wrapSlot.reconfigure(on ? EditorView.lineWrapping : []));
+      reconfigure(slots.wrap.reconfigure(on ? EditorView.lineWrapping : []));
     },
 
     setTabSize(size) {
-      reconfigure(tabSizeSlot.reconfigure(EditorState.tabSize.of(size)));
+      reconfigure(slots.tabSize.reconfigure(EditorState.tabSize.of(size)));
     },
 
     setSpellCheck(on) {
-      reconfigure(spellCheckSlot.reconfigure(spellCheckExtension(on)));
+      reconfigure(slots.spellCheck.reconfigure(spellCheckExtension(on)));
     },
 
     setReadOnly(on) {
-      if (destroyed || on === readOnly) return;
-      readOnly = on;
+      if (destroyed || on === core.readOnly) return;
       shared.readOnly = on;
-      const switchToPreview = on && mode === 'source';
-      if (switchToPreview) mode = 'preview';
-      const effects = [readOnlySlot.reconfigure(readOnlyExtension(on))];
-      if (switchToPreview) effects.push(previewSlot.reconfigure(previewFor('preview')));
-      view.dispatch({
-        effects:
-          mode === 'preview' && !switchToPreview
-            ? [...effects, ...previewRefreshEffects()]
-            : effects,
-      });
+      const switchToPreview = on && core.mode === 'source';
+      const effects: StateEffect<unknown>[] = [slots.readOnly.reconfigure(readOnlyExtension(on))];
+      if (switchToPreview)
+        effects.push(
+          slots.preview.reconfigure(previewFor('preview', shared)),
+          setEditorMode.of('preview'),
+        );
+      else if (core.mode === 'preview') effects.push(...previewRefreshEffects());
+      view.dispatch({ effects });
       if (switchToPreview) callbacks.onModeChange('preview');
-      if (on) {
-        for (const block of view.contentDOM.querySelectorAll<HTMLElement>('.md-block--editing')) {
-          block.classList.remove('md-block--editing');
-          block.querySelector<HTMLElement>('[data-block-source]')?.blur();
-        }
-      }
+      if (on) stopWidgetEditing(view);
       view.requestMeasure();
     },
 
     scrollToLine(line) {
-      if (destroyed) return;
-      const { doc } = view.state;
-      const target = doc.line(clampLine(line, doc.lines)).from;
-      if (jumpTimer !== undefined) clearTimeout(jumpTimer);
-      lastJumpVariant = lastJumpVariant === 'a' ? 'b' : 'a';
-      view.dispatch({
-        selection: EditorSelection.cursor(target),
-        effects: [
-          EditorView.scrollIntoView(target, { y: 'center' }),
-          setJumpHighlight.of({ lineStart: target, variant: lastJumpVariant }),
-        ],
-      });
-      jumpTimer = setTimeout(() => {
-        jumpTimer = undefined;
-        if (destroyed || !view.dom.isConnected) return;
-        view.dispatch({ effects: setJumpHighlight.of(null) });
-        // A dialog opened while the line was highlighted (quick open right
-        // after a search result) keeps its field: keys typed there must not
-        // land in the document behind it.
-        if (openDialogNames().length === 0) view.focus();
-      }, jumpHighlightMs);
+      if (!destroyed) jumpToLine(view, line);
     },
 
     previewSearchMatch(match) {
@@ -552,17 +491,10 @@ export function prepareEditorCore(text: string | Text, options: EditorCoreOption
     replaceDocument(next) {
       if (destroyed) return;
       const wanted = normalizeLineBreaks(next);
-      let current = docText(view.state.doc);
-      if (sameString(current, wanted)) return;
-      let change = minimalChange(current, wanted);
-      // Typing a block holds back is written before its block is replaced
-      // (one undo brings it back), not after, over the new text.
-      if (flushSourceWriteBacksWithin(view, change.from, change.to)) {
-        current = docText(view.state.doc);
-        change = minimalChange(current, wanted);
-      }
-      const lifted = readOnly;
-      if (lifted) view.dispatch({ effects: readOnlySlot.reconfigure(readOnlyExtension(false)) });
+      if (sameString(docText(view.state.doc), wanted)) return;
+      const change = changeTo(view, wanted);
+      const lifted = core.readOnly;
+      if (lifted) view.dispatch({ effects: slots.readOnly.reconfigure(readOnlyExtension(false)) });
       const main = view.state.selection.main;
       const length = wanted.length;
       view.dispatch({
@@ -574,31 +506,27 @@ export function prepareEditorCore(text: string | Text, options: EditorCoreOption
         // A text set from outside is its own undo step, never merged with typing.
         annotations: isolateHistory.of('full'),
       });
-      if (lifted) view.dispatch({ effects: readOnlySlot.reconfigure(readOnlyExtension(true)) });
+      if (lifted) view.dispatch({ effects: slots.readOnly.reconfigure(readOnlyExtension(true)) });
       redrawFocusedSource(view);
     },
 
     get changePending() {
-      return changePending;
+      return hasUnreportedEdit(view);
     },
 
     flushChanges() {
-      reportChange();
+      flushEditorReport(view);
     },
 
     reportPosition() {
-      if (destroyed) return;
-      callbacks.onCursorLine(view.state.doc.lineAt(view.state.selection.main.head).number);
-      reportViewport(view);
+      if (!destroyed) reportEditorPosition(view);
     },
 
     destroy() {
       if (destroyed) return;
       flushSourceWriteBacks(view);
-      reportChange();
+      flushEditorReport(view);
       destroyed = true;
-      if (jumpTimer !== undefined) clearTimeout(jumpTimer);
-      if (typewriterFrame) cancelAnimationFrame(typewriterFrame);
       view.destroy();
     },
   };

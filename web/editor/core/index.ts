@@ -1,6 +1,7 @@
 // The editor's lowest layer: the Markdown language and its chunked parser,
 // the document's text and counts, the block ranges widgets carry, pending
-// change reports, the search-match and jump highlights, the reveal rule,
+// change reports and the view's other reports, the mode, the search-match
+// and jump highlights, typewriter scrolling, the reveal rule,
 // the heading outline, view-state capture and the AI selection helpers.
 // Nothing here imports the rest of the editor.
 export {
@@ -28,6 +29,15 @@ export {
 export { countDocAtIdle, docCounts } from './docCounts';
 export { docText, noteDocChange, seedDocText } from './docText';
 export { editorHighlightStyle } from './highlightStyle';
+export { editorModeField, setEditorMode } from './editorMode';
+export {
+  deferredChangeReportLength,
+  editorReports,
+  flushEditorReport,
+  hasUnreportedEdit,
+  reportEditorPosition,
+  type EditorReportCallbacks,
+} from './editorReports';
 export {
   clampLine,
   jumpHighlightField,
@@ -36,6 +46,7 @@ export {
   type JumpHighlight,
   type JumpVariant,
 } from './jumpHighlight';
+export { jumpToLine, lineJumps } from './lineJump';
 export { stubLayoutForEditorTests } from './layoutStub';
 export { editorMarkdown } from './markdownSupport';
 export {
@@ -54,6 +65,7 @@ export {
 export { readOnlyFilter, toggleTaskEvent } from './readOnlyFilter';
 export { neverReveal, visibleDecorations, type RevealBounds } from './reveal';
 export { sameTextRange } from './sameTextRange';
+export { searchComponentMarks } from './searchComponentMarks';
 export {
   clampSearchMatch,
   currentSearchMatch,
@@ -64,6 +76,7 @@ export {
 } from './searchMatch';
 export type { SharedEditorOptions } from './sharedOptions';
 export { textDifference } from './textDifference';
+export { typewriterScrolling } from './typewriterScrolling';
 export {
   captureViewState,
   restoreViewState,
