@@ -73,6 +73,7 @@ import {
   forgetPendingReport,
   holdPendingReport,
   installShortcutFlush,
+  reportsAfterFrame,
   readOnlyFilter,
   clampSearchMatch,
   currentSearchMatch,
@@ -106,15 +107,6 @@ export interface EditorCoreOptions {
   readOnly: boolean;
   callbacks: EditorCallbacks;
 }
-
-/**
- * Documents longer than this (in UTF-16 units) report their text once per
- * frame, right after the frame is drawn, instead of inside the keystroke:
- * building the string of a multi-megabyte document would otherwise delay
- * every typed character's frame. Shortcut keys and `flushChanges` report a
- * pending change at once, so commands that read the store see every edit.
- */
-export const deferredChangeReportLength = 256 * 1024;
 
 export interface EditorCore {
   readonly view: EditorView;
@@ -313,7 +305,7 @@ export function prepareEditorCore(text: string | Text, options: EditorCoreOption
     if (update.docChanged) {
       noteDocChange(update.startState.doc, update.state.doc, update.changes);
       changePending = true;
-      if (update.state.doc.length > deferredChangeReportLength) scheduleChangeReport();
+      if (reportsAfterFrame(update)) scheduleChangeReport();
       else reportChange();
     }
     if (update.selectionSet) {

@@ -17,6 +17,7 @@ export {
   widgetStartingAt,
 } from './blockRange';
 export { caretRest } from './caretRest';
+export { deferredChangeReportLength, reportsAfterFrame } from './changeReportTiming';
 export { chunkedSyntaxHighlighting } from './chunkedHighlighting';
 export {
   ChunkedMarkdownParser,
