@@ -5,7 +5,7 @@
 // that breaks the rules, and the shortcuts list after a change.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { invoke, makeHome, shownDialogs, waitInPage } from './harness.mjs';
 import {
@@ -19,6 +19,7 @@ import {
   eventually,
   Keys,
   menu,
+  openDocument,
   pressKeys,
   settingsPath,
   startEditor,
@@ -113,6 +114,33 @@ describe('the window shortcuts', () => {
     await eventually(async () => (await tabs(driver)).some((tab) => tab.name === 'a.md'));
     await waitForEditorText(driver, '# A\nbc');
     assert.equal(readFileSync(path, 'utf8'), '# A\nb');
+  });
+
+  // A typed key reaches the document's store only after its frame is drawn:
+  // Ctrl+S pressed in the same burst of keys, before that frame, saves it too.
+  test('Ctrl+S right after a key, before its frame, saves that key', async () => {
+    const { driver } = app;
+    const path = join(docs, 'burst.md');
+    writeFileSync(path, 'burst\n');
+    await openDocument(app, path, 'burst\n');
+    await typeAtEnd(driver, 'x');
+    await driver.performActions([
+      {
+        type: 'key',
+        id: 'keyboard',
+        actions: [
+          { type: 'keyDown', value: 'y' },
+          { type: 'keyUp', value: 'y' },
+          { type: 'keyDown', value: Control },
+          { type: 'keyDown', value: 's' },
+          { type: 'keyUp', value: 's' },
+          { type: 'keyUp', value: Control },
+        ],
+      },
+    ]);
+    await driver.releaseActions();
+    await eventually(() => readFileSync(path, 'utf8') === 'burst\nxy');
+    await eventually(async () => !(await tabs(driver)).find((tab) => tab.active).dirty);
   });
 
   test('F8 and F9 switch focus and typewriter mode on and off', async () => {

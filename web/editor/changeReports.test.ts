@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { flushPendingEditorChanges } from './core';
-import { createEditorCore, deferredChangeReportLength, type EditorCore } from './editorCore';
+import { deferredChangeReportLength, flushPendingEditorChanges } from './core';
+import { createEditorCore, type EditorCore } from './editorCore';
 import { editorOptionsForTests, stubLayoutForEditorTests } from './testSupport';
 
 stubLayoutForEditorTests();
@@ -60,5 +60,59 @@ describe('change reports of large documents', () => {
     type('c');
     core.destroy();
     expect(reports[2]).toBe(big + 'abc');
+  });
+});
+
+describe('change reports of a small document', () => {
+  let host: HTMLElement;
+  let core: EditorCore;
+  let reports: string[];
+
+  beforeEach(() => {
+    host = document.createElement('div');
+    document.body.append(host);
+    reports = [];
+    core = createEditorCore(
+      host,
+      'small text',
+      editorOptionsForTests({
+        mode: 'preview',
+        tabSize: 2,
+        callbacks: {
+          onChange: (text) => reports.push(text),
+          onModeChange: () => undefined,
+          onCursorLine: () => undefined,
+          onViewportRange: () => undefined,
+        },
+      }),
+    );
+  });
+  afterEach(() => {
+    core.destroy();
+    host.remove();
+  });
+
+  // A key's frame must hold the editor's change alone: a report inside the
+  // keystroke redraws the status bar in the same frame, and the window then
+  // repaints everything between the typed line and the status bar.
+  it.each([
+    { edit: 'a typed key', userEvent: 'input.type', insert: '!', afterFrame: true },
+    { edit: 'a paste', userEvent: 'input.paste', insert: ' pasted', afterFrame: true },
+    { edit: 'a deleted character', userEvent: 'delete.backward', insert: '', afterFrame: true },
+    { edit: 'a command', userEvent: undefined, insert: '!', afterFrame: false },
+  ])('reports $edit after its frame: $afterFrame', async ({ userEvent, insert, afterFrame }) => {
+    const end = core.view.state.doc.length;
+    const from = insert === '' ? end - 1 : end;
+    core.view.dispatch({ changes: { from, to: end, insert }, userEvent });
+    const expected = 'small text'.slice(0, from) + insert;
+    expect(reports).toEqual(afterFrame ? [] : [expected]);
+    expect(core.changePending).toBe(afterFrame);
+    await vi.waitFor(() => expect(reports).toEqual([expected]));
+  });
+
+  it('hands a typed key to a shortcut pressed before the frame', () => {
+    core.view.dispatch({ changes: { from: 0, insert: '#' }, userEvent: 'input.type' });
+    window.dispatchEvent(new KeyboardEvent('keydown', { key: 's', ctrlKey: true }));
+    expect(reports).toEqual(['#small text']);
   });
 });

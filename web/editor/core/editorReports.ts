@@ -5,6 +5,7 @@
 import { Facet } from '@codemirror/state';
 import { EditorView, ViewPlugin, type PluginValue, type ViewUpdate } from '@codemirror/view';
 import { afterNextPaint } from '../../base';
+import { reportsAfterFrame } from './changeReportTiming';
 import { docText, noteDocChange } from './docText';
 import { forgetPendingReport, holdPendingReport } from './pendingReports';
 
@@ -13,16 +14,6 @@ export interface EditorReportCallbacks {
   onCursorLine(line: number): void;
   onViewportRange(firstLine: number, lastLine: number): void;
 }
-
-/**
- * Documents longer than this (in UTF-16 units) report their text once per
- * frame, right after the frame is drawn, instead of inside the keystroke:
- * building the string of a multi-megabyte document would otherwise delay
- * every typed character's frame. Shortcut keys and `flushEditorReport`
- * report a pending change at once, so commands that read the store see
- * every edit.
- */
-export const deferredChangeReportLength = 256 * 1024;
 
 /** Where a view's reports go (the first one given). */
 export const editorReportCallbacks = Facet.define<
@@ -79,7 +70,7 @@ class EditorReports implements PluginValue {
     if (update.docChanged) {
       noteDocChange(update.startState.doc, update.state.doc, update.changes);
       this.pending = true;
-      if (update.state.doc.length > deferredChangeReportLength) this.scheduleReport();
+      if (reportsAfterFrame(update)) this.scheduleReport();
       else this.report();
     }
     if (update.selectionSet) this.reportCursorLine();

@@ -18,6 +18,7 @@ export {
   widgetStartingAt,
 } from './blockRange';
 export { caretRest } from './caretRest';
+export { deferredChangeReportLength, reportsAfterFrame } from './changeReportTiming';
 export { chunkedSyntaxHighlighting } from './chunkedHighlighting';
 export {
   ChunkedMarkdownParser,
@@ -31,7 +32,6 @@ export { docText, noteDocChange, seedDocText } from './docText';
 export { editorHighlightStyle } from './highlightStyle';
 export { editorModeField, setEditorMode } from './editorMode';
 export {
-  deferredChangeReportLength,
   editorReports,
   flushEditorReport,
   hasUnreportedEdit,
