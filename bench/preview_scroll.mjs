@@ -207,7 +207,10 @@ try {
     : await measureAll(docs, { binary: program, sourceMode: true });
   // Preview's longest frame over the baseline's for the same document.
   const ratio = (value, base) =>
-    (value === null || base === null || base === 0 ? '-' : `${(value / base).toFixed(2)}×`).padStart(6);
+    (value === null || base === null || base === 0
+      ? '-'
+      : `${(value / base).toFixed(2)}×`
+    ).padStart(6);
   const figure = (value) => (value === null ? 'stalled' : `${value.toFixed(0)} ms`).padStart(9);
   console.log(
     `Longest frame while scrolling each document to its end by twentieths; ` +
@@ -221,7 +224,8 @@ try {
       `  ${figure(measured[i])} ${figure(baseline[i]).padStart(14)} ${ratio(measured[i], baseline[i])} ${String(Math.round(doc.text.length / 1024)).padStart(4)}  ${doc.name}${over}`,
     );
   });
-  const worstOf = (values) => Math.max(...values.map((value) => (value === null ? Infinity : value)));
+  const worstOf = (values) =>
+    Math.max(...values.map((value) => (value === null ? Infinity : value)));
   const worst = worstOf(measured);
   const worstBaseline = worstOf(baseline);
   const shown = (value) => (value === Infinity ? 'stalled' : `${value.toFixed(0)} ms`);

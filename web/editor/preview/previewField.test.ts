@@ -131,9 +131,7 @@ describe('preview window while scrolling', { timeout: 60_000 }, () => {
       expect(decorated.from, `window start after scroll ${step}`).toBeLessThanOrEqual(
         scrolledTo.from,
       );
-      expect(decorated.to, `window end after scroll ${step}`).toBeGreaterThanOrEqual(
-        scrolledTo.to,
-      );
+      expect(decorated.to, `window end after scroll ${step}`).toBeGreaterThanOrEqual(scrolledTo.to);
     }
   });
 
