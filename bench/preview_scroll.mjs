@@ -6,7 +6,8 @@
 // measures the longest frame while scrolling. Prints, per file, that frame
 // beside the baseline's for the same file in the same run: the same program
 // in source mode, or, with BENCH_BASELINE_PROGRAM set, another build of the
-// program in preview mode (a build from before a change, say). A window that
+// program in preview mode (a build from before a change, say), and the ratio of
+// the two; the last line sets the worst frames of both side by side. A window that
 // stops answering for 20 s is noted as "stalled" and started afresh. Starts
 // its own Xvfb when no display is set.
 //
@@ -204,22 +205,35 @@ try {
   const baseline = baselineProgram
     ? await measureAll(docs, { binary: baselineProgram, sourceMode: false })
     : await measureAll(docs, { binary: program, sourceMode: true });
+  // Preview's longest frame over the baseline's for the same document.
+  const ratio = (value, base) =>
+    (value === null || base === null || base === 0
+      ? '-'
+      : `${(value / base).toFixed(2)}×`
+    ).padStart(6);
   const figure = (value) => (value === null ? 'stalled' : `${value.toFixed(0)} ms`).padStart(9);
   console.log(
     `Longest frame while scrolling each document to its end by twentieths; ` +
       `load average ${loadavg()[0].toFixed(1)}; aim: preview ≤ ${aimMs} ms`,
   );
   const baselineName = baselineProgram ? 'baseline build' : 'source mode';
-  console.log(`  ${'preview'.padStart(9)} ${baselineName.padStart(14)}   KB  document`);
+  console.log(`  ${'preview'.padStart(9)} ${baselineName.padStart(14)}  ratio   KB  document`);
   docs.forEach((doc, i) => {
     const over = measured[i] === null || measured[i] > aimMs ? '  <- over the aim' : '';
     console.log(
-      `  ${figure(measured[i])} ${figure(baseline[i]).padStart(14)} ${String(Math.round(doc.text.length / 1024)).padStart(4)}  ${doc.name}${over}`,
+      `  ${figure(measured[i])} ${figure(baseline[i]).padStart(14)} ${ratio(measured[i], baseline[i])} ${String(Math.round(doc.text.length / 1024)).padStart(4)}  ${doc.name}${over}`,
     );
   });
-  const worst = Math.max(...measured.map((value) => (value === null ? Infinity : value)));
+  const worstOf = (values) =>
+    Math.max(...values.map((value) => (value === null ? Infinity : value)));
+  const worst = worstOf(measured);
+  const worstBaseline = worstOf(baseline);
+  const shown = (value) => (value === Infinity ? 'stalled' : `${value.toFixed(0)} ms`);
   console.log(
-    `  worst preview frame: ${worst === Infinity ? 'stalled' : `${worst.toFixed(0)} ms`}`,
+    `  worst frame: preview ${shown(worst)}, ${baselineName} ${shown(worstBaseline)}` +
+      (Number.isFinite(worst) && Number.isFinite(worstBaseline)
+        ? ` (${(worst / worstBaseline).toFixed(2)}×; aim ≤ 1.5×)`
+        : ''),
   );
 } finally {
   stopDisplay();

@@ -5,7 +5,9 @@ import { EditorView } from '@codemirror/view';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { editorMarkdown } from '../core';
 import { stubLayoutForEditorTests } from '../testSupport';
-import { previewDecorationsExtension, setPreviewWindow } from './previewField';
+import { previewDecorationsExtension, previewStateOf, setPreviewWindow } from './previewField';
+
+const previewWindowOf = (view: EditorView) => previewStateOf(view.state)!.window;
 
 stubLayoutForEditorTests();
 
@@ -49,8 +51,13 @@ describe('preview window while scrolling', { timeout: 60_000 }, () => {
     vi.unstubAllGlobals();
   });
 
-  it('moves the window once per scroll and once per frame, never chasing its own effect', async () => {
-    // Frames come when the test says so: each runs the view's measuring.
+  /**
+   * A preview-mode view of a long changelog whose frames run when the test
+   * says so (each runs the view's measuring), with its window moves counted;
+   * a runaway is cut off (the throw ends the chase) so a test fails instead
+   * of hanging.
+   */
+  function scrollingView() {
     let queued: FrameRequestCallback[] = [];
     vi.stubGlobal('requestAnimationFrame', (callback: FrameRequestCallback) =>
       queued.push(callback),
@@ -76,51 +83,84 @@ describe('preview window while scrolling', { timeout: 60_000 }, () => {
     view = shown;
     const geometry = (shown as unknown as { viewState: ViewGeometry }).viewState;
     geometry.measure = () => 0;
-
-    // Counts window moves; a runaway is cut off (the throw ends the chase)
-    // so the test fails instead of hanging.
-    let moves = 0;
-    let firstWindow: { from: number; to: number } | null = null;
+    const counted = { moves: 0, firstWindow: null as { from: number; to: number } | null };
     const dispatch = shown.dispatch.bind(shown);
     shown.dispatch = ((...args: Parameters<EditorView['dispatch']>) => {
       const transaction = args[0] as { effects?: unknown };
       for (const effect of [transaction?.effects ?? []].flat() as StateEffect<unknown>[]) {
         if (!effect.is(setPreviewWindow)) continue;
-        firstWindow ??= effect.value;
-        if (++moves > 50) throw new Error('the preview window keeps moving');
+        counted.firstWindow ??= effect.value as { from: number; to: number };
+        if (++counted.moves > 50) throw new Error('the preview window keeps moving');
       }
       (dispatch as (...rest: unknown[]) => void)(...args);
     }) as EditorView['dispatch'];
-    const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
-
-    const height = geometry.heightMap.height;
-    for (let step = 1; step <= 10; step++) {
-      const top = (height * step) / 10 - 800;
+    /** Shows the pixels from `top` (800 of them) and lets the view update. */
+    const scrollTo = (top: number) => {
       geometry.pixelViewport = { left: 0, right: 800, top, bottom: top + 800 };
       geometry.inView = true;
-      moves = 0;
-      firstWindow = null;
-      shown.dispatch({});
+      dispatch({});
+    };
+    return { shown, geometry, frame, counted, scrollTo, dispatch };
+  }
+  const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+  it('moves the window once per scroll and once per frame, never chasing its own effect', async () => {
+    const { shown, geometry, frame, counted, scrollTo } = scrollingView();
+    const height = geometry.heightMap.height;
+    for (let step = 1; step <= 10; step++) {
+      counted.moves = 0;
+      counted.firstWindow = null;
+      scrollTo((height * step) / 10 - 800);
       const scrolledTo = shown.viewport;
       await nextTask();
-      expect(moves, `moves after scroll ${step}`).toBeLessThanOrEqual(1);
+      expect(counted.moves, `moves after scroll ${step}`).toBeLessThanOrEqual(1);
       // No frame moves the window more than once. (Without layout the view
       // keeps no line in place when heights change, so here the viewport
       // goes on shifting with each move, one move per frame.)
       for (let count = 0; count < 3; count++) {
-        moves = 0;
+        counted.moves = 0;
         frame();
         await nextTask();
-        expect(moves, `moves in frame ${count} after scroll ${step}`).toBeLessThanOrEqual(1);
+        expect(counted.moves, `moves in frame ${count} after scroll ${step}`).toBeLessThanOrEqual(
+          1,
+        );
       }
-      // What the scroll brought into view was decorated by the first move.
-      expect(firstWindow, `window after scroll ${step}`).not.toBeNull();
-      expect(firstWindow!.from, `window start after scroll ${step}`).toBeLessThanOrEqual(
+      // What the scroll brought into view was decorated by the first move,
+      // or by the window already there when none was needed.
+      const decorated = counted.firstWindow ?? previewWindowOf(shown);
+      expect(decorated.from, `window start after scroll ${step}`).toBeLessThanOrEqual(
         scrolledTo.from,
       );
-      expect(firstWindow!.to, `window end after scroll ${step}`).toBeGreaterThanOrEqual(
-        scrolledTo.to,
-      );
+      expect(decorated.to, `window end after scroll ${step}`).toBeGreaterThanOrEqual(scrolledTo.to);
     }
+  });
+
+  it('leaves the window alone when the viewport that asked for a move is back inside it', async () => {
+    // The window's own change shifts the estimated heights, so the viewport
+    // swings away and the move waits for the view's measuring; when that
+    // measuring keeps the scrolled-to line in place, the viewport is back
+    // inside the window and a rebuild would decorate the same text again
+    // (and shift the heights once more).
+    const { shown, geometry, frame, counted, scrollTo, dispatch } = scrollingView();
+    const height = geometry.heightMap.height;
+    const top = height / 2;
+    scrollTo(top);
+    await nextTask();
+    for (let count = 0; count < 3; count++) {
+      frame();
+      await nextTask();
+    }
+    const settled = previewWindowOf(shown);
+    expect(settled.from).toBeLessThanOrEqual(shown.viewport.from);
+    // The swing: the window's own effect lands while the view shows far below.
+    geometry.pixelViewport = { left: 0, right: 800, top: top + 6000, bottom: top + 6800 };
+    dispatch({ effects: setPreviewWindow.of(settled) });
+    // The measuring brings the viewport back, a line away from where it was.
+    counted.moves = 0;
+    scrollTo(top + 20);
+    frame();
+    await nextTask();
+    expect(counted.moves).toBe(0);
+    expect(previewWindowOf(shown)).toEqual(settled);
   });
 });

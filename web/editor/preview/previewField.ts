@@ -300,9 +300,30 @@ export function previewDecorationsExtension(options: SharedEditorOptions): Exten
   // from a viewport that shows what the user scrolled to.
   const windowPlugin = ViewPlugin.define((view) => {
     let scheduled = false;
+    /**
+     * Whether the window covers what must be decorated now: the viewport and
+     * a slack on each side. The window set on a move is twice as wide, so
+     * the caret moving in a very long line rebuilds only now and then.
+     */
+    const windowCoversViewport = () => {
+      const { from, to } = view.viewport;
+      const current = view.state.field(field).window;
+      const slack = previewMargin / 3;
+      const needed = aroundCaret(
+        { from: Math.max(0, from - slack), to: Math.min(view.state.doc.length, to + slack) },
+        view.state.selection.main.head,
+        maxWindowSpan / 2,
+      );
+      return current.from <= needed.from && current.to >= needed.to;
+    };
     const move = () => {
       scheduled = false;
       if (!view.dom.isConnected && !view.state) return;
+      // The viewport that asked for the move may have gone back inside the
+      // window meanwhile (the view's measuring kept the scrolled-to line in
+      // place): a rebuild then would decorate the same text again, and its
+      // changed edges would shift the estimated heights once more.
+      if (windowCoversViewport()) return;
       const viewport = view.viewport;
       const length = view.state.doc.length;
       const margin = Math.max(previewMargin, viewport.to - viewport.from);
@@ -322,19 +343,7 @@ export function previewDecorationsExtension(options: SharedEditorOptions): Exten
     /** Moves the window once the view has measured (and anchored) its viewport. */
     const afterMeasuring = { read: () => null, write: () => queueMicrotask(move) };
     const check = (afterOwnMove: boolean) => {
-      if (scheduled) return;
-      const { from, to } = view.viewport;
-      const current = view.state.field(field).window;
-      const slack = previewMargin / 3;
-      // What must be decorated now; the window set below is twice as wide,
-      // so the caret moving in a very long line rebuilds only now and then.
-      const needed = aroundCaret(
-        { from: Math.max(0, from - slack), to: Math.min(view.state.doc.length, to + slack) },
-        view.state.selection.main.head,
-        maxWindowSpan / 2,
-      );
-      const covered = current.from <= needed.from && current.to >= needed.to;
-      if (covered) return;
+      if (scheduled || windowCoversViewport()) return;
       scheduled = true;
       // Either way the window moves before the frame is painted: right after
       // this update, or right after the next measuring.

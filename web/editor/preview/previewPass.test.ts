@@ -211,6 +211,21 @@ describe('preview pass: widgets', () => {
       .statics.filter((r) => r.value.spec.widget)
       .map((r) => r.value.spec.widget);
 
+  // Heights the program draws these blocks at in the default theme. Before
+  // a block is drawn the view lays the document out with the widget's
+  // estimate; one far off (a block of fifty lines counted as one line of
+  // text) moves everything below it when the block comes into view.
+  it.each([
+    ['```js\nlet a;\n```', 82],
+    ['```js\n' + 'let a;\n'.repeat(19) + 'let b;\n```', 424],
+    ['```\n' + 'a line of code\n'.repeat(49) + 'the last line\n```', 964],
+    ['    indented\n    code', 100],
+  ])('estimates a code block near its drawn height (%#)', (markdown, drawn) => {
+    const [widget] = widgets(markdown) as CodeBlockWidget[];
+    expect(widget.estimatedHeight).toBeGreaterThan(drawn * 0.85);
+    expect(widget.estimatedHeight).toBeLessThan(drawn * 1.15);
+  });
+
   it('draws whole-line blocks as widgets and keeps fences inside lists as hidden syntax', () => {
     expect(widgets('```js\nlet a;\n```')[0]).toBeInstanceOf(CodeBlockWidget);
     expect((widgets('```js\nlet a;\n```')[0] as CodeBlockWidget).code).toBe('let a;');

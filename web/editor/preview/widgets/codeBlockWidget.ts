@@ -189,6 +189,24 @@ function translateCodeBlock(root: HTMLElement): void {
   if (plain) plain.textContent = languageLabel('');
 }
 
+/**
+ * The height the default theme draws a code block at: its frame (header,
+ * padding, margins) and each line of code. Used as the view's estimate for
+ * a block it has not drawn yet; without one the view counts a block of
+ * hundreds of lines as one line of text, so the document's height is far
+ * off until the block is drawn and measured, and every block coming into
+ * view shifts the text below it and moves the viewport again.
+ */
+const codeFrameHeight = 64;
+const codeLineHeight = 18;
+
+/** The number of lines of `code` (an empty code is one line). */
+function lineCount(code: string): number {
+  let count = 1;
+  for (let at = code.indexOf('\n'); at !== -1; at = code.indexOf('\n', at + 1)) count++;
+  return count;
+}
+
 export class CodeBlockWidget extends WidgetType {
   /** Drawn again after a refresh (language or theme changed). */
   readonly generation = currentDrawGeneration();
@@ -210,6 +228,11 @@ export class CodeBlockWidget extends WidgetType {
 
   get language(): string {
     return normalizeCodeLanguage(this.lang);
+  }
+
+  /** The block's height as drawn in the default theme, before it is measured. */
+  get estimatedHeight(): number {
+    return codeFrameHeight + lineCount(this.code) * codeLineHeight;
   }
 
   eq(other: CodeBlockWidget): boolean {
