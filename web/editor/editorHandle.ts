@@ -8,6 +8,7 @@ import { headingsFromSites, type Heading } from '../base/markdown';
 import { sameString } from '../base';
 import type { TextCounts } from '../base';
 import type { Text } from '@codemirror/state';
+import { isolateHistory } from '@codemirror/commands';
 import { pageSelectionTextIn } from './actions';
 import {
   aiResultSpec,
@@ -80,6 +81,12 @@ export interface EditorHandle {
   /** The version of the editor's text when `text` is its current text; null otherwise. */
   textVersion(text: string): TextVersion | null;
   /**
+   * Ends the undo step being typed: the next edit starts a step of its own,
+   * however soon it follows. A save calls it, so that undo comes back to the
+   * text it wrote.
+   */
+  closeUndoStep(): void;
+  /**
    * How `text`, the editor's current text, differs from the text of
    * `version` (of this editor or an earlier one): the narrowest change, the
    * bounds never splitting a surrogate pair, empty when they are equal;
@@ -147,6 +154,10 @@ export function editorHandle(sources: EditorHandleSources): EditorHandle {
     textVersion: (text) => {
       const state = stateHolding(text);
       return state ? { doc: state.doc } : null;
+    },
+    closeUndoStep: () => {
+      // An empty transaction that only closes the history's open group.
+      sources.core()?.view.dispatch({ annotations: isolateHistory.of('after') });
     },
     changeSince: (version, text) => {
       const doc = stateHolding(text)?.doc;

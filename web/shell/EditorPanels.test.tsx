@@ -9,7 +9,7 @@ import { resetSettingsForTests } from '../base/settings';
 import { stubLayoutForEditorTests } from '../editor/testSupport';
 import { installFakeBackend, type FakeBackend } from '../platform/testing';
 import { registerTabEditor, useDocumentStore } from '../workspace';
-import { loadFile, saveTab } from '../workspace/documentIo';
+import { loadFile, saveTab, setDocumentAppHost } from '../workspace/documentIo';
 import { resetDocumentPage } from '../workspace/documentIo/testPage';
 import { EditorPanels, preloadEditor } from './EditorPanels';
 
@@ -51,11 +51,15 @@ let disk: FakeBackend;
 
 beforeEach(async () => {
   await resetDocumentPage({ locale: 'en' });
+  // As the App does: a save first takes the edits the editor still holds.
+  const { flushPendingEditorChanges } = await import('../editor');
+  setDocumentAppHost({ flushEditorChanges: flushPendingEditorChanges });
   resetSettingsForTests({ locale: 'en', preferences: { defaultEditorMode: 'source' } });
   disk = installFakeBackend();
 });
 
 afterEach(() => {
+  setDocumentAppHost(null);
   cleanup();
   disk.uninstall();
 });
@@ -104,16 +108,48 @@ describe('keys typed while a save runs', { timeout: 20_000 }, () => {
     const tab = () => store().tabs.find((entry) => entry.id === id)!;
     expect(disk.text('/d/keys.md')).toBe('first line');
     expect(view.state.doc.toString()).toBe('first line TYPED');
-    expect(tab()).toMatchObject({
-      content: 'first line TYPED',
-      diskContent: 'first line',
-      dirty: true,
-    });
+    // Typed keys reach the tab once their frame is drawn.
+    await vi.waitFor(() =>
+      expect(tab()).toMatchObject({
+        content: 'first line TYPED',
+        diskContent: 'first line',
+        dirty: true,
+      }),
+    );
 
     // Back to what was written: clean; forward again: unsaved.
     act(() => void undo(view));
     expect(tab()).toMatchObject({ content: 'first line', dirty: false });
     act(() => void redo(view));
     expect(tab()).toMatchObject({ content: 'first line TYPED', dirty: true });
+  });
+
+  it('are an undo step of their own, however soon after the keys before the save', async () => {
+    const { id, view } = await openInEditor('/d/soon.md', 'first');
+    // Typed in one burst: the editor would join all of it into one step.
+    const type = (text: string) =>
+      act(() =>
+        view.dispatch({
+          changes: { from: view.state.doc.length, insert: text },
+          userEvent: 'input.type',
+        }),
+      );
+    type(' line');
+    const gate = disk.gate('write_text_file');
+    let saving!: Promise<string | null>;
+    act(() => {
+      saving = saveTab(id);
+    });
+    await act(() => gate.reached);
+    type(' TYPED');
+    gate.release();
+    await act(() => saving);
+
+    const tab = () => store().tabs.find((entry) => entry.id === id)!;
+    expect(disk.text('/d/soon.md')).toBe('first line');
+    act(() => void undo(view));
+    expect(tab()).toMatchObject({ content: 'first line', dirty: false });
+    act(() => void undo(view));
+    expect(tab()).toMatchObject({ content: 'first', dirty: true });
   });
 });

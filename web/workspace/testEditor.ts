@@ -20,6 +20,7 @@ export function stubEditor(overrides: Partial<EditorHandle> = {}): EditorHandle 
     keepHeadingReading: vi.fn(),
     textCounts: vi.fn(() => null),
     textVersion: vi.fn(() => null),
+    closeUndoStep: vi.fn(),
     changeSince: vi.fn(() => undefined),
     sameTextAs: vi.fn(() => undefined),
     hasUnreportedEdit: vi.fn(() => false),

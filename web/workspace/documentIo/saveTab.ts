@@ -137,6 +137,8 @@ async function saveTabOnce(tabId: string): Promise<string | null> {
   // of it, so the tab keeps comparing through its editor once it is saved.
   const text = tab.content;
   const textVersion = tabEditor(tabId)?.textVersion(text) ?? null;
+  // Keys typed from here on are an undo step apart from those written.
+  if (textVersion) tabEditor(tabId)?.closeUndoStep();
   const hadPath = tab.path;
 
   let target = hadPath;
