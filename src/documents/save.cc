@@ -161,6 +161,56 @@ void hash_new_text(std::string_view bytes, JournalHeader& header) {
   if (!pieces_done) header.piece_hashes = piece_hashes(bytes);
 }
 
+// The new text's hashes for the journal, made on a thread of their own for
+// a long text while the journal copies and flushes the old bytes (those
+// passes wait on the disk, the hashes on the processor). take() gives
+// them, made on the caller's thread when no thread could be had or the
+// hashing failed there.
+class NewTextHashes {
+ public:
+  explicit NewTextHashes(std::string_view bytes) : bytes_(bytes) {
+    if (bytes.size() < kHashSideBySideBytes) return;
+    try {
+      thread_.emplace([this] {
+        try {
+          hash_new_text(bytes_, hashes_);
+          done_ = true;
+        } catch (...) {
+          // Made again by take(), where a failure reaches the caller.
+        }
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had: take() hashes.
+    }
+  }
+  ~NewTextHashes() { join(); }
+  NewTextHashes(const NewTextHashes&) = delete;
+  NewTextHashes& operator=(const NewTextHashes&) = delete;
+
+  // Whether the hashes are being made on their own thread.
+  bool made_beside() const { return thread_.has_value(); }
+
+  // The header's new_hash and piece_hashes for the text.
+  const JournalHeader& take() {
+    join();
+    if (!done_) {
+      hash_new_text(bytes_, hashes_);
+      done_ = true;
+    }
+    return hashes_;
+  }
+
+ private:
+  void join() {
+    if (thread_ && thread_->joinable()) thread_->join();
+  }
+
+  std::string_view bytes_;
+  JournalHeader hashes_;
+  bool done_ = false;
+  std::optional<std::thread> thread_;
+};
+
 std::optional<std::string> identity_of_path(const std::string& path) {
   UniqueFd fd(open_nonblocking_or_wait_for_lease(path, O_RDONLY | O_CLOEXEC));
   if (!fd.valid()) return std::nullopt;
@@ -252,10 +302,21 @@ Status save_in_place(int fd, const std::string& path, std::string_view bytes,
   header.inode = static_cast<std::uint64_t>(info.st_ino);
   header.old_length = static_cast<std::uint64_t>(info.st_size);
   header.new_length = bytes.size();
-  hash_new_text(bytes, header);
+  // Begun without the hashes, which are made meanwhile; sealed in before
+  // the journal is committed, so a committed journal always has them.
+  NewTextHashes hashes(bytes);
 
   Result<SaveJournal> journal = SaveJournal::begin(folders, header, fd);
   if (!journal) return std::move(journal).take_error();
+  // While the hashes are still being made, the old bytes are flushed:
+  // commit() then flushes little more than the hashes. A short text's
+  // journal is flushed once, by commit().
+  Status sealed = hashes.made_beside() ? journal->flush() : ok_status();
+  if (sealed) sealed = journal->seal(hashes.take());
+  if (!sealed) {
+    journal->discard();
+    return sealed;
+  }
   reach(hooks, SaveStage::kJournalWritten);
   if (Status committed = journal->commit(); !committed) {
     journal->discard();
