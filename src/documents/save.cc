@@ -1,7 +1,9 @@
 #include "documents/save.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -95,6 +97,47 @@ class SaveInProgress {
  private:
   struct stat info_;
 };
+
+// Whether `info` describes one of the kernel's own file systems (/proc,
+// /sys and their kin). Their files show a size of 0 or a page whatever they
+// hold, some may be written by the process they describe, and none takes a
+// new file: no document is kept there, and a save into one would fail
+// with a misleading reason (a conflict, a missing file) or none.
+bool is_system_file_system(const struct statfs& info) {
+  switch (static_cast<unsigned long>(info.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case BPF_FS_MAGIC:
+    case PSTOREFS_MAGIC:
+    case EFIVARFS_MAGIC:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// kSystemFileSystem when the folder that would hold `path` (the nearest
+// one that exists) is on one of the kernel's own file systems.
+Status not_in_system_folder(const std::string& path) {
+  std::optional<std::string> folder = path_parent(path);
+  std::string probe = folder && !folder->empty() ? *folder : ".";
+  for (;;) {
+    struct statfs info;
+    if (::statfs(probe.c_str(), &info) == 0) {
+      if (is_system_file_system(info)) return make_error(kSystemFileSystem);
+      return ok_status();
+    }
+    // A folder still to be made: its nearest existing parent decides.
+    std::optional<std::string> parent = path_parent(probe);
+    if (errno != ENOENT || !parent || parent->empty() || *parent == probe) return ok_status();
+    probe = *parent;
+  }
+}
 
 Status seek_to_start(int fd) {
   if (::lseek(fd, 0, SEEK_SET) < 0) return make_error(last_os_error_text());
@@ -382,6 +425,7 @@ Result<std::optional<std::string>> save_text_file(const std::string& path, std::
                                                   const SaveJournalFolders& journal_folders,
                                                   const SaveTestHooks* hooks) {
   const bool checked = expected.content.has_value() || expected.hash.has_value();
+  if (Status place = not_in_system_folder(path); !place) return std::move(place).take_error();
   Result<std::string> bytes = encode_text_for_save(std::move(content), encoding);
   if (!bytes) return std::move(bytes).take_error();
 
@@ -396,6 +440,11 @@ Result<std::optional<std::string>> save_text_file(const std::string& path, std::
       return std::move(written).take_error();
     }
     return identity_of_path(path);
+  }
+  // The file itself too: a link elsewhere may lead into /proc.
+  struct statfs file_system;
+  if (::fstatfs(fd.get(), &file_system) == 0 && is_system_file_system(file_system)) {
+    return make_error(kSystemFileSystem);
   }
   struct stat info;
   if (::fstat(fd.get(), &info) != 0) return make_error(last_os_error_text());
