@@ -6,16 +6,16 @@
 // measures the frames from the call to its answer; the call's own time is
 // printed beside, and the processor time the two window threads (the
 // program's main thread and the web page's) spent on the step: frames wait
-// for those threads, and their time does not grow with the machine's load
-// as the frame gaps do. The texts are made in the page before the clock
+// for those threads, and a busy machine inflates their time less than it
+// does the frame gaps. The texts are made in the page before the clock
 // starts.
 // Starts its own Xvfb when no display is set.
 //
 //   dbus-run-session -- node bench/large_texts.mjs [size-in-bytes] [rounds]
 import { mkdirSync, readFileSync, rmSync } from 'node:fs';
 import { loadavg } from 'node:os';
-import { join } from 'node:path';
-import { launch, makeHome, processesOf } from '../e2e/harness.mjs';
+import { basename, join } from 'node:path';
+import { launch, makeHome, processesOf, program } from '../e2e/harness.mjs';
 import { ensureDisplay, gpuPresent } from './display.mjs';
 
 const largeSize = Number(process.argv[2] ?? 100 * 1024 * 1024);
@@ -97,7 +97,8 @@ function windowProcesses(home) {
         return false;
       }
     });
-  return { shell: named('vorlane'), page: named('WebKitWebProces') };
+  // The kernel keeps 15 characters of a process's name.
+  return { shell: named(basename(program).slice(0, 15)), page: named('WebKitWebProces') };
 }
 
 async function measure(size) {
@@ -171,7 +172,7 @@ try {
   }
   console.log(
     "  (window threads: processor time of the program's main thread + the web page's, " +
-      'load-independent beside the frames)',
+      'which a busy machine inflates less than the frame gaps)',
   );
 } finally {
   stopDisplay();
