@@ -1,7 +1,9 @@
 #include "documents/save.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -96,6 +98,47 @@ class SaveInProgress {
   struct stat info_;
 };
 
+// Whether `info` describes one of the kernel's own file systems (/proc,
+// /sys and their kin). Their files show a size of 0 or a page whatever they
+// hold, some may be written by the process they describe, and none takes a
+// new file: no document is kept there, and a save into one would fail
+// with a misleading reason (a conflict, a missing file) or none.
+bool is_system_file_system(const struct statfs& info) {
+  switch (static_cast<unsigned long>(info.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case BPF_FS_MAGIC:
+    case PSTOREFS_MAGIC:
+    case EFIVARFS_MAGIC:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// kSystemFileSystem when the folder that would hold `path` (the nearest
+// one that exists) is on one of the kernel's own file systems.
+Status not_in_system_folder(const std::string& path) {
+  std::optional<std::string> folder = path_parent(path);
+  std::string probe = folder && !folder->empty() ? *folder : ".";
+  for (;;) {
+    struct statfs info;
+    if (::statfs(probe.c_str(), &info) == 0) {
+      if (is_system_file_system(info)) return make_error(kSystemFileSystem);
+      return ok_status();
+    }
+    // A folder still to be made: its nearest existing parent decides.
+    std::optional<std::string> parent = path_parent(probe);
+    if (errno != ENOENT || !parent || parent->empty() || *parent == probe) return ok_status();
+    probe = *parent;
+  }
+}
+
 Status seek_to_start(int fd) {
   if (::lseek(fd, 0, SEEK_SET) < 0) return make_error(last_os_error_text());
   return ok_status();
@@ -160,6 +203,56 @@ void hash_new_text(std::string_view bytes, JournalHeader& header) {
   if (helper) helper->join();
   if (!pieces_done) header.piece_hashes = piece_hashes(bytes);
 }
+
+// The new text's hashes for the journal, made on a thread of their own for
+// a long text while the journal copies and flushes the old bytes (those
+// passes wait on the disk, the hashes on the processor). take() gives
+// them, made on the caller's thread when no thread could be had or the
+// hashing failed there.
+class NewTextHashes {
+ public:
+  explicit NewTextHashes(std::string_view bytes) : bytes_(bytes) {
+    if (bytes.size() < kHashSideBySideBytes) return;
+    try {
+      thread_.emplace([this] {
+        try {
+          hash_new_text(bytes_, hashes_);
+          done_ = true;
+        } catch (...) {
+          // Made again by take(), where a failure reaches the caller.
+        }
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had: take() hashes.
+    }
+  }
+  ~NewTextHashes() { join(); }
+  NewTextHashes(const NewTextHashes&) = delete;
+  NewTextHashes& operator=(const NewTextHashes&) = delete;
+
+  // Whether the hashes are being made on their own thread.
+  bool made_beside() const { return thread_.has_value(); }
+
+  // The header's new_hash and piece_hashes for the text.
+  const JournalHeader& take() {
+    join();
+    if (!done_) {
+      hash_new_text(bytes_, hashes_);
+      done_ = true;
+    }
+    return hashes_;
+  }
+
+ private:
+  void join() {
+    if (thread_ && thread_->joinable()) thread_->join();
+  }
+
+  std::string_view bytes_;
+  JournalHeader hashes_;
+  bool done_ = false;
+  std::optional<std::thread> thread_;
+};
 
 std::optional<std::string> identity_of_path(const std::string& path) {
   UniqueFd fd(open_nonblocking_or_wait_for_lease(path, O_RDONLY | O_CLOEXEC));
@@ -252,10 +345,21 @@ Status save_in_place(int fd, const std::string& path, std::string_view bytes,
   header.inode = static_cast<std::uint64_t>(info.st_ino);
   header.old_length = static_cast<std::uint64_t>(info.st_size);
   header.new_length = bytes.size();
-  hash_new_text(bytes, header);
+  // Begun without the hashes, which are made meanwhile; sealed in before
+  // the journal is committed, so a committed journal always has them.
+  NewTextHashes hashes(bytes);
 
   Result<SaveJournal> journal = SaveJournal::begin(folders, header, fd);
   if (!journal) return std::move(journal).take_error();
+  // While the hashes are still being made, the old bytes are flushed:
+  // commit() then flushes little more than the hashes. A short text's
+  // journal is flushed once, by commit().
+  Status sealed = hashes.made_beside() ? journal->flush() : ok_status();
+  if (sealed) sealed = journal->seal(hashes.take());
+  if (!sealed) {
+    journal->discard();
+    return sealed;
+  }
   reach(hooks, SaveStage::kJournalWritten);
   if (Status committed = journal->commit(); !committed) {
     journal->discard();
@@ -321,6 +425,7 @@ Result<std::optional<std::string>> save_text_file(const std::string& path, std::
                                                   const SaveJournalFolders& journal_folders,
                                                   const SaveTestHooks* hooks) {
   const bool checked = expected.content.has_value() || expected.hash.has_value();
+  if (Status place = not_in_system_folder(path); !place) return std::move(place).take_error();
   Result<std::string> bytes = encode_text_for_save(std::move(content), encoding);
   if (!bytes) return std::move(bytes).take_error();
 
@@ -335,6 +440,11 @@ Result<std::optional<std::string>> save_text_file(const std::string& path, std::
       return std::move(written).take_error();
     }
     return identity_of_path(path);
+  }
+  // The file itself too: a link elsewhere may lead into /proc.
+  struct statfs file_system;
+  if (::fstatfs(fd.get(), &file_system) == 0 && is_system_file_system(file_system)) {
+    return make_error(kSystemFileSystem);
   }
   struct stat info;
   if (::fstat(fd.get(), &info) != 0) return make_error(last_os_error_text());

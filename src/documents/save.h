@@ -53,6 +53,10 @@ struct SaveTestHooks {
 void install_save_test_hooks(const SaveTestHooks* hooks);
 const SaveTestHooks* installed_save_test_hooks();
 
+// The error of a save into one of the kernel's own file systems (/proc,
+// /sys and their kin), which hold no documents.
+inline constexpr const char* kSystemFileSystem = "system_file_system";
+
 // What a document must hold for a save over it to go ahead.
 struct ExpectedText {
   // Exactly this text, decoded by the file's own encoding and mark.
@@ -63,6 +67,9 @@ struct ExpectedText {
 };
 
 // Saves `content` to `path` in `encoding`.
+//  - A path on one of the kernel's own file systems (the folder it would
+//    be in, or the file a link leads to) fails first with
+//    kSystemFileSystem and nothing is touched.
 //  - The text is encoded first; "text_encoding_invalid" or
 //    "text_encoding_unrepresentable" leave the file untouched.
 //  - A missing file: with `expected_content` "file_not_found"; without it

@@ -241,6 +241,35 @@ std::optional<std::pair<JournalHeader, std::size_t>> decode_journal_header(std::
   return std::make_pair(std::move(header), bytes.size() - rest.size());
 }
 
+namespace {
+
+// `header` as begin() writes it: hashes it does not have yet stand as
+// zeros of their final length (a hash's hex digits, one short hash per
+// piece), for seal() to write over.
+JournalHeader with_room_for_hashes(const JournalHeader& header) {
+  JournalHeader room = header;
+  if (room.new_hash.empty()) room.new_hash.assign(content_hash(std::string_view()).size(), '0');
+  if (room.pieces_hashed && room.piece_hashes.empty()) {
+    const std::uint64_t pieces = (header.new_length + kHashedPieceBytes - 1) / kHashedPieceBytes;
+    room.piece_hashes.assign(static_cast<std::size_t>(pieces * kPieceHashBytes), '\0');
+  }
+  return room;
+}
+
+// Writes all of `bytes` at `offset` of `fd`.
+Status write_all_at(int fd, std::string_view bytes, std::uint64_t offset) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return make_error(last_os_error_text());
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+    offset += static_cast<std::uint64_t>(written);
+  }
+  return ok_status();
+}
+
+}  // namespace
+
 // The error of a journal that could not be written: the person reads where
 // the safety copy was to go and why it could not, for each folder tried.
 std::string journal_unwritable(const std::vector<std::pair<std::string, std::string>>& refusals) {
@@ -288,7 +317,7 @@ Result<SaveJournal> SaveJournal::begin_in(const std::string& folder, const Journ
   if (Result<LockOutcome> locked = lock_whole_file(journal.fd_.get(), false); !locked) {
     return fail(locked.error());
   }
-  const std::string encoded = encode_journal_header(header);
+  const std::string encoded = encode_journal_header(with_room_for_hashes(header));
   journal.body_offset_ = encoded.size();
   if (Status written = write_all(journal.fd_.get(), encoded); !written) {
     return fail(written.error());
@@ -297,7 +326,8 @@ Result<SaveJournal> SaveJournal::begin_in(const std::string& folder, const Journ
   Result<std::uint64_t> copied = copy_to_end(document_fd, journal.fd_.get());
   if (!copied) return fail(copied.error());
   if (*copied != header.old_length) return fail("file_changed");
-  if (Status written = write_all(journal.fd_.get(), header.piece_hashes); !written) {
+  if (Status written = write_all(journal.fd_.get(), with_room_for_hashes(header).piece_hashes);
+      !written) {
     return fail(written.error());
   }
   return journal;
@@ -327,6 +357,37 @@ Result<std::optional<SaveJournal>> SaveJournal::open_existing(const std::string&
   header.piece_hashes = std::move(*hashes);
   return std::optional<SaveJournal>(
       SaveJournal(path, std::move(fd), std::move(decoded->first), decoded->second));
+}
+
+Status SaveJournal::seal(const JournalHeader& hashes) {
+  const std::string folder = path_parent(path_).value_or("");
+  JournalHeader sealed = header_;
+  sealed.new_hash = hashes.new_hash;
+  sealed.piece_hashes = hashes.piece_hashes;
+  const std::string encoded = encode_journal_header(sealed);
+  // Only what begin() left room for: anything else would overwrite the
+  // old bytes.
+  if (encoded.size() != body_offset_ ||
+      sealed.piece_hashes.size() != with_room_for_hashes(header_).piece_hashes.size()) {
+    return make_error(journal_unwritable(folder, "the new text's hashes do not fit the journal"));
+  }
+  if (Status written = write_all_at(fd_.get(), encoded, 0); !written) {
+    return make_error(journal_unwritable(folder, written.error()));
+  }
+  if (Status written =
+          write_all_at(fd_.get(), sealed.piece_hashes, body_offset_ + header_.old_length);
+      !written) {
+    return make_error(journal_unwritable(folder, written.error()));
+  }
+  header_ = std::move(sealed);
+  return ok_status();
+}
+
+Status SaveJournal::flush() {
+  if (::fdatasync(fd_.get()) != 0) {
+    return make_error(journal_unwritable(path_parent(path_).value_or(""), last_os_error_text()));
+  }
+  return ok_status();
 }
 
 Status SaveJournal::commit() {

@@ -79,8 +79,9 @@ class SaveJournal {
   // `folders.preferred` (made with its missing parents, 0700), or in
   // `folders.fallback` when it cannot be made or written there; locks it;
   // writes `header` and then all of `document_fd` from its start. Nothing
-  // is flushed yet. A document whose length is not `header.old_length`
-  // when copied (changed by a writer that takes no lock) fails with
+  // is flushed yet. A header without hashes (`new_hash` and `piece_hashes`
+  // empty) gets room for them, filled by seal() before commit(). A document whose length is not
+  // `header.old_length` when copied (changed by a writer that takes no lock) fails with
   // "file_changed"; a journal that neither folder takes fails with
   // "save_journal_unwritable: " + for each folder tried, the quoted folder
   // (as quoted_path gives it) + ": " + its reason, joined by "; ". On
@@ -96,6 +97,16 @@ class SaveJournal {
 
   SaveJournal(SaveJournal&&) = default;
   SaveJournal& operator=(SaveJournal&&) = default;
+
+  // Writes the new text's hashes (`hashes.new_hash`, `hashes.piece_hashes`)
+  // into a journal begun with a header whose hashes were still empty:
+  // begin() then left room of their final length, so the hashing can run
+  // while the old bytes are copied and flushed. Errors as begin()'s.
+  Status seal(const JournalHeader& hashes);
+
+  // Flushes what the journal holds so far (mostly the old bytes), so that
+  // commit() has little left to flush. Errors as begin()'s.
+  Status flush();
 
   // Flushes the journal, renames it to its committed name and flushes the
   // folder: from here on a crash is settled from it. Errors as begin()'s.

@@ -232,14 +232,21 @@ void Shell::handle_message(AppWindow& window, std::string_view text, ReplySinkPt
   const std::size_t limit = options_.bridge_message_limit;
   const std::shared_ptr<PageTexts>& texts = window.texts();
   if (const auto piece = parse_text_piece(text)) {
-    std::string body(piece->body);
-    replace_lone_surrogates(body);
-    const std::size_t units = utf16_length(body);
-    Status added = texts->add_piece(*piece, std::move(body), units, limit);
-    if (added)
-      reply->answer(Json(nullptr));
-    else
-      reply->answer(make_error(added.error()));
+    // Copied, checked, counted and kept on the worker pool: three passes
+    // over a megabyte the window's thread need not make. The page sends
+    // the next piece only once this one is answered, so they still arrive
+    // in order.
+    TextPiece header = *piece;
+    header.body = {};  // a view into the message, which goes with this call
+    runtime_->spawn([texts, header, body = std::string(piece->body), reply, limit]() mutable {
+      replace_lone_surrogates(body);
+      const std::size_t units = utf16_length(body);
+      Status added = texts->add_piece(header, std::move(body), units, limit);
+      if (added)
+        reply->answer(Json(nullptr));
+      else
+        reply->answer(make_error(added.error()));
+    });
     return;
   }
   if (const auto take = parse_text_take(text)) {

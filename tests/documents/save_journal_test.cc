@@ -109,6 +109,28 @@ TEST_F(SaveJournalTest, ASaveKilledAtAnyStageIsSettledToTheOldOrTheNewTextNeverA
        60000,
        true,
        {JournalOutcome::kCompleted}},
+      // Past 4 MiB the hashes are made while the journal copies the old
+      // bytes, and written into it before it is committed.
+      {"long text: journal written, not committed",
+       SaveStage::kJournalWritten,
+       400000,
+       false,
+       {JournalOutcome::kUnfinishedRemoved}},
+      {"long text: journal committed, document untouched",
+       SaveStage::kJournalCommitted,
+       400000,
+       false,
+       {JournalOutcome::kRestored}},
+      {"half of a long text written",
+       SaveStage::kRewriteHalfway,
+       400000,
+       false,
+       {JournalOutcome::kRestored}},
+      {"long text written and flushed",
+       SaveStage::kRewritten,
+       400000,
+       true,
+       {JournalOutcome::kCompleted}},
   };
   const std::string old_text = numbered_text("old", 20000);
   for (const KillCase& c : cases) {

@@ -283,6 +283,30 @@ TEST(WriteTextFileTest, OnlyRegularFilesAreSavedInPlace) {
   EXPECT_EQ(leftovers(harness), std::vector<std::string>{});
 }
 
+TEST(WriteTextFileTest, TheKernelsOwnFileSystemsHoldNoDocument) {
+  // /proc and /sys show their files' sizes as 0 or a page whatever they
+  // hold, and take no new files: a save there says so, whether the name is
+  // new or one of their files (which a process may even write, as
+  // /proc/self/comm), and changes nothing.
+  CommandHarness harness;
+  const std::string comm = read_bytes("/proc/self/comm");
+  const std::string link = harness.temp().file("comm-link.md");
+  fs::create_symlink("/proc/self/comm", link);
+  for (const std::string& path :
+       {std::string("/proc/self/comm"), link, std::string("/proc/self/new-document.md"),
+        std::string("/sys/kernel/new-document.md")}) {
+    for (const Json& expected : {Json(nullptr), Json(comm)}) {
+      Json args = save_args(path, "renamed\n", "UTF-8", false);
+      args["expectedContent"] = expected;
+      auto reply = harness.call("write_text_file", args);
+      ASSERT_FALSE(reply.ok()) << path;
+      EXPECT_EQ(reply.error(), "system_file_system") << path;
+    }
+  }
+  EXPECT_EQ(read_bytes("/proc/self/comm"), comm);
+  EXPECT_EQ(leftovers(harness), std::vector<std::string>{});
+}
+
 TEST(WriteTextFileTest, FolderAndUnwritableFileFailWithTheSystemText) {
   CommandHarness harness;
   auto folder = harness.call("write_text_file",

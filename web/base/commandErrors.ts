@@ -19,6 +19,7 @@ export const errorCodeKeys: Readonly<Record<string, string>> = {
   file_not_found: 'error.externalFileMissing',
   file_changed: 'error.externalConflict',
   not_a_regular_file: 'error.notRegularFile',
+  system_file_system: 'error.systemFileSystem',
   file_too_large: 'error.fileTooLarge',
   file_in_use: 'error.fileInUse',
 };

@@ -537,6 +537,8 @@ export const en: MessageTable = {
   'error.fileExists': 'The file already exists',
   'error.notRegularFile':
     'This is not a regular file (it is a device, pipe or socket), so it cannot be opened or saved.',
+  'error.systemFileSystem':
+    'This place belongs to the system (such as /proc or /sys) and cannot hold a document. Choose a folder of your own.',
   'error.externalFileMissing':
     'The current file was moved, deleted, or cannot be read. Save it elsewhere or reopen it.',
   'error.linkedDocumentMissing': 'Linked document not found: {path}',

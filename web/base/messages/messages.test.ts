@@ -9,8 +9,8 @@ import { zh } from './zh';
 const placeholders = (text: string) => (text.match(/\{[A-Za-z]+\}/g) ?? []).sort();
 
 describe('message tables', () => {
-  it('hold the same 563 keys in Chinese and English', () => {
-    expect(Object.keys(zh)).toHaveLength(563);
+  it('hold the same 564 keys in Chinese and English', () => {
+    expect(Object.keys(zh)).toHaveLength(564);
     expect(Object.keys(en).sort()).toEqual(Object.keys(zh).sort());
   });
 

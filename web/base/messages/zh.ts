@@ -512,6 +512,8 @@ export const zh: MessageTable = {
   'error.parentDirectoryMissing': '父目录不存在',
   'error.fileExists': '文件已存在',
   'error.notRegularFile': '这不是普通文件（而是设备、管道或套接字），无法打开或保存。',
+  'error.systemFileSystem':
+    '此位置属于系统（如 /proc 或 /sys），无法保存文档。请选择你自己的文件夹。',
   'error.externalFileMissing': '当前文件已被移动、删除或暂时无法读取，请另存或重新打开文件。',
   'error.linkedDocumentMissing': '找不到链接的文档：{path}',
   'error.localDocumentLink':
