@@ -181,6 +181,9 @@ describe('a context menu opened on an element with a title', () => {
         [],
       );
 
+      // From outside the element onto its text, where its tooltip shows.
+      move({ x: at(40).x, y: at(40).y + 200 });
+      await eventually(() => tooltipsOnScreen().length === 0);
       move(at(40));
       await eventually(() => tooltipsOnScreen().length > 0);
       const jump = at(8);
