@@ -2,7 +2,8 @@
 // program: one that shows while the window is maximized through its button
 // does not stay on screen afterwards, and none shows over a context menu
 // opened on an element with a title, nor over the menu a table's rows and
-// columns button opened, while titles show again afterwards.
+// columns button opened, while titles show again afterwards; an element's
+// tooltip stays while the pointer moves within the element.
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -29,9 +30,12 @@ function tooltipsOnScreen() {
   const ids = [...tree.matchAll(/^\s+(0x[0-9a-f]+)/gm)].map((match) => match[1]);
   return ids.filter((id) => {
     try {
-      const type = execFileSync('xprop', ['-id', id, '_NET_WM_WINDOW_TYPE'], { encoding: 'utf8' });
+      // A window that closed since the listing fails the query ("BadWindow"):
+      // that is no tooltip on screen, and its message would only mislead.
+      const quiet = { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] };
+      const type = execFileSync('xprop', ['-id', id, '_NET_WM_WINDOW_TYPE'], quiet);
       if (!type.includes('_NET_WM_WINDOW_TYPE_TOOLTIP')) return false;
-      const info = execFileSync('xwininfo', ['-id', id], { encoding: 'utf8' });
+      const info = execFileSync('xwininfo', ['-id', id], quiet);
       return info.includes('Map State: IsViewable');
     } catch {
       return false; // the window went away meanwhile
@@ -155,6 +159,42 @@ describe('a context menu opened on an element with a title', () => {
       await pressKeys(driver, '\uE00C');
       await waitInPage(driver, `() => !document.querySelector('.context-menu')`);
       move(box.x + 8, middle);
+      await eventually(() => tooltipsOnScreen().length > 0);
+    });
+
+    // The title belongs to the whole element: a pointer that jumps in one
+    // step from the element's text onto another part of it (the tree
+    // root's arrow, the tab's edge) keeps the tooltip.
+    test(`the tooltip of ${name} stays when the pointer jumps onto another part of it`, async () => {
+      const { driver } = app;
+      const box = await driver.executeScript(
+        `const r = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect();
+         return { x: r.x, y: r.y, height: r.height };`,
+        [],
+      );
+      const middle = box.y + box.height / 2;
+      const at = (x) => ({ x: Math.round(box.x + x), y: Math.round(middle) });
+      const move = ({ x, y }) => xdotool('mousemove', origin.x + x, origin.y + y);
+      await driver.executeScript(
+        `window.__pointerSeen = null;
+         document.addEventListener('mousemove', (e) => (window.__pointerSeen = [e.clientX, e.clientY]));`,
+        [],
+      );
+
+      // From outside the element onto its text, where its tooltip shows.
+      move({ x: at(40).x, y: at(40).y + 200 });
+      await eventually(() => tooltipsOnScreen().length === 0);
+      move(at(40));
+      await eventually(() => tooltipsOnScreen().length > 0);
+      const jump = at(8);
+      move(jump);
+      // Once the page has seen the pointer there, the window has handled
+      // the move, tooltip included.
+      await waitInPage(
+        driver,
+        `() => { const p = window.__pointerSeen;
+                 return !!p && Math.abs(p[0] - ${jump.x}) <= 1 && Math.abs(p[1] - ${jump.y}) <= 1; }`,
+      );
       await eventually(() => tooltipsOnScreen().length > 0);
     });
   }

@@ -175,6 +175,7 @@ void AppWindow::connect_signals() {
   connections_.push_back(
       connect_signal(view, "button-release-event", &AppWindow::on_button_release, this));
   connections_.push_back(connect_signal(view, "motion-notify-event", &AppWindow::on_motion, this));
+  connections_.push_back(connect_signal(view, "query-tooltip", &AppWindow::on_query_tooltip, this));
   connections_.push_back(connect_signal(window, "delete-event", &AppWindow::on_delete_event, this));
   connections_.push_back(connect_signal(window, "destroy", &AppWindow::on_destroy, this));
   connections_.push_back(
@@ -277,6 +278,24 @@ void AppWindow::dismiss_tooltip() {
   GtkWidget* view = GTK_WIDGET(web_view_.get());
   gtk_widget_set_has_tooltip(view, FALSE);
   gtk_widget_trigger_tooltip_query(view);
+}
+
+gboolean AppWindow::on_query_tooltip(GtkWidget* view, gint x, gint y, gboolean keyboard_mode,
+                                     GtkTooltip* tooltip, gpointer) {
+  // An element's title is the tooltip of the whole element, but WebKit
+  // gives GTK the box of the innermost element under the pointer as the
+  // tooltip's area, and GTK hides the tooltip, without asking again, once
+  // the pointer leaves that area. WebKit asks GTK again only when the title
+  // under the pointer changes, so a pointer that moved in one step onto
+  // another part of the same element (a tree row's name to its arrow, back
+  // from a context menu) found no tooltip until it moved once more. Without
+  // an area GTK keeps the tooltip for as long as the title stays the same.
+  // WebKit's own answer comes first; a tooltip answered here ends the
+  // signal, so WebKit's handler does not run a second time.
+  const gboolean shown =
+      GTK_WIDGET_GET_CLASS(view)->query_tooltip(view, x, y, keyboard_mode, tooltip);
+  if (shown) gtk_tooltip_set_tip_area(tooltip, nullptr);
+  return shown;
 }
 
 bool AppWindow::edge_resizing_active() const {

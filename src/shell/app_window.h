@@ -127,6 +127,8 @@ class AppWindow {
   static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
   static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
+  static gboolean on_query_tooltip(GtkWidget* view, gint x, gint y, gboolean keyboard_mode,
+                                   GtkTooltip* tooltip, gpointer self);
   static void on_size_allocate(GtkWidget*, GdkRectangle* allocation, gpointer self);
 
   Shell& shell_;
