@@ -84,26 +84,34 @@ async function openInEditor(path: string, text: string) {
   return { id, view };
 }
 
+/** Types `text` at the end of the document as keys do. */
+function typeAtEnd(view: EditorView, text: string) {
+  act(() =>
+    view.dispatch({
+      changes: { from: view.state.doc.length, insert: text },
+      userEvent: 'input.type',
+    }),
+  );
+}
+
+/** Saves tab `id`, typing `text` while its write is held; resolves once the save answers. */
+async function saveTypingMeanwhile(id: string, view: EditorView, text: string) {
+  const gate = disk.gate('write_text_file');
+  let saving!: Promise<string | null>;
+  act(() => {
+    saving = saveTab(id);
+  });
+  await act(() => gate.reached);
+  typeAtEnd(view, text);
+  gate.release();
+  await act(() => saving);
+}
+
 describe('keys typed while a save runs', { timeout: 20_000 }, () => {
   it('stay in the editor, unsaved, and undo goes back across the save', async () => {
     const { id, view } = await openInEditor('/d/keys.md', 'first');
-    const type = (text: string) =>
-      act(() =>
-        view.dispatch({
-          changes: { from: view.state.doc.length, insert: text },
-          userEvent: 'input.type',
-        }),
-      );
     act(() => store().updateContent(id, 'first line'));
-    const gate = disk.gate('write_text_file');
-    let saving!: Promise<string | null>;
-    act(() => {
-      saving = saveTab(id);
-    });
-    await act(() => gate.reached);
-    type(' TYPED');
-    gate.release();
-    await act(() => saving);
+    await saveTypingMeanwhile(id, view, ' TYPED');
 
     const tab = () => store().tabs.find((entry) => entry.id === id)!;
     expect(disk.text('/d/keys.md')).toBe('first line');
@@ -127,23 +135,8 @@ describe('keys typed while a save runs', { timeout: 20_000 }, () => {
   it('are an undo step of their own, however soon after the keys before the save', async () => {
     const { id, view } = await openInEditor('/d/soon.md', 'first');
     // Typed in one burst: the editor would join all of it into one step.
-    const type = (text: string) =>
-      act(() =>
-        view.dispatch({
-          changes: { from: view.state.doc.length, insert: text },
-          userEvent: 'input.type',
-        }),
-      );
-    type(' line');
-    const gate = disk.gate('write_text_file');
-    let saving!: Promise<string | null>;
-    act(() => {
-      saving = saveTab(id);
-    });
-    await act(() => gate.reached);
-    type(' TYPED');
-    gate.release();
-    await act(() => saving);
+    typeAtEnd(view, ' line');
+    await saveTypingMeanwhile(id, view, ' TYPED');
 
     const tab = () => store().tabs.find((entry) => entry.id === id)!;
     expect(disk.text('/d/soon.md')).toBe('first line');
