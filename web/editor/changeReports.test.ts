@@ -6,6 +6,29 @@ import { editorOptionsForTests, stubLayoutForEditorTests } from './testSupport';
 
 stubLayoutForEditorTests();
 
+/** An editor in `host` showing `text` whose change reports are pushed onto `reports`. */
+function reportingEditor(
+  host: HTMLElement,
+  text: string,
+  mode: 'source' | 'preview',
+  reports: string[],
+): EditorCore {
+  return createEditorCore(
+    host,
+    text,
+    editorOptionsForTests({
+      mode,
+      tabSize: 2,
+      callbacks: {
+        onChange: (changed) => reports.push(changed),
+        onModeChange: () => undefined,
+        onCursorLine: () => undefined,
+        onViewportRange: () => undefined,
+      },
+    }),
+  );
+}
+
 describe('change reports of large documents', () => {
   let host: HTMLElement;
   let core: EditorCore;
@@ -16,20 +39,7 @@ describe('change reports of large documents', () => {
     host = document.createElement('div');
     document.body.append(host);
     reports = [];
-    core = createEditorCore(
-      host,
-      big,
-      editorOptionsForTests({
-        mode: 'source',
-        tabSize: 2,
-        callbacks: {
-          onChange: (text) => reports.push(text),
-          onModeChange: () => undefined,
-          onCursorLine: () => undefined,
-          onViewportRange: () => undefined,
-        },
-      }),
-    );
+    core = reportingEditor(host, big, 'source', reports);
   });
   afterEach(() => {
     core.destroy();
@@ -72,20 +82,7 @@ describe('change reports of a small document', () => {
     host = document.createElement('div');
     document.body.append(host);
     reports = [];
-    core = createEditorCore(
-      host,
-      'small text',
-      editorOptionsForTests({
-        mode: 'preview',
-        tabSize: 2,
-        callbacks: {
-          onChange: (text) => reports.push(text),
-          onModeChange: () => undefined,
-          onCursorLine: () => undefined,
-          onViewportRange: () => undefined,
-        },
-      }),
-    );
+    core = reportingEditor(host, 'small text', 'preview', reports);
   });
   afterEach(() => {
     core.destroy();
