@@ -22,6 +22,7 @@
 #include "core/app_state.h"
 #include "export/diagram_drawing.h"
 #include "gtk/private_desktop.h"
+#include "gtk/test_shell.h"
 #include "shell/app_window.h"
 #include "shell/logic/bridge_limits.h"
 #include "shell/reply_sink.h"
@@ -51,15 +52,9 @@ class DiagramViewsTest : public ::testing::Test {
     paths.config_dir = (desktop().folder / "config").string();
     paths.temp_dir = desktop().folder.string();
     shell_ = std::make_unique<Shell>(options, paths);
-    shell_->manage_state(std::make_unique<AppState>());
-    shell_->install_dispatcher();
-    shell_->set_config(build_generated_context());
-    WindowOptions main;
-    main.label = "main";
-    main.title = "Vorlane";
-    auto window = std::make_unique<AppWindow>(*shell_, main);
-    window_ = window.get();
-    ASSERT_TRUE(shell_->windows().add(std::move(window)));
+    testing::start_test_shell(*shell_);
+    window_ = testing::add_main_window(*shell_);
+    ASSERT_NE(window_, nullptr);
     // The web processes a shell starts for its own page (none is loaded
     // here) are not the views'.
     baseline_processes_ = web_process_count();

@@ -18,6 +18,7 @@
 #include "config/app_config.h"
 #include "core/app_state.h"
 #include "gtk/private_desktop.h"
+#include "gtk/test_shell.h"
 #include "shell/app_window.h"
 #include "shell/logic/bridge_limits.h"
 #include "shell/reply_sink.h"
@@ -57,15 +58,9 @@ class ExportPageFilesTest : public ::testing::Test {
     paths.config_dir = (desktop().folder / "config").string();
     paths.temp_dir = desktop().folder.string();
     shell_ = std::make_unique<Shell>(options, paths);
-    shell_->manage_state(std::make_unique<AppState>());
-    shell_->install_dispatcher();
-    shell_->set_config(build_generated_context());
-    WindowOptions main;
-    main.label = "main";
-    main.title = "Vorlane";
-    auto window = std::make_unique<AppWindow>(*shell_, main);
-    window_ = window.get();
-    ASSERT_TRUE(shell_->windows().add(std::move(window)));
+    testing::start_test_shell(*shell_);
+    window_ = testing::add_main_window(*shell_);
+    ASSERT_NE(window_, nullptr);
     // A small page of the program's own, loaded in full.
     load_finished_ = 0;
     g_signal_connect(window_->web_view(), "load-changed",

@@ -27,6 +27,7 @@
 #include "core/app_state.h"
 #include "export/pdf_export.h"
 #include "gtk/private_desktop.h"
+#include "gtk/test_shell.h"
 #include "shell/app_window.h"
 #include "shell/logic/bridge_limits.h"
 #include "shell/reply_sink.h"
@@ -138,15 +139,9 @@ class PdfExportWindowTest : public ::testing::Test {
     paths_.temp_dir = desktop().folder.string();
     paths_.runtime_dir = (desktop().folder / "run").string();
     shell_ = std::make_unique<Shell>(options, paths_);
-    shell_->manage_state(std::make_unique<AppState>());
-    shell_->install_dispatcher();
-    shell_->set_config(build_generated_context());
-    WindowOptions main;
-    main.label = "main";
-    main.title = "Vorlane";
-    auto window = std::make_unique<AppWindow>(*shell_, main);
-    window_ = window.get();
-    ASSERT_TRUE(shell_->windows().add(std::move(window)));
+    testing::start_test_shell(*shell_);
+    window_ = testing::add_main_window(*shell_);
+    ASSERT_NE(window_, nullptr);
     saved_limit_ = pdf_export_time_limit();
     // Short enough that a print of a few seconds outlasts it many times.
     set_pdf_export_time_limit(2s);

@@ -21,6 +21,7 @@
 #include "base/json.h"
 #include "core/app_state.h"
 #include "gtk/private_desktop.h"
+#include "gtk/test_shell.h"
 #include "shell/app_window.h"
 #include "shell/logic/bridge_limits.h"
 #include "shell/plugins/plugin.h"
@@ -148,15 +149,9 @@ class SaveDialogTest : public ::testing::TestWithParam<SaveCase> {
     paths.temp_dir = folder_.string();
     shell_ = std::make_unique<Shell>(options, paths);
     shell_->register_plugin(dialog_plugin());
-    shell_->manage_state(std::make_unique<AppState>());
-    shell_->install_dispatcher();
-    shell_->set_config(build_generated_context());
-    WindowOptions main;
-    main.label = "main";
-    main.title = "Vorlane";
-    auto window = std::make_unique<AppWindow>(*shell_, main);
-    window_ = window.get();
-    ASSERT_TRUE(shell_->windows().add(std::move(window)));
+    testing::start_test_shell(*shell_);
+    window_ = testing::add_main_window(*shell_);
+    ASSERT_NE(window_, nullptr);
   }
 
   void TearDown() override {
