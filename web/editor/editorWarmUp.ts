@@ -7,12 +7,14 @@
 // laid out and thrown away, so the first real open costs what a later one
 // does.
 //
-// The sample holds no math and no code block: those load and run KaTeX and
-// the code highlighter, whose code, compiled paths and caches then stay in
-// the page for the whole session: about 4 MB of the web process on the
-// welcome page, while the first open of a document with math and code took
-// as long with them left out of the sample as with them in.
+// The first document with math or code also waited for KaTeX and the code
+// highlighter to load and run (100–250 ms, in the frames right after its
+// text showed); once the editor is warm, they are loaded at the next idle
+// times too. The sample itself holds no math and no code block: drawing
+// them adds little once the modules are loaded, and their caches would stay
+// in the page for the whole session.
 import { createEditorCore, type EditorCallbacks } from './editorCore';
+import { loadDrawingModulesAtIdle } from './preview';
 
 /** A little of each kind of text block the preview draws: no math, code, images or diagrams. */
 const sampleDocument = [
@@ -50,15 +52,17 @@ const ignore: EditorCallbacks = {
 let warmed = false;
 
 /**
- * Builds, lays out and destroys one hidden editor, once per page. Does
- * nothing when an editor is already on the page (a document opened before
- * the window was idle has paid the first-editor cost itself) or when it has
- * run before. A failure only means the first open stays slower: it is
- * logged, never thrown.
+ * Builds, lays out and destroys one hidden editor, once per page, then has
+ * KaTeX and the highlighter loaded at the next idle times. Builds no editor
+ * when one is already on the page (a document opened before the window was
+ * idle has paid the first-editor cost itself); does nothing when it has run
+ * before. A failure only means the first open stays slower: it is logged,
+ * never thrown.
  */
 export function warmUpEditor(): void {
   if (warmed) return;
   warmed = true;
+  loadDrawingModulesAtIdle();
   if (document.querySelector('.cm-editor')) return;
   // Kept in the page's layout (a detached or display-less element is never
   // laid out) but out of view, unseen and out of the accessibility tree.

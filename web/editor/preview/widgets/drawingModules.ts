@@ -5,8 +5,13 @@
 // never loads highlight.js. Until a module has arrived its widgets draw the
 // source styled in their place (the formula's TeX, the code plain in its
 // frame); when it arrives the open previews redraw the widgets that waited.
+// Once the window has started, both are loaded at idle times anyway
+// (`loadDrawingModulesAtIdle`): loading and running them costs 100–250 ms of
+// the page's thread, which would otherwise hold the first frames after the
+// first document with math or code is shown.
 import type { HLJSApi } from 'highlight.js';
 import type katexModule from 'katex';
+import { scheduleIdle } from '../../../base';
 import { highlightedLanguageNames } from '../../../base/markdown';
 
 type Katex = typeof katexModule;
@@ -89,4 +94,31 @@ export const highlighterOnDemand: OnDemandModule<HLJSApi> = onDemand(
 /** Whether code in `language` is highlighted (once the highlighter is loaded); '' is plain text. */
 export function isHighlightedLanguage(language: string): boolean {
   return language !== '' && highlightedLanguageNames.has(language.toLowerCase());
+}
+
+/**
+ * Loads KaTeX (with its stylesheet) and then the highlighter ahead of their
+ * first use, each in an idle turn of its own given by `schedule`, so neither
+ * holds the page's thread for both at once. Modules already loading or
+ * loaded are left as they are; a failed load is left for the first formula
+ * or code block to meet. The returned function withdraws the turns not yet
+ * run (a load already started goes on).
+ */
+export function loadDrawingModulesAtIdle(
+  schedule: (callback: () => void) => () => void = scheduleIdle,
+): () => void {
+  const modules: OnDemandModule<unknown>[] = [katexOnDemand, highlighterOnDemand];
+  let cancel: () => void = () => undefined;
+  const loadNext = () => {
+    const next = modules.shift();
+    if (!next) return;
+    cancel = schedule(() => {
+      void next.loaded().then(loadNext, loadNext);
+    });
+  };
+  loadNext();
+  return () => {
+    modules.length = 0;
+    cancel();
+  };
 }

@@ -20,4 +20,4 @@ export { ImageWidget } from './imageWidget';
 export { setTableWidget, tableWidget, type TableWidgetMaker } from './tableWidgetSlot';
 export { codeLanguages } from './codeLanguages';
 export { currentDrawGeneration, nextDrawGeneration } from './drawGeneration';
-export { onDrawingModuleArrived } from './drawingModules';
+export { loadDrawingModulesAtIdle, onDrawingModuleArrived } from './drawingModules';
