@@ -20,7 +20,8 @@ async function freshWarmUp() {
     };
   });
   const { warmUpEditor } = await import('./editorWarmUp');
-  return { warmUpEditor, created };
+  const { onDrawingModuleArrived } = await import('./preview/widgets/drawingModules');
+  return { warmUpEditor, created, onDrawingModuleArrived };
 }
 
 afterEach(() => {
@@ -47,6 +48,21 @@ describe('editor warm-up', { timeout: 60_000 }, () => {
     expect(document.activeElement).toBe(input);
     expect(errors).not.toHaveBeenCalled();
     errors.mockRestore();
+  });
+
+  it('then loads KaTeX and the highlighter at later idle times, not in its own turn', async () => {
+    const { warmUpEditor, onDrawingModuleArrived } = await freshWarmUp();
+    const arrivals = vi.fn();
+    const stop = onDrawingModuleArrived(arrivals);
+    const katexStylesheet = () => document.head.querySelector('style[data-vorlane="katex"]');
+
+    warmUpEditor();
+    expect(arrivals).not.toHaveBeenCalled();
+
+    await vi.waitFor(() => expect(arrivals).toHaveBeenCalledTimes(2), { timeout: 30_000 });
+    expect(katexStylesheet()).not.toBeNull();
+    stop();
+    katexStylesheet()?.remove();
   });
 
   it.each([

@@ -122,3 +122,50 @@ describe('a module loaded on demand', () => {
     errors.mockRestore();
   });
 });
+
+describe('loading the drawing modules at idle times', { timeout: 60_000 }, () => {
+  /** A fresh copy of the modules (none loaded yet) and a schedule whose turns the test runs. */
+  async function freshModules() {
+    vi.resetModules();
+    const modules = await import('./drawingModules');
+    const turns: (() => void)[] = [];
+    const schedule = vi.fn((callback: () => void) => {
+      turns.push(callback);
+      return () => turns.splice(turns.indexOf(callback), 1);
+    });
+    const arrived: string[] = [];
+    const stop = modules.onDrawingModuleArrived(() =>
+      arrived.push(modules.katexOnDemand.get() && !arrived.includes('KaTeX') ? 'KaTeX' : 'highlighter'),
+    );
+    return { modules, turns, schedule, arrived, stop };
+  }
+
+  it('loads KaTeX in one turn and the highlighter in the next, asked only once KaTeX is there', async () => {
+    const { modules, turns, schedule, arrived, stop } = await freshModules();
+    modules.loadDrawingModulesAtIdle(schedule);
+    expect(turns).toHaveLength(1);
+    expect(arrived).toEqual([]);
+
+    turns.shift()?.();
+    await modules.katexOnDemand.loaded();
+    expect(arrived).toEqual(['KaTeX']);
+    await vi.waitFor(() => expect(turns).toHaveLength(1));
+
+    turns.shift()?.();
+    await modules.highlighterOnDemand.loaded();
+    expect(arrived).toEqual(['KaTeX', 'highlighter']);
+    await Promise.resolve();
+    expect(turns).toHaveLength(0);
+    stop();
+  });
+
+  it('withdrawn before its turn, loads nothing', async () => {
+    const { modules, turns, schedule, arrived, stop } = await freshModules();
+    const cancel = modules.loadDrawingModulesAtIdle(schedule);
+    cancel();
+    expect(turns).toHaveLength(0);
+    await new Promise((done) => setTimeout(done, 50));
+    expect(arrived).toEqual([]);
+    stop();
+  });
+});
