@@ -1,7 +1,7 @@
 // The editor panels: one per tab that left the welcome page, the inactive
 // ones kept mounted but hidden, each loading the editor on first use and
 // re-created when its tab is reloaded from disk (a new revision).
-import { lazy, memo, Suspense, useCallback, useRef } from 'react';
+import { lazy, memo, Suspense, useCallback, useRef, useState } from 'react';
 import type { Locale } from '../base/messages';
 import { scheduleIdle } from '../base';
 import type { AiSelection, EditorHandle } from '../editor';
@@ -9,9 +9,31 @@ import type { DocumentTab } from '../workspace';
 import type { EditorMode } from '../base/settings';
 import { hasEditorPanel } from './welcome';
 
-const loadEditorModule = () => import('../editor/Editor');
+type EditorComponent = typeof import('../editor/Editor').Editor;
 
-const Editor = lazy(() => loadEditorModule().then((module) => ({ default: module.Editor })));
+/** The editor's component once its module has arrived. */
+let loadedEditor: EditorComponent | null = null;
+
+const loadEditorModule = () =>
+  import('../editor/Editor').then((module) => {
+    loadedEditor = module.Editor;
+    return module;
+  });
+
+const LazyEditor = lazy(() => loadEditorModule().then((module) => ({ default: module.Editor })));
+
+/**
+ * The component a panel draws its editor with, chosen once per panel: the
+ * loaded module's own when it has arrived, so the first document's render
+ * neither suspends nor commits a fallback and renders again (tens of ms in
+ * the frame that shows it); the lazy one, under the panel's Suspense,
+ * before. Never switched afterwards: another component type would rebuild
+ * the editor.
+ */
+function usePanelEditor(): EditorComponent | typeof LazyEditor {
+  const [component] = useState(() => loadedEditor ?? LazyEditor);
+  return component;
+}
 
 /**
  * Loads the editor's code ahead of its first use, then, at the next idle
@@ -72,6 +94,7 @@ const EditorPanel = memo(function EditorPanel({
   registerEditor,
   ...report
 }: PanelProps) {
+  const Editor = usePanelEditor();
   const unregister = useRef<(() => void) | null>(null);
   const tabId = tab.id;
   const attach = useCallback(

@@ -1,0 +1,53 @@
+// @vitest-environment jsdom
+// The first editor the page shows, once the editor's code has been loaded
+// ahead: a file of its own, so that no other case has drawn an editor
+// before (a lazily loaded component, once resolved, no longer suspends).
+import { act, cleanup, render } from '@testing-library/react';
+import { afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { stubLayoutForEditorTests } from '../editor/testSupport';
+import { useDocumentStore } from '../workspace';
+import { EditorPanels, preloadEditor } from './EditorPanels';
+
+stubLayoutForEditorTests();
+beforeAll(() => preloadEditor(), 60_000);
+afterEach(cleanup);
+
+const noop = () => undefined;
+
+function Panels() {
+  const { tabs, activeId } = useDocumentStore();
+  return (
+    <EditorPanels
+      tabs={tabs}
+      activeId={activeId}
+      locale="en"
+      hidden={false}
+      preferences={{
+        lineNumbers: false,
+        wordWrap: true,
+        tabSize: 2,
+        spellCheck: false,
+        typewriter: false,
+      }}
+      aiEnabled={false}
+      registerEditor={() => noop}
+      onChange={noop}
+      onModeChange={noop}
+      onCursorLine={noop}
+      onViewportRange={noop}
+      onOpenMarkdown={noop}
+      onAiRequest={noop}
+    />
+  );
+}
+
+describe('the first document opened after the editor was loaded ahead', () => {
+  it('has its editor in the render that shows its tab, with no loading stand-in first', () => {
+    render(<Panels />);
+    act(() => {
+      useDocumentStore.getState().openTab('/d/first.md', '# First', 'utf-8', null);
+    });
+    expect(document.querySelector('.editor-loading')).toBeNull();
+    expect(document.querySelector('.cm-editor')?.textContent).toContain('First');
+  });
+});
