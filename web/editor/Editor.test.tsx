@@ -5,6 +5,7 @@ import { EditorView } from '@codemirror/view';
 import { createRef } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { resetSettingsForTests } from '../base/settings';
+import { registerOpenDialog } from '../base/ui';
 import { editorContextMenuItems, shortcutLabel } from './contextMenu';
 import { countText } from '../base';
 import { Editor, stagedMountLength, type EditorHandle, type EditorProps } from './Editor';
@@ -323,5 +324,26 @@ describe('editor context menu items', () => {
       expect(handle.current).toBeNull();
       expect(document.querySelector('.cm-editor')).toBeNull();
     });
+  });
+});
+
+describe('the focus when a document is shown', () => {
+  it.each([
+    ['takes it with no dialog open', false, true],
+    // A large document built after find was opened would take the keys typed into its field.
+    ['leaves it in the field of a dialog opened meanwhile', true, false],
+  ])('%s', async (_name, dialogOpen, editorFocused) => {
+    const field = document.body.appendChild(document.createElement('input'));
+    field.focus();
+    const closeDialog = dialogOpen ? registerOpenDialog('find') : () => undefined;
+    try {
+      const { handle, host } = mount({ value: 'x'.repeat(stagedMountLength + 1), active: true });
+      await waitForHandle(handle);
+      expect(viewIn(host()).hasFocus).toBe(editorFocused);
+      expect(document.activeElement === field).toBe(!editorFocused);
+    } finally {
+      closeDialog();
+      field.remove();
+    }
   });
 });

@@ -13,7 +13,7 @@ import {
 import { isMac, normalizeLineBreaks, sameString } from '../base';
 import { getLocale, type Locale } from '../base/messages';
 import { writeClipboardText } from '../platform';
-import { ContextMenu, focusKeptElsewhere } from '../base/ui';
+import { ContextMenu, focusKeptElsewhere, openDialogNames } from '../base/ui';
 import type { EditorMode } from '../base/settings';
 import { pageSelectionTextIn } from './actions';
 import { editorContextMenuItems } from './contextMenu';
@@ -127,15 +127,19 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(prop
   };
 
   // The document shown takes the focus, unless the person is working in a
-  // region that keeps it (a file picked in the workspace tree).
+  // region that keeps it (a file picked in the workspace tree) or in a
+  // dialog: a large document whose editor is built after find was opened
+  // over the window would take the keys typed into the find field, and
+  // they would edit the document.
+  const mayTakeFocus = () => !focusKeptElsewhere() && openDialogNames().length === 0;
   const activate = (core: EditorCore) => {
     core.view.requestMeasure();
-    if (!focusKeptElsewhere()) core.view.focus();
+    if (mayTakeFocus()) core.view.focus();
     const pending = pendingViewState.current;
     if (pending) {
       pendingViewState.current = null;
       restoreViewState(core.view, pending);
-      if (pending.tableCell && !focusKeptElsewhere()) focusCellPlace(core.view, pending.tableCell);
+      if (pending.tableCell && mayTakeFocus()) focusCellPlace(core.view, pending.tableCell);
     }
     core.reportPosition();
   };
