@@ -530,9 +530,13 @@ try {
       const app = await open(home, englishSettings());
       answerDialogs(home, file);
       await menu(app.driver, 'File', 'Open…');
+      // This document's own editor, not the one the session brought back
+      // (the window reopens the document of the size before): find then
+      // searches this document, and its open is over before the typing.
       await waitInPage(
         app.driver,
-        `() => document.querySelector('.document-editor-panel:not(.is-inactive) .cm-content')`,
+        `() => document.querySelector('.document-tab.is-active .document-tab-name')?.textContent === 'doc-${size}.md' &&
+               document.querySelector('.document-editor-panel:not(.is-inactive) .cm-content')`,
         30_000,
       );
       await menu(app.driver, 'Edit', 'Find');
