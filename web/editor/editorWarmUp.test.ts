@@ -20,7 +20,7 @@ async function freshWarmUp() {
     };
   });
   const { warmUpEditor } = await import('./editorWarmUp');
-  const { onDrawingModuleArrived } = await import('./preview/widgets/drawingModules');
+  const { onDrawingModuleArrived } = await import('./preview');
   return { warmUpEditor, created, onDrawingModuleArrived };
 }
 

@@ -5,7 +5,7 @@
 import { act, cleanup, render } from '@testing-library/react';
 import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { stubLayoutForEditorTests } from '../editor/testSupport';
-import { useDocumentStore } from '../workspace';
+import { defaultEncoding, useDocumentStore } from '../workspace';
 import { EditorPanels, preloadEditor } from './EditorPanels';
 
 stubLayoutForEditorTests();
@@ -45,7 +45,7 @@ describe('the first document opened after the editor was loaded ahead', () => {
   it('has its editor in the render that shows its tab, with no loading stand-in first', () => {
     render(<Panels />);
     act(() => {
-      useDocumentStore.getState().openTab('/d/first.md', '# First', 'utf-8', null);
+      useDocumentStore.getState().openTab('/d/first.md', '# First', defaultEncoding, null);
     });
     expect(document.querySelector('.editor-loading')).toBeNull();
     expect(document.querySelector('.cm-editor')?.textContent).toContain('First');

@@ -17,4 +17,4 @@ export { blockEntryKeys } from './blockEntryKeys';
 export { previewContentEvents } from './contentEvents';
 export { blockEndTyping } from './blockEndTyping';
 export { setTableWidget, type TableWidgetMaker } from './widgets';
-export { diagramsDrawn, loadDrawingModulesAtIdle } from './widgets';
+export { diagramsDrawn, loadDrawingModulesAtIdle, onDrawingModuleArrived } from './widgets';

@@ -135,7 +135,9 @@ describe('loading the drawing modules at idle times', { timeout: 60_000 }, () =>
     });
     const arrived: string[] = [];
     const stop = modules.onDrawingModuleArrived(() =>
-      arrived.push(modules.katexOnDemand.get() && !arrived.includes('KaTeX') ? 'KaTeX' : 'highlighter'),
+      arrived.push(
+        modules.katexOnDemand.get() && !arrived.includes('KaTeX') ? 'KaTeX' : 'highlighter',
+      ),
     );
     return { modules, turns, schedule, arrived, stop };
   }
