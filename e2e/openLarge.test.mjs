@@ -2,12 +2,13 @@
 // the editor of a large text is built over several frames, so these check
 // that what a person sees once it stands is what a small document shows:
 // the whole text, a clean tab, the caret on the first line, the status
-// bar's figures, the outline, and an undo history without the opening.
+// bar's figures, the outline, and an undo history without the opening; and
+// that a dialog opened meanwhile keeps the keys.
 import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { makeHome } from './harness.mjs';
+import { makeHome, waitInPage } from './harness.mjs';
 import {
   activeContent,
   clickWhere,
@@ -16,6 +17,8 @@ import {
   englishSettings,
   eventually,
   Keys,
+  menu,
+  openDocument,
   openFromMenu,
   pressKeys,
   startEditor,
@@ -35,6 +38,16 @@ function largeDocument(size) {
     length += part.length;
   }
   return parts.join('');
+}
+
+/** Types `text` as key presses, into whatever holds the focus. */
+async function typeInFocused(driver, text) {
+  const actions = [...text].flatMap((key) => [
+    { type: 'keyDown', value: key },
+    { type: 'keyUp', value: key },
+  ]);
+  await driver.performActions([{ type: 'key', id: 'keyboard', actions }]);
+  await driver.releaseActions();
 }
 
 /** The status bar's figures, as numbers. */
@@ -147,5 +160,48 @@ describe('a document of megabytes jumped through to its end', () => {
       () => {},
     );
     assert.match((await lastHeading()) ?? '', /md-heading-1 \| Last heading$/);
+  });
+});
+
+describe('find opened while a document of megabytes is still opening', () => {
+  let app;
+  let path;
+  const text = largeDocument(5 * 1024 * 1024);
+  before(async () => {
+    const home = makeHome();
+    const docs = docsFolder(home);
+    path = join(docs, 'big.md');
+    writeFileSync(path, text);
+    writeFileSync(join(docs, 'small.md'), 'small text\n');
+    app = await startEditor({ home, settings: englishSettings() });
+    await openDocument(app, join(docs, 'small.md'), 'small text\n', 20_000);
+  });
+  after(async () => app?.close());
+
+  test('keeps the keys in the find field once the document is shown, never in the text', async () => {
+    const { driver } = app;
+    await openFromMenu(app, path);
+    // Find is asked for over the small document while the large one is read and built.
+    await menu(driver, 'Edit', 'Find');
+    await waitInPage(driver, `() => document.querySelector('.document-search-modal')`);
+    await typeInFocused(driver, 'Section');
+    await eventually(async () => (await editorText(driver))?.length === text.length, 60_000);
+    await typeInFocused(driver, ' 12');
+
+    const field = () =>
+      driver.executeScript(
+        `return document.querySelector('.document-search-modal .global-search-input')?.value ?? null;`,
+        [],
+      );
+    await eventually(async () => (await field()) === 'Section 12', 10_000).catch(() => {});
+    assert.equal(await field(), 'Section 12');
+    assert.equal(await editorText(driver), text);
+    assert.deepEqual(
+      (await tabs(driver)).map(({ name, dirty, active }) => ({ name, dirty, active })),
+      [
+        { name: 'small.md', dirty: false, active: false },
+        { name: 'big.md', dirty: false, active: true },
+      ],
+    );
   });
 });
