@@ -107,11 +107,15 @@ bool dir_entry_less(const DirEntry& a, const DirEntry& b) {
 Result<std::vector<DirEntry>> list_directory(const std::string& path) {
   std::unique_ptr<DIR, DirCloser> dir(::opendir(path.c_str()));
   if (!dir) return make_error(last_os_error_text());
-  std::vector<DirEntry> found;
-  // The sort key of each entry, empty where it is the name itself (a name
-  // without upper-case letters), which spares most names a second string.
+  // Every block made here is fresh memory the system must hand over page
+  // by page (large freed blocks go back to it), which cost more than the
+  // reading itself: the listing is built once and sorted where it stands,
+  // each text is made once, and only names that change when lower-cased
+  // get a sort key of their own.
+  std::vector<DirEntry> entries;
   std::vector<std::string> keys;
   const NameLowerCase lower_case;
+  const bool valid_folder = is_valid_utf8(path);
   for (;;) {
     errno = 0;
     const dirent* entry = ::readdir(dir.get());
@@ -127,25 +131,43 @@ Result<std::vector<DirEntry>> list_directory(const std::string& path) {
       is_dir = ::fstatat(::dirfd(dir.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
                S_ISDIR(info.st_mode);
     }
-    found.push_back({lossy_utf8(raw), lossy_utf8(join_path(path, raw)), is_dir});
-    std::string key = lower_case(found.back().name);
-    keys.push_back(key == found.back().name ? std::string() : std::move(key));
+    const bool valid = is_valid_utf8(raw);
+    DirEntry& added = entries.emplace_back();
+    added.name = valid ? std::string(raw) : lossy_utf8(raw);
+    added.path = valid && valid_folder ? join_path(path, raw) : lossy_utf8(join_path(path, raw));
+    added.is_dir = is_dir;
+    std::string key = lower_case(added.name);
+    keys.push_back(key == added.name ? std::string() : std::move(key));
   }
-  // Each key is computed once, and the sort moves indices rather than
-  // entries; the order is the same as lower-casing anew in every comparison.
+  // Indices are sorted, each key computed once; ties go by index, which
+  // keeps the folder's own order as a stable sort would.
   const auto key_of = [&](std::uint32_t index) -> const std::string& {
-    return keys[index].empty() ? found[index].name : keys[index];
+    return keys[index].empty() ? entries[index].name : keys[index];
   };
-  std::vector<std::uint32_t> order(found.size());
+  std::vector<std::uint32_t> order(entries.size());
   for (std::uint32_t index = 0; index < order.size(); ++index) order[index] = index;
-  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    if (found[a].is_dir != found[b].is_dir) return found[a].is_dir;
-    return key_of(a) < key_of(b);
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    if (entries[a].is_dir != entries[b].is_dir) return entries[a].is_dir;
+    const int compared = key_of(a).compare(key_of(b));
+    return compared != 0 ? compared < 0 : a < b;
   });
-  std::vector<DirEntry> sorted;
-  sorted.reserve(found.size());
-  for (const std::uint32_t index : order) sorted.push_back(std::move(found[index]));
-  return sorted;
+  // The entries are put in that order where they are, one cycle of the
+  // permutation at a time; a placed position is marked by pointing at
+  // itself.
+  for (std::uint32_t start = 0; start < order.size(); ++start) {
+    if (order[start] == start) continue;
+    DirEntry held = std::move(entries[start]);
+    std::uint32_t at = start;
+    while (order[at] != start) {
+      const std::uint32_t from = order[at];
+      entries[at] = std::move(entries[from]);
+      order[at] = at;
+      at = from;
+    }
+    entries[at] = std::move(held);
+    order[at] = at;
+  }
+  return entries;
 }
 
 Result<bool> path_is_directory(const std::string& path) {

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 #include "documents_test_support.h"
@@ -84,6 +86,47 @@ TEST_F(FileOperationsTest, ListingKeepsTheFolderOrderOfEqualKeysAndReplacesBadNa
   auto names = names_of(*reply);
   EXPECT_EQ(names[0], "bad-\xEF\xBF\xBD.md");
   EXPECT_EQ(std::vector<std::string>(names.begin() + 1, names.end()), folder_order);
+}
+
+TEST_F(FileOperationsTest, ListingOfManyEntriesIsSortedAndKeepsTheFolderOrderOfEqualKeys) {
+  // Enough entries in the folder's own (hashed) order that the listing is
+  // rearranged through long cycles, with groups of names equal but for case.
+  for (int i = 0; i < 300; ++i) {
+    const std::string stem = "n" + std::to_string(i % 100);
+    const std::string name = i < 100 ? stem : i < 200 ? "N" + stem.substr(1) : stem + ".MD";
+    if (i % 7 == 0)
+      fs::create_directories(dir(name + "-dir"));
+    else
+      write_bytes(dir(name), "");
+  }
+  struct Expected {
+    std::string name;
+    bool is_dir;
+  };
+  std::vector<Expected> expected;
+  DIR* handle = ::opendir(root.c_str());
+  while (const dirent* entry = ::readdir(handle)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") expected.push_back({name, fs::is_directory(dir(name))});
+  }
+  ::closedir(handle);
+  const auto lower = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  };
+  std::stable_sort(expected.begin(), expected.end(), [&](const Expected& a, const Expected& b) {
+    if (a.is_dir != b.is_dir) return a.is_dir;
+    return lower(a.name) < lower(b.name);
+  });
+  auto reply = call("list_dir", {{"path", root}});
+  ASSERT_TRUE(reply.ok()) << reply.error();
+  ASSERT_EQ(reply->size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const Json& entry = (*reply)[i];
+    EXPECT_EQ(entry["name"], expected[i].name) << i;
+    EXPECT_EQ(entry["path"], dir(expected[i].name)) << i;
+    EXPECT_EQ(entry["is_dir"], expected[i].is_dir) << i;
+  }
 }
 
 TEST_F(FileOperationsTest, ListingAndFolderTestErrors) {

@@ -46,12 +46,21 @@ std::optional<std::string_view> leading_command_name(std::string_view text) {
 }
 
 std::string encode_reply(const Result<Json>& outcome) {
-  Json reply = Json::object();
-  if (outcome.ok())
-    reply["ok"] = outcome.value();
-  else
+  if (!outcome.ok()) {
+    Json reply = Json::object();
     reply["err"] = outcome.error();
-  return reply.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return reply.dump(-1, ' ', false, Json::error_handler_t::replace);
+  }
+  // The value is written where it is, not copied into an envelope first: a
+  // reply of 20,000 listed entries is tens of thousands of small blocks,
+  // and copying them took longer than writing the text. The envelope's
+  // head goes in front of the text, which has room to spare from growing.
+  constexpr std::string_view kHead = R"({"ok":)";
+  std::string text = outcome.value().dump(-1, ' ', false, Json::error_handler_t::replace);
+  text.reserve(text.size() + kHead.size() + 1);
+  text.insert(0, kHead);
+  text += '}';
+  return text;
 }
 
 std::string to_script_literal(const Json& value) {
