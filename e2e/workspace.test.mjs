@@ -286,6 +286,48 @@ describe('a workspace folder', () => {
   });
 });
 
+describe('a folder of hundreds of entries', () => {
+  // Its listing crosses to the page as a table (a long list of like
+  // objects, strings written as what they share with the one before); the
+  // page must see the same entries, in order, as for any other folder.
+  let app;
+  let many;
+  const names = [];
+  before(async () => {
+    const home = makeHome();
+    many = join(home.home, 'Many');
+    mkdirSync(join(many, 'zeta'), { recursive: true });
+    for (let i = 0; i < 300; i++) names.push(`n${String(i).padStart(3, '0')}.md`);
+    for (const name of [...names, 'Été.md', 'été 😀.md', 'x.png'])
+      writeFileSync(join(many, name), '');
+    app = await startEditor({
+      home,
+      settings: englishSettings({ sidebarVisible: true, defaultSidebarTab: 'files' }),
+    });
+    answerDialogs(home, [many]);
+    await menu(app.driver, 'File', 'Open Folder…');
+  });
+  after(async () => app?.close());
+
+  test('lists every entry with its path, folders first, and shows the first rows', async () => {
+    const expected = ['zeta', ...names, 'x.png', 'été 😀.md', 'Été.md'].map((name) => ({
+      name,
+      path: join(many, name),
+      is_dir: name === 'zeta',
+    }));
+    const listed = await app.driver.executeAsyncScript(
+      `const [path, done] = arguments;
+       window.__VORLANE__.invoke('list_dir', { path }).then(done, (error) => done(String(error)));`,
+      [many],
+    );
+    assert.deepEqual(listed, expected);
+    await settle(async () => {
+      const rows = await treeRows(app.driver);
+      assert.deepEqual(rows.slice(0, 4), ['0 Many', '1 zeta', '1 n000.md', '1 n001.md']);
+    }, 15_000);
+  });
+});
+
 describe('cut and paste onto a taken name', () => {
   let app;
   let home;

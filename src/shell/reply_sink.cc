@@ -10,6 +10,7 @@
 #include "shell/gobject_ptr.h"
 #include "shell/logic/bridge_limits.h"
 #include "shell/logic/bridge_message.h"
+#include "shell/logic/reply_tables.h"
 #include "shell/main_thread.h"
 
 namespace vorlane::shell {
@@ -88,15 +89,25 @@ std::string ReplySink::reply_text(Result<Json> outcome) {
   std::size_t moved_bytes = 0;
   std::optional<Json> moved = texts_->take_texts_out(*outcome, piece_length_, page_, moved_bytes);
   if (!moved) return encode_reply(make_error("the page did not take the reply"));
-  if (moved->empty()) return encode_reply_within(outcome, reply_limit_);
   const auto forget = [&] {
     for (const Json& text : *moved) texts_->forget_reply_text(text.at(0).get<std::uint64_t>());
   };
   try {
-    Json reply = Json::object();
-    reply["ok"] = std::move(*outcome);
-    reply["texts"] = *moved;
-    std::string text = reply.dump(-1, ' ', false, Json::error_handler_t::replace);
+    // Tables are taken after the texts: by then no string of the reply's
+    // own starts like a marker.
+    const std::string tables = take_tables_out(*outcome);
+    if (moved->empty() && tables.empty()) return encode_reply_within(outcome, reply_limit_);
+    std::string text = encode_reply(outcome);
+    text.pop_back();  // the envelope's closing brace, to add its other members
+    if (!moved->empty()) {
+      text += R"(,"texts":)";
+      text += moved->dump();
+    }
+    if (!tables.empty()) {
+      text += R"(,"tables":)";
+      text += tables;
+    }
+    text += '}';
     const std::size_t bytes = text.size() + moved_bytes;
     if (bytes <= reply_limit_) return text;
     forget();

@@ -14,7 +14,8 @@
 //
 // A sink of a page's call hands the reply's long strings to the window's
 // page texts (logic/bridge_texts.h) and answers with markers in their
-// place; the page then takes them a piece at a time.
+// place; the page then takes them a piece at a time. Its long lists of
+// like objects go as tables (logic/reply_tables.h).
 //
 // The reply value is made in WebKit's current shared script context only,
 // found by a round trip through the page (see reply_sink.cc for why any

@@ -15,6 +15,10 @@
 
 /** @typedef {import('../../../web/platform/bridge').VorlaneBridge} VorlaneBridge */
 /** @typedef {import('../../../web/platform/bridge').BridgeEvent} BridgeEvent */
+/**
+ * A reply's table: member names, number of rows, a column per name.
+ * @typedef {[string[], number, Array<unknown[] | {shared: number[], rest: string[]}>]} ReplyTable
+ */
 
 (function () {
   'use strict';
@@ -161,7 +165,7 @@
    * The value of a JSON reply text; throws the error text of an error
    * reply.
    * @param {unknown} replyText
-   * @returns {{ok?: unknown, texts?: Array<[number, number]>}}
+   * @returns {{ok?: unknown, texts?: Array<[number, number]>, tables?: ReplyTable[]}}
    */
   function readReply(replyText) {
     let reply;
@@ -222,6 +226,65 @@
     /** @param {unknown} item @returns {unknown} */
     function put(item) {
       if (typeof item === 'string') return taken.has(item) ? taken.get(item) : item;
+      if (Array.isArray(item)) {
+        for (let i = 0; i < item.length; i += 1) item[i] = put(item[i]);
+      } else if (item && typeof item === 'object') {
+        const record = /** @type {Record<string, unknown>} */ (item);
+        for (const key of Object.keys(record)) record[key] = put(record[key]);
+      }
+      return item;
+    }
+    return put(value);
+  }
+
+  /**
+   * The rows of one of a reply's tables (src/shell/logic/reply_tables.h):
+   * an object per row, its members in the order of `names`, each column
+   * of strings rebuilt from how much each shares with the string before.
+   * @param {ReplyTable} table
+   * @returns {Array<Record<string, unknown>>}
+   */
+  function tableRows(table) {
+    const names = table[0];
+    const count = table[1];
+    const columns = table[2].map(function (column) {
+      if (Array.isArray(column)) return column;
+      /** @type {string[]} */
+      const strings = new Array(count);
+      let before = '';
+      for (let row = 0; row < count; row += 1) {
+        const shared = column.shared[row];
+        before = strings[row] = shared > 0 ? before.slice(0, shared) + column.rest[row] : column.rest[row];
+      }
+      return strings;
+    });
+    /** @type {Array<Record<string, unknown>>} */
+    const rows = new Array(count);
+    for (let row = 0; row < count; row += 1) {
+      /** @type {Record<string, unknown>} */
+      const item = {};
+      for (let column = 0; column < names.length; column += 1)
+        item[names[column]] = columns[column][row];
+      rows[row] = item;
+    }
+    return rows;
+  }
+
+  /**
+   * `value` with each table marker replaced by the table's rows.
+   * @param {unknown} value
+   * @param {ReplyTable[]} tables
+   * @returns {unknown}
+   */
+  function putTables(value, tables) {
+    const tableMarker = textMarker + 'table-';
+    /** @param {unknown} item @returns {unknown} */
+    function put(item) {
+      if (typeof item === 'string') {
+        if (!item.startsWith(tableMarker)) return item;
+        const table = tables[Number(item.slice(tableMarker.length))];
+        return table ? tableRows(table) : item;
+      }
       if (Array.isArray(item)) {
         for (let i = 0; i < item.length; i += 1) item[i] = put(item[i]);
       } else if (item && typeof item === 'object') {
@@ -299,7 +362,8 @@
         },
       )
       .then(function (reply) {
-        return reply.texts && reply.texts.length > 0 ? takeTexts(reply.ok, reply.texts) : reply.ok;
+        const value = reply.tables ? putTables(reply.ok, reply.tables) : reply.ok;
+        return reply.texts && reply.texts.length > 0 ? takeTexts(value, reply.texts) : value;
       })
       .catch(function (error) {
         throw errorText(error);

@@ -362,6 +362,64 @@ describe('long strings', () => {
   });
 });
 
+describe('reply tables', () => {
+  // The sample of tests/shell/reply_tables_test.cc, as the shell writes it:
+  // shared starts in UTF-16 code units ("é" one, "😀" two).
+  const marker = '\u0000vorlane-text:';
+  const rows = [
+    { name: 'été.md', path: '/d/été.md', is_dir: false, size: 1 },
+    { name: 'été😀.md', path: '/d/été😀.md', is_dir: true, size: null },
+    { name: 'b"q', path: '/d/b"q', is_dir: false, size: 2.5 },
+  ];
+  const table = [
+    ['name', 'path', 'is_dir', 'size'],
+    3,
+    [
+      { shared: [0, 3, 0], rest: ['été.md', '😀.md', 'b"q'] },
+      { shared: [0, 6, 3], rest: ['/d/été.md', '😀.md', 'b"q'] },
+      [false, true, false],
+      [1, null, 2.5],
+    ],
+  ];
+
+  test('are read back into the objects they stand for, members in order', async () => {
+    const page = loadPage();
+    const call = page.bridge.invoke('list_dir', { path: '/d' });
+    page.posted[0].answer({
+      ok: { entries: marker + 'table-0', other: [marker + 'table-1', 'x'] },
+      tables: [table, [['a'], 2, [[1, 2]]]],
+    });
+    const reply = (await call) as { entries: typeof rows; other: unknown[] };
+    expect(reply).toEqual({ entries: rows, other: [[{ a: 1 }, { a: 2 }], 'x'] });
+    expect(reply.entries.map((row) => Object.keys(row))).toEqual(
+      rows.map(() => ['name', 'path', 'is_dir', 'size']),
+    );
+  });
+
+  test('hold the markers of long texts, which are taken as in any reply', async () => {
+    const takes: string[] = [];
+    const page = loadPage({
+      post: async (text) => {
+        const body = text.slice(token.length);
+        if (body.startsWith('text-take ')) {
+          takes.push(body);
+          return 'a long name';
+        }
+        return JSON.stringify({
+          ok: marker + 'table-0',
+          tables: [[['name'], 2, [{ shared: [0, 0], rest: [marker + '1', 'b'] }]]],
+          texts: [[1, 1]],
+        });
+      },
+    });
+    expect(await page.bridge.invoke('list_dir', { path: '/d' })).toEqual([
+      { name: 'a long name' },
+      { name: 'b' },
+    ]);
+    expect(takes).toEqual(['text-take 1 0']);
+  });
+});
+
 describe('channels', () => {
   test('receive messages until the last call that carried them has settled', async () => {
     const page = loadPage();
