@@ -1,7 +1,7 @@
 // Listing a flat folder of 20,000 files for the workspace tree: what the
 // back end does for `list_dir` (read, sort, the reply's JSON built and
-// written as text) next to a plain readdir and byte-order sort of the names,
-// as `ls` does, in the same run.
+// written as the page's reply text, its entries as a table) next to a plain
+// readdir and byte-order sort of the names, as `ls` does, in the same run.
 //
 // Counters: "plain_ms" and "ours_ms", the mean times; "x_plain", ours over
 // plain (the tree's whole expansion is aimed at 1.5× `ls`).
@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "documents/directory.h"
+#include "shell/logic/bridge_message.h"
+#include "shell/logic/reply_tables.h"
 
 namespace {
 
@@ -54,7 +56,9 @@ std::size_t plain_listing(const std::string& folder) {
 std::size_t our_listing(const std::string& folder) {
   auto entries = vorlane::list_directory(folder);
   if (!entries) return 0;
-  return vorlane::dir_entries_json(std::move(*entries)).dump().size();
+  vorlane::Result<vorlane::Json> reply = vorlane::dir_entries_json(std::move(*entries));
+  const std::string tables = vorlane::shell::take_tables_out(*reply);
+  return vorlane::shell::encode_reply(reply).size() + tables.size();
 }
 
 double seconds_since(Clock::time_point start) {
