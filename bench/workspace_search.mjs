@@ -20,6 +20,8 @@
 //   VORLANE_BENCH_TREE_ONLY=1 dbus-run-session -- node bench/workspace_search.mjs
 //   VORLANE_BENCH_SEARCH_ONLY=1 VORLANE_BENCH_BASELINE=../other/build/vorlane \
 //     dbus-run-session -- node bench/workspace_search.mjs
+//   VORLANE_BENCH_TREE_ONLY=1 VORLANE_BENCH_BASELINE=../other/build/vorlane \
+//     dbus-run-session -- node bench/workspace_search.mjs
 import { spawnSync } from 'node:child_process';
 import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { loadavg } from 'node:os';
@@ -34,8 +36,9 @@ const median = (values) =>
     values.toSorted((a, b) => a - b),
     0.5,
   );
-// VORLANE_BENCH_BASELINE=PROGRAM runs the search rounds on that build of
-// the program too, in turns with this one, and prints both.
+// VORLANE_BENCH_BASELINE=PROGRAM runs the search rounds and the folder
+// expansions on that build of the program too, in turns with this one, and
+// prints both.
 const baselineProgram = process.env.VORLANE_BENCH_BASELINE
   ? resolve(process.env.VORLANE_BENCH_BASELINE)
   : '';
@@ -399,58 +402,90 @@ try {
         writeFileSync(join(folder, `n${i}.md`), '');
       }
     }
-    const app = await open(home);
-    const driver = app.driver;
-    await openFolder(app, dir);
-    const bare = await driver.executeAsyncScript(
-      `const [path, done] = arguments; const start = performance.now();
-       window.__VORLANE__.invoke('list_dir', { path }).then(() => done(performance.now() - start));`,
-      [join(dir, 'flat')],
-    );
     /** `ls` listing `folder` (sorted, names written to a pipe), its start included. */
     const lsTime = (folder) => {
       const start = performance.now();
       spawnSync('ls', [folder], { maxBuffer: 64 * 1024 * 1024 });
       return performance.now() - start;
     };
-    const expansions = [];
-    for (const name of flatFolders) {
-      const ls = lsTime(join(dir, name));
-      const expand = await driver.executeAsyncScript(
-        `const [name, done] = arguments;
-         const row = [...document.querySelectorAll('.tree-row')].find((r) => r.querySelector('.tree-name')?.textContent === name);
-         const start = performance.now();
-         row.querySelector('.tree-chevron').click();
-         const poll = () => {
-           if ([...document.querySelectorAll('.tree-name')].some((n) => n.textContent === 'file-00000.md'))
-             requestAnimationFrame(() => {
-               const listing = performance.getEntriesByName('vorlane:tree:list-dir').filter((e) => e.startTime >= start).at(-1);
-               done({ time: performance.now() - start, rows: document.querySelectorAll('.tree-row').length,
-                      listing: listing ? [listing.startTime - start, listing.duration] : null });
-             });
-           else setTimeout(poll, 1);
-         };
-         poll();`,
-        [name],
+    /** A bare list_dir call, then each flat folder expanded once (an `ls` of it right before). */
+    const expandFlatFolders = async (driver) => {
+      const bare = await driver.executeAsyncScript(
+        `const [path, done] = arguments; const start = performance.now();
+         window.__VORLANE__.invoke('list_dir', { path }).then(() => done(performance.now() - start));`,
+        [join(dir, 'flat')],
       );
-      expansions.push({ ...expand, ls, load: loadAverage() });
-      // Folded again, so the next folder's rows are the ones looked for.
-      await driver.executeScript(
-        `const row = [...document.querySelectorAll('.tree-row')].find((r) => r.querySelector('.tree-name')?.textContent === arguments[0]);
-         row.querySelector('.tree-chevron').click();`,
-        [name],
+      const expansions = [];
+      for (const name of flatFolders) {
+        const ls = lsTime(join(dir, name));
+        const expand = await driver.executeAsyncScript(
+          `const [name, done] = arguments;
+           const row = [...document.querySelectorAll('.tree-row')].find((r) => r.querySelector('.tree-name')?.textContent === name);
+           const start = performance.now();
+           row.querySelector('.tree-chevron').click();
+           const poll = () => {
+             if ([...document.querySelectorAll('.tree-name')].some((n) => n.textContent === 'file-00000.md'))
+               requestAnimationFrame(() => {
+                 const listing = performance.getEntriesByName('vorlane:tree:list-dir').filter((e) => e.startTime >= start).at(-1);
+                 done({ time: performance.now() - start, rows: document.querySelectorAll('.tree-row').length,
+                        listing: listing ? [listing.startTime - start, listing.duration] : null });
+               });
+             else setTimeout(poll, 1);
+           };
+           poll();`,
+          [name],
+        );
+        expansions.push({ ...expand, ls, load: loadAverage() });
+        // Folded again, so the next folder's rows are the ones looked for.
+        await driver.executeScript(
+          `const row = [...document.querySelectorAll('.tree-row')].find((r) => r.querySelector('.tree-name')?.textContent === arguments[0]);
+           row.querySelector('.tree-chevron').click();`,
+          [name],
+        );
+      }
+      return { bare, expansions };
+    };
+    // With a baseline program, launches of each build in turns
+    // (VORLANE_BENCH_TREE_ROUNDS, default 3), each expanding the three
+    // folders afresh; the figures are printed per build.
+    const treeBuilds = [{ name: 'this build', binary: program, bare: [], expansions: [] }];
+    if (baselineProgram)
+      treeBuilds.push({ name: 'baseline', binary: baselineProgram, bare: [], expansions: [] });
+    const treeRounds = baselineProgram ? Number(process.env.VORLANE_BENCH_TREE_ROUNDS ?? 3) : 0;
+    for (let round = 0; round < treeRounds; round++) {
+      for (const build of round % 2 ? [...treeBuilds].reverse() : treeBuilds) {
+        const launched = await open(makeHome(), undefined, build.binary);
+        await openFolder(launched, dir);
+        const { bare, expansions } = await expandFlatFolders(launched.driver);
+        build.bare.push(bare);
+        build.expansions.push(...expansions);
+        await close(launched);
+      }
+    }
+    const app = await open(home);
+    const driver = app.driver;
+    await openFolder(app, dir);
+    if (!baselineProgram) {
+      const { bare, expansions } = await expandFlatFolders(driver);
+      treeBuilds[0].bare.push(bare);
+      treeBuilds[0].expansions.push(...expansions);
+    } else {
+      // The burst below finds the three flat folders loaded, as without a baseline.
+      await expandFlatFolders(driver);
+    }
+    for (const build of treeBuilds) {
+      const label = baselineProgram ? ` [${build.name}]` : '';
+      for (const { time, rows, ls, load, listing } of build.expansions)
+        console.log(
+          `  20,000-file folder expanded to rows shown${label} ${ms(time)} (${rows} rows in the page) vs ls ${ms(ls)} right before = ${(time / ls).toFixed(2)}×; aim ≤ 1.5× (load ${load.toFixed(1)})` +
+            (listing
+              ? `\n    the tree's list_dir call ${ms(listing[1])}, from ${ms(listing[0])} after the click; rows shown ${ms(time - listing[0] - listing[1])} after its answer`
+              : ''),
+        );
+      console.log(
+        `    median${label} ${median(build.expansions.map(({ time, ls }) => time / ls)).toFixed(2)}× ls (of ${build.expansions.length} pairs); bare list_dir ${ms(median(build.bare))}`,
       );
     }
-    for (const { time, rows, ls, load, listing } of expansions)
-      console.log(
-        `  20,000-file folder expanded to rows shown ${ms(time)} (${rows} rows in the page) vs ls ${ms(ls)} right before = ${(time / ls).toFixed(2)}×; aim ≤ 1.5× (load ${load.toFixed(1)})` +
-          (listing
-            ? `\n    the tree's list_dir call ${ms(listing[1])}, from ${ms(listing[0])} after the click; rows shown ${ms(time - listing[0] - listing[1])} after its answer`
-            : ''),
-      );
-    console.log(
-      `    median ${median(expansions.map(({ time, ls }) => time / ls)).toFixed(2)}× ls; bare list_dir ${ms(bare)}`,
-    );
 
     // A burst of new files under the watched, expanded folder: the tree's
     // listings (its "vorlane:tree:list-dir" measures) and the folder events.
