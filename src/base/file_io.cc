@@ -40,6 +40,17 @@ Result<std::string> read_to_end(int fd, std::uint64_t max_bytes) {
   return bytes;
 }
 
+Status write_all_at(int fd, std::string_view bytes, std::uint64_t offset) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return make_error(last_os_error_text());
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+    offset += static_cast<std::uint64_t>(written);
+  }
+  return ok_status();
+}
+
 Result<std::uint64_t> copy_to_end(int source, int destination, std::uint64_t limit) {
   std::uint64_t copied = 0;
   const auto next_piece = [&](std::size_t most) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "base/result.h"
 
@@ -15,6 +16,10 @@ namespace vorlane {
 // grows past `max_bytes` while it is read fails with "file_too_large".
 Result<std::string> read_to_end(
     int fd, std::uint64_t max_bytes = std::numeric_limits<std::uint64_t>::max());
+
+// Writes all of `bytes` at `offset` of `fd` with pwrite (the file's own
+// offset is left alone), retrying interruptions and short writes.
+Status write_all_at(int fd, std::string_view bytes, std::uint64_t offset);
 
 // Copies everything from `source`'s current offset to the end (at most
 // `limit` bytes) into `destination` at its current offset; gives the number

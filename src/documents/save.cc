@@ -22,6 +22,7 @@
 #include "base/os_error.h"
 #include "base/path_parts.h"
 #include "base/regular_file.h"
+#include "base/spliced_write.h"
 #include "base/unique_fd.h"
 #include "base/utf8.h"
 #include "documents/content_hash.h"
@@ -149,18 +150,24 @@ void reach(const SaveTestHooks* hooks, SaveStage stage) {
 }
 
 // Writes `bytes` over the whole of `fd`: from the start, cut to their
-// length, flushed to disk.
+// length, flushed to disk. The bytes go through a pipe
+// (base/spliced_write.h): the text was made just now, and on virtual
+// machines a plain write of fresh memory was the slowest step of a large
+// save.
 Status rewrite_in_place(int fd, std::string_view bytes, const SaveTestHooks* hooks) {
-  if (Status status = seek_to_start(fd); !status) return status;
   const std::size_t length = bytes.size();
+  std::uint64_t offset = 0;
   if (hooks != nullptr && hooks->at_stage) {
     // Where a kill stops a write: between pages.
     const std::size_t half = bytes.size() / 2 / kHashedPieceBytes * kHashedPieceBytes;
-    if (Status status = write_all(fd, bytes.substr(0, half)); !status) return status;
+    if (Status status = spliced_write_all_at(fd, bytes.substr(0, half), 0); !status) {
+      return status;
+    }
     reach(hooks, SaveStage::kRewriteHalfway);
     bytes.remove_prefix(half);
+    offset = half;
   }
-  if (Status status = write_all(fd, bytes); !status) return status;
+  if (Status status = spliced_write_all_at(fd, bytes, offset); !status) return status;
   if (::ftruncate(fd, static_cast<off_t>(length)) != 0) {
     return make_error(last_os_error_text());
   }

@@ -256,18 +256,6 @@ JournalHeader with_room_for_hashes(const JournalHeader& header) {
   return room;
 }
 
-// Writes all of `bytes` at `offset` of `fd`.
-Status write_all_at(int fd, std::string_view bytes, std::uint64_t offset) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return make_error(last_os_error_text());
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-    offset += static_cast<std::uint64_t>(written);
-  }
-  return ok_status();
-}
-
 }  // namespace
 
 // The error of a journal that could not be written: the person reads where
