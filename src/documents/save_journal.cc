@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "base/atomic_write.h"
+#include "base/background_close.h"
 #include "base/file_io.h"
 #include "base/os_error.h"
 #include "base/path_parts.h"
@@ -469,7 +470,9 @@ Result<std::string> keep_copy_in(const std::string& folder, const std::string& t
 
 void SaveJournal::discard() {
   if (!path_.empty()) ::unlink(path_.c_str());
-  fd_.reset();
+  // The last close frees the old bytes' pages and blocks, as long for a
+  // large document as its rewrite; the save need not wait for it.
+  close_in_background(std::move(fd_));
 }
 
 void SaveJournal::keep() { fd_.reset(); }

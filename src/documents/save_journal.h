@@ -125,7 +125,8 @@ class SaveJournal {
   // 0600, flushed; gives its path. The journal itself is left as it is.
   Result<std::string> keep_old_text_beside() const;
 
-  // Deletes the journal (a failed delete is ignored) and releases it.
+  // Deletes the journal (a failed delete is ignored) and releases it (its
+  // descriptor is closed in the background, base/background_close.h).
   void discard();
 
   // Closes the journal and leaves it on disk.
