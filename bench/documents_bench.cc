@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "base/atomic_write.h"
+#include "base/background_close.h"
 #include "base/file_io.h"
 #include "base/unique_fd.h"
 #include "documents/legacy_codec.h"
@@ -122,6 +123,9 @@ void run_side_by_side(benchmark::State& state, std::size_t bytes, Plain plain, P
   double plain_total = 0;
   double ours_total = 0;
   for (auto _ : state) {
+    // The last save's journal is closed in the background: the plain
+    // operation must not pay for it (untimed: the counters time each side).
+    vorlane::wait_for_background_closes();
     auto start = Clock::now();
     plain();
     plain_total += std::chrono::duration<double>(Clock::now() - start).count();

@@ -15,4 +15,9 @@ namespace vorlane {
 // matters, and whose locks no one can reach any more.
 void close_in_background(UniqueFd fd);
 
+// Waits until every close begun by close_in_background has ended. For
+// benchmarks, so that one measurement does not pay for the last one's
+// closes.
+void wait_for_background_closes();
+
 }  // namespace vorlane
