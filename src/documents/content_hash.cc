@@ -13,6 +13,8 @@ namespace vorlane {
 namespace {
 
 constexpr std::size_t kDigestBytes = 32;
+// How much a stoppable hash takes in between two looks at its stop flag.
+constexpr std::size_t kStopCheckBytes = std::size_t{1} << 20;
 
 // libsodium picks its fastest implementations in sodium_init; it is safe to
 // call from several threads and more than once.
@@ -39,6 +41,22 @@ std::string content_hash(std::string_view bytes) {
   unsigned char digest[kDigestBytes];
   crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(bytes.data()),
                      bytes.size(), nullptr, 0);
+  return hex_of(digest);
+}
+
+std::optional<std::string> content_hash_unless_stopped(std::string_view bytes,
+                                                       const std::atomic<bool>& stop) {
+  ensure_sodium();
+  crypto_generichash_state state;
+  crypto_generichash_init(&state, nullptr, 0, kDigestBytes);
+  for (std::size_t offset = 0; offset < bytes.size(); offset += kStopCheckBytes) {
+    if (stop.load(std::memory_order_relaxed)) return std::nullopt;
+    const std::string_view part = bytes.substr(offset, kStopCheckBytes);
+    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(part.data()),
+                              part.size());
+  }
+  unsigned char digest[kDigestBytes];
+  crypto_generichash_final(&state, digest, sizeof digest);
   return hex_of(digest);
 }
 
@@ -75,9 +93,19 @@ std::string piece_hash(std::string_view piece) {
 }
 
 std::string piece_hashes(std::string_view bytes) {
+  static const std::atomic<bool> never{false};
+  return *piece_hashes_unless_stopped(bytes, never);
+}
+
+std::optional<std::string> piece_hashes_unless_stopped(std::string_view bytes,
+                                                       const std::atomic<bool>& stop) {
+  static_assert(kStopCheckBytes % kHashedPieceBytes == 0);
   std::string hashes;
   hashes.reserve((bytes.size() / kHashedPieceBytes + 1) * kPieceHashBytes);
   for (std::size_t offset = 0; offset < bytes.size(); offset += kHashedPieceBytes) {
+    if (offset % kStopCheckBytes == 0 && stop.load(std::memory_order_relaxed)) {
+      return std::nullopt;
+    }
     hashes += piece_hash(bytes.substr(offset, kHashedPieceBytes));
   }
   return hashes;

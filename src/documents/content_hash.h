@@ -3,7 +3,9 @@
 // with a 32-byte digest, as lower-case hexadecimal.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +15,12 @@ namespace vorlane {
 
 // The hash of `bytes`.
 std::string content_hash(std::string_view bytes);
+
+// content_hash() of `bytes`, made a megabyte at a time: std::nullopt as
+// soon as `stop` is seen set (a save that ends early need not wait for the
+// hash of a long text it will not write).
+std::optional<std::string> content_hash_unless_stopped(std::string_view bytes,
+                                                       const std::atomic<bool>& stop);
 
 // The hash of the first `length` bytes of `fd` from its start, read with
 // pread (the offset is left alone). A file shorter than `length` or a read
@@ -35,5 +43,10 @@ std::string piece_hash(std::string_view piece);
 // piece_hash() of every kHashedPieceBytes piece of `bytes` in order (the
 // last one shorter when the length is no multiple), concatenated.
 std::string piece_hashes(std::string_view bytes);
+
+// piece_hashes() of `bytes`, or std::nullopt as soon as `stop` is seen set
+// (looked at every megabyte).
+std::optional<std::string> piece_hashes_unless_stopped(std::string_view bytes,
+                                                       const std::atomic<bool>& stop);
 
 }  // namespace vorlane

@@ -181,16 +181,18 @@ Status rewrite_in_place(int fd, std::string_view bytes, const SaveTestHooks* hoo
 constexpr std::size_t kHashSideBySideBytes = std::size_t{4} << 20;
 
 // Fills the header's whole-text hash and piece hashes of `bytes`: the
-// piece hashes on a helper thread meanwhile for a long text.
-void hash_new_text(std::string_view bytes, JournalHeader& header) {
+// piece hashes on a helper thread meanwhile for a long text. Gives false,
+// the header untouched, when `stop` is set before they are done.
+bool hash_new_text(std::string_view bytes, JournalHeader& header, const std::atomic<bool>& stop) {
   std::optional<std::thread> helper;
-  bool pieces_done = false;
+  std::optional<std::string> pieces;
+  bool helper_ran = false;
   if (bytes.size() >= kHashSideBySideBytes) {
     try {
       helper.emplace([&] {
         try {
-          header.piece_hashes = piece_hashes(bytes);
-          pieces_done = true;
+          pieces = piece_hashes_unless_stopped(bytes, stop);
+          helper_ran = true;
         } catch (...) {
           // Made again below, where a failure reaches the caller.
         }
@@ -206,16 +208,22 @@ void hash_new_text(std::string_view bytes, JournalHeader& header) {
       if (thread && thread->joinable()) thread->join();
     }
   } join_at_end{helper};
-  header.new_hash = content_hash(bytes);
+  std::optional<std::string> whole = content_hash_unless_stopped(bytes, stop);
   if (helper) helper->join();
-  if (!pieces_done) header.piece_hashes = piece_hashes(bytes);
+  if (!helper_ran) pieces = piece_hashes_unless_stopped(bytes, stop);
+  if (!whole || !pieces) return false;
+  header.new_hash = std::move(*whole);
+  header.piece_hashes = std::move(*pieces);
+  return true;
 }
 
 // The new text's hashes for the journal, made on a thread of their own for
-// a long text while the journal copies and flushes the old bytes (those
-// passes wait on the disk, the hashes on the processor). take() gives
-// them, made on the caller's thread when no thread could be had or the
-// hashing failed there.
+// a long text from the moment the document is open: meanwhile the save
+// checks the document (reading and hashing its old text) and the journal
+// copies and flushes the old bytes, passes that wait on the disk where the
+// hashes wait on the processor. take() gives them, made on the caller's
+// thread when no thread could be had or the hashing failed there. A save
+// that ends without them stops the hashing within a megabyte.
 class NewTextHashes {
  public:
   explicit NewTextHashes(std::string_view bytes) : bytes_(bytes) {
@@ -223,8 +231,7 @@ class NewTextHashes {
     try {
       thread_.emplace([this] {
         try {
-          hash_new_text(bytes_, hashes_);
-          done_ = true;
+          done_ = hash_new_text(bytes_, hashes_, stop_);
         } catch (...) {
           // Made again by take(), where a failure reaches the caller.
         }
@@ -233,7 +240,10 @@ class NewTextHashes {
       // No thread to be had: take() hashes.
     }
   }
-  ~NewTextHashes() { join(); }
+  ~NewTextHashes() {
+    stop_.store(true);
+    join();
+  }
   NewTextHashes(const NewTextHashes&) = delete;
   NewTextHashes& operator=(const NewTextHashes&) = delete;
 
@@ -244,8 +254,8 @@ class NewTextHashes {
   const JournalHeader& take() {
     join();
     if (!done_) {
-      hash_new_text(bytes_, hashes_);
-      done_ = true;
+      static const std::atomic<bool> never{false};
+      done_ = hash_new_text(bytes_, hashes_, never);
     }
     return hashes_;
   }
@@ -258,6 +268,7 @@ class NewTextHashes {
   std::string_view bytes_;
   JournalHeader hashes_;
   bool done_ = false;
+  std::atomic<bool> stop_{false};
   std::optional<std::thread> thread_;
 };
 
@@ -339,8 +350,9 @@ Status no_outside_write_during(int fd, const std::string& path, std::string_view
 
 // The in-place save of the open, locked document `fd` at `path` (the steps
 // after the conflict check): journal, rewrite, and restore on failure.
-// `found` is the document as the save found it after taking its lock.
-Status save_in_place(int fd, const std::string& path, std::string_view bytes,
+// `found` is the document as the save found it after taking its lock;
+// `hashes` are being made of `bytes`.
+Status save_in_place(int fd, const std::string& path, std::string_view bytes, NewTextHashes& hashes,
                      const struct stat& found, const WriteLease& lease,
                      const SaveJournalFolders& folders, const SaveTestHooks* hooks) {
   const struct stat& info = found;
@@ -354,8 +366,6 @@ Status save_in_place(int fd, const std::string& path, std::string_view bytes,
   header.new_length = bytes.size();
   // Begun without the hashes, which are made meanwhile; sealed in before
   // the journal is committed, so a committed journal always has them.
-  NewTextHashes hashes(bytes);
-
   Result<SaveJournal> journal = SaveJournal::begin(folders, header, fd);
   if (!journal) return std::move(journal).take_error();
   // While the hashes are still being made, the old bytes are flushed:
@@ -456,6 +466,8 @@ Result<std::optional<std::string>> save_text_file(const std::string& path, std::
   struct stat info;
   if (::fstat(fd.get(), &info) != 0) return make_error(last_os_error_text());
   if (!S_ISREG(info.st_mode)) return make_error("not_a_regular_file");
+  // Made while the document is locked and checked.
+  NewTextHashes hashes(*bytes);
 
   // Held until the descriptor closes, after the final flush.
   Result<LockOutcome> locked = lock_for_save(fd.get(), info);
@@ -482,7 +494,8 @@ Result<std::optional<std::string>> save_text_file(const std::string& path, std::
   }
 
   if (hooks == nullptr) hooks = installed_save_test_hooks();
-  if (Status saved = save_in_place(fd.get(), path, *bytes, found, lease, journal_folders, hooks);
+  if (Status saved =
+          save_in_place(fd.get(), path, *bytes, hashes, found, lease, journal_folders, hooks);
       !saved) {
     return std::move(saved).take_error();
   }

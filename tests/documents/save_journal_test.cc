@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -439,6 +440,21 @@ TEST(SaveJournalFormatTest, HashOfAFileMatchesTheHashOfItsBytes) {
   EXPECT_NE(content_hash(bytes), content_hash(bytes.substr(1)));
   auto too_long = content_hash_of_file(fd.get(), bytes.size() + 1);
   ASSERT_FALSE(too_long.ok());
+}
+
+// The hashes a save makes beside its other work: the same hashes, made a
+// megabyte at a time (a length no multiple of it, nor of a piece), or none
+// once the save has told them to stop.
+TEST(SaveJournalFormatTest, StoppableHashesMatchTheHashesOrGiveUp) {
+  const std::string bytes = numbered_text("x", 300000);
+  ASSERT_GT(bytes.size(), std::size_t{3} << 20);
+  std::atomic<bool> stop{false};
+  EXPECT_EQ(content_hash_unless_stopped(bytes, stop), content_hash(bytes));
+  EXPECT_EQ(piece_hashes_unless_stopped(bytes, stop), piece_hashes(bytes));
+  EXPECT_EQ(content_hash_unless_stopped("", stop), content_hash(""));
+  stop = true;
+  EXPECT_EQ(content_hash_unless_stopped(bytes, stop), std::nullopt);
+  EXPECT_EQ(piece_hashes_unless_stopped(bytes, stop), std::nullopt);
 }
 
 TEST_F(SaveJournalTest, JournalsGoToAPrivateStateFolderOrElseTheTemporaryFolder) {
