@@ -218,8 +218,8 @@ bool hash_new_text(std::string_view bytes, JournalHeader& header, const std::ato
 }
 
 // The new text's hashes for the journal, made on a thread of their own for
-// a long text from the moment the document is open: meanwhile the save
-// checks the document (reading and hashing its old text) and the journal
+// a long text from the moment the text is known: meanwhile the save
+// checks the text and the document (reading and hashing its old text) and the journal
 // copies and flushes the old bytes, passes that wait on the disk where the
 // hashes wait on the processor. take() gives them, made on the caller's
 // thread when no thread could be had or the hashing failed there. A save
@@ -249,6 +249,12 @@ class NewTextHashes {
 
   // Whether the hashes are being made on their own thread.
   bool made_beside() const { return thread_.has_value(); }
+
+  // Whether these are the hashes of `bytes`, the same bytes in the same
+  // place.
+  bool made_of(std::string_view bytes) const {
+    return bytes.data() == bytes_.data() && bytes.size() == bytes_.size();
+  }
 
   // The header's new_hash and piece_hashes for the text.
   const JournalHeader& take() {
@@ -443,8 +449,20 @@ Result<std::optional<std::string>> save_text_file(const std::string& path, std::
                                                   const SaveTestHooks* hooks) {
   const bool checked = expected.content.has_value() || expected.hash.has_value();
   if (Status place = not_in_system_folder(path); !place) return std::move(place).take_error();
-  Result<std::string> bytes = encode_text_for_save(std::move(content), encoding);
-  if (!bytes) return std::move(bytes).take_error();
+  // The bytes to write, declared before the hashes made of them: the
+  // hashing stops before the bytes go.
+  std::string bytes;
+  std::optional<NewTextHashes> hashes;
+  // A text saved as its own bytes is hashed while it is checked for UTF-8
+  // (each is a pass over all of it) and the document is opened, locked and
+  // checked.
+  if (saved_as_its_own_bytes(encoding)) hashes.emplace(content);
+  Result<std::string> encoded = encode_text_for_save(std::move(content), encoding);
+  if (!encoded) return std::move(encoded).take_error();
+  bytes = std::move(*encoded);
+  // Moving a long string keeps its bytes where they are; a short one's
+  // are copied, and hashed again where they now are.
+  if (hashes && !hashes->made_of(bytes)) hashes.reset();
 
   // Without blocking and O_NOCTTY: opening a FIFO or a terminal by mistake
   // must neither hang nor adopt it; such files are refused just below. A
@@ -453,7 +471,8 @@ Result<std::optional<std::string>> save_text_file(const std::string& path, std::
   if (!fd.valid()) {
     if (errno != ENOENT) return make_error(last_os_error_text());
     if (checked) return make_error("file_not_found");
-    if (Status written = write_file_atomically(path, *bytes); !written) {
+    hashes.reset();  // a new file has no journal
+    if (Status written = write_file_atomically(path, bytes); !written) {
       return std::move(written).take_error();
     }
     return identity_of_path(path);
@@ -467,7 +486,7 @@ Result<std::optional<std::string>> save_text_file(const std::string& path, std::
   if (::fstat(fd.get(), &info) != 0) return make_error(last_os_error_text());
   if (!S_ISREG(info.st_mode)) return make_error("not_a_regular_file");
   // Made while the document is locked and checked.
-  NewTextHashes hashes(*bytes);
+  if (!hashes) hashes.emplace(bytes);
 
   // Held until the descriptor closes, after the final flush.
   Result<LockOutcome> locked = lock_for_save(fd.get(), info);
@@ -495,7 +514,7 @@ Result<std::optional<std::string>> save_text_file(const std::string& path, std::
 
   if (hooks == nullptr) hooks = installed_save_test_hooks();
   if (Status saved =
-          save_in_place(fd.get(), path, *bytes, hashes, found, lease, journal_folders, hooks);
+          save_in_place(fd.get(), path, bytes, *hashes, found, lease, journal_folders, hooks);
       !saved) {
     return std::move(saved).take_error();
   }

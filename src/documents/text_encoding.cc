@@ -97,11 +97,22 @@ Result<DecodedText> decode_text_bytes(std::string bytes) {
   return DecodedText{std::move(*text), {std::move(name), false}};
 }
 
+bool saved_as_its_own_bytes(const TextEncoding& encoding) {
+  const std::string form = lower_ascii(encoding.name);
+  if (form == "utf-8" || form == "utf8") return !encoding.bom;
+  if (form == "utf-16le" || form == "utf16le" || form == "utf-16be" || form == "utf16be") {
+    return false;
+  }
+  std::optional<std::string_view> name = encoding_name_for_label(encoding.name);
+  return name && output_encoding_name(*name) == "UTF-8";
+}
+
 Result<std::string> encode_text_for_save(std::string text, const TextEncoding& encoding) {
   if (!is_valid_utf8(text)) return invalid();
+  if (saved_as_its_own_bytes(encoding)) return text;
   const std::string form = lower_ascii(encoding.name);
   if (form == "utf-8" || form == "utf8") {
-    if (encoding.bom) text.insert(0, "\xEF\xBB\xBF");
+    text.insert(0, "\xEF\xBB\xBF");
     return text;
   }
   if (form == "utf-16le" || form == "utf16le") return encode_utf16(text, true, encoding.bom);
@@ -109,9 +120,7 @@ Result<std::string> encode_text_for_save(std::string text, const TextEncoding& e
 
   std::optional<std::string_view> name = encoding_name_for_label(encoding.name);
   if (!name) return invalid();
-  const std::string_view output = output_encoding_name(*name);
-  if (output == "UTF-8") return text;
-  return encode_legacy_text(output, text);
+  return encode_legacy_text(output_encoding_name(*name), text);
 }
 
 }  // namespace vorlane

@@ -61,4 +61,9 @@ Result<std::string> decode_utf16_text(std::string_view bytes, bool little_endian
 // Takes the text by value: UTF-8 output without a mark is the text itself.
 Result<std::string> encode_text_for_save(std::string text, const TextEncoding& encoding);
 
+// Whether encode_text_for_save gives a valid text back as it is, the same
+// string (UTF-8 without a mark, and the labels whose output is UTF-8), so
+// that work on the bytes to be saved can begin before the text is checked.
+bool saved_as_its_own_bytes(const TextEncoding& encoding);
+
 }  // namespace vorlane

@@ -183,6 +183,66 @@ TEST_F(SaveJournalTest, ASaveKilledAtAnyStageIsSettledToTheOldOrTheNewTextNeverA
   }
 }
 
+// A long text's hashes are begun before it is encoded when it is saved as
+// its own bytes: the journal must hold the hashes of the bytes written, in
+// whatever encoding, or a save killed after its flush would not be found
+// complete.
+TEST_F(SaveJournalTest, ALongSaveKilledAfterItsFlushIsFoundCompleteInEveryEncoding) {
+  struct EncodingCase {
+    TextEncoding encoding;
+    std::string mark;  // what the bytes start with
+    bool utf16;
+  };
+  const EncodingCase cases[] = {
+      {{"UTF-8", false}, "", false},
+      {{"UTF-8", true}, "\xEF\xBB\xBF", false},
+      {{"UTF-16", true}, "", false},  // written as UTF-8, without a mark
+      {{"UTF-16LE", false}, "", true},
+  };
+  const std::string old_text = numbered_text("old", 20000);
+  const std::string new_text = numbered_text("new", 400000);
+  for (const EncodingCase& c : cases) {
+    SCOPED_TRACE(c.encoding.name + (c.encoding.bom ? " with a mark" : ""));
+    write_bytes(path, old_text);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      SaveTestHooks hooks;
+      hooks.at_stage = [](SaveStage stage) {
+        if (stage == SaveStage::kRewritten) ::kill(::getpid(), SIGKILL);
+      };
+      (void)save_text_file(path, new_text, c.encoding, old_text, folders, &hooks);
+      ::_exit(3);  // the kill did not come
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+
+    EXPECT_EQ(outcomes_of(settle_save_journals(folders)),
+              std::vector<JournalOutcome>{JournalOutcome::kCompleted});
+    const std::string saved = read_bytes(path);
+    if (c.utf16) {
+      EXPECT_EQ(saved.size(), new_text.size() * 2);
+    } else {
+      EXPECT_EQ(saved, c.mark + new_text);
+    }
+    EXPECT_EQ(journal_leftovers(folders), std::vector<std::string>{});
+  }
+}
+
+// A long text that is not UTF-8 is refused, its hashing begun and stopped,
+// and nothing touched.
+TEST_F(SaveJournalTest, ALongTextThatIsNotUtf8IsRefusedUntouched) {
+  write_bytes(path, "old");
+  const std::string broken = numbered_text("new", 400000) + "\xFF";
+  Result<std::optional<std::string>> saved =
+      save_text_file(path, broken, {"UTF-8", false}, std::nullopt, folders);
+  ASSERT_FALSE(saved.ok());
+  EXPECT_EQ(saved.error(), "text_encoding_invalid");
+  EXPECT_EQ(read_bytes(path), "old");
+  EXPECT_EQ(journal_leftovers(folders), std::vector<std::string>{});
+}
+
 // ---- settlement: what is kept, what is left alone ----
 
 // Writes a committed journal for `target` as a save would just before its
