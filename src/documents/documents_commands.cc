@@ -83,14 +83,14 @@ Reply write_text_file(CommandContext& context, const Args& args) {
     if (!expected.hash) return make_error("text_version_unknown");
   }
   // The hash of the text as saved (lone surrogates already U+FFFD), for
-  // the version the page names it by.
+  // the version the page names it by: made by the save, beside its work.
   const std::optional<std::string> version = args.optional_string("textVersion");
-  std::optional<std::string> saved_hash;
-  if (version) saved_hash = content_hash(content);
-  Result<std::optional<std::string>> identity = save_text_file(
-      path, std::move(content), encoding, expected, save_journal_folders(context.paths));
+  std::string saved_hash;
+  Result<std::optional<std::string>> identity =
+      save_text_file(path, std::move(content), encoding, expected,
+                     save_journal_folders(context.paths), nullptr, version ? &saved_hash : nullptr);
   if (!identity) return std::move(identity).take_error();
-  if (version) remember_text_version(*version, std::move(*saved_hash));
+  if (version) remember_text_version(*version, std::move(saved_hash));
   return optional_string_json(*identity);
 }
 

@@ -250,12 +250,6 @@ class NewTextHashes {
   // Whether the hashes are being made on their own thread.
   bool made_beside() const { return thread_.has_value(); }
 
-  // Whether these are the hashes of `bytes`, the same bytes in the same
-  // place.
-  bool made_of(std::string_view bytes) const {
-    return bytes.data() == bytes_.data() && bytes.size() == bytes_.size();
-  }
-
   // The header's new_hash and piece_hashes for the text.
   const JournalHeader& take() {
     join();
@@ -446,23 +440,26 @@ Result<std::optional<std::string>> save_text_file(const std::string& path, std::
                                                   const TextEncoding& encoding,
                                                   const ExpectedText& expected,
                                                   const SaveJournalFolders& journal_folders,
-                                                  const SaveTestHooks* hooks) {
+                                                  const SaveTestHooks* hooks,
+                                                  std::string* text_hash) {
   const bool checked = expected.content.has_value() || expected.hash.has_value();
   if (Status place = not_in_system_folder(path); !place) return std::move(place).take_error();
   // The bytes to write, declared before the hashes made of them: the
   // hashing stops before the bytes go.
   std::string bytes;
   std::optional<NewTextHashes> hashes;
-  // A text saved as its own bytes is hashed while it is checked for UTF-8
-  // (each is a pass over all of it) and the document is opened, locked and
-  // checked.
-  if (saved_as_its_own_bytes(encoding)) hashes.emplace(content);
-  Result<std::string> encoded = encode_text_for_save(std::move(content), encoding);
-  if (!encoded) return std::move(encoded).take_error();
-  bytes = std::move(*encoded);
-  // Moving a long string keeps its bytes where they are; a short one's
-  // are copied, and hashed again where they now are.
-  if (hashes && !hashes->made_of(bytes)) hashes.reset();
+  if (saved_as_its_own_bytes(encoding)) {
+    // The text is its bytes: hashed while it is checked for UTF-8 (each a
+    // pass over all of it) and the document opened, locked and checked.
+    bytes = std::move(content);
+    hashes.emplace(bytes);
+    if (Status valid = check_text_for_save(bytes); !valid) return std::move(valid).take_error();
+  } else {
+    if (text_hash != nullptr) *text_hash = content_hash(content);  // the bytes will differ
+    Result<std::string> encoded = encode_text_for_save(std::move(content), encoding);
+    if (!encoded) return std::move(encoded).take_error();
+    bytes = std::move(*encoded);
+  }
 
   // Without blocking and O_NOCTTY: opening a FIFO or a terminal by mistake
   // must neither hang nor adopt it; such files are refused just below. A
@@ -471,10 +468,12 @@ Result<std::optional<std::string>> save_text_file(const std::string& path, std::
   if (!fd.valid()) {
     if (errno != ENOENT) return make_error(last_os_error_text());
     if (checked) return make_error("file_not_found");
+    const bool own_bytes = hashes.has_value();
     hashes.reset();  // a new file has no journal
     if (Status written = write_file_atomically(path, bytes); !written) {
       return std::move(written).take_error();
     }
+    if (text_hash != nullptr && own_bytes) *text_hash = content_hash(bytes);
     return identity_of_path(path);
   }
   // The file itself too: a link elsewhere may lead into /proc.
@@ -517,6 +516,9 @@ Result<std::optional<std::string>> save_text_file(const std::string& path, std::
           save_in_place(fd.get(), path, bytes, *hashes, found, lease, journal_folders, hooks);
       !saved) {
     return std::move(saved).take_error();
+  }
+  if (text_hash != nullptr && saved_as_its_own_bytes(encoding)) {
+    *text_hash = hashes->take().new_hash;
   }
   lease.release();
   in_progress.reset();

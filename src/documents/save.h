@@ -111,11 +111,16 @@ struct ExpectedText {
 //    then kept, and the next start restores from it).
 // The reply is the saved file's identity, read by opening `path` again;
 // std::nullopt when it cannot be read (the save still succeeded).
+// `text_hash`, when given, receives content_hash() of `content` (after a
+// success; for the version the page names the saved text by): for a text
+// saved as its own bytes the journal's hash of them, made beside the save,
+// so a long text is not hashed twice.
 Result<std::optional<std::string>> save_text_file(const std::string& path, std::string content,
                                                   const TextEncoding& encoding,
                                                   const ExpectedText& expected,
                                                   const SaveJournalFolders& journal_folders,
-                                                  const SaveTestHooks* hooks = nullptr);
+                                                  const SaveTestHooks* hooks = nullptr,
+                                                  std::string* text_hash = nullptr);
 
 // The same with the expected text itself, or none.
 inline Result<std::optional<std::string>> save_text_file(

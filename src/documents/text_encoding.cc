@@ -107,8 +107,13 @@ bool saved_as_its_own_bytes(const TextEncoding& encoding) {
   return name && output_encoding_name(*name) == "UTF-8";
 }
 
-Result<std::string> encode_text_for_save(std::string text, const TextEncoding& encoding) {
+Status check_text_for_save(std::string_view text) {
   if (!is_valid_utf8(text)) return invalid();
+  return ok_status();
+}
+
+Result<std::string> encode_text_for_save(std::string text, const TextEncoding& encoding) {
+  if (Status valid = check_text_for_save(text); !valid) return std::move(valid).take_error();
   if (saved_as_its_own_bytes(encoding)) return text;
   const std::string form = lower_ascii(encoding.name);
   if (form == "utf-8" || form == "utf8") {

@@ -62,8 +62,13 @@ Result<std::string> decode_utf16_text(std::string_view bytes, bool little_endian
 Result<std::string> encode_text_for_save(std::string text, const TextEncoding& encoding);
 
 // Whether encode_text_for_save gives a valid text back as it is, the same
-// string (UTF-8 without a mark, and the labels whose output is UTF-8), so
-// that work on the bytes to be saved can begin before the text is checked.
+// string (UTF-8 without a mark, and the labels whose output is UTF-8): such
+// a text needs only check_text_for_save, and work on the bytes to be saved
+// can begin before that check.
 bool saved_as_its_own_bytes(const TextEncoding& encoding);
+
+// The check encode_text_for_save makes first: "text_encoding_invalid" for a
+// text that is not UTF-8.
+Status check_text_for_save(std::string_view text);
 
 }  // namespace vorlane

@@ -228,6 +228,38 @@ TEST(WriteTextFileTest, AnExpectedVersionStandsForTheTextReadOrSavedUnderIt) {
   EXPECT_EQ(read_bytes(path), "short");
 }
 
+// The version a save names its text by is the hash of the text, not of the
+// bytes written: in any encoding, for a new file and one saved in place, a
+// long text (hashed beside the save) and a short one.
+TEST(WriteTextFileTest, ASavedVersionStandsForTheTextInEveryEncoding) {
+  CommandHarness harness;
+  const struct {
+    std::string encoding;
+    bool bom;
+    std::size_t length;
+  } cases[] = {
+      {"UTF-8", false, 6u << 20}, {"UTF-8", true, 6u << 20},  {"UTF-16LE", true, 6u << 20},
+      {"GBK", false, 2u << 20},   {"UTF-16", true, 5u << 20}, {"UTF-8", false, 1000},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.encoding + (c.bom ? " with a mark, " : ", ") + std::to_string(c.length));
+    const std::string path = harness.temp().file("doc-" + std::to_string(++n) + ".md");
+    const std::string text = std::string(c.length, 'a') + "\n";
+    for (const bool exists : {false, true}) {
+      Json args = save_args(path, text + (exists ? "again" : ""), c.encoding, c.bom);
+      args["textVersion"] = exists ? "in-place" : "new";
+      ASSERT_TRUE(harness.call("write_text_file", args).ok()) << exists;
+      Json next = save_args(path, "next", "UTF-8", false);
+      next["expectedVersion"] = exists ? "in-place" : "new";
+      const Reply reply = harness.call("write_text_file", next);
+      ASSERT_TRUE(reply.ok()) << reply.error();
+      ::unlink(path.c_str());
+      if (!exists) write_bytes(path, "");  // saved over in place next
+    }
+  }
+}
+
 TEST(WriteTextFileTest, NewDocumentIsCreatedWithItsFoldersThroughATemporaryFile) {
   CommandHarness harness;
   const mode_t old_umask = ::umask(022);
