@@ -76,7 +76,7 @@ Status spliced_write_all_at(int fd, std::string_view bytes, std::uint64_t offset
     if (lent <= 0) {
       // No pipe route on this system: the rest the ordinary way.
       if (!moved_any) return write_all_at(fd, bytes, offset);
-      return make_error(last_os_error_text());
+      return make_error(lent == 0 ? os_error_text(EIO) : last_os_error_text());
     }
     // The kernel lends fewer bytes only when the pipe is full, which the
     // step's length rules out; should it happen, the bytes lent are
