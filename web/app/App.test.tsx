@@ -11,6 +11,10 @@ import { installFakeBackend, type FakeBackend } from '../platform/testing';
 import { shellFeatures } from '../base';
 import { preloadEditor } from '../shell';
 
+// The preload's idle warm-up would go on loading KaTeX and the highlighter
+// after this file's page is gone; it is not what is tested here.
+vi.mock('../editor/editorWarmUp', () => ({ warmUpEditor: () => undefined }));
+
 stubLayoutForEditorTests();
 
 // Each start loads the editor's code in the background once it is done.

@@ -3,10 +3,14 @@
 // ahead: a file of its own, so that no other case has drawn an editor
 // before (a lazily loaded component, once resolved, no longer suspends).
 import { act, cleanup, render } from '@testing-library/react';
-import { afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { stubLayoutForEditorTests } from '../editor/testSupport';
 import { defaultEncoding, useDocumentStore } from '../workspace';
 import { EditorPanels, preloadEditor } from './EditorPanels';
+
+// The idle warm-up the preload schedules would go on loading KaTeX and the
+// highlighter after this file's page is gone; it is not what is tested here.
+vi.mock('../editor/editorWarmUp', () => ({ warmUpEditor: () => undefined }));
 
 stubLayoutForEditorTests();
 beforeAll(() => preloadEditor(), 60_000);

@@ -13,6 +13,10 @@ import { loadFile, saveTab, setDocumentAppHost } from '../workspace/documentIo';
 import { resetDocumentPage } from '../workspace/documentIo/testPage';
 import { EditorPanels, preloadEditor } from './EditorPanels';
 
+// The preload's idle warm-up would go on loading KaTeX and the highlighter
+// after this file's page is gone; it is not what is tested here.
+vi.mock('../editor/editorWarmUp', () => ({ warmUpEditor: () => undefined }));
+
 stubLayoutForEditorTests();
 beforeAll(() => preloadEditor(), 60_000);
 
