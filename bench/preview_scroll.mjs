@@ -9,9 +9,15 @@
 // program in preview mode (a build from before a change, say), and the ratio of
 // the two; the last line sets the worst frames of both side by side. A window that
 // stops answering for 20 s is noted as "stalled" and started afresh. Starts
-// its own Xvfb when no display is set.
+// its own Xvfb when no display is set. Source mode is the default mode of the
+// baseline's settings: the View menu's switch would change only the blank tab,
+// and every document opened after it would come up in preview.
 //
 //   dbus-run-session -- node bench/preview_scroll.mjs [number-of-files]
+//
+// BENCH_FILES=REGEXP measures only those of the chosen documents whose name
+// matches (BENCH_FILES=CHANGELOG_V1 with 50 files: the Node.js 10–19 change
+// logs among them), for a quick look at a few files.
 import { createHash } from 'node:crypto';
 import { readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { loadavg } from 'node:os';
@@ -23,7 +29,6 @@ import {
   docsFolder,
   englishSettings,
   Keys,
-  menu,
   openFromMenu,
   pressKeys,
   startEditor,
@@ -34,6 +39,7 @@ const fileCount = Number(process.argv[2] ?? 50);
 const steps = 20;
 const stallMs = 20_000;
 const aimMs = 250;
+const namePattern = process.env.BENCH_FILES ? new RegExp(process.env.BENCH_FILES) : null;
 const baselineProgram = process.env.BENCH_BASELINE_PROGRAM
   ? resolve(process.env.BENCH_BASELINE_PROGRAM)
   : null;
@@ -98,7 +104,7 @@ function documents(count) {
     chosen.push({ name, text });
   }
   chosen.push({ name: 'generated: list of two long links per item', text: linkList(108 * 1024) });
-  return chosen;
+  return namePattern ? chosen.filter(({ name }) => namePattern.test(name)) : chosen;
 }
 
 const meter = `
@@ -172,8 +178,8 @@ async function measureAll(docs, { binary, sourceMode }) {
   let app = null;
   const start = async () => {
     const home = makeHome();
-    app = await startEditor({ home, binary, settings: englishSettings() });
-    if (sourceMode) await menu(app.driver, 'View', 'Source Mode');
+    const preferences = sourceMode ? { defaultEditorMode: 'source' } : {};
+    app = await startEditor({ home, binary, settings: englishSettings(preferences) });
   };
   try {
     for (const doc of docs) {
