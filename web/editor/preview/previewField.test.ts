@@ -135,6 +135,26 @@ describe('preview window while scrolling', { timeout: 60_000 }, () => {
     }
   });
 
+  it('keeps the estimated heights of undrawn lines wherever the window is', () => {
+    // Each move of the window decorates other lines; were their hidden link
+    // addresses counted, the text above the scroll position would shrink
+    // or grow with each move and the same position would show other lines.
+    const { shown, geometry, dispatch } = scrollingView();
+    const length = shown.state.doc.length;
+    const probes = [0.3, 0.5, 0.7, 0.95].map(
+      (at) => shown.state.doc.lineAt(Math.round(length * at)).from,
+    );
+    const tops = () => probes.map((pos) => shown.lineBlockAt(pos).top);
+    const before = { height: geometry.heightMap.height, tops: tops() };
+    for (const at of [0.45, 0.6, 0.8]) {
+      const from = Math.round(length * at);
+      dispatch({ effects: setPreviewWindow.of({ from, to: from + 20_000 }) });
+      expect({ height: geometry.heightMap.height, tops: tops() }, `window at ${at}`).toEqual(
+        before,
+      );
+    }
+  });
+
   it('leaves the window alone when the viewport that asked for a move is back inside it', async () => {
     // The window's own change shifts the estimated heights, so the viewport
     // swings away and the move waits for the view's measuring; when that

@@ -57,13 +57,35 @@ const initialSpan = 24000;
 class AtomicMark extends RangeValue {}
 const atomicMark = new AtomicMark();
 
+/**
+ * The decorations of a pass in two parts, by what they do to the view's
+ * layout. `shaping`: block widgets and replacements across a line break,
+ * which the view must know to lay out its lines, so it counts them in the
+ * heights it estimates for lines it has not drawn. `flowing`: marks, hidden
+ * syntax and widgets within a line, which the view only draws. Hidden syntax
+ * counted in those estimates (a changelog line whose link addresses are
+ * hidden is a third of its text) made every move of the window shrink the
+ * lines it began to decorate and grow those it left, above the scroll
+ * position too: the same scroll position then showed other text and the
+ * view drew, measured and drew again. Left out, a line is estimated by its
+ * text wherever the window is, as in source mode, and measured once drawn.
+ */
+export interface PreviewParts {
+  shaping: DecorationSet;
+  flowing: DecorationSet;
+}
+
 export interface PreviewState {
   window: PreviewWindow;
   facts: DocumentFacts;
   lines: DecorationSet;
+  /** Every mark, hidden range and widget of the pass. */
   statics: DecorationSet;
+  /** The same, in their two parts. */
+  parts: PreviewParts;
   atomic: RangeSet<AtomicMark>;
-  visible: DecorationSet;
+  /** What is drawn of `parts`: the reveal rule has taken out what the caret opened. */
+  visible: PreviewParts;
   tree: Tree;
   /** Bumped on refresh: widgets drawn in the language or theme of the moment are drawn again. */
   generation: number;
@@ -88,7 +110,7 @@ function build(
     console.error('live preview pass failed', error);
     result = { lines: [], statics: [], atomic: [] };
   }
-  const statics = Decoration.set(result.statics, true);
+  const parts = partsOf(state, result.statics);
   const atomic = RangeSet.of(
     result.atomic.map((range) => atomicMark.range(range.from, range.to)),
     true,
@@ -97,11 +119,39 @@ function build(
     window,
     facts,
     lines: Decoration.set(result.lines, true),
-    statics,
+    statics: Decoration.set(result.statics, true),
+    parts,
     atomic,
-    visible: visibleDecorations(statics, state, suspended(state, options)),
+    visible: visibleParts(parts, state, options),
     tree: syntaxTree(state),
     generation,
+  };
+}
+
+/** Whether `range` shapes the view's lines: a block, or a replacement reaching past its line's end. */
+function shapesLines(state: EditorState, range: Range<Decoration>): boolean {
+  const { from, to, value } = range;
+  if (value.spec.block) return true;
+  return value.point && to > from && state.doc.lineAt(from).to < to;
+}
+
+/** `ranges` split into their two parts (see PreviewParts). */
+function partsOf(state: EditorState, ranges: readonly Range<Decoration>[]): PreviewParts {
+  const shaping: Range<Decoration>[] = [];
+  const flowing: Range<Decoration>[] = [];
+  for (const range of ranges) (shapesLines(state, range) ? shaping : flowing).push(range);
+  return { shaping: Decoration.set(shaping, true), flowing: Decoration.set(flowing, true) };
+}
+
+function visibleParts(
+  parts: PreviewParts,
+  state: EditorState,
+  options: SharedEditorOptions,
+): PreviewParts {
+  const off = suspended(state, options);
+  return {
+    shaping: visibleDecorations(parts.shaping, state, off),
+    flowing: visibleDecorations(parts.flowing, state, off),
   };
 }
 
@@ -145,15 +195,16 @@ function keepFocusedBlock(
     return false;
   });
   if (kept.length === 0) return next;
-  const keptStatics = next.statics.update({ add: kept, sort: true });
+  const parts = { ...next.parts, shaping: next.parts.shaping.update({ add: kept, sort: true }) };
   return {
     ...next,
-    statics: keptStatics,
+    statics: next.statics.update({ add: kept, sort: true }),
+    parts,
     atomic: next.atomic.update({
       add: kept.map((range) => atomicMark.range(range.from, range.to)),
       sort: true,
     }),
-    visible: visibleDecorations(keptStatics, tr.state, suspended(tr.state, options)),
+    visible: visibleParts(parts, tr.state, options),
   };
 }
 
@@ -176,7 +227,7 @@ function blockDrawn(visible: DecorationSet, from: number, to: number): boolean {
 export function atomicRangesShown(value: PreviewState, state: EditorState): RangeSet<RangeValue> {
   const caret = state.selection.main.head;
   const opened = (from: number, to: number) =>
-    from < caret && caret < to && !blockDrawn(value.visible, from, to);
+    from < caret && caret < to && !blockDrawn(value.visible.shaping, from, to);
   let any = false;
   value.atomic.between(caret, caret, (from, to) => {
     if (opened(from, to)) any = true;
@@ -274,24 +325,23 @@ export function previewDecorationsExtension(options: SharedEditorOptions): Exten
       }
       const searchChanged = tr.effects.some((effect) => effect.is(setSearchMatch));
       if (searchChanged || (tr.selection && !options.readOnly)) {
-        return {
-          ...value,
-          visible: visibleDecorations(value.statics, tr.state, suspended(tr.state, options)),
-        };
+        return { ...value, visible: visibleParts(value.parts, tr.state, options) };
       }
       return value;
     },
     provide: (f) => [
       EditorView.decorations.from(f, (value) => value.lines),
-      EditorView.decorations.from(f, (value) => value.visible),
+      EditorView.decorations.from(f, (value) => value.visible.shaping),
+      // Given through a function, the view draws them but leaves them out of its heights.
+      EditorView.decorations.of((view) => view.state.field(f).visible.flowing),
       EditorView.atomicRanges.of((view) => atomicRangesShown(view.state.field(f), view.state)),
     ],
   });
 
-  // Moving the window changes which lines are decorated, and with them the
-  // heights the view estimates for lines it has not measured (hidden link
-  // addresses make a line shorter): the text above the scroll position grows
-  // or shrinks, so the same scroll position shows other lines and the
+  // Moving the window changes which blocks are drawn, and with them the
+  // heights the view estimates for lines it has not measured (a drawn table
+  // or code block has its own height): the text above the scroll position
+  // grows or shrinks, so the same scroll position shows other lines and the
   // viewport moves. Chasing that viewport at once would move the window
   // again, and with long lines of links the two can swing back and forth
   // for good without ever yielding to the page. So a viewport moved by the

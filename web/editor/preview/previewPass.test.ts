@@ -440,10 +440,11 @@ describe('preview field: typing with bracket closing', () => {
     const preview = previewStateOf(state)!;
     const caret = state.selection.main.head;
     const before = state.doc.sliceString(0, caret);
-    preview.visible.between(caret, caret, (from, to, decoration) => {
-      if (decoration.spec.widget && from < caret && caret < to)
-        expect.fail(`a widget covers the caret after "${before}"`);
-    });
+    for (const part of [preview.visible.shaping, preview.visible.flowing])
+      part.between(caret, caret, (from, to, decoration) => {
+        if (decoration.spec.widget && from < caret && caret < to)
+          expect.fail(`a widget covers the caret after "${before}"`);
+      });
     atomicRangesShown(preview, state).between(caret, caret, (from, to) => {
       if (from < caret && caret < to)
         expect.fail(`an atomic range holds the caret after "${before}"`);
