@@ -8,6 +8,8 @@ import { stubLayoutForEditorTests } from '../testSupport';
 import { previewDecorationsExtension, previewStateOf, setPreviewWindow } from './previewField';
 
 const previewWindowOf = (view: EditorView) => previewStateOf(view.state)!.window;
+const covers = (window: { from: number; to: number }, range: { from: number; to: number }) =>
+  window.from <= range.from && window.to >= range.to;
 
 stubLayoutForEditorTests();
 
@@ -152,6 +154,30 @@ describe('preview window while scrolling', { timeout: 60_000 }, () => {
       expect({ height: geometry.heightMap.height, tops: tops() }, `window at ${at}`).toEqual(
         before,
       );
+    }
+  });
+
+  it('draws a viewport that jumped past the window decorated at its first drawing', async () => {
+    // Drawn plain first, the lines would be laid out twice in the frame of
+    // the jump: as Markdown, then again once the window had moved there.
+    const { shown, geometry, scrollTo } = scrollingView();
+    const height = geometry.heightMap.height;
+    for (const fraction of [0.5, 0.9, 0.2]) {
+      scrollTo(height * fraction);
+      const { from, to } = shown.viewport;
+      expect(covers(previewWindowOf(shown), { from, to }), `window at ${fraction}`).toBe(false);
+      const drawn = Array.from(shown.contentDOM.querySelectorAll('.cm-line'))
+        .filter((line) => {
+          const at = shown.posAtDOM(line);
+          return at >= from && at <= to;
+        })
+        .map((line) => line.textContent ?? '');
+      expect(drawn.length, `lines drawn at ${fraction}`).toBeGreaterThan(10);
+      expect(
+        drawn.filter((text) => text.includes('](https://')),
+        `at ${fraction}`,
+      ).toEqual([]);
+      await nextTask();
     }
   });
 

@@ -20,6 +20,7 @@ import {
   EditorView,
   ViewPlugin,
   type DecorationSet,
+  type ViewUpdate,
   type WidgetType,
 } from '@codemirror/view';
 import type { Tree } from '@lezer/common';
@@ -272,6 +273,36 @@ function aroundCaret(range: PreviewWindow, head: number, span: number): PreviewW
   return { from, to: from + span };
 }
 
+/** What the view draws of a pass but leaves out of its heights. */
+interface InlineDecorations {
+  lines: DecorationSet;
+  flowing: DecorationSet;
+}
+
+function covers(window: PreviewWindow, range: { from: number; to: number }): boolean {
+  return window.from <= range.from && window.to >= range.to;
+}
+
+/** The lines and drawn flowing part of a pass over `window` (nothing when the pass fails). */
+function standInFor(
+  state: EditorState,
+  window: PreviewWindow,
+  facts: DocumentFacts,
+  options: SharedEditorOptions,
+): InlineDecorations | null {
+  try {
+    const result = buildPreviewDecorations(state, window, { filePath: options.filePath, facts });
+    const flowing = result.statics.filter((range) => !shapesLines(state, range));
+    return {
+      lines: Decoration.set(result.lines, true),
+      flowing: visibleDecorations(Decoration.set(flowing, true), state, suspended(state, options)),
+    };
+  } catch (error) {
+    console.error('live preview pass failed', error);
+    return null;
+  }
+}
+
 /** The preview decoration field, its window plugin and what it provides to the view. */
 export function previewDecorationsExtension(options: SharedEditorOptions): Extension {
   // The view this extension was made for (each editor makes its own), known
@@ -330,13 +361,55 @@ export function previewDecorationsExtension(options: SharedEditorOptions): Exten
       return value;
     },
     provide: (f) => [
-      EditorView.decorations.from(f, (value) => value.lines),
+      // Line classes and the flowing part are given through functions: the
+      // view draws them but leaves them out of its heights, and they may come
+      // from the stand-in below while the window has not caught up.
+      EditorView.decorations.of((view) => drawnInline(view, view.state.field(f)).lines),
       EditorView.decorations.from(f, (value) => value.visible.shaping),
-      // Given through a function, the view draws them but leaves them out of its heights.
-      EditorView.decorations.of((view) => view.state.field(f).visible.flowing),
+      EditorView.decorations.of((view) => drawnInline(view, view.state.field(f)).flowing),
       EditorView.atomicRanges.of((view) => atomicRangesShown(view.state.field(f), view.state)),
     ],
   });
+
+  /**
+   * A viewport that jumped past the window (a scroll by a screen or more)
+   * would first be drawn as plain Markdown, laid out, and drawn and laid
+   * out again once the window had moved there, a moment later in the same
+   * frame. The stand-in decorates the new viewport's lines and inline
+   * syntax in the view's own update, before its first drawing; the window's
+   * move then finds those lines decorated alike and redraws only its blocks.
+   * It lasts until the window covers the viewport, and any edit or caret
+   * move ends it (the field's decorations follow both).
+   */
+  const standInPlugin = ViewPlugin.define((view) => {
+    const plugin = {
+      standIn: null as InlineDecorations | null,
+      update(update: ViewUpdate) {
+        if (update.docChanged || update.selectionSet) plugin.standIn = null;
+        if (!update.viewportChanged || update.docChanged) return;
+        const value = update.state.field(field);
+        if (covers(value.window, view.viewport)) {
+          plugin.standIn = null;
+          return;
+        }
+        const window = aroundCaret(
+          view.viewport,
+          update.state.selection.main.head,
+          maxWindowSpan / 2,
+        );
+        plugin.standIn = standInFor(update.state, window, value.facts, options);
+      },
+    };
+    return plugin;
+  });
+
+  /** The lines and flowing decorations to draw: the stand-in's while it is needed, else the field's. */
+  const drawnInline = (view: EditorView, value: PreviewState): InlineDecorations => {
+    const standIn = view.plugin(standInPlugin)?.standIn;
+    return standIn && !covers(value.window, view.viewport)
+      ? standIn
+      : { lines: value.lines, flowing: value.visible.flowing };
+  };
 
   // Moving the window changes which blocks are drawn, and with them the
   // heights the view estimates for lines it has not measured (a drawn table
@@ -435,7 +508,14 @@ export function previewDecorationsExtension(options: SharedEditorOptions): Exten
     };
   });
 
-  return [field, windowPlugin, arrivalPlugin, viewPlugin, previewFieldFacet.of(field)];
+  return [
+    field,
+    standInPlugin,
+    windowPlugin,
+    arrivalPlugin,
+    viewPlugin,
+    previewFieldFacet.of(field),
+  ];
 }
 
 import { Facet } from '@codemirror/state';
