@@ -91,3 +91,85 @@ describe('scrolling release notes in preview mode', () => {
     assert.equal(await lastLine(), shown);
   });
 });
+
+/** A Markdown table of `rows` one-line rows under its header. */
+function table(rows) {
+  const body = Array.from({ length: rows }, (_, i) => `| cell ${i} | two | three |`);
+  return ['| a | b | c |', '|---|---|---|', ...body].join('\n');
+}
+
+describe('blocks in preview mode before they are drawn', () => {
+  // The view lays out a block it has not drawn by the height its widget
+  // gives; a block counted as one line of text moved the text on screen by
+  // its whole height whenever the decorated window reached it.
+  const blocks = {
+    'a table of 3 rows': table(3),
+    'a table of 40 rows': table(40),
+    'a formula': '$$\nx^2 + y^2 = z^2\n$$',
+    'an aligned formula of 3 rows':
+      '$$\n\\begin{aligned}\na &= b \\\\\nc &= d \\\\\ne &= f\n\\end{aligned}\n$$',
+    'a code block':
+      '```js\n' + Array.from({ length: 8 }, (_, i) => `let a${i} = ${i};`).join('\n') + '\n```',
+  };
+  const filler = Array.from(
+    { length: 150 },
+    (_, i) => `Filler paragraph ${i} of a few words.\n`,
+  ).join('\n');
+  const text =
+    Object.entries(blocks)
+      .map(([name, block]) => `${filler}\nBefore ${name}.\n\n${block}\n\nAfter ${name}.\n`)
+      .join('\n') + filler;
+  let app;
+  let path;
+  before(async () => {
+    const home = makeHome();
+    path = join(docsFolder(home), 'blocks.md');
+    writeFileSync(path, text);
+    app = await startEditor({ home, settings: englishSettings() });
+    await openFromMenu(app, path);
+    await eventually(async () => (await editorText(app.driver))?.length === text.length, 60_000);
+  });
+  after(async () => app?.close());
+
+  /**
+   * The height the view gives the block after the line `Before <name>.`: an
+   * estimate while the block lies a screen and a half below the visible text
+   * (decorated, not drawn), then as drawn once scrolled into view.
+   */
+  const heights = (name) =>
+    app.driver.executeAsyncScript(
+      `const [selector, marker, done] = arguments;
+       const view = document.querySelector(selector).cmTile.root.view;
+       const from = view.state.doc.lineAt(view.state.doc.toString().indexOf(marker)).to + 2;
+       const frames = (count, then) =>
+         count === 0 ? then() : requestAnimationFrame(() => frames(count - 1, then));
+       const scroller = view.scrollDOM;
+       scroller.scrollTop = Math.max(0, view.lineBlockAt(from).top - scroller.clientHeight * 2.5);
+       // The window's text is parsed in slices after the viewport's: wait
+       // (a few seconds at most) until the block is decorated as one.
+       const decorated = (left, then) =>
+         view.lineBlockAt(from).widget || left === 0
+           ? then()
+           : requestAnimationFrame(() => decorated(left - 1, then));
+       frames(6, () => decorated(600, () => {
+         const estimated = view.lineBlockAt(from);
+         const undrawn = estimated.from >= view.viewport.to;
+         scroller.scrollTop = Math.max(0, estimated.top - 100);
+         frames(6, () =>
+           done({ undrawn, estimated: estimated.height, drawn: view.lineBlockAt(from).height }),
+         );
+       }));`,
+      [activeContent, `Before ${name}.`],
+    );
+
+  for (const name of Object.keys(blocks)) {
+    test(`gives ${name} an estimated height within 15 % of its drawn height`, async () => {
+      const { undrawn, estimated, drawn } = await heights(name);
+      assert.ok(undrawn, 'the block was drawn before it was measured');
+      assert.ok(
+        Math.abs(estimated - drawn) <= drawn * 0.15,
+        `estimated ${estimated} px, drawn ${drawn} px`,
+      );
+    });
+  }
+});

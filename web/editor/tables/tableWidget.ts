@@ -38,6 +38,15 @@ function makeCell(tag: 'th' | 'td', col: number, path: string | null): HTMLEleme
   return cell;
 }
 
+/**
+ * A table's height as drawn in the default theme, rows of one line each:
+ * without it the view counts a table it has not drawn as one line of text,
+ * and a table of forty rows coming into the decorated window above the
+ * screen moved the text on screen by a thousand pixels.
+ */
+const tableFrameHeight = 11;
+const tableRowHeight = 38;
+
 export class TableWidget extends WidgetType {
   constructor(
     readonly from: number,
@@ -50,6 +59,11 @@ export class TableWidget extends WidgetType {
     readonly generation = 0,
   ) {
     super();
+  }
+
+  get estimatedHeight(): number {
+    const rows = this.rows.length + (this.header.length > 0 ? 1 : 0);
+    return tableFrameHeight + rows * tableRowHeight;
   }
 
   eq(other: TableWidget): boolean {

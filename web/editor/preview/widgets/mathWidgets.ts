@@ -103,7 +103,20 @@ abstract class FormulaWidget extends WidgetType {
   }
 }
 
+/**
+ * A display formula's height as drawn in the default theme: its frame and
+ * first row, and a row for each line break of the TeX (an aligned block).
+ * Without it the view counts a formula it has not drawn as one line of text.
+ */
+const formulaFrameHeight = 91;
+const formulaRowHeight = 26;
+
 export class MathBlockWidget extends FormulaWidget {
+  get estimatedHeight(): number {
+    const breaks = this.tex.split('\\\\').length - 1;
+    return formulaFrameHeight + breaks * formulaRowHeight;
+  }
+
   toDOM(view: EditorView): HTMLElement {
     const root = document.createElement('div');
     root.className = 'md-math-block';
