@@ -388,16 +388,15 @@ export function previewDecorationsExtension(options: SharedEditorOptions): Exten
         if (update.docChanged || update.selectionSet) plugin.standIn = null;
         if (!update.viewportChanged || update.docChanged) return;
         const value = update.state.field(field);
-        if (covers(value.window, view.viewport)) {
+        // A viewport holding a line of megabytes is left to the window, which
+        // decorates only around the caret there: a pass over all of it would
+        // take seconds.
+        const { from, to } = view.viewport;
+        if (covers(value.window, view.viewport) || to - from > maxWindowSpan / 2) {
           plugin.standIn = null;
           return;
         }
-        const window = aroundCaret(
-          view.viewport,
-          update.state.selection.main.head,
-          maxWindowSpan / 2,
-        );
-        plugin.standIn = standInFor(update.state, window, value.facts, options);
+        plugin.standIn = standInFor(update.state, { from, to }, value.facts, options);
       },
     };
     return plugin;
