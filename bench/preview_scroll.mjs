@@ -23,7 +23,7 @@ import { readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node
 import { loadavg } from 'node:os';
 import { join, relative, resolve } from 'node:path';
 import { gunzipSync } from 'node:zlib';
-import { makeHome, program, root } from '../e2e/harness.mjs';
+import { program, root } from '../e2e/harness.mjs';
 import {
   activeContent,
   docsFolder,
@@ -172,23 +172,23 @@ async function scrollThrough(driver) {
   return inPage(driver, 'arguments[0](window.__scrollBench.longest);');
 }
 
-/** Longest frames per document for one program in one mode (null: stalled). */
-async function measureAll(docs, { binary, sourceMode }) {
-  const results = [];
+/**
+ * A program in one mode that measures documents one after another: its
+ * window is started on the first document and again after a stall.
+ */
+function runner({ binary, sourceMode }) {
   let app = null;
-  const start = async () => {
-    const home = makeHome();
-    const preferences = sourceMode ? { defaultEditorMode: 'source' } : {};
-    app = await startEditor({ home, binary, settings: englishSettings(preferences) });
-  };
-  try {
-    for (const doc of docs) {
-      if (!app) await start();
+  return {
+    /** The longest frame scrolling `doc` to its end (null: stalled). */
+    async measure(doc) {
+      if (!app) {
+        const preferences = sourceMode ? { defaultEditorMode: 'source' } : {};
+        app = await startEditor({ binary, settings: englishSettings(preferences) });
+      }
       const path = join(docsFolder(app.home), 'document.md');
       writeFileSync(path, doc.text);
       const opened = await open(app, path, doc.text);
       const longest = opened ? await scrollThrough(app.driver) : null;
-      results.push(longest);
       if (longest === null) {
         // The window is stuck: start a new one for the next document.
         await app.close();
@@ -197,9 +197,30 @@ async function measureAll(docs, { binary, sourceMode }) {
         await pressKeys(app.driver, Keys.Control, 'w');
         rmSync(path, { force: true });
       }
+      return longest;
+    },
+    close: () => app?.close(),
+  };
+}
+
+/**
+ * Longest frames per document, of the program in preview mode and of the
+ * baseline, each document measured by both in turn: on a shared machine the
+ * load moves within minutes, and a document measured by one at the start
+ * of the run and by the other at its end could not be set side by side.
+ */
+async function measureAll(docs, baselineConfig) {
+  const measured = runner({ binary: program, sourceMode: false });
+  const baseline = runner(baselineConfig);
+  const results = { measured: [], baseline: [] };
+  try {
+    for (const doc of docs) {
+      results.measured.push(await measured.measure(doc));
+      results.baseline.push(await baseline.measure(doc));
     }
   } finally {
-    await app?.close();
+    await measured.close();
+    await baseline.close();
   }
   return results;
 }
@@ -207,10 +228,12 @@ async function measureAll(docs, { binary, sourceMode }) {
 const stopDisplay = ensureDisplay();
 try {
   const docs = documents(fileCount);
-  const measured = await measureAll(docs, { binary: program, sourceMode: false });
-  const baseline = baselineProgram
-    ? await measureAll(docs, { binary: baselineProgram, sourceMode: false })
-    : await measureAll(docs, { binary: program, sourceMode: true });
+  const { measured, baseline } = await measureAll(
+    docs,
+    baselineProgram
+      ? { binary: baselineProgram, sourceMode: false }
+      : { binary: program, sourceMode: true },
+  );
   // Preview's longest frame over the baseline's for the same document.
   const ratio = (value, base) =>
     (value === null || base === null || base === 0
