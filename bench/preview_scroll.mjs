@@ -199,7 +199,10 @@ function runner({ binary, sourceMode }) {
       }
       return longest;
     },
-    close: () => app?.close(),
+    async close() {
+      await app?.close();
+      app = null;
+    },
   };
 }
 
@@ -208,6 +211,8 @@ function runner({ binary, sourceMode }) {
  * baseline, each document measured by both in turn: on a shared machine the
  * load moves within minutes, and a document measured by one at the start
  * of the run and by the other at its end could not be set side by side.
+ * One window at a time (a second program in the session would hand its
+ * start over to the first): each is started for its document and closed.
  */
 async function measureAll(docs, baselineConfig) {
   const measured = runner({ binary: program, sourceMode: false });
@@ -216,7 +221,9 @@ async function measureAll(docs, baselineConfig) {
   try {
     for (const doc of docs) {
       results.measured.push(await measured.measure(doc));
+      await measured.close();
       results.baseline.push(await baseline.measure(doc));
+      await baseline.close();
     }
   } finally {
     await measured.close();
