@@ -12,30 +12,21 @@
 
 #include <cerrno>
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "base/os_error.h"
 #include "base/unique_fd.h"
 #include "support/child_process.h"
 #include "support/fake_shell.h"
+#include "support/file_contents.h"
 
 namespace vorlane {
 namespace {
 
 using testing::TempDir;
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void put(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
+using testing::slurp;
+using testing::spit;
 
 // Bytes that differ from their neighbours, so a misplaced piece shows.
 std::string patterned(std::size_t length, int seed) {
@@ -71,7 +62,7 @@ TEST(SplicedWriteTest, EveryByteLandsInItsPlace) {
     SCOPED_TRACE(c.label);
     const std::string path = dir.file("file");
     const std::string old_bytes = patterned(c.old_length, 1);
-    put(path, old_bytes);
+    spit(path, old_bytes);
     std::string memory(4096 * 2 + c.length, '\0');
     const std::size_t start =
         (4096 - reinterpret_cast<std::uintptr_t>(memory.data()) % 4096) % 4096 + c.memory_shift;
@@ -98,7 +89,7 @@ TEST(SplicedWriteTest, EveryByteLandsInItsPlace) {
 TEST(SplicedWriteTest, FailuresAreReturnedWithTheSystemsText) {
   TempDir dir;
   const std::string path = dir.file("file");
-  put(path, "old");
+  spit(path, "old");
   {
     UniqueFd read_only(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     const Status written = spliced_write_all_at(read_only.get(), patterned(100000, 3), 0);
@@ -128,7 +119,7 @@ TEST(SplicedWriteTest, AWriterKilledPartWayLeavesWholePages) {
   const std::string path = dir.file("file");
   const std::size_t length = (std::size_t{8} << 20) + 777;
   constexpr std::size_t kOffset = 100;
-  put(path, std::string(length, 'a'));
+  spit(path, std::string(length, 'a'));
   for (int round = 0; round < 5; ++round) {
     SCOPED_TRACE(round);
     int started[2];

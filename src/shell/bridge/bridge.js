@@ -204,6 +204,29 @@
   }
 
   /**
+   * `value` with each string in it (at any depth) replaced by what
+   * `replace` gives for it; arrays and objects are changed in place. What
+   * `replace` gives is not looked into.
+   * @param {unknown} value
+   * @param {(item: string) => unknown} replace
+   * @returns {unknown}
+   */
+  function replaceStrings(value, replace) {
+    /** @param {unknown} item @returns {unknown} */
+    function put(item) {
+      if (typeof item === 'string') return replace(item);
+      if (Array.isArray(item)) {
+        for (let i = 0; i < item.length; i += 1) item[i] = put(item[i]);
+      } else if (item && typeof item === 'object') {
+        const record = /** @type {Record<string, unknown>} */ (item);
+        for (const key of Object.keys(record)) record[key] = put(record[key]);
+      }
+      return item;
+    }
+    return put(value);
+  }
+
+  /**
    * Takes the texts a reply names, a piece at a time, and puts each in
    * place of its marker in `value`.
    * @param {unknown} value
@@ -223,18 +246,9 @@
         );
       taken.set(textMarker + id, text);
     }
-    /** @param {unknown} item @returns {unknown} */
-    function put(item) {
-      if (typeof item === 'string') return taken.has(item) ? taken.get(item) : item;
-      if (Array.isArray(item)) {
-        for (let i = 0; i < item.length; i += 1) item[i] = put(item[i]);
-      } else if (item && typeof item === 'object') {
-        const record = /** @type {Record<string, unknown>} */ (item);
-        for (const key of Object.keys(record)) record[key] = put(record[key]);
-      }
-      return item;
-    }
-    return put(value);
+    return replaceStrings(value, function (item) {
+      return taken.has(item) ? taken.get(item) : item;
+    });
   }
 
   /**
@@ -278,22 +292,11 @@
    */
   function putTables(value, tables) {
     const tableMarker = textMarker + 'table-';
-    /** @param {unknown} item @returns {unknown} */
-    function put(item) {
-      if (typeof item === 'string') {
-        if (!item.startsWith(tableMarker)) return item;
-        const table = tables[Number(item.slice(tableMarker.length))];
-        return table ? tableRows(table) : item;
-      }
-      if (Array.isArray(item)) {
-        for (let i = 0; i < item.length; i += 1) item[i] = put(item[i]);
-      } else if (item && typeof item === 'object') {
-        const record = /** @type {Record<string, unknown>} */ (item);
-        for (const key of Object.keys(record)) record[key] = put(record[key]);
-      }
-      return item;
-    }
-    return put(value);
+    return replaceStrings(value, function (item) {
+      if (!item.startsWith(tableMarker)) return item;
+      const table = tables[Number(item.slice(tableMarker.length))];
+      return table ? tableRows(table) : item;
+    });
   }
 
   /**
