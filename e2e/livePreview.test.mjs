@@ -304,11 +304,19 @@ describe('formulas and code in the first document of a session', () => {
   });
   after(async () => app?.close());
 
-  test('show their source until KaTeX and the highlighter arrive, then draw in place', async () => {
+  // Before their modules arrive formulas show their source and are drawn in
+  // place later (Vitest drawingModules); here the window has been idle, so
+  // its warm-up has loaded them ahead of the first document.
+  test('are drawn at once once the idle window has loaded KaTeX, on the same page', async () => {
     const path = join(docs, 'cold.md');
     writeFileSync(path, 'Area $a^2$ here.\n\n$$\n\\frac{1}{2}\n$$\n\n```js\nconst a = 1;\n```\n');
-    // Whatever the editor shows before the modules arrive is recorded, and
-    // the page is marked: a reload would lose the mark.
+    await waitInPage(
+      app.driver,
+      `() => document.head.querySelector('style[data-vorlane="katex"]')`,
+      20_000,
+    );
+    // Whatever the editor shows is recorded, and the page is marked: a
+    // reload would lose the mark.
     await app.driver.executeScript(
       `window.coldOpenMark = 'same page';
        window.waitingSeen = [];
@@ -335,7 +343,7 @@ describe('formulas and code in the first document of a session', () => {
       };`,
       [],
     );
-    assert.deepEqual(seen, { mark: 'same page', waiting: ['\\frac{1}{2}', 'a^2'], left: 0 });
+    assert.deepEqual(seen, { mark: 'same page', waiting: [], left: 0 });
   });
 });
 
