@@ -6,7 +6,8 @@ import { act, cleanup, render } from '@testing-library/react';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { stubLayoutForEditorTests } from '../editor/testSupport';
 import { defaultEncoding, useDocumentStore } from '../workspace';
-import { EditorPanels, preloadEditor } from './EditorPanels';
+import { preloadEditor } from './EditorPanels';
+import { StorePanels } from './testPanels';
 
 // The idle warm-up the preload schedules would go on loading KaTeX and the
 // highlighter after this file's page is gone; it is not what is tested here.
@@ -16,38 +17,9 @@ stubLayoutForEditorTests();
 beforeAll(() => preloadEditor(), 60_000);
 afterEach(cleanup);
 
-const noop = () => undefined;
-
-function Panels() {
-  const { tabs, activeId } = useDocumentStore();
-  return (
-    <EditorPanels
-      tabs={tabs}
-      activeId={activeId}
-      locale="en"
-      hidden={false}
-      preferences={{
-        lineNumbers: false,
-        wordWrap: true,
-        tabSize: 2,
-        spellCheck: false,
-        typewriter: false,
-      }}
-      aiEnabled={false}
-      registerEditor={() => noop}
-      onChange={noop}
-      onModeChange={noop}
-      onCursorLine={noop}
-      onViewportRange={noop}
-      onOpenMarkdown={noop}
-      onAiRequest={noop}
-    />
-  );
-}
-
 describe('the first document opened after the editor was loaded ahead', () => {
   it('has its editor in the render that shows its tab, with no loading stand-in first', () => {
-    render(<Panels />);
+    render(<StorePanels />);
     act(() => {
       useDocumentStore.getState().openTab('/d/first.md', '# First', defaultEncoding, null);
     });

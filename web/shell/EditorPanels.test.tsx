@@ -11,7 +11,8 @@ import { installFakeBackend, type FakeBackend } from '../platform/testing';
 import { registerTabEditor, useDocumentStore } from '../workspace';
 import { loadFile, saveTab, setDocumentAppHost } from '../workspace/documentIo';
 import { resetDocumentPage } from '../workspace/documentIo/testPage';
-import { EditorPanels, preloadEditor } from './EditorPanels';
+import { preloadEditor } from './EditorPanels';
+import { StorePanels } from './testPanels';
 
 // The preload's idle warm-up would go on loading KaTeX and the highlighter
 // after this file's page is gone; it is not what is tested here.
@@ -21,32 +22,12 @@ stubLayoutForEditorTests();
 beforeAll(() => preloadEditor(), 60_000);
 
 const store = () => useDocumentStore.getState();
-const noop = () => undefined;
-
 /** The panels over the store's tabs, edits reported as the App reports them. */
 function Panels() {
-  const { tabs, activeId } = useDocumentStore();
   return (
-    <EditorPanels
-      tabs={tabs}
-      activeId={activeId}
-      locale="en"
-      hidden={false}
-      preferences={{
-        lineNumbers: false,
-        wordWrap: true,
-        tabSize: 2,
-        spellCheck: false,
-        typewriter: false,
-      }}
-      aiEnabled={false}
+    <StorePanels
       registerEditor={registerTabEditor}
       onChange={(tabId, text) => store().updateContent(tabId, text)}
-      onModeChange={noop}
-      onCursorLine={noop}
-      onViewportRange={noop}
-      onOpenMarkdown={noop}
-      onAiRequest={noop}
     />
   );
 }
