@@ -19,7 +19,7 @@ import { isSameOrInside, type PathRequest } from '..';
 import { treeActions, type TreeClipboard, type TreeTarget } from './treeActions';
 import { runTreeKey } from './treeKeys';
 import { treeMenuItems } from './treeMenu';
-import { filteredTreeRows, treeRows, type TreeRow } from './treeRows';
+import { filteredTreeRows, rowList, treeRows, type TreeRow, type TreeRowList } from './treeRows';
 import { TreeEntryRow, TreeInputRow, TreeRootRow } from './TreeRowViews';
 import { useTreeEditing } from './useTreeEditing';
 import { useTreeFilter } from './useTreeFilter';
@@ -62,10 +62,10 @@ export function WorkspaceTree(props: WorkspaceTreeProps) {
 
   const { rootExpanded, expanded, children } = folders;
   const { creating, renaming } = editing;
-  const rows = useMemo<TreeRow[]>(
+  const rows = useMemo<TreeRowList>(
     () =>
       filtering
-        ? filteredTreeRows(root, matches ?? [])
+        ? rowList(filteredTreeRows(root, matches ?? []))
         : treeRows({ root, rootExpanded, expanded, children, creating }),
     [filtering, root, matches, rootExpanded, expanded, children, creating],
   );
@@ -117,7 +117,8 @@ export function WorkspaceTree(props: WorkspaceTreeProps) {
 
   const onKeyDown = (event: ReactKeyboardEvent<HTMLDivElement>) => {
     if (event.target instanceof HTMLInputElement) return;
-    const row = rows.find((row) => row.kind !== 'create' && row.path === selected);
+    const index = selected === null ? -1 : rows.indexOf(selected);
+    const row = index < 0 ? undefined : rows.at(index);
     const target =
       row && row.kind !== 'create'
         ? { path: row.path, isDir: row.kind === 'root' || row.isDir, isRoot: row.kind === 'root' }

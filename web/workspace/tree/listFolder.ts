@@ -1,19 +1,18 @@
 // Listing one folder for the workspace tree.
 import { listDir, type DirEntry } from '../../platform';
-import { isAssetsDirName } from '../assets';
+import { shownEntries } from './treeRows';
 
 /**
- * A folder's entries as the tree shows them: without the asset folder;
- * nothing when it cannot be listed. Each listing is recorded as the
- * performance measure "vorlane:tree:list-dir", so a benchmark can count
- * what a burst of folder changes costs.
+ * A folder's entries as the tree shows them (`shownEntries`: folders but
+ * the asset folder, then documents); nothing when it cannot be listed.
+ * Each listing is recorded as the performance measure
+ * "vorlane:tree:list-dir", so a benchmark can count what a burst of folder
+ * changes costs.
  */
 export async function listFolder(folder: string): Promise<DirEntry[]> {
   const start = performance.now();
   try {
-    return (await listDir(folder)).filter(
-      (entry) => !(entry.is_dir && isAssetsDirName(entry.name)),
-    );
+    return shownEntries(await listDir(folder));
   } catch {
     return [];
   } finally {

@@ -5,6 +5,7 @@
 // lets the tree render only the rows in view.
 import type { DirEntry } from '../../platform';
 import { isSameOrInside, relativePath } from '..';
+import { isAssetsDirName } from '../assets';
 import { foldCase, foldQuery, findFolded } from '../search';
 
 export type TreeRow =
@@ -24,37 +25,189 @@ export function isTreeDocument(name: string): boolean {
   return documentName.test(name);
 }
 
+/**
+ * A folder's entries as the tree shows them: folders (but the asset
+ * folder) first, then documents, in the listing's order. The listing itself
+ * when it holds nothing else (a folder of documents is not copied); a
+ * listing that is not folders first (list_dir sorts them so) is put in that
+ * order, which the rows rely on.
+ */
+export function shownEntries(listing: DirEntry[]): DirEntry[] {
+  let kept: DirEntry[] | null = null;
+  let foldersFirst = true;
+  let fileSeen = false;
+  for (let i = 0; i < listing.length; i++) {
+    const entry = listing[i];
+    const shown = entry.is_dir ? !isAssetsDirName(entry.name) : isTreeDocument(entry.name);
+    if (entry.is_dir) foldersFirst &&= !fileSeen;
+    else fileSeen = true;
+    if (!shown) kept ??= listing.slice(0, i);
+    else if (kept) kept.push(entry);
+  }
+  const entries = kept ?? listing;
+  if (foldersFirst) return entries;
+  return [...entries.filter((entry) => entry.is_dir), ...entries.filter((entry) => !entry.is_dir)];
+}
+
+/** Whether two listings hold the same entries in the same order. */
+export function sameListing(a: readonly DirEntry[], b: readonly DirEntry[]): boolean {
+  if (a === b) return true;
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) {
+    const x = a[i];
+    const y = b[i];
+    if (x.path !== y.path || x.name !== y.name || x.is_dir !== y.is_dir) return false;
+  }
+  return true;
+}
+
 export interface RowSource {
   root: string;
   rootExpanded: boolean;
   expanded: ReadonlySet<string>;
+  /** Each loaded folder's entries as `shownEntries` gives them. */
   children: ReadonlyMap<string, readonly DirEntry[]>;
   creating: Creation | null;
 }
 
-/** The rows of an unfiltered tree. */
-export function treeRows(source: RowSource): TreeRow[] {
-  const rows: TreeRow[] = [{ kind: 'root', path: source.root, depth: 0 }];
-  if (!source.rootExpanded) return rows;
+/**
+ * A tree's rows, each built when it is first asked for: a folder of 20,000
+ * documents costs a few numbers until its rows are on screen.
+ */
+export interface TreeRowList {
+  readonly length: number;
+  /** The row at `index` (0 ≤ index < length). */
+  at(index: number): TreeRow;
+  /** The rows from `from` up to (not including) `to`, both clamped to the list. */
+  slice(from: number, to: number): TreeRow[];
+  /** The index of the root's or an entry's row of `path`; -1 when it has none. */
+  indexOf(path: string): number;
+}
+
+type EntryRow = Extract<TreeRow, { kind: 'entry' }>;
+
+/** A run of rows: one row, or entries [from, to) of a folder's listing. */
+type Segment =
+  | { start: number; row: TreeRow }
+  | {
+      start: number;
+      entries: readonly DirEntry[];
+      from: number;
+      to: number;
+      depth: number;
+      parent: string;
+    };
+
+/**
+ * The row of each entry shown so far, so that rows built again from the
+ * same listing (another folder expanded, a selection) are the same objects.
+ */
+const entryRows = new WeakMap<DirEntry, EntryRow>();
+
+function entryRow(entry: DirEntry, depth: number, parent: string): EntryRow {
+  const known = entryRows.get(entry);
+  if (known && known.depth === depth && known.parent === parent && known.path === entry.path)
+    return known;
+  const row: EntryRow = {
+    kind: 'entry',
+    path: entry.path,
+    name: entry.name,
+    isDir: entry.is_dir,
+    depth,
+    parent,
+  };
+  entryRows.set(entry, row);
+  return row;
+}
+
+class SegmentRows implements TreeRowList {
+  constructor(
+    private readonly segments: readonly Segment[],
+    readonly length: number,
+  ) {}
+
+  at(index: number): TreeRow {
+    if (index < 0 || index >= this.length) throw new RangeError(`no tree row ${index}`);
+    // The last segment starting at or before `index`.
+    let low = 0;
+    let high = this.segments.length - 1;
+    while (low < high) {
+      const middle = (low + high + 1) >> 1;
+      if (this.segments[middle].start <= index) low = middle;
+      else high = middle - 1;
+    }
+    const segment = this.segments[low];
+    if ('row' in segment) return segment.row;
+    const entry = segment.entries[segment.from + index - segment.start];
+    return entryRow(entry, segment.depth, segment.parent);
+  }
+
+  slice(from: number, to: number): TreeRow[] {
+    const rows: TreeRow[] = [];
+    for (let i = Math.max(0, from); i < Math.min(to, this.length); i++) rows.push(this.at(i));
+    return rows;
+  }
+
+  indexOf(path: string): number {
+    for (const segment of this.segments) {
+      if ('row' in segment) {
+        if (segment.row.kind !== 'create' && segment.row.path === path) return segment.start;
+        continue;
+      }
+      for (let i = segment.from; i < segment.to; i++) {
+        if (segment.entries[i].path === path) return segment.start + i - segment.from;
+      }
+    }
+    return -1;
+  }
+}
+
+/**
+ * The rows of an unfiltered tree. Building them visits the root, each
+ * expanded folder and the folders at the head of their listings, never the
+ * documents: those become rows when asked for.
+ */
+export function treeRows(source: RowSource): TreeRowList {
+  const segments: Segment[] = [{ start: 0, row: { kind: 'root', path: source.root, depth: 0 } }];
+  let length = 1;
   const walk = (folder: string, depth: number) => {
     if (source.creating?.parent === folder) {
-      rows.push({ kind: 'create', parent: folder, createKind: source.creating.kind, depth });
-    }
-    for (const entry of source.children.get(folder) ?? []) {
-      if (!entry.is_dir && !isTreeDocument(entry.name)) continue;
-      rows.push({
-        kind: 'entry',
-        path: entry.path,
-        name: entry.name,
-        isDir: entry.is_dir,
-        depth,
-        parent: folder,
+      segments.push({
+        start: length,
+        row: { kind: 'create', parent: folder, createKind: source.creating.kind, depth },
       });
-      if (entry.is_dir && source.expanded.has(entry.path)) walk(entry.path, depth + 1);
+      length += 1;
     }
+    const entries = source.children.get(folder) ?? [];
+    let from = 0;
+    const flush = (to: number) => {
+      if (to > from) segments.push({ start: length, entries, from, to, depth, parent: folder });
+      length += to - from;
+      from = to;
+    };
+    // Folders come first; an expanded one ends the run with its own rows after it.
+    for (let i = 0; i < entries.length && entries[i].is_dir; i++) {
+      if (!source.expanded.has(entries[i].path)) continue;
+      flush(i + 1);
+      walk(entries[i].path, depth + 1);
+    }
+    flush(entries.length);
   };
-  walk(source.root, 1);
-  return rows;
+  if (source.rootExpanded) walk(source.root, 1);
+  return new SegmentRows(segments, length);
+}
+
+/** A list of rows already built. */
+export function rowList(rows: readonly TreeRow[]): TreeRowList {
+  return {
+    length: rows.length,
+    at: (index) => {
+      if (index < 0 || index >= rows.length) throw new RangeError(`no tree row ${index}`);
+      return rows[index];
+    },
+    slice: (from, to) => rows.slice(Math.max(0, from), Math.max(0, to)),
+    indexOf: (path) => rows.findIndex((row) => row.kind !== 'create' && row.path === path),
+  };
 }
 
 /** The files whose path relative to the root contains the filter text, ignoring case. */

@@ -5,7 +5,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import type { DirEntry } from '../../platform';
 import { isSameOrInside, rebasePath, readTreeExpansion, saveTreeExpansion } from '..';
 import { listFolder } from './listFolder';
-import { foldersOnTheWay } from './treeRows';
+import { foldersOnTheWay, sameListing } from './treeRows';
 
 export interface TreeFolders {
   rootExpanded: boolean;
@@ -24,6 +24,33 @@ export interface TreeFolders {
   forget(path: string): void;
   /** Moves expansion and listings from a renamed entry to its new path. */
   rebase(from: string, to: string): void;
+}
+
+/**
+ * `map` with the new listings of some folders. A listing equal to the one
+ * held keeps the one held (and its rows); `map` itself comes back when
+ * nothing changed, so an unchanged refresh renders nothing.
+ */
+export function withListings(
+  map: ReadonlyMap<string, DirEntry[]>,
+  listings: ReadonlyArray<readonly [string, DirEntry[]]>,
+): ReadonlyMap<string, DirEntry[]> {
+  let next: Map<string, DirEntry[]> | null = null;
+  for (const [folder, entries] of listings) {
+    const held = map.get(folder);
+    if (held && sameListing(held, entries)) continue;
+    next ??= new Map(map);
+    next.set(folder, entries);
+  }
+  return next ?? map;
+}
+
+/** Whether a listing (folders first) holds the folder `path`; its documents are not looked at. */
+function listsFolder(entries: readonly DirEntry[], path: string): boolean {
+  for (let i = 0; i < entries.length && entries[i].is_dir; i++) {
+    if (entries[i].path === path) return true;
+  }
+  return false;
 }
 
 function withoutEntriesInside<T>(map: ReadonlyMap<string, T>, path: string): Map<string, T> {
@@ -48,7 +75,7 @@ export function useTreeFolders(root: string, dirTick: number): TreeFolders {
     loading.current.add(folder);
     const entries = await listFolder(folder);
     loading.current.delete(folder);
-    setChildren((map) => new Map(map).set(folder, entries));
+    setChildren((map) => withListings(map, [[folder, entries]]));
   }, []);
 
   useEffect(() => {
@@ -74,10 +101,10 @@ export function useTreeFolders(root: string, dirTick: number): TreeFolders {
     if (!rootExpanded) return;
     for (const folder of expanded) {
       if (!children.has(folder) && !loading.current.has(folder) && isSameOrInside(folder, root)) {
-        const parent = [...children.keys()].some((key) =>
-          children.get(key)?.some((entry) => entry.path === folder),
+        const shownInParent = [...children.values()].some((entries) =>
+          listsFolder(entries, folder),
         );
-        if (parent) void loadFolder(folder);
+        if (shownInParent) void loadFolder(folder);
       }
     }
   }, [rootExpanded, expanded, children, root, loadFolder]);
@@ -106,11 +133,12 @@ export function useTreeFolders(root: string, dirTick: number): TreeFolders {
             ]),
           ];
           const listings = await Promise.all(folders.map(listFolder));
-          setChildren((map) => {
-            const next = new Map(map);
-            folders.forEach((folder, i) => next.set(folder, listings[i]));
-            return next;
-          });
+          setChildren((map) =>
+            withListings(
+              map,
+              folders.map((folder, i) => [folder, listings[i]] as const),
+            ),
+          );
         } while (state.queued);
       } finally {
         state.running = false;

@@ -2,8 +2,16 @@
 // view. A short tree renders all its rows; a long one only those in view of
 // its scrolling ancestor and a margin around them, with padding standing in
 // for the rest, so a folder of thousands of files stays cheap to show.
-import { useEffect, useLayoutEffect, useState, type CSSProperties, type RefObject } from 'react';
-import type { TreeRow } from './treeRows';
+import {
+  useEffect,
+  useLayoutEffect,
+  useReducer,
+  useRef,
+  useState,
+  type CSSProperties,
+  type RefObject,
+} from 'react';
+import type { TreeRowList } from './treeRows';
 
 /** Rows beyond each edge of the view, so scrolling shows no gap. */
 const overscanRows = 30;
@@ -46,31 +54,62 @@ export interface TreeViewport {
  */
 export function useTreeViewport(
   listRef: RefObject<HTMLElement | null>,
-  rows: readonly TreeRow[],
+  rows: TreeRowList,
 ): TreeViewport {
   const rowCount = rows.length;
   const [rowHeight, setRowHeight] = useState(estimatedRowHeight);
   const virtual = rowCount >= virtualTreeMinRows;
-  const [range, setRange] = useState({ first: 0, last: 2 * overscanRows + 40 });
+  // The rows in view are followed for a short tree too, silently, so that
+  // the render in which a folder of thousands of files arrives draws only
+  // the rows in view, in one pass; only a long tree renders again when they
+  // change.
+  const view = useRef({ first: 0, last: 40 });
+  const virtualNow = useRef(virtual);
+  virtualNow.current = virtual;
+  const [, redraw] = useReducer((count: number) => count + 1, 0);
+  const updateRange = useRef<(() => void) | null>(null);
   useLayoutEffect(() => {
     const list = listRef.current;
     const scroller = list && scrollParent(list);
-    if (!virtual || !list || !scroller) return;
+    if (!list || !scroller) return;
     const update = () => {
       const top = scroller.scrollTop - offsetInScroller(list, scroller);
-      const first = Math.max(0, Math.floor(top / rowHeight) - overscanRows);
-      const last = Math.ceil((top + scroller.clientHeight) / rowHeight) + overscanRows;
-      setRange((now) => (now.first === first && now.last === last ? now : { first, last }));
+      const first = Math.max(0, Math.floor(top / rowHeight));
+      const last = Math.max(first, Math.ceil((top + scroller.clientHeight) / rowHeight));
+      if (view.current.first === first && view.current.last === last) return;
+      view.current = { first, last };
+      if (virtualNow.current) redraw();
     };
     update();
+    updateRange.current = update;
     scroller.addEventListener('scroll', update, { passive: true });
     const resize = typeof ResizeObserver === 'function' ? new ResizeObserver(update) : null;
     resize?.observe(scroller);
     return () => {
+      updateRange.current = null;
       scroller.removeEventListener('scroll', update);
       resize?.disconnect();
     };
-  }, [listRef, virtual, rowHeight]);
+  }, [listRef, rowHeight]);
+  // When the rows change (a folder of thousands arrives), the first frame
+  // draws the rows in view alone; the margin around them follows a frame
+  // later, so the person sees the folder's first screen sooner.
+  const settledCount = useRef(rowCount);
+  const margin = settledCount.current === rowCount ? overscanRows : 0;
+  useEffect(() => {
+    if (settledCount.current === rowCount) return;
+    if (!virtual) {
+      settledCount.current = rowCount;
+      return;
+    }
+    const frame = requestAnimationFrame(() => {
+      settledCount.current = rowCount;
+      redraw();
+    });
+    return () => cancelAnimationFrame(frame);
+  }, [rowCount, virtual]);
+  // The list may have moved in its scroller (a tree above it grew).
+  useLayoutEffect(() => updateRange.current?.(), [rowCount]);
   // The real row height, measured after every render and stored only when it
   // differs, so it settles after one pass.
   // eslint-disable-next-line react-hooks/exhaustive-deps
@@ -83,7 +122,7 @@ export function useTreeViewport(
   const [scrollTo, setScrollTo] = useState<string | null>(null);
   useEffect(() => {
     if (scrollTo === null) return;
-    const index = rows.findIndex((row) => row.kind !== 'create' && row.path === scrollTo);
+    const index = rows.indexOf(scrollTo);
     if (index < 0) return;
     const frame = requestAnimationFrame(() => {
       setScrollTo(null);
@@ -98,8 +137,8 @@ export function useTreeViewport(
     return () => cancelAnimationFrame(frame);
   }, [listRef, scrollTo, rows, rowHeight]);
 
-  const first = virtual ? Math.min(range.first, rowCount) : 0;
-  const last = virtual ? Math.min(range.last, rowCount) : rowCount;
+  const first = virtual ? Math.min(Math.max(0, view.current.first - margin), rowCount) : 0;
+  const last = virtual ? Math.min(view.current.last + margin, rowCount) : rowCount;
   return {
     first,
     last,
