@@ -2,9 +2,10 @@
 // folder, sharing the filter text, the selected path and the tree
 // clipboard; without folders, the "open a folder" empty state.
 import { FolderOpen } from 'lucide-react';
-import { useEffect, useState } from 'react';
+import { useDeferredValue, useEffect, useState } from 'react';
 import { translate, type Locale } from '../../base/messages';
 import { isSameOrInside, useWorkspace } from '..';
+import { listWorkspaceFiles } from '../search';
 import { WorkspaceTree, type TreeClipboard } from './WorkspaceTree';
 
 export interface FilesPaneProps {
@@ -19,6 +20,10 @@ export function FilesPane({ locale, activePath, dropTarget, onOpenFolder }: File
   const t = (key: string) => translate(locale, key);
   const { roots, dirTick, renameRequest, revealRequest } = useWorkspace();
   const [filter, setFilter] = useState('');
+  // The field shows each key at once; the trees follow the filter as soon
+  // as the window is free, so a key never waits for matching and redrawing
+  // rows.
+  const treeFilter = useDeferredValue(filter);
   const [selected, setSelected] = useState<string | null>(null);
   const [clipboard, setClipboard] = useState<TreeClipboard | null>(null);
 
@@ -55,6 +60,7 @@ export function FilesPane({ locale, activePath, dropTarget, onOpenFolder }: File
           value={filter}
           spellCheck={false}
           onChange={(event) => setFilter(event.target.value)}
+          onFocus={() => void listWorkspaceFiles(roots, []).catch(() => undefined)}
         />
       </div>
       {roots.map((root) => (
@@ -62,7 +68,8 @@ export function FilesPane({ locale, activePath, dropTarget, onOpenFolder }: File
           key={root}
           locale={locale}
           root={root}
-          filter={filter}
+          workspaceRoots={roots}
+          filter={treeFilter}
           selected={selected}
           onSelect={setSelected}
           clipboard={clipboard}

@@ -31,6 +31,8 @@ export type { TreeClipboard } from './treeActions';
 export interface WorkspaceTreeProps {
   locale: Locale;
   root: string;
+  /** Every workspace folder: the filter lists their documents in one go. */
+  workspaceRoots: readonly string[];
   filter: string;
   selected: string | null;
   onSelect(path: string | null): void;
@@ -56,7 +58,7 @@ export function WorkspaceTree(props: WorkspaceTreeProps) {
 
   const folders = useTreeFolders(root, props.dirTick);
   const editing = useTreeEditing({ root, folders, selected, onSelect });
-  const matches = useTreeFilter(root, filter, props.dirTick);
+  const matches = useTreeFilter(root, props.workspaceRoots, filter, props.dirTick);
   const [menu, setMenu] = useState<MenuState | null>(null);
   const listRef = useRef<HTMLDivElement>(null);
 

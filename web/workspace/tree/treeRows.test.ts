@@ -1,11 +1,11 @@
 import { describe, expect, it } from 'vitest';
 import type { DirEntry } from '../../platform';
 import { movedTabUpdate } from './treeCommands';
+import { filterMatches } from './treeFilter';
 import { withListings } from './useTreeFolders';
 import {
   depthOf,
   filteredTreeRows,
-  filterMatches,
   foldersOnTheWay,
   highlightParts,
   nameStemLength,

@@ -210,16 +210,6 @@ export function rowList(rows: readonly TreeRow[]): TreeRowList {
   };
 }
 
-/** The files whose path relative to the root contains the filter text, ignoring case. */
-export function filterMatches(root: string, files: readonly string[], filter: string): string[] {
-  const query = foldQuery(filter.trim());
-  if (query === '') return [];
-  return files.filter(
-    (path) =>
-      isSameOrInside(path, root) && foldCase(relativePath(root, path)).folded.includes(query),
-  );
-}
-
 interface FolderNode {
   path: string;
   name: string;
