@@ -1,7 +1,7 @@
 // The workspace on the real program: a folder opened as a tree (folders
 // first, documents only), its expansion kept across a restart, creating,
 // renaming and deleting from the tree, cut and paste onto a taken name, a
-// file created by another program appearing, the filter, and the recent
+// file created by another program appearing, the filter, a folder of hundreds scrolled, revealed in and filtered, and the recent
 // panel with its limit.
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -17,6 +17,7 @@ import {
   editorText,
   englishSettings,
   menu,
+  openFromMenu,
   pressKeys,
   startEditor,
   tabs,
@@ -321,6 +322,62 @@ describe('a folder of hundreds of entries', () => {
       [many],
     );
     assert.deepEqual(listed, expected);
+    await settle(async () => {
+      const rows = await treeRows(app.driver);
+      assert.deepEqual(rows.slice(0, 4), ['0 Many', '1 zeta', '1 n000.md', '1 n001.md']);
+    }, 15_000);
+  });
+
+  /** Whether the row of `name` is drawn inside the tree's scrolling panel. */
+  const rowInView = (name) =>
+    `() => {
+       const row = [...document.querySelectorAll('.tree-row')].find((r) => r.querySelector('.tree-name')?.textContent === ${JSON.stringify(name)});
+       if (!row) return false;
+       let scroller = row.parentElement;
+       while (scroller && !/auto|scroll/.test(getComputedStyle(scroller).overflowY)) scroller = scroller.parentElement;
+       const box = row.getBoundingClientRect();
+       const view = scroller.getBoundingClientRect();
+       return box.top >= view.top - 1 && box.bottom <= view.bottom + 1;
+     }`;
+
+  test('scrolling shows the last rows; opening a file far down shows its row selected', async () => {
+    await app.driver.executeScript(
+      `let scroller = document.querySelector('.tree');
+       while (!/auto|scroll/.test(getComputedStyle(scroller).overflowY)) scroller = scroller.parentElement;
+       scroller.scrollTop = scroller.scrollHeight;`,
+      [],
+    );
+    await waitInPage(app.driver, rowInView('Été.md'));
+    await waitInPage(app.driver, rowInView('n299.md'));
+    await openFromMenu(app, join(many, 'n150.md'));
+    await waitInPage(app.driver, rowInView('n150.md'), 15_000);
+    await waitInPage(
+      app.driver,
+      `() => document.querySelector('.tree-row.selected .tree-name')?.textContent === 'n150.md'`,
+    );
+  });
+
+  test('the filter typed key by key ends on the matches of the whole text, and clears back', async () => {
+    const filter = Object.values(
+      await app.driver.executeScript(`return document.querySelector('.tree-filter-input');`, []),
+    )[0];
+    await app.driver.elementSendKeys(filter, 'n29');
+    const matching = Array.from({ length: 10 }, (_, i) => `1 n29${i}.md`);
+    await waitForRows(app.driver, ['0 Many', ...matching]);
+    await app.driver.elementSendKeys(filter, '7');
+    await waitForRows(app.driver, ['0 Many', '1 n297.md']);
+    await app.driver.elementSendKeys(filter, '\uE003\uE003');
+    await waitForRows(app.driver, [
+      '0 Many',
+      ...Array.from({ length: 100 }, (_, i) => `1 n2${String(i).padStart(2, '0')}.md`),
+    ]);
+    await app.driver.elementSendKeys(filter, '\uE003\uE003');
+    await app.driver.executeScript(
+      `let scroller = document.querySelector('.tree');
+       while (!/auto|scroll/.test(getComputedStyle(scroller).overflowY)) scroller = scroller.parentElement;
+       scroller.scrollTop = 0;`,
+      [],
+    );
     await settle(async () => {
       const rows = await treeRows(app.driver);
       assert.deepEqual(rows.slice(0, 4), ['0 Many', '1 zeta', '1 n000.md', '1 n001.md']);
