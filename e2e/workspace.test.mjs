@@ -1,8 +1,9 @@
 // The workspace on the real program: a folder opened as a tree (folders
 // first, documents only), its expansion kept across a restart, creating,
 // renaming and deleting from the tree, cut and paste onto a taken name, a
-// file created by another program appearing, the filter, a folder of hundreds scrolled, revealed in and filtered, and the recent
-// panel with its limit.
+// file created by another program appearing, the filter, a folder of
+// hundreds scrolled, revealed in and filtered, and the recent panel with
+// its limit.
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
