@@ -5,6 +5,7 @@
 // TreeRowViews); selection follows the active document and the
 // workspace's reveal and rename requests.
 import {
+  memo,
   useCallback,
   useEffect,
   useMemo,
@@ -51,7 +52,11 @@ interface MenuState extends TreeTarget {
   y: number;
 }
 
-export function WorkspaceTree(props: WorkspaceTreeProps) {
+/**
+ * One tree; its props hold still while the filter field takes a key (the
+ * trees follow the filter deferred), so the key redraws the field alone.
+ */
+export const WorkspaceTree = memo(function WorkspaceTree(props: WorkspaceTreeProps) {
   const { locale, root, filter, selected, onSelect, clipboard, onClipboard } = props;
   const t = (key: string) => translate(locale, key);
   const filtering = filter.trim() !== '';
@@ -224,4 +229,4 @@ export function WorkspaceTree(props: WorkspaceTreeProps) {
       ) : null}
     </div>
   );
-}
+});

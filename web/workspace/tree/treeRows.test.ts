@@ -162,6 +162,19 @@ describe('tree rows', () => {
     ]);
   });
 
+  it('puts matches listed out of order in name order, ignoring case', () => {
+    const rows = filteredTreeRows('/w', ['/w/b.md', '/w/Z/x.md', '/w/A.md', '/w/c/y.md']);
+    expect(rows.map((row) => ('path' in row ? row.path : ''))).toEqual([
+      '/w',
+      '/w/c',
+      '/w/c/y.md',
+      '/w/Z',
+      '/w/Z/x.md',
+      '/w/A.md',
+      '/w/b.md',
+    ]);
+  });
+
   it('highlights on the original characters when lower-casing grows a character', () => {
     // "İ" lower-cases to two code units; offsets in the lower-cased name would be off by two.
     expect(highlightParts('İİ Note', 'note')).toEqual([

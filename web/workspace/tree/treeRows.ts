@@ -217,10 +217,20 @@ interface FolderNode {
   files: Array<{ path: string; name: string }>;
 }
 
-function byName(a: { name: string }, b: { name: string }): number {
-  const x = a.name.toLowerCase();
-  const y = b.name.toLowerCase();
-  return x < y ? -1 : x > y ? 1 : 0;
+/**
+ * `items` in the order of their lower-cased names, the listing's order. The
+ * workspace list comes folder by folder in listing order, so most runs are
+ * in order already and come back as they are; a sort lower-cases each
+ * name once.
+ */
+function byName<T extends { name: string }>(items: T[]): T[] {
+  const keys = items.map((item) => item.name.toLowerCase());
+  let sorted = true;
+  for (let i = 1; i < keys.length && sorted; i++) sorted = keys[i - 1] <= keys[i];
+  if (sorted) return items;
+  const order = items.map((_, i) => i);
+  order.sort((a, b) => (keys[a] < keys[b] ? -1 : keys[a] > keys[b] ? 1 : 0));
+  return order.map((i) => items[i]);
 }
 
 /** The rows of a filtered tree: the matches and the folders on the way, all expanded. */
@@ -245,7 +255,7 @@ export function filteredTreeRows(root: string, matches: readonly string[]): Tree
   }
   const rows: TreeRow[] = [{ kind: 'root', path: root, depth: 0 }];
   const walk = (node: FolderNode, depth: number) => {
-    for (const folder of [...node.folders.values()].sort(byName)) {
+    for (const folder of byName([...node.folders.values()])) {
       rows.push({
         kind: 'entry',
         path: folder.path,
@@ -256,7 +266,7 @@ export function filteredTreeRows(root: string, matches: readonly string[]): Tree
       });
       walk(folder, depth + 1);
     }
-    for (const file of [...node.files].sort(byName)) {
+    for (const file of byName(node.files)) {
       rows.push({
         kind: 'entry',
         path: file.path,
