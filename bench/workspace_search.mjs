@@ -547,8 +547,14 @@ try {
     }
     const p95 = (name) => quantile(filterFrames[name], 0.95);
     console.log(
-      `  filter keystroke→frame p95: nested 20,000 files ${ms(p95('20,000 files'))} vs 200 files ${ms(p95('200 files'))} = ${(p95('20,000 files') / p95('200 files')).toFixed(2)}×; aim ≤ 2×`,
+      `  filter keystroke→frame p95: nested 20,000 files ${ms(p95('20,000 files'))} vs 200 files ${ms(p95('200 files'))} = ${(p95('20,000 files') / p95('200 files')).toFixed(2)}×; aim ≤ 2× (load ${loadAverage().toFixed(1)})`,
     );
+    // Ten keys make the p95 their slowest one; the median and every key
+    // beside it tell one stalled frame from a slow filter.
+    for (const name of ['20,000 files', '200 files'])
+      console.log(
+        `    ${name}: median ${ms(median(filterFrames[name]))}; each key (sorted) ${filterFrames[name].map((time) => time.toFixed(0)).join(' ')} ms`,
+      );
     await close(app);
   }
 
