@@ -123,6 +123,24 @@ export function TreeRootRow(props: TreeRootRowProps) {
   );
 }
 
+/**
+ * A name with the filter's matches marked; a name without a match is its
+ * text alone: one element fewer in every row drawn.
+ */
+function nameParts(name: string, filter: string): ReactNode {
+  const parts = highlightParts(name, filter);
+  if (parts.length === 1 && !parts[0].mark) return name;
+  return parts.map((part, index) =>
+    part.mark ? (
+      <mark key={index} className="tree-filter-highlight">
+        {part.text}
+      </mark>
+    ) : (
+      <span key={index}>{part.text}</span>
+    ),
+  );
+}
+
 export interface TreeEntryRowProps {
   path: string;
   name: string;
@@ -179,17 +197,7 @@ export function TreeEntryRow(props: TreeEntryRowProps) {
       ) : (
         <FileText size={14} className="tree-icon" />
       )}
-      <span className="tree-name">
-        {highlightParts(props.name, props.filter).map((part, index) =>
-          part.mark ? (
-            <mark key={index} className="tree-filter-highlight">
-              {part.text}
-            </mark>
-          ) : (
-            <span key={index}>{part.text}</span>
-          ),
-        )}
-      </span>
+      <span className="tree-name">{nameParts(props.name, props.filter)}</span>
     </div>
   );
 }
