@@ -172,15 +172,20 @@ async function maxFrameGap(driver, during) {
 async function keystrokeFrames(driver, elementScript, keys) {
   const element = Object.values(await driver.executeScript(`return ${elementScript};`, []))[0];
   await driver.executeScript(
+    // One listener per page: a second measure in the same window (the
+    // filter over two trees) would otherwise count each key twice.
     `window.__keyFrames = [];
-     document.addEventListener('keydown', () => {
-       const start = performance.now();
-       requestAnimationFrame(() => {
-         const channel = new MessageChannel();
-         channel.port1.onmessage = () => window.__keyFrames.push(performance.now() - start);
-         channel.port2.postMessage(0);
-       });
-     }, true);`,
+     if (!window.__keyFramesListening) {
+       window.__keyFramesListening = true;
+       document.addEventListener('keydown', () => {
+         const start = performance.now();
+         requestAnimationFrame(() => {
+           const channel = new MessageChannel();
+           channel.port1.onmessage = () => window.__keyFrames.push(performance.now() - start);
+           channel.port2.postMessage(0);
+         });
+       }, true);
+     }`,
     [],
   );
   await driver.elementClick(element);
