@@ -1,29 +1,8 @@
 #include "search/batch_json.h"
 
+#include "base/json_text.h"
+
 namespace vorlane::search {
-namespace {
-
-// Appends `text` (UTF-8) as a JSON string.
-void append_json_string(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out.push_back('"');
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out.push_back('\\');
-      out.push_back(c);
-    } else if (byte < 0x20) {
-      out += "\\u00";
-      out.push_back(kHex[byte >> 4]);
-      out.push_back(kHex[byte & 15]);
-    } else {
-      out.push_back(c);
-    }
-  }
-  out.push_back('"');
-}
-
-}  // namespace
 
 std::string encode_file_matches(const std::string& path, const std::vector<SearchMatch>& matches) {
   std::string out = "{\"path\":";

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/json_text.h"
 #include "base/utf8.h"
 #include "shell/logic/bridge_texts.h"
 
@@ -31,26 +32,6 @@ bool is_table(const Json& array, std::size_t min_rows) {
       if (member.key() != name.key() || !is_scalar(*member)) return false;
   }
   return true;
-}
-
-// Appends `text` (valid UTF-8) as a JSON string.
-void append_json_string(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte == '"' || byte == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20) {
-      out += "\\u00";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0xF];
-    } else {
-      out += c;
-    }
-  }
-  out += '"';
 }
 
 // Appends a scalar value as JSON.
