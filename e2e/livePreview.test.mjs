@@ -75,6 +75,17 @@ async function count(driver, selector) {
   );
 }
 
+/** Scrolls the editor to `top` and counts `selector` in it after two frames. */
+async function scrollAndCount(driver, top, selector) {
+  return driver.executeAsyncScript(
+    `const [content, top, selector, done] = arguments;
+     document.querySelector(content).closest('.cm-scroller').scrollTop = top;
+     requestAnimationFrame(() => requestAnimationFrame(() =>
+       done(document.querySelectorAll(content + ' ' + selector).length)));`,
+    [content, top, selector],
+  );
+}
+
 describe('live preview', () => {
   let app;
   let docs;
@@ -116,8 +127,16 @@ describe('live preview', () => {
       '.md-bullet-list',
       '.md-blockquote',
     ]) {
-      assert.ok((await count(app.driver, selector)) > 0, `${selector} is drawn`);
+      // The document is taller than the window, whose view draws what is in
+      // view and a margin around it: what the end holds is drawn once the
+      // end is scrolled to.
+      const drawn =
+        (await count(app.driver, selector)) > 0 ||
+        (await scrollAndCount(app.driver, 1e6, selector)) > 0 ||
+        (await scrollAndCount(app.driver, 0, selector)) > 0;
+      assert.ok(drawn, `${selector} is drawn`);
     }
+    await scrollAndCount(app.driver, 0, '*');
     await waitInPage(
       app.driver,
       `() => document.querySelector('${content} .md-mermaid-inner[data-visual-ready="true"] svg')`,
