@@ -1,8 +1,9 @@
 // What every feature uses beside the sub-folders' own doors (messages,
 // settings, markdown, ui): platform detection, idle and paint scheduling,
-// line endings, path and string comparison, toasts' event, command error
-// texts, text counts, the shortcut model and its key handling, the
-// registrations the App makes (shell features, the export's loader).
+// line endings, path and string comparison, search over sorted starts,
+// toasts' event, command error texts, text counts, the shortcut model and
+// its key handling, the registrations the App makes (shell features, the
+// export's loader).
 export { installIdleCallbackShim } from './idleCallbackShim';
 export { applyPlatformClass, isMac } from './platformDetection';
 export {
@@ -15,6 +16,7 @@ export {
 } from './lineEndings';
 export { blobToDataUrl, fetchAsDataUrl } from './dataUrl';
 export { sameString } from './sameString';
+export { lastStartingAtOrBefore } from './sortedSearch';
 export { isWindowsStylePath, samePath } from './samePath';
 export { afterNextPaint, nextPaint } from './afterNextPaint';
 export {

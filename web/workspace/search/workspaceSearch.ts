@@ -16,6 +16,7 @@ import {
   type WorkspaceSearchBatchText,
 } from '../../platform';
 import { baseName } from '..';
+import { lastStartingAtOrBefore } from '../../base';
 
 export interface WorkspaceMatch extends Omit<SearchMatch, 'lineText'> {
   path: string;
@@ -83,15 +84,8 @@ export class WorkspaceResults {
   /** The match at `index` (the same object each time), or undefined past the end. */
   at(index: number): WorkspaceMatch | undefined {
     if (!Number.isInteger(index) || index < 0 || index >= this.length) return undefined;
-    // The last file whose first match is at or before `index`.
-    let low = 0;
-    let high = this.files.length - 1;
-    while (low < high) {
-      const middle = (low + high + 1) >> 1;
-      if (this.files[middle].first <= index) low = middle;
-      else high = middle - 1;
-    }
-    const file = this.files[low];
+    const files = this.files;
+    const file = files[lastStartingAtOrBefore(files.length, (i) => files[i].first, index)];
     const k = index - file.first;
     let match = file.made[k];
     if (!match) {

@@ -4,6 +4,7 @@
 // documents and the folders on the way to them, all expanded. A flat list
 // lets the tree render only the rows in view.
 import type { DirEntry } from '../../platform';
+import { lastStartingAtOrBefore } from '../../base';
 import { isSameOrInside, relativePath } from '..';
 import { isAssetsDirName } from '../assets';
 import { foldCase, foldQuery, findFolded } from '../search';
@@ -128,15 +129,9 @@ class SegmentRows implements TreeRowList {
 
   at(index: number): TreeRow {
     if (index < 0 || index >= this.length) throw new RangeError(`no tree row ${index}`);
-    // The last segment starting at or before `index`.
-    let low = 0;
-    let high = this.segments.length - 1;
-    while (low < high) {
-      const middle = (low + high + 1) >> 1;
-      if (this.segments[middle].start <= index) low = middle;
-      else high = middle - 1;
-    }
-    const segment = this.segments[low];
+    const segments = this.segments;
+    const segment =
+      segments[lastStartingAtOrBefore(segments.length, (i) => segments[i].start, index)];
     if ('row' in segment) return segment.row;
     const entry = segment.entries[segment.from + index - segment.start];
     return entryRow(entry, segment.depth, segment.parent);

@@ -7,6 +7,7 @@
 // them are answered from it; everything else goes to the document, with the
 // same answers.
 import type { Text } from '@codemirror/state';
+import { lastStartingAtOrBefore } from '../../../base';
 
 /** One line: its bounds, its 1-based number and its text (without the break). */
 export interface LineSpan {
@@ -90,14 +91,7 @@ export class WindowLines implements LineSource {
     const { starts, ends } = this;
     const last = starts.length - 1;
     if (last < 0 || pos < starts[0] || pos > ends[last]) return -1;
-    let low = 0;
-    let high = last;
-    while (low < high) {
-      const middle = (low + high + 1) >> 1;
-      if (starts[middle] <= pos) low = middle;
-      else high = middle - 1;
-    }
-    return low;
+    return lastStartingAtOrBefore(starts.length, (i) => starts[i], pos);
   }
 
   lineAt(pos: number): LineSpan {
