@@ -18,6 +18,7 @@ import {
   openDocument,
   eventually,
   clickWhere,
+  clickWhenShown,
   programPid,
   programWindow,
   startEditor,
@@ -214,7 +215,8 @@ describe("the menu of a table's rows and columns button", () => {
 
   test("shows no tooltip over the menu; the button's tooltip shows again after", async () => {
     const { driver } = app;
-    await clickWhere(driver, `return document.querySelector('.md-table-widget td');`);
+    // The table is drawn a moment after the text has arrived.
+    await clickWhenShown(driver, `return document.querySelector('.md-table-widget td');`);
     const toggle = `document.querySelector('.md-table-widget [data-action="menu-toggle"]')`;
     const box = await eventually(() =>
       driver.executeScript(
