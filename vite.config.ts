@@ -224,5 +224,9 @@ export default defineConfig({
     // one; a file that does names jsdom in its first line.
     environment: 'node',
     setupFiles: ['tools/vitestSetup.mjs'],
+    // The suite runs beside builds and other suites: a test of a second or
+    // two on an idle machine takes several times that on a busy one, and a
+    // hang is caught all the same.
+    testTimeout: 30_000,
   },
 });

@@ -44,8 +44,13 @@ describe('the literal-autolink pass over the blocks that need it', () => {
     'dayjs/CHANGELOG.md',
     'ajv/README.md',
     'dompurify/README.md',
-  ])('gives the same tree for %s', (file) => {
-    const text = readFileSync(join('node_modules', file), 'utf8');
-    expect(lighter.parse(text)).toEqual(gfm.parse(text));
-  });
+  ])(
+    'gives the same tree for %s',
+    // Two whole parses of a 100 KB change log take seconds on a busy machine.
+    { timeout: 60_000 },
+    (file) => {
+      const text = readFileSync(join('node_modules', file), 'utf8');
+      expect(lighter.parse(text)).toEqual(gfm.parse(text));
+    },
+  );
 });
