@@ -5,6 +5,11 @@
 //
 // Counters: "plain_ms" and "ours_ms", the mean times; "x_plain", ours over
 // plain (the tree's whole expansion is aimed at 1.5× `ls`).
+//
+// The head of the same folder as `list_dir_head` answers it for the tree's
+// first screen (its first 200 entries, the reply written the same way) is
+// measured beside the whole listing and the plain one: "head_ms",
+// "whole_ms", "plain_ms", "x_whole" (head over whole) and "x_plain".
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -61,6 +66,20 @@ std::size_t our_listing(const std::string& folder) {
   return vorlane::shell::encode_reply(reply).size() + tables.size();
 }
 
+// Entries the tree asks for first when it opens a folder.
+constexpr std::size_t kHeadEntries = 200;
+
+std::size_t our_head(const std::string& folder) {
+  auto head = vorlane::list_directory_head(folder, kHeadEntries);
+  if (!head) return 0;
+  vorlane::Json value = vorlane::Json::object();
+  value["entries"] = vorlane::dir_entries_json(std::move(head->entries));
+  value["total"] = head->total;
+  vorlane::Result<vorlane::Json> reply = std::move(value);
+  const std::string tables = vorlane::shell::take_tables_out(*reply);
+  return vorlane::shell::encode_reply(reply).size() + tables.size();
+}
+
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -83,6 +102,32 @@ void BM_Directory_List_20000Files(benchmark::State& state) {
   state.counters["x_plain"] = ours_total / plain_total;
 }
 
+void BM_Directory_Head_20000Files(benchmark::State& state) {
+  const std::string& folder = flat_folder();
+  double plain_total = 0;
+  double whole_total = 0;
+  double head_total = 0;
+  for (auto _ : state) {
+    auto start = Clock::now();
+    benchmark::DoNotOptimize(plain_listing(folder));
+    plain_total += seconds_since(start);
+    start = Clock::now();
+    benchmark::DoNotOptimize(our_listing(folder));
+    whole_total += seconds_since(start);
+    start = Clock::now();
+    benchmark::DoNotOptimize(our_head(folder));
+    head_total += seconds_since(start);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["plain_ms"] = plain_total / n * 1e3;
+  state.counters["whole_ms"] = whole_total / n * 1e3;
+  state.counters["head_ms"] = head_total / n * 1e3;
+  state.counters["x_whole"] = head_total / whole_total;
+  state.counters["x_plain"] = head_total / plain_total;
+}
+
 }  // namespace
 
 BENCHMARK(BM_Directory_List_20000Files)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+
+BENCHMARK(BM_Directory_Head_20000Files)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();

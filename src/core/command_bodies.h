@@ -15,6 +15,7 @@
 namespace vorlane::commands {
 
 Reply list_dir(CommandContext& context, const Args& args);
+Reply list_dir_head(CommandContext& context, const Args& args);
 Reply read_file(CommandContext& context, const Args& args);
 Reply write_file(CommandContext& context, const Args& args);
 Reply write_binary(CommandContext& context, const Args& args);

@@ -8,6 +8,7 @@ namespace vorlane {
 const std::vector<CommandSpec>& command_table() {
   static const std::vector<CommandSpec> table = {
       {"list_dir", CommandMode::kSync, &commands::list_dir},
+      {"list_dir_head", CommandMode::kSync, &commands::list_dir_head},
       {"read_file", CommandMode::kAsync, &commands::read_file},
       {"write_file", CommandMode::kAsync, &commands::write_file},
       {"write_binary", CommandMode::kSync, &commands::write_binary},

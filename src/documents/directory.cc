@@ -104,18 +104,31 @@ bool dir_entry_less(const DirEntry& a, const DirEntry& b) {
   return lower_case(a.name) < lower_case(b.name);
 }
 
-Result<std::vector<DirEntry>> list_directory(const std::string& path) {
+namespace {
+
+// A folder as read, before it is put in order: each entry's name and kind
+// (its path is joined once the entry is known to be wanted), and a sort key
+// for each name that lower-casing changes (empty for the others, whose key
+// is the name itself).
+struct FolderContents {
+  std::vector<DirEntry> entries;
+  std::vector<std::string> keys;
+  std::string folder_text;  // the folder's path as text, U+FFFD for bad bytes
+};
+
+// Reads folder `path` once ("." and ".." left out). A failure to open it or
+// to read the next entry is the operating system's text; nothing partial is
+// kept.
+Result<FolderContents> read_folder(const std::string& path) {
   std::unique_ptr<DIR, DirCloser> dir(::opendir(path.c_str()));
   if (!dir) return make_error(last_os_error_text());
   // Every block made here is fresh memory the system must hand over page
   // by page (large freed blocks go back to it), which cost more than the
-  // reading itself: the listing is built once and sorted where it stands,
-  // each text is made once, and only names that change when lower-cased
-  // get a sort key of their own.
-  std::vector<DirEntry> entries;
-  std::vector<std::string> keys;
+  // reading itself: each text is made once, and only names that change
+  // when lower-cased get a sort key of their own.
+  FolderContents contents;
+  contents.folder_text = is_valid_utf8(path) ? path : lossy_utf8(path);
   const NameLowerCase lower_case;
-  const bool valid_folder = is_valid_utf8(path);
   for (;;) {
     errno = 0;
     const dirent* entry = ::readdir(dir.get());
@@ -131,26 +144,61 @@ Result<std::vector<DirEntry>> list_directory(const std::string& path) {
       is_dir = ::fstatat(::dirfd(dir.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
                S_ISDIR(info.st_mode);
     }
-    const bool valid = is_valid_utf8(raw);
-    DirEntry& added = entries.emplace_back();
-    added.name = valid ? std::string(raw) : lossy_utf8(raw);
-    added.path = valid && valid_folder ? join_path(path, raw) : lossy_utf8(join_path(path, raw));
+    DirEntry& added = contents.entries.emplace_back();
+    added.name = is_valid_utf8(raw) ? std::string(raw) : lossy_utf8(raw);
     added.is_dir = is_dir;
     std::string key = lower_case(added.name);
-    keys.push_back(key == added.name ? std::string() : std::move(key));
+    contents.keys.push_back(key == added.name ? std::string() : std::move(key));
   }
-  // Indices are sorted, each key computed once; ties go by index, which
-  // keeps the folder's own order as a stable sort would.
-  const auto key_of = [&](std::uint32_t index) -> const std::string& {
-    return keys[index].empty() ? entries[index].name : keys[index];
-  };
-  std::vector<std::uint32_t> order(entries.size());
-  for (std::uint32_t index = 0; index < order.size(); ++index) order[index] = index;
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+  return contents;
+}
+
+// The listing order over the indices of a folder's entries: folders first,
+// then by key (UTF-8 byte order is code point order), ties by index, which
+// keeps the folder's own order as a stable sort would. Each key is computed
+// once, when the folder is read.
+class ListingOrder {
+ public:
+  explicit ListingOrder(const FolderContents& contents) : contents_(contents) {}
+
+  bool operator()(std::uint32_t a, std::uint32_t b) const {
+    const std::vector<DirEntry>& entries = contents_.entries;
     if (entries[a].is_dir != entries[b].is_dir) return entries[a].is_dir;
     const int compared = key_of(a).compare(key_of(b));
     return compared != 0 ? compared < 0 : a < b;
-  });
+  }
+
+ private:
+  const std::string& key_of(std::uint32_t index) const {
+    return contents_.keys[index].empty() ? contents_.entries[index].name : contents_.keys[index];
+  }
+
+  const FolderContents& contents_;
+};
+
+// 0, 1, ... size - 1.
+std::vector<std::uint32_t> entry_indices(std::size_t size) {
+  std::vector<std::uint32_t> indices(size);
+  for (std::uint32_t index = 0; index < indices.size(); ++index) indices[index] = index;
+  return indices;
+}
+
+// The entry's path: the folder's text joined with the name's. Bad bytes
+// never reach across the separator (an ASCII byte ends every ill-formed
+// sequence), so this is the joined bytes made text as well.
+void join_entry_path(const FolderContents& contents, DirEntry& entry) {
+  entry.path = join_path(contents.folder_text, entry.name);
+}
+
+}  // namespace
+
+Result<std::vector<DirEntry>> list_directory(const std::string& path) {
+  Result<FolderContents> read = read_folder(path);
+  if (!read) return std::move(read).take_error();
+  FolderContents& contents = *read;
+  std::vector<DirEntry>& entries = contents.entries;
+  std::vector<std::uint32_t> order = entry_indices(entries.size());
+  std::sort(order.begin(), order.end(), ListingOrder(contents));
   // The entries are put in that order where they are, one cycle of the
   // permutation at a time; a placed position is marked by pointing at
   // itself.
@@ -167,7 +215,28 @@ Result<std::vector<DirEntry>> list_directory(const std::string& path) {
     entries[at] = std::move(held);
     order[at] = at;
   }
-  return entries;
+  for (DirEntry& entry : entries) join_entry_path(contents, entry);
+  return std::move(entries);
+}
+
+Result<DirectoryHead> list_directory_head(const std::string& path, std::size_t count) {
+  Result<FolderContents> read = read_folder(path);
+  if (!read) return std::move(read).take_error();
+  FolderContents& contents = *read;
+  std::vector<std::uint32_t> order = entry_indices(contents.entries.size());
+  // Only the head is put in order: a partial sort of 20,000 entries for the
+  // first 200 costs a fraction of sorting them all.
+  const std::size_t taken = std::min(count, order.size());
+  std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(taken), order.end(),
+                    ListingOrder(contents));
+  DirectoryHead head;
+  head.total = contents.entries.size();
+  head.entries.reserve(taken);
+  for (std::size_t i = 0; i < taken; ++i) {
+    DirEntry& entry = head.entries.emplace_back(std::move(contents.entries[order[i]]));
+    join_entry_path(contents, entry);
+  }
+  return head;
 }
 
 Result<bool> path_is_directory(const std::string& path) {

@@ -1,6 +1,7 @@
 // Folder listings for the workspace tree and the folder test.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,19 @@ Json dir_entries_json(std::vector<DirEntry> entries);
 // code point by code point; equal keys keep the folder's own order. A
 // failure to open or read the folder is the operating system's text.
 Result<std::vector<DirEntry>> list_directory(const std::string& path);
+
+// The first entries of a folder's listing, for a view that shows the head of
+// a large folder before the rest has crossed over.
+struct DirectoryHead {
+  std::vector<DirEntry> entries;  // the first entries of `list_directory`, in its order
+  std::size_t total = 0;          // how many entries the whole folder holds
+};
+
+// The first `count` entries of `list_directory(path)` (all of them when the
+// folder holds fewer), the same entries in the same order, and the folder's
+// number of entries. Only the head is sorted, so it costs little more than
+// reading the folder. Failures as `list_directory`'s.
+Result<DirectoryHead> list_directory_head(const std::string& path, std::size_t count);
 
 // The listing order: true when `a` comes before `b`.
 bool dir_entry_less(const DirEntry& a, const DirEntry& b);

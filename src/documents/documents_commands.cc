@@ -31,6 +31,23 @@ Reply list_dir(CommandContext&, const Args& args) {
   return dir_entries_json(std::move(*entries));
 }
 
+Reply list_dir_head(CommandContext&, const Args& args) {
+  const std::string path = args.string("path");
+  const std::uint32_t count = args.decode("count", [](const Json& value) {
+    const std::uint32_t decoded = decode_u32(value);
+    // A head of nothing would tell the caller only the total, and an
+    // answer of none for a folder that holds entries reads as empty.
+    if (decoded == 0) throw DecodeError("invalid value: integer `0`, expected at least 1");
+    return decoded;
+  });
+  Result<DirectoryHead> head = list_directory_head(path, count);
+  if (!head) return std::move(head).take_error();
+  Json reply = Json::object();
+  reply["entries"] = dir_entries_json(std::move(head->entries));
+  reply["total"] = head->total;
+  return reply;
+}
+
 Reply read_file(CommandContext&, const Args& args) {
   const std::string path = args.string("path");
   Result<TextFileContent> content = read_text_with_identity(path);

@@ -9,9 +9,9 @@ namespace {
 
 using testing::CommandHarness;
 
-TEST(CommandTableTest, HasTheFortyThreeCommandsOnce) {
+TEST(CommandTableTest, HasTheFortyFourCommandsOnce) {
   const auto& table = command_table();
-  ASSERT_EQ(table.size(), 43u);
+  ASSERT_EQ(table.size(), 44u);
   for (std::size_t i = 0; i < table.size(); ++i)
     for (std::size_t j = i + 1; j < table.size(); ++j)
       EXPECT_NE(table[i].name, table[j].name) << "duplicate " << table[i].name;

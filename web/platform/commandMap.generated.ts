@@ -11,6 +11,7 @@ import type {
   DiagramDrawn,
   DiagramSource,
   DirEntry,
+  DirListingHead,
   MermaidThemeName,
   PdfExportProgress,
   PreviewData,
@@ -26,6 +27,7 @@ import type {
 /** The program's commands: arguments and reply of each. */
 export interface ProgramCommands {
   list_dir: { args: { path: string }; reply: DirEntry[] };
+  list_dir_head: { args: { path: string; count: number }; reply: DirListingHead };
   read_file: { args: { path: string }; reply: string };
   write_file: { args: { path: string; content: string }; reply: null };
   write_binary: { args: { path: string; data: number[] }; reply: null };
@@ -115,6 +117,7 @@ export type CommandName = keyof ProgramCommands;
 /** The program's command names, in the back end's table order. */
 export const commandNames: readonly CommandName[] = [
   'list_dir',
+  'list_dir_head',
   'read_file',
   'write_file',
   'write_binary',

@@ -154,3 +154,9 @@ export interface DiagramDrawn {
 
 /** The Mermaid themes the program draws in. */
 export type MermaidThemeName = 'default' | 'dark' | 'neutral';
+
+/** The reply of `list_dir_head`: a folder listing's first entries and how many it holds in all. */
+export interface DirListingHead {
+  entries: DirEntry[];
+  total: number;
+}

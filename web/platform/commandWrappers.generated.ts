@@ -9,6 +9,7 @@ import type {
   DiagramDrawn,
   DiagramSource,
   DirEntry,
+  DirListingHead,
   MermaidThemeName,
   PreviewData,
   SearchMatch,
@@ -16,6 +17,14 @@ import type {
 
 export function listDir(path: string): Promise<DirEntry[]> {
   return callCommand('list_dir', { path });
+}
+
+/**
+ * The first `count` entries of a folder's listing (as `listDir` orders them)
+ * and how many entries it holds in all.
+ */
+export function listDirHead(path: string, count: number): Promise<DirListingHead> {
+  return callCommand('list_dir_head', { path, count });
 }
 
 /** The text of any file (decoded like a document), without encoding or identity. */

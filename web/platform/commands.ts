@@ -36,6 +36,7 @@ export type {
   DiagramDrawn,
   DiagramSource,
   DirEntry,
+  DirListingHead,
   PdfExportProgress,
   PreviewData,
   ReusedSessionText,

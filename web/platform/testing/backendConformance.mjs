@@ -106,6 +106,20 @@ export const steps = [
     ],
   },
   { command: 'list_dir', args: { path: '{root}/docs/none' }, error: missing },
+  // A listing's head: its first entries and the folder's total.
+  {
+    command: 'list_dir_head',
+    args: { path: '{root}/docs', count: 3 },
+    reply: {
+      entries: [
+        { name: 'more', path: '{root}/docs/more', is_dir: true },
+        { name: 'sub', path: '{root}/docs/sub', is_dir: true },
+        { name: 'a.md', path: '{root}/docs/a.md', is_dir: false },
+      ],
+      total: 5,
+    },
+  },
+  { command: 'list_dir_head', args: { path: '{root}/docs/none', count: 3 }, error: missing },
   { command: 'is_directory', args: { path: '{root}/docs/sub' }, reply: true },
   { command: 'is_directory', args: { path: '{root}/docs/a.md' }, reply: false },
   { command: 'is_directory', args: { path: '{root}/docs/none' }, error: missing },

@@ -12,7 +12,7 @@
 // is rewritten in place or renamed, and gets a new one when it is created or
 // replaced (write_file, like every atomic write, replaces).
 import { vi } from 'vitest';
-import { versionedTextLength, type TextEncoding } from '..';
+import { versionedTextLength, type DirEntry, type TextEncoding } from '..';
 import { installFakeBridge, type FakeBridge } from './fakeBridge';
 
 export interface FakeNode {
@@ -233,6 +233,15 @@ export function installFakeBackend(): FakeBackend {
   };
 
   const isDir = (path: string) => files.get(path)?.kind === 'dir';
+  /** A folder's entries as `list_dir` answers them. */
+  const listing = (path: string): DirEntry[] => {
+    if (!files.has(path)) throw osErrors.missing;
+    if (!isDir(path)) throw osErrors.notDirectory;
+    return [...files.keys()]
+      .filter((p) => p !== path && parentOf(p) === path)
+      .map((p) => ({ name: nameOf(p), path: p, is_dir: isDir(p) }))
+      .sort(listingOrder);
+  };
   const mkdirs = (path: string) => {
     for (let p = path; !files.has(p); p = parentOf(p)) files.set(p, { kind: 'dir' });
   };
@@ -452,13 +461,14 @@ export function installFakeBackend(): FakeBackend {
         );
         return matches.length === 1 ? matches[0][0] : null;
       }
-      case 'list_dir': {
-        if (!files.has(path)) throw osErrors.missing;
-        if (!isDir(path)) throw osErrors.notDirectory;
-        return [...files.keys()]
-          .filter((p) => p !== path && parentOf(p) === path)
-          .map((p) => ({ name: nameOf(p), path: p, is_dir: isDir(p) }))
-          .sort(listingOrder);
+      case 'list_dir':
+        return listing(path);
+      case 'list_dir_head': {
+        const count = args.count;
+        if (typeof count !== 'number' || !Number.isInteger(count) || count < 1)
+          throw `invalid args \`count\` for command \`list_dir_head\`: expected at least 1, not ${String(count)}`;
+        const entries = listing(path);
+        return { entries: entries.slice(0, count), total: entries.length };
       }
       case 'is_directory':
         if (!files.has(path)) throw osErrors.missing;
