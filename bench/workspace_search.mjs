@@ -5,8 +5,9 @@
 //   start to its first results on screen and to its end, against
 //   `grep -rci` / `grep -rcE` on the same folder; with the longest frame
 //   gap during the search against the longest while idle;
-// - a flat folder of 20,000 files expanded to rows shown, against `ls` of
-//   the same folder right before (three folders, one expansion each);
+// - a flat folder of 20,000 files expanded to rows shown and to its whole
+//   listing in (the scroll bar at full length), against `ls` of the same
+//   folder right before (three folders, one expansion each);
 // - a filter keystroke to the next frame over a nested tree of 20,000 files,
 //   against a tree of 200;
 // - a burst of 5,000 new files under a watched folder: `list_dir` calls the
@@ -428,14 +429,32 @@ try {
            const row = [...document.querySelectorAll('.tree-row')].find((r) => r.querySelector('.tree-name')?.textContent === name);
            const start = performance.now();
            row.querySelector('.tree-chevron').click();
+           const since = (name) => performance.getEntriesByName(name).filter((e) => e.startTime >= start).at(-1);
+           const call = (entry) => (entry ? [entry.startTime - start, entry.duration] : null);
+           // The whole listing is in when the tree is as long as all its
+           // rows (the scroll bar at its full length): the folder's 20,000
+           // and the root's four.
+           const whole = () => {
+             const tree = document.querySelector('.tree');
+             const row = tree.querySelector('.tree-row');
+             return row && tree.offsetHeight >= 20_004 * row.offsetHeight;
+           };
+           let shown = null;
            const poll = () => {
-             if ([...document.querySelectorAll('.tree-name')].some((n) => n.textContent === 'file-00000.md'))
+             if (!shown && [...document.querySelectorAll('.tree-name')].some((n) => n.textContent === 'file-00000.md'))
                requestAnimationFrame(() => {
-                 const listing = performance.getEntriesByName('vorlane:tree:list-dir').filter((e) => e.startTime >= start).at(-1);
-                 done({ time: performance.now() - start, rows: document.querySelectorAll('.tree-row').length,
-                        listing: listing ? [listing.startTime - start, listing.duration] : null });
+                 shown = { time: performance.now() - start, rows: document.querySelectorAll('.tree-row').length };
+                 pollWhole();
                });
              else setTimeout(poll, 1);
+           };
+           const pollWhole = () => {
+             if (whole())
+               requestAnimationFrame(() => {
+                 done({ ...shown, whole: performance.now() - start,
+                        head: call(since('vorlane:tree:list-dir-head')), listing: call(since('vorlane:tree:list-dir')) });
+               });
+             else setTimeout(pollWhole, 1);
            };
            poll();`,
           [name],
@@ -480,15 +499,24 @@ try {
     }
     for (const build of treeBuilds) {
       const label = baselineProgram ? ` [${build.name}]` : '';
-      for (const { time, rows, ls, load, listing } of build.expansions)
+      // A build that opens a folder in two steps shows its rows after the
+      // head's call (list_dir_head) and has the whole listing (list_dir)
+      // after; one without shows them after its one list_dir call.
+      for (const { time, rows, whole, ls, load, head, listing } of build.expansions) {
+        const first = head ?? listing;
         console.log(
-          `  20,000-file folder expanded to rows shown${label} ${ms(time)} (${rows} rows in the page) vs ls ${ms(ls)} right before = ${(time / ls).toFixed(2)}×; aim ≤ 1.5× (load ${load.toFixed(1)})` +
+          `  20,000-file folder expanded to rows shown${label} ${ms(time)} (${rows} rows in the page) vs ls ${ms(ls)} right before = ${(time / ls).toFixed(2)}×; aim ≤ 1.5×; whole listing in (scroll bar full length) ${ms(whole)} = ${(whole / ls).toFixed(2)}× ls (load ${load.toFixed(1)})` +
+            (head
+              ? `\n    the tree's list_dir_head call ${ms(head[1])}, from ${ms(head[0])} after the click`
+              : '') +
             (listing
-              ? `\n    the tree's list_dir call ${ms(listing[1])}, from ${ms(listing[0])} after the click; rows shown ${ms(time - listing[0] - listing[1])} after its answer`
-              : ''),
+              ? `\n    the tree's list_dir call ${ms(listing[1])}, from ${ms(listing[0])} after the click`
+              : '') +
+            (first ? `; rows shown ${ms(time - first[0] - first[1])} after the first answer` : ''),
         );
+      }
       console.log(
-        `    median${label} ${median(build.expansions.map(({ time, ls }) => time / ls)).toFixed(2)}× ls (of ${build.expansions.length} pairs); bare list_dir ${ms(median(build.bare))}`,
+        `    median${label} rows shown ${median(build.expansions.map(({ time, ls }) => time / ls)).toFixed(2)}× ls, whole listing in ${median(build.expansions.map(({ whole, ls }) => whole / ls)).toFixed(2)}× ls (of ${build.expansions.length} pairs); bare list_dir ${ms(median(build.bare))}`,
       );
     }
 

@@ -1,10 +1,16 @@
 // A workspace tree's folders: which are expanded (stored per root), the
 // listings loaded so far, and refreshing them. A new root starts over from
 // its stored expansion.
+//
+// A folder opened for the first time shows the head of its listing at once
+// and takes the whole listing right after the head's rows are drawn: a
+// folder of 20,000 files then shows its first screen at about the cost of
+// reading the folder, instead of after its whole listing has crossed over.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import type { DirEntry } from '../../platform';
+import { nextPaint } from '../../base';
 import { isSameOrInside, rebasePath, readTreeExpansion, saveTreeExpansion } from '..';
-import { listFolder } from './listFolder';
+import { listFolder, listFolderHead } from './listFolder';
 import { foldersOnTheWay, sameListing } from './treeRows';
 
 export interface TreeFolders {
@@ -29,7 +35,10 @@ export interface TreeFolders {
 /**
  * `map` with the new listings of some folders. A listing equal to the one
  * held keeps the one held (and its rows); `map` itself comes back when
- * nothing changed, so an unchanged refresh renders nothing.
+ * nothing changed, so an unchanged refresh renders nothing. A listing that
+ * differs takes the held entries it begins with (a folder's head replaced
+ * by its whole listing), so their rows stay the same objects; the listings
+ * given are the caller's own and are changed so.
  */
 export function withListings(
   map: ReadonlyMap<string, DirEntry[]>,
@@ -39,10 +48,21 @@ export function withListings(
   for (const [folder, entries] of listings) {
     const held = map.get(folder);
     if (held && sameListing(held, entries)) continue;
+    if (held) keepLeadingEntries(held, entries);
     next ??= new Map(map);
     next.set(folder, entries);
   }
   return next ?? map;
+}
+
+/** Puts `held`'s entries in place of the equal ones `entries` begins with. */
+function keepLeadingEntries(held: readonly DirEntry[], entries: DirEntry[]): void {
+  const length = Math.min(held.length, entries.length);
+  for (let i = 0; i < length; i++) {
+    const [x, y] = [held[i], entries[i]];
+    if (x.path !== y.path || x.name !== y.name || x.is_dir !== y.is_dir) return;
+    entries[i] = x;
+  }
 }
 
 /** Whether a listing (folders first) holds the folder `path`; its documents are not looked at. */
@@ -59,6 +79,38 @@ function withoutEntriesInside<T>(map: ReadonlyMap<string, T>, path: string): Map
   return next;
 }
 
+/**
+ * The latest listing asked for of each folder: an answer counts only while
+ * its request is the folder's latest, so an answer asked for earlier never
+ * replaces one asked for later, whichever arrives last.
+ */
+class ListingRequests {
+  private last = 0;
+  private readonly latest = new Map<string, number>();
+
+  /** Notes a new listing of `folder` asked for; gives its request's number. */
+  start(folder: string): number {
+    this.last += 1;
+    this.latest.set(folder, this.last);
+    return this.last;
+  }
+
+  isLatest(folder: string, request: number): boolean {
+    return this.latest.get(folder) === request;
+  }
+
+  /** Every answer on its way is dropped (a new root). */
+  forgetAll(): void {
+    this.latest.clear();
+  }
+
+  /** Answers on their way for `path` and the folders inside it are dropped (removed). */
+  forgetInside(path: string): void {
+    for (const folder of [...this.latest.keys()])
+      if (isSameOrInside(folder, path)) this.latest.delete(folder);
+  }
+}
+
 export function useTreeFolders(root: string, dirTick: number): TreeFolders {
   const [rootExpanded, setRootExpanded] = useState(() => readTreeExpansion(root).rootExpanded);
   const [expanded, setExpanded] = useState<ReadonlySet<string>>(
@@ -70,11 +122,26 @@ export function useTreeFolders(root: string, dirTick: number): TreeFolders {
   // The latest state for callbacks that must not change with every listing.
   const latest = useRef({ expanded, children });
   latest.current = { expanded, children };
+  const requests = useRef(new ListingRequests());
 
+  // A folder not loaded yet: its head first, shown at once; then, once the
+  // head's rows are on screen, its whole listing, unless the head was all
+  // of it. Either answer is dropped when a newer listing of the folder has
+  // been asked for meanwhile (a refresh), or the folder was forgotten.
   const loadFolder = useCallback(async (folder: string) => {
     loading.current.add(folder);
-    const entries = await listFolder(folder);
+    const headRequest = requests.current.start(folder);
+    const head = await listFolderHead(folder);
     loading.current.delete(folder);
+    if (!requests.current.isLatest(folder, headRequest)) return;
+    setChildren((map) => withListings(map, [[folder, head.entries]]));
+    if (head.complete) return;
+    // The whole listing's answer would otherwise land in the head's frame.
+    await nextPaint();
+    if (!requests.current.isLatest(folder, headRequest)) return;
+    const request = requests.current.start(folder);
+    const entries = await listFolder(folder);
+    if (!requests.current.isLatest(folder, request)) return;
     setChildren((map) => withListings(map, [[folder, entries]]));
   }, []);
 
@@ -85,6 +152,9 @@ export function useTreeFolders(root: string, dirTick: number): TreeFolders {
     setChildren(new Map());
     expansionLoaded.current = false;
     void loadFolder(root);
+    // Listings still on their way belong to the root left.
+    const pending = requests.current;
+    return () => pending.forgetAll();
   }, [root, loadFolder]);
 
   // Expansion changes are stored at once (not the reset that reads them).
@@ -132,11 +202,14 @@ export function useTreeFolders(root: string, dirTick: number): TreeFolders {
               ...latest.current.children.keys(),
             ]),
           ];
+          const asked = folders.map((folder) => requests.current.start(folder));
           const listings = await Promise.all(folders.map(listFolder));
           setChildren((map) =>
             withListings(
               map,
-              folders.map((folder, i) => [folder, listings[i]] as const),
+              folders
+                .map((folder, i) => [folder, listings[i]] as const)
+                .filter(([folder], i) => requests.current.isLatest(folder, asked[i])),
             ),
           );
         } while (state.queued);
@@ -199,6 +272,7 @@ export function useTreeFolders(root: string, dirTick: number): TreeFolders {
   );
 
   const forget = useCallback((path: string) => {
+    requests.current.forgetInside(path);
     setExpanded((set) => new Set([...set].filter((folder) => !isSameOrInside(folder, path))));
     setChildren((map) => withoutEntriesInside(map, path));
   }, []);
