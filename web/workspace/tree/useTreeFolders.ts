@@ -7,7 +7,6 @@
 // folder of 20,000 files then shows its first screen at about the cost of
 // reading the folder, instead of after its whole listing has crossed over.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { flushSync } from 'react-dom';
 import type { DirEntry } from '../../platform';
 import { nextPaint } from '../../base';
 import { isSameOrInside, rebasePath, readTreeExpansion, saveTreeExpansion } from '..';
@@ -135,14 +134,9 @@ export function useTreeFolders(root: string, dirTick: number): TreeFolders {
     const head = await listFolderHead(folder);
     loading.current.delete(folder);
     if (!requests.current.isLatest(folder, headRequest)) return;
-    if (head.complete) {
-      setChildren((map) => withListings(map, [[folder, head.entries]]));
-      return;
-    }
-    // The head's rows are put in the page now, so that the frame after is
-    // the one that shows them; the whole listing is asked for only once that
-    // frame is drawn, so its answer cannot hold the first screen.
-    flushSync(() => setChildren((map) => withListings(map, [[folder, head.entries]])));
+    setChildren((map) => withListings(map, [[folder, head.entries]]));
+    if (head.complete) return;
+    // The whole listing's answer would otherwise land in the head's frame.
     await nextPaint();
     if (!requests.current.isLatest(folder, headRequest)) return;
     const request = requests.current.start(folder);
