@@ -136,7 +136,11 @@ export function useTreeFolders(root: string, dirTick: number): TreeFolders {
     if (!requests.current.isLatest(folder, headRequest)) return;
     setChildren((map) => withListings(map, [[folder, head.entries]]));
     if (head.complete) return;
-    // The whole listing's answer would otherwise land in the head's frame.
+    // The whole listing is asked for once the next frame is drawn (the
+    // head's render, queued now, comes before it), so its answer lands in
+    // a frame of its own. Putting the head in the page at once instead
+    // (flushSync) drew the rows around the view in that first frame too,
+    // which made it later.
     await nextPaint();
     if (!requests.current.isLatest(folder, headRequest)) return;
     const request = requests.current.start(folder);
