@@ -5,7 +5,12 @@ import { EditorView } from '@codemirror/view';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { editorMarkdown } from '../core';
 import { stubLayoutForEditorTests } from '../testSupport';
-import { previewDecorationsExtension, previewStateOf, setPreviewWindow } from './previewField';
+import {
+  previewDecorationsExtension,
+  previewMargin,
+  previewStateOf,
+  setPreviewWindow,
+} from './previewField';
 
 const previewWindowOf = (view: EditorView) => previewStateOf(view.state)!.window;
 const covers = (window: { from: number; to: number }, range: { from: number; to: number }) =>
@@ -134,6 +139,36 @@ describe('preview window while scrolling', { timeout: 60_000 }, () => {
         scrolledTo.from,
       );
       expect(decorated.to, `window end after scroll ${step}`).toBeGreaterThanOrEqual(scrolledTo.to);
+    }
+  });
+
+  it('decorates the viewport in the frame of a jump and its margins after that frame', async () => {
+    // Three viewports' worth of text decorated inside the scroll's own frame
+    // made that frame the longest of a scroll through a large document.
+    const { shown, geometry, frame, counted, scrollTo } = scrollingView();
+    const height = geometry.heightMap.height;
+    for (const fraction of [0.5, 0.9, 0.2]) {
+      counted.firstWindow = null;
+      scrollTo(height * fraction);
+      const { from, to } = shown.viewport;
+      await nextTask();
+      const first = counted.firstWindow!;
+      expect(covers(first, { from, to }), `first window at ${fraction}`).toBe(true);
+      expect(first.to - first.from, `first window at ${fraction}`).toBeLessThanOrEqual(
+        to - from + previewMargin,
+      );
+      for (let count = 0; count < 3; count++) {
+        frame();
+        await nextTask();
+      }
+      const widened = previewWindowOf(shown);
+      const viewport = shown.viewport;
+      expect(widened.from, `window start at ${fraction}`).toBeLessThanOrEqual(
+        Math.max(0, viewport.from - previewMargin),
+      );
+      expect(widened.to, `window end at ${fraction}`).toBeGreaterThanOrEqual(
+        Math.min(shown.state.doc.length, viewport.to + previewMargin),
+      );
     }
   });
 

@@ -31,6 +31,7 @@ import {
   currentSearchMatch,
   setSearchMatch,
 } from '../core';
+import { afterNextPaint } from '../../base';
 import { focusedBlockWidget } from '../blocks';
 import type { SharedEditorOptions } from '../core';
 import { nextDrawGeneration } from './widgets';
@@ -52,6 +53,10 @@ export const setPreviewWindow = StateEffect.define<PreviewWindow>();
 
 /** Text on each side of the viewport that is decorated ahead of scrolling. */
 export const previewMargin = 6000;
+/** Text on each side of the viewport that must be decorated; less asks for a move. */
+const neededSlack = previewMargin / 3;
+/** Text on each side of the viewport decorated in the frame of a move (the rest follows it). */
+const nearMargin = previewMargin / 2;
 /** The window around the caret before the view has reported a viewport. */
 const initialSpan = 24000;
 
@@ -422,21 +427,50 @@ export function previewDecorationsExtension(options: SharedEditorOptions): Exten
   // from a viewport that shows what the user scrolled to.
   const windowPlugin = ViewPlugin.define((view) => {
     let scheduled = false;
+    let cancelWidening: (() => void) | null = null;
+    /** The viewport with `margin` characters on each side, cut around the caret to `span`. */
+    const aroundViewport = (margin: number, span: number): PreviewWindow => {
+      const { from, to } = view.viewport;
+      return aroundCaret(
+        { from: Math.max(0, from - margin), to: Math.min(view.state.doc.length, to + margin) },
+        view.state.selection.main.head,
+        span,
+      );
+    };
     /**
      * Whether the window covers what must be decorated now: the viewport and
-     * a slack on each side. The window set on a move is twice as wide, so
-     * the caret moving in a very long line rebuilds only now and then.
+     * a slack on each side. The window set on a move is wider, so the caret
+     * moving in a very long line rebuilds only now and then.
      */
-    const windowCoversViewport = () => {
-      const { from, to } = view.viewport;
+    const windowCoversViewport = () =>
+      covers(view.state.field(field).window, aroundViewport(neededSlack, maxWindowSpan / 2));
+    const moveTo = (next: PreviewWindow) => {
       const current = view.state.field(field).window;
-      const slack = previewMargin / 3;
-      const needed = aroundCaret(
-        { from: Math.max(0, from - slack), to: Math.min(view.state.doc.length, to + slack) },
-        view.state.selection.main.head,
-        maxWindowSpan / 2,
+      if (next.from === current.from && next.to === current.to) return;
+      try {
+        view.dispatch({ effects: setPreviewWindow.of(next) });
+      } catch {
+        // The view went away in between.
+      }
+    };
+    /**
+     * Widens the window to its full margins, once the frame that showed the
+     * move is on screen: decorating three viewports' worth of text in the
+     * scroll's own frame made that frame the longest of the scroll.
+     */
+    const widen = () => {
+      cancelWidening = null;
+      if (!view.dom.isConnected) return;
+      const margin = Math.max(previewMargin, view.viewport.to - view.viewport.from);
+      const full = aroundViewport(margin, maxWindowSpan);
+      const current = view.state.field(field).window;
+      if (covers(current, full)) return;
+      // A window that has drifted off the viewport meanwhile is moved, not widened.
+      moveTo(
+        windowCoversViewport()
+          ? { from: Math.min(current.from, full.from), to: Math.max(current.to, full.to) }
+          : full,
       );
-      return current.from <= needed.from && current.to >= needed.to;
     };
     const move = () => {
       scheduled = false;
@@ -446,21 +480,10 @@ export function previewDecorationsExtension(options: SharedEditorOptions): Exten
       // place): a rebuild then would decorate the same text again, and its
       // changed edges would shift the estimated heights once more.
       if (windowCoversViewport()) return;
-      const viewport = view.viewport;
-      const length = view.state.doc.length;
-      const margin = Math.max(previewMargin, viewport.to - viewport.from);
-      const next = aroundCaret(
-        { from: Math.max(0, viewport.from - margin), to: Math.min(length, viewport.to + margin) },
-        view.state.selection.main.head,
-        maxWindowSpan,
-      );
-      const current = view.state.field(field).window;
-      if (next.from === current.from && next.to === current.to) return;
-      try {
-        view.dispatch({ effects: setPreviewWindow.of(next) });
-      } catch {
-        // The view went away in between.
-      }
+      // The frame being drawn shows the viewport: decorate that (and a
+      // slack) now, the margins ahead of further scrolling after it.
+      moveTo(aroundViewport(nearMargin, maxWindowSpan));
+      if (!cancelWidening) cancelWidening = afterNextPaint(widen);
     };
     /** Moves the window once the view has measured (and anchored) its viewport. */
     const afterMeasuring = { read: () => null, write: () => queueMicrotask(move) };
@@ -481,6 +504,10 @@ export function previewDecorationsExtension(options: SharedEditorOptions): Exten
               tr.effects.some((effect) => effect.is(setPreviewWindow)),
             ),
           );
+      },
+      destroy() {
+        cancelWidening?.();
+        cancelWidening = null;
       },
     };
   });
