@@ -18,6 +18,19 @@ const covers = (window: { from: number; to: number }, range: { from: number; to:
 
 stubLayoutForEditorTests();
 
+/** The length of the window of each pass made, in order. */
+const passes = vi.hoisted(() => ({ spans: [] as number[] }));
+vi.mock('./previewPass', async (importOriginal) => {
+  const original = await importOriginal<typeof import('./previewPass')>();
+  return {
+    ...original,
+    buildPreviewDecorations: (...args: Parameters<typeof original.buildPreviewDecorations>) => {
+      passes.spans.push(args[1].to - args[1].from);
+      return original.buildPreviewDecorations(...args);
+    },
+  };
+});
+
 /**
  * Release notes as a project's changelog writes them: versions of forty
  * entries, each a line with a commit link around inline code and a pull
@@ -169,6 +182,24 @@ describe('preview window while scrolling', { timeout: 60_000 }, () => {
       expect(widened.to, `window end at ${fraction}`).toBeGreaterThanOrEqual(
         Math.min(shown.state.doc.length, viewport.to + previewMargin),
       );
+    }
+  });
+
+  it('decorates a jump with one pass in its frame', async () => {
+    // The stand-in decorates the jumped-to viewport before its first
+    // drawing; the window's move decorating the same text again right after
+    // doubled the passes in the scroll's frame.
+    const { shown, geometry, scrollTo } = scrollingView();
+    const height = geometry.heightMap.height;
+    scrollTo(0);
+    await nextTask();
+    for (const fraction of [0.5, 0.9, 0.2]) {
+      passes.spans = [];
+      scrollTo(height * fraction);
+      const { from, to } = shown.viewport;
+      await nextTask();
+      expect(passes.spans, `passes at ${fraction}`).toHaveLength(1);
+      expect(covers(previewWindowOf(shown), { from, to }), `window at ${fraction}`).toBe(true);
     }
   });
 

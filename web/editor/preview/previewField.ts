@@ -288,24 +288,47 @@ function covers(window: PreviewWindow, range: { from: number; to: number }): boo
   return window.from <= range.from && window.to >= range.to;
 }
 
-/** The lines and drawn flowing part of a pass over `window` (nothing when the pass fails). */
-function standInFor(
-  state: EditorState,
+/**
+ * The viewport of `view` with `margin` characters on each side, cut around
+ * the caret to `span` characters.
+ */
+function aroundViewport(view: EditorView, margin: number, span: number): PreviewWindow {
+  const { from, to } = view.viewport;
+  return aroundCaret(
+    { from: Math.max(0, from - margin), to: Math.min(view.state.doc.length, to + margin) },
+    view.state.selection.main.head,
+    span,
+  );
+}
+
+/** A pass made for `state` ahead of the window's move (see the stand-in below). */
+interface StandIn {
+  state: EditorState;
+  built: PreviewState;
+}
+
+/**
+ * Whether the window's move of `tr` to `window` can take the stand-in's
+ * pass as it is: made over that window, from the same text, syntax tree,
+ * pending fences, document facts and drawing generation.
+ */
+function standInFits(
+  standIn: StandIn | null,
+  value: PreviewState,
+  tr: Transaction,
   window: PreviewWindow,
-  facts: DocumentFacts,
-  options: SharedEditorOptions,
-): InlineDecorations | null {
-  try {
-    const result = buildPreviewDecorations(state, window, { filePath: options.filePath, facts });
-    const flowing = result.statics.filter((range) => !shapesLines(state, range));
-    return {
-      lines: Decoration.set(result.lines, true),
-      flowing: visibleDecorations(Decoration.set(flowing, true), state, suspended(state, options)),
-    };
-  } catch (error) {
-    console.error('live preview pass failed', error);
-    return null;
-  }
+): standIn is StandIn {
+  if (!standIn) return false;
+  const { state, built } = standIn;
+  return (
+    built.window.from === window.from &&
+    built.window.to === window.to &&
+    state.doc === tr.state.doc &&
+    built.tree === syntaxTree(tr.state) &&
+    pendingFencesOf(state) === pendingFencesOf(tr.state) &&
+    built.facts === value.facts &&
+    built.generation === value.generation
+  );
 }
 
 /** The preview decoration field, its window plugin and what it provides to the view. */
@@ -313,7 +336,11 @@ export function previewDecorationsExtension(options: SharedEditorOptions): Exten
   // The view this extension was made for (each editor makes its own), known
   // once the view is up: a block kept drawn for its focus must be focused in
   // this view, not in another editor of the page showing an equal block.
-  const shown: { view: EditorView | null } = { view: null };
+  // The stand-in's latest pass, which the window's move may take over.
+  const shown: { view: EditorView | null; standIn: StandIn | null } = {
+    view: null,
+    standIn: null,
+  };
   const field = StateField.define<PreviewState>({
     create: (state) =>
       build(
@@ -351,13 +378,16 @@ export function previewDecorationsExtension(options: SharedEditorOptions): Exten
           : generation !== value.generation
             ? readDocumentFacts(tr.state.doc)
             : value.facts;
-        return keepFocusedBlock(
-          value,
-          build(tr.state, window, facts, options, generation),
-          tr,
-          options,
-          shown.view,
-        );
+        // The stand-in decorated this window for the frame being drawn: the
+        // move takes its pass instead of making the same one again.
+        const standIn = shown.standIn;
+        const next =
+          !tr.docChanged &&
+          generation === value.generation &&
+          standInFits(standIn, value, tr, window)
+            ? { ...standIn.built, visible: visibleParts(standIn.built.parts, tr.state, options) }
+            : build(tr.state, window, facts, options, generation);
+        return keepFocusedBlock(value, next, tr, options, shown.view);
       }
       const searchChanged = tr.effects.some((effect) => effect.is(setSearchMatch));
       if (searchChanged || (tr.selection && !options.readOnly)) {
@@ -382,15 +412,17 @@ export function previewDecorationsExtension(options: SharedEditorOptions): Exten
    * out again once the window had moved there, a moment later in the same
    * frame. The stand-in decorates the new viewport's lines and inline
    * syntax in the view's own update, before its first drawing; the window's
-   * move then finds those lines decorated alike and redraws only its blocks.
-   * It lasts until the window covers the viewport, and any edit or caret
-   * move ends it (the field's decorations follow both).
+   * move then takes over its pass and redraws only its blocks. Its pass
+   * covers what the move will decorate (the viewport and a slack), and
+   * serves while it covers the viewport: the view measuring a jump draws
+   * and measures several viewports in a row, one pass for all of them. It
+   * lasts until the window covers the viewport, and any edit or caret move
+   * ends it (the field's decorations follow both).
    */
   const standInPlugin = ViewPlugin.define((view) => {
     const plugin = {
-      standIn: null as InlineDecorations | null,
       update(update: ViewUpdate) {
-        if (update.docChanged || update.selectionSet) plugin.standIn = null;
+        if (update.docChanged || update.selectionSet) shown.standIn = null;
         if (!update.viewportChanged || update.docChanged) return;
         const value = update.state.field(field);
         // A viewport holding a line of megabytes is left to the window, which
@@ -398,10 +430,20 @@ export function previewDecorationsExtension(options: SharedEditorOptions): Exten
         // take seconds.
         const { from, to } = view.viewport;
         if (covers(value.window, view.viewport) || to - from > maxWindowSpan / 2) {
-          plugin.standIn = null;
+          shown.standIn = null;
           return;
         }
-        plugin.standIn = standInFor(update.state, { from, to }, value.facts, options);
+        const kept = shown.standIn;
+        if (kept && kept.state.doc === update.state.doc && covers(kept.built.window, view.viewport))
+          return;
+        const window = aroundViewport(view, nearMargin, maxWindowSpan);
+        shown.standIn = {
+          state: update.state,
+          built: build(update.state, window, value.facts, options, value.generation),
+        };
+      },
+      destroy() {
+        shown.standIn = null;
       },
     };
     return plugin;
@@ -409,9 +451,9 @@ export function previewDecorationsExtension(options: SharedEditorOptions): Exten
 
   /** The lines and flowing decorations to draw: the stand-in's while it is needed, else the field's. */
   const drawnInline = (view: EditorView, value: PreviewState): InlineDecorations => {
-    const standIn = view.plugin(standInPlugin)?.standIn;
+    const standIn = shown.standIn;
     return standIn && !covers(value.window, view.viewport)
-      ? standIn
+      ? { lines: standIn.built.lines, flowing: standIn.built.visible.flowing }
       : { lines: value.lines, flowing: value.visible.flowing };
   };
 
@@ -428,22 +470,13 @@ export function previewDecorationsExtension(options: SharedEditorOptions): Exten
   const windowPlugin = ViewPlugin.define((view) => {
     let scheduled = false;
     let cancelWidening: (() => void) | null = null;
-    /** The viewport with `margin` characters on each side, cut around the caret to `span`. */
-    const aroundViewport = (margin: number, span: number): PreviewWindow => {
-      const { from, to } = view.viewport;
-      return aroundCaret(
-        { from: Math.max(0, from - margin), to: Math.min(view.state.doc.length, to + margin) },
-        view.state.selection.main.head,
-        span,
-      );
-    };
     /**
      * Whether the window covers what must be decorated now: the viewport and
      * a slack on each side. The window set on a move is wider, so the caret
      * moving in a very long line rebuilds only now and then.
      */
     const windowCoversViewport = () =>
-      covers(view.state.field(field).window, aroundViewport(neededSlack, maxWindowSpan / 2));
+      covers(view.state.field(field).window, aroundViewport(view, neededSlack, maxWindowSpan / 2));
     const moveTo = (next: PreviewWindow) => {
       const current = view.state.field(field).window;
       if (next.from === current.from && next.to === current.to) return;
@@ -462,7 +495,7 @@ export function previewDecorationsExtension(options: SharedEditorOptions): Exten
       cancelWidening = null;
       if (!view.dom.isConnected) return;
       const margin = Math.max(previewMargin, view.viewport.to - view.viewport.from);
-      const full = aroundViewport(margin, maxWindowSpan);
+      const full = aroundViewport(view, margin, maxWindowSpan);
       const current = view.state.field(field).window;
       if (covers(current, full)) return;
       // A window that has drifted off the viewport meanwhile is moved, not widened.
@@ -482,7 +515,13 @@ export function previewDecorationsExtension(options: SharedEditorOptions): Exten
       if (windowCoversViewport()) return;
       // The frame being drawn shows the viewport: decorate that (and a
       // slack) now, the margins ahead of further scrolling after it.
-      moveTo(aroundViewport(nearMargin, maxWindowSpan));
+      // The window the stand-in decorated, while it serves, so that its pass is taken over.
+      const standIn = shown.standIn;
+      const served =
+        standIn &&
+        standIn.state.doc === view.state.doc &&
+        covers(standIn.built.window, aroundViewport(view, neededSlack, maxWindowSpan / 2));
+      moveTo(served ? standIn.built.window : aroundViewport(view, nearMargin, maxWindowSpan));
       if (!cancelWidening) cancelWidening = afterNextPaint(widen);
     };
     /** Moves the window once the view has measured (and anchored) its viewport. */
