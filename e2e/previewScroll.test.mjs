@@ -133,8 +133,10 @@ describe('blocks in preview mode before they are drawn', () => {
 
   /**
    * The height the view gives the block after the line `Before <name>.`: an
-   * estimate while the block lies a screen and a half below the visible text
-   * (decorated, not drawn), then as drawn once scrolled into view.
+   * estimate while the block lies two screens below the visible text
+   * (decorated, not drawn: the view draws 1000 px beyond what is visible,
+   * more than a screen and a half of this window), then as drawn once
+   * scrolled into view.
    */
   const heights = (name) =>
     app.driver.executeAsyncScript(
@@ -144,7 +146,7 @@ describe('blocks in preview mode before they are drawn', () => {
        const frames = (count, then) =>
          count === 0 ? then() : requestAnimationFrame(() => frames(count - 1, then));
        const scroller = view.scrollDOM;
-       scroller.scrollTop = Math.max(0, view.lineBlockAt(from).top - scroller.clientHeight * 2.5);
+       scroller.scrollTop = Math.max(0, view.lineBlockAt(from).top - scroller.clientHeight * 3);
        // The window's text is parsed in slices after the viewport's: wait
        // (a few seconds at most) until the block is decorated as one.
        const decorated = (left, then) =>
