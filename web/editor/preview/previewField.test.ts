@@ -167,15 +167,15 @@ describe('preview window while scrolling', { timeout: 60_000 }, () => {
       await nextTask();
       const first = counted.firstWindow!;
       expect(covers(first, { from, to }), `first window at ${fraction}`).toBe(true);
-      expect(first.to - first.from, `first window at ${fraction}`).toBeLessThanOrEqual(
-        to - from + previewMargin,
-      );
       for (let count = 0; count < 3; count++) {
         frame();
         await nextTask();
       }
       const widened = previewWindowOf(shown);
       const viewport = shown.viewport;
+      expect(first.to - first.from, `first window at ${fraction}`).toBeLessThan(
+        (widened.to - widened.from) * 0.75,
+      );
       expect(widened.from, `window start at ${fraction}`).toBeLessThanOrEqual(
         Math.max(0, viewport.from - previewMargin),
       );
@@ -188,15 +188,20 @@ describe('preview window while scrolling', { timeout: 60_000 }, () => {
   it('decorates a jump with one pass in its frame', async () => {
     // The stand-in decorates the jumped-to viewport before its first
     // drawing; the window's move decorating the same text again right after
-    // doubled the passes in the scroll's frame.
+    // doubled the passes in the scroll's frame. And the view measuring a
+    // jump draws the next viewport a little further down (lines drawn
+    // shorter than estimated): a pass for each made three in one frame.
     const { shown, geometry, scrollTo } = scrollingView();
     const height = geometry.heightMap.height;
     scrollTo(0);
     await nextTask();
-    for (const fraction of [0.5, 0.9, 0.2]) {
+    for (const fraction of [0.5, 0.8, 0.2]) {
       passes.spans = [];
       scrollTo(height * fraction);
+      const drawnFirst = shown.viewport;
+      scrollTo(height * fraction + 700);
       const { from, to } = shown.viewport;
+      expect(from, `viewport drawn next at ${fraction}`).toBeGreaterThan(drawnFirst.from);
       await nextTask();
       expect(passes.spans, `passes at ${fraction}`).toHaveLength(1);
       expect(covers(previewWindowOf(shown), { from, to }), `window at ${fraction}`).toBe(true);

@@ -415,7 +415,11 @@ export function previewDecorationsExtension(options: SharedEditorOptions): Exten
    * move then takes over its pass and redraws only its blocks. Its pass
    * covers what the move will decorate (the viewport and a slack), and
    * serves while it covers the viewport: the view measuring a jump draws
-   * and measures several viewports in a row, one pass for all of them. It
+   * and measures several viewports in a row, one pass for all of them.
+   * Those viewports reach further down the text, not up: lines drawn with
+   * hidden link addresses are shorter than the view estimated, so it draws
+   * more lines to fill the screen. The pass reaches a viewport further
+   * down; one over each of them cost three passes in one frame. It
    * lasts until the window covers the viewport, and any edit or caret move
    * ends it (the field's decorations follow both).
    */
@@ -436,7 +440,15 @@ export function previewDecorationsExtension(options: SharedEditorOptions): Exten
         const kept = shown.standIn;
         if (kept && kept.state.doc === update.state.doc && covers(kept.built.window, view.viewport))
           return;
-        const window = aroundViewport(view, nearMargin, maxWindowSpan);
+        const window = aroundCaret(
+          // The viewport and the move's slack, and a viewport more below (see above).
+          {
+            from: Math.max(0, from - nearMargin),
+            to: Math.min(update.state.doc.length, to + Math.max(nearMargin, to - from)),
+          },
+          update.state.selection.main.head,
+          maxWindowSpan,
+        );
         shown.standIn = {
           state: update.state,
           built: build(update.state, window, value.facts, options, value.generation),
