@@ -426,17 +426,18 @@ export function previewDecorationsExtension(options: SharedEditorOptions): Exten
   const standInPlugin = ViewPlugin.define((view) => {
     const plugin = {
       update(update: ViewUpdate) {
-        if (update.docChanged || update.selectionSet) shown.standIn = null;
-        if (!update.viewportChanged || update.docChanged) return;
         const value = update.state.field(field);
+        // Once the window covers the viewport the field's decorations are drawn,
+        // and a pass kept longer would only hold on to an old state.
+        if (update.docChanged || update.selectionSet || covers(value.window, view.viewport))
+          shown.standIn = null;
+        if (!update.viewportChanged || update.docChanged) return;
         // A viewport holding a line of megabytes is left to the window, which
         // decorates only around the caret there: a pass over all of it would
         // take seconds.
         const { from, to } = view.viewport;
-        if (covers(value.window, view.viewport) || to - from > maxWindowSpan / 2) {
-          shown.standIn = null;
-          return;
-        }
+        if (to - from > maxWindowSpan / 2) shown.standIn = null;
+        if (covers(value.window, view.viewport) || to - from > maxWindowSpan / 2) return;
         const kept = shown.standIn;
         if (kept && kept.state.doc === update.state.doc && covers(kept.built.window, view.viewport))
           return;
@@ -526,8 +527,8 @@ export function previewDecorationsExtension(options: SharedEditorOptions): Exten
       // changed edges would shift the estimated heights once more.
       if (windowCoversViewport()) return;
       // The frame being drawn shows the viewport: decorate that (and a
-      // slack) now, the margins ahead of further scrolling after it.
-      // The window the stand-in decorated, while it serves, so that its pass is taken over.
+      // slack) now, the margins ahead of further scrolling after it. While
+      // the stand-in serves, its window, so that its pass is taken over.
       const standIn = shown.standIn;
       const served =
         standIn &&
