@@ -342,13 +342,18 @@ describe('a folder of hundreds of entries', () => {
      }`;
 
   test('scrolling shows the last rows; opening a file far down shows its row selected', async () => {
-    await app.driver.executeScript(
-      `let scroller = document.querySelector('.tree');
-       while (!/auto|scroll/.test(getComputedStyle(scroller).overflowY)) scroller = scroller.parentElement;
-       scroller.scrollTop = scroller.scrollHeight;`,
-      [],
+    // The folder's first screen comes from the head of its listing and the
+    // rest lands a moment later, growing the panel: scrolled to its end
+    // until the last entry is there, as a person scrolls on.
+    await waitInPage(
+      app.driver,
+      `() => {
+         let scroller = document.querySelector('.tree');
+         while (!/auto|scroll/.test(getComputedStyle(scroller).overflowY)) scroller = scroller.parentElement;
+         scroller.scrollTop = scroller.scrollHeight;
+         return (${rowInView('Été.md')})();
+       }`,
     );
-    await waitInPage(app.driver, rowInView('Été.md'));
     await waitInPage(app.driver, rowInView('n299.md'));
     await openFromMenu(app, join(many, 'n150.md'));
     await waitInPage(app.driver, rowInView('n150.md'), 15_000);
