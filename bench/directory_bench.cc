@@ -8,8 +8,8 @@
 //
 // The head of the same folder as `list_dir_head` answers it for the tree's
 // first screen (its first 200 entries, the reply written the same way) is
-// measured beside the whole listing and the plain one: "head_ms",
-// "whole_ms", "plain_ms", "x_whole" (head over whole) and "x_plain".
+// measured in the same rounds: "head_ms", "head_x_whole" (head over the
+// whole listing) and "head_x_plain".
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -88,24 +88,6 @@ void BM_Directory_List_20000Files(benchmark::State& state) {
   const std::string& folder = flat_folder();
   double plain_total = 0;
   double ours_total = 0;
-  for (auto _ : state) {
-    auto start = Clock::now();
-    benchmark::DoNotOptimize(plain_listing(folder));
-    plain_total += seconds_since(start);
-    start = Clock::now();
-    benchmark::DoNotOptimize(our_listing(folder));
-    ours_total += seconds_since(start);
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["plain_ms"] = plain_total / n * 1e3;
-  state.counters["ours_ms"] = ours_total / n * 1e3;
-  state.counters["x_plain"] = ours_total / plain_total;
-}
-
-void BM_Directory_Head_20000Files(benchmark::State& state) {
-  const std::string& folder = flat_folder();
-  double plain_total = 0;
-  double whole_total = 0;
   double head_total = 0;
   for (auto _ : state) {
     auto start = Clock::now();
@@ -113,21 +95,20 @@ void BM_Directory_Head_20000Files(benchmark::State& state) {
     plain_total += seconds_since(start);
     start = Clock::now();
     benchmark::DoNotOptimize(our_listing(folder));
-    whole_total += seconds_since(start);
+    ours_total += seconds_since(start);
     start = Clock::now();
     benchmark::DoNotOptimize(our_head(folder));
     head_total += seconds_since(start);
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["plain_ms"] = plain_total / n * 1e3;
-  state.counters["whole_ms"] = whole_total / n * 1e3;
+  state.counters["ours_ms"] = ours_total / n * 1e3;
+  state.counters["x_plain"] = ours_total / plain_total;
   state.counters["head_ms"] = head_total / n * 1e3;
-  state.counters["x_whole"] = head_total / whole_total;
-  state.counters["x_plain"] = head_total / plain_total;
+  state.counters["head_x_whole"] = head_total / ours_total;
+  state.counters["head_x_plain"] = head_total / plain_total;
 }
 
 }  // namespace
 
 BENCHMARK(BM_Directory_List_20000Files)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
-
-BENCHMARK(BM_Directory_Head_20000Files)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
