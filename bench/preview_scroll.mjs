@@ -4,10 +4,13 @@
 // item, each opened through File › Open… and scrolled from its start to its
 // end by twentieths of its height. A requestAnimationFrame loop in the page
 // measures the longest frame while scrolling. Prints, per file, that frame
-// beside the baseline's for the same file in the same run: the same program
-// in source mode, or, with BENCH_BASELINE_PROGRAM set, another build of the
-// program in preview mode (a build from before a change, say), and the ratio of
-// the two; the last line sets the worst frames of both side by side. A window that
+// and the median of each step's longest frame (the typical jump: one slow
+// frame, which moves between runs by ±80 ms even on an idle machine, does
+// not move it) beside the baseline's for the same file in the same run: the
+// same program in source mode, or, with BENCH_BASELINE_PROGRAM set, another
+// build of the program in preview mode (a build from before a change, say),
+// and the ratios; the last lines set the worst frames of both side by side
+// and the middle of the per-file ratios of step medians. A window that
 // stops answering for 20 s is noted as "stalled" and started afresh. Starts
 // its own Xvfb when no display is set. Source mode is the default mode of the
 // baseline's settings: the View menu's switch would change only the blank tab,
@@ -108,10 +111,11 @@ function documents(count) {
 }
 
 const meter = `
-  const bench = (window.__scrollBench = { longest: 0 });
+  const bench = (window.__scrollBench = { longest: 0, step: 0, steps: [] });
   let last = performance.now();
   const frame = (now) => {
     bench.longest = Math.max(bench.longest, now - last);
+    bench.step = Math.max(bench.step, now - last);
     last = now;
     requestAnimationFrame(frame);
   };
@@ -150,7 +154,12 @@ async function open(app, path, text) {
   return false;
 }
 
-/** Scrolls the active editor from its start to its end; the longest frame, or null on a stall. */
+/**
+ * Scrolls the active editor from its start to its end: { longest, median },
+ * the longest frame of the whole scroll and the median over the steps of
+ * each step's longest frame (the typical jump, which a single slow frame
+ * does not move), or null on a stall.
+ */
 async function scrollThrough(driver) {
   // Let the opening settle before measuring.
   await inPage(driver, 'const done = arguments[0]; setTimeout(() => done(true), 500);');
@@ -160,16 +169,27 @@ async function scrollThrough(driver) {
       driver,
       `const [selector, fraction, done] = arguments;
        const scroller = document.querySelector(selector).closest('.cm-scroller');
+       const bench = window.__scrollBench;
+       bench.step = 0;
        scroller.scrollTop = (scroller.scrollHeight - scroller.clientHeight) * fraction;
        // A few frames per step, as a person scrolling would give the page.
        let frames = 0;
-       const next = () => (++frames === 6 ? done(true) : requestAnimationFrame(next));
+       const stepDone = () => {
+         bench.steps.push(bench.step);
+         done(true);
+       };
+       const next = () => (++frames === 6 ? stepDone() : requestAnimationFrame(next));
        requestAnimationFrame(next);`,
       [activeContent, step / steps],
     );
     if (answered !== true) return null;
   }
-  return inPage(driver, 'arguments[0](window.__scrollBench.longest);');
+  return inPage(
+    driver,
+    `const { longest, steps } = window.__scrollBench;
+     const sorted = [...steps].sort((a, b) => a - b);
+     arguments[0]({ longest, median: sorted[Math.floor(sorted.length / 2)] });`,
+  );
 }
 
 /**
@@ -179,7 +199,7 @@ async function scrollThrough(driver) {
 function runner({ binary, sourceMode }) {
   let app = null;
   return {
-    /** The longest frame scrolling `doc` to its end (null: stalled). */
+    /** The frames of scrolling `doc` to its end (see scrollThrough; null: stalled). */
     async measure(doc) {
       if (!app) {
         const preferences = sourceMode ? { defaultEditorMode: 'source' } : {};
@@ -188,8 +208,8 @@ function runner({ binary, sourceMode }) {
       const path = join(docsFolder(app.home), 'document.md');
       writeFileSync(path, doc.text);
       const opened = await open(app, path, doc.text);
-      const longest = opened ? await scrollThrough(app.driver) : null;
-      if (longest === null) {
+      const frames = opened ? await scrollThrough(app.driver) : null;
+      if (frames === null) {
         // The window is stuck: start a new one for the next document.
         await app.close();
         app = null;
@@ -197,7 +217,7 @@ function runner({ binary, sourceMode }) {
         await pressKeys(app.driver, Keys.Control, 'w');
         rmSync(path, { force: true });
       }
-      return longest;
+      return frames;
     },
     async close() {
       await app?.close();
@@ -241,27 +261,36 @@ try {
       ? { binary: baselineProgram, sourceMode: false }
       : { binary: program, sourceMode: true },
   );
-  // Preview's longest frame over the baseline's for the same document.
+  // Preview's frames over the baseline's for the same document.
   const ratio = (value, base) =>
     (value === null || base === null || base === 0
       ? '-'
       : `${(value / base).toFixed(2)}×`
     ).padStart(6);
   const figure = (value) => (value === null ? 'stalled' : `${value.toFixed(0)} ms`).padStart(9);
+  const longest = (frames) => frames?.longest ?? null;
+  const median = (frames) => frames?.median ?? null;
   console.log(
-    `Longest frame while scrolling each document to its end by twentieths; ` +
-      `load average ${loadavg()[0].toFixed(1)}; aim: preview ≤ ${aimMs} ms`,
+    `Longest frame while scrolling each document to its end by twentieths, and the ` +
+      `median of each step's longest frame; load average ${loadavg()[0].toFixed(1)}; ` +
+      `aim: preview ≤ ${aimMs} ms`,
   );
   const baselineName = baselineProgram ? 'baseline build' : 'source mode';
-  console.log(`  ${'preview'.padStart(9)} ${baselineName.padStart(14)}  ratio   KB  document`);
+  console.log(
+    `  ${'preview'.padStart(9)} ${baselineName.padStart(14)}  ratio  ` +
+      `${'step median'.padStart(11)} ${'baseline'.padStart(9)}  ratio   KB  document`,
+  );
   docs.forEach((doc, i) => {
-    const over = measured[i] === null || measured[i] > aimMs ? '  <- over the aim' : '';
+    const [ours, theirs] = [measured[i], baseline[i]];
+    const over = ours === null || ours.longest > aimMs ? '  <- over the aim' : '';
     console.log(
-      `  ${figure(measured[i])} ${figure(baseline[i]).padStart(14)} ${ratio(measured[i], baseline[i])} ${String(Math.round(doc.text.length / 1024)).padStart(4)}  ${doc.name}${over}`,
+      `  ${figure(longest(ours))} ${figure(longest(theirs)).padStart(14)} ${ratio(longest(ours), longest(theirs))}  ` +
+        `${figure(median(ours)).padStart(11)} ${figure(median(theirs))} ${ratio(median(ours), median(theirs))} ` +
+        `${String(Math.round(doc.text.length / 1024)).padStart(4)}  ${doc.name}${over}`,
     );
   });
   const worstOf = (values) =>
-    Math.max(...values.map((value) => (value === null ? Infinity : value)));
+    Math.max(...values.map((value) => (value === null ? Infinity : value.longest)));
   const worst = worstOf(measured);
   const worstBaseline = worstOf(baseline);
   const shown = (value) => (value === Infinity ? 'stalled' : `${value.toFixed(0)} ms`);
@@ -271,6 +300,17 @@ try {
         ? ` (${(worst / worstBaseline).toFixed(2)}×; aim ≤ 1.5×)`
         : ''),
   );
+  // The middle of the per-document ratios of step medians: how the typical jump compares.
+  const ratios = docs
+    .map((_, i) => [median(measured[i]), median(baseline[i])])
+    .filter(([ours, theirs]) => ours !== null && theirs)
+    .map(([ours, theirs]) => ours / theirs)
+    .sort((a, b) => a - b);
+  if (ratios.length > 0)
+    console.log(
+      `  step medians, preview over ${baselineName}: middle document ` +
+        `${ratios[Math.floor(ratios.length / 2)].toFixed(2)}× (${ratios[0].toFixed(2)}–${ratios.at(-1).toFixed(2)}×)`,
+    );
 } finally {
   stopDisplay();
 }

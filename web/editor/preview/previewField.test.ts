@@ -114,8 +114,19 @@ describe('preview window while scrolling', { timeout: 60_000 }, () => {
       }
       (dispatch as (...rest: unknown[]) => void)(...args);
     }) as EditorView['dispatch'];
-    /** Shows the pixels from `top` (800 of them) and lets the view update. */
-    const scrollTo = (top: number) => {
+    let scrollTop = 0;
+    Object.defineProperty(shown.scrollDOM, 'scrollTop', {
+      configurable: true,
+      get: () => scrollTop,
+      set: (top: number) => (scrollTop = top),
+    });
+    /**
+     * Shows the pixels from `top` (800 of them) and lets the view update;
+     * with `measured`, the scroll position stays where it was, as when the
+     * view's measuring finds the lines above it shorter than estimated.
+     */
+    const scrollTo = (top: number, { measured = false } = {}) => {
+      if (!measured) scrollTop = top;
       geometry.pixelViewport = { left: 0, right: 800, top, bottom: top + 800 };
       geometry.inView = true;
       dispatch({});
@@ -123,6 +134,8 @@ describe('preview window while scrolling', { timeout: 60_000 }, () => {
     return { shown, geometry, frame, counted, scrollTo, dispatch };
   }
   const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
+  /** Longer than the view waits after the last scroll before widening the window. */
+  const pause = () => new Promise((resolve) => setTimeout(resolve, 250));
 
   it('moves the window once per scroll and once per frame, never chasing its own effect', async () => {
     const { shown, geometry, frame, counted, scrollTo } = scrollingView();
@@ -155,9 +168,10 @@ describe('preview window while scrolling', { timeout: 60_000 }, () => {
     }
   });
 
-  it('decorates the viewport in the frame of a jump and its margins after that frame', async () => {
+  it('decorates the viewport in the frame of a jump and its margins once scrolling pauses', async () => {
     // Three viewports' worth of text decorated inside the scroll's own frame
-    // made that frame the longest of a scroll through a large document.
+    // made that frame the longest of a scroll through a large document; and
+    // a window widened while the scrolling goes on is soon left behind.
     const { shown, geometry, frame, counted, scrollTo } = scrollingView();
     const height = geometry.heightMap.height;
     for (const fraction of [0.5, 0.9, 0.2]) {
@@ -167,10 +181,16 @@ describe('preview window while scrolling', { timeout: 60_000 }, () => {
       await nextTask();
       const first = counted.firstWindow!;
       expect(covers(first, { from, to }), `first window at ${fraction}`).toBe(true);
-      for (let count = 0; count < 3; count++) {
+      // Scrolling on by a few lines per frame: the window stays as the jump set it.
+      for (let count = 1; count <= 3; count++) {
+        scrollTo(height * fraction + count * 10);
         frame();
         await nextTask();
       }
+      expect(previewWindowOf(shown), `window while scrolling at ${fraction}`).toEqual(first);
+      await pause();
+      frame();
+      await pause();
       const widened = previewWindowOf(shown);
       const viewport = shown.viewport;
       expect(first.to - first.from, `first window at ${fraction}`).toBeLessThan(
@@ -206,6 +226,45 @@ describe('preview window while scrolling', { timeout: 60_000 }, () => {
       expect(passes.spans, `passes at ${fraction}`).toHaveLength(1);
       expect(covers(previewWindowOf(shown), { from, to }), `window at ${fraction}`).toBe(true);
     }
+  });
+
+  it('makes no pass for a viewport the measuring reaches while the scroll position stays', async () => {
+    // Lines drawn far shorter than estimated put the text at the scroll
+    // position a screen further down, which the view draws next; then it
+    // scrolls the jumped-to line back into place. That viewport in between
+    // is never painted: a pass and a decorated layout of it took a third
+    // of the jump's frame.
+    const { shown, geometry, scrollTo } = scrollingView();
+    const height = geometry.heightMap.height;
+    scrollTo(0);
+    await nextTask();
+    for (const fraction of [0.5, 0.8, 0.2]) {
+      passes.spans = [];
+      const top = height * fraction;
+      scrollTo(top);
+      const first = shown.viewport;
+      scrollTo(top + 4000, { measured: true });
+      expect(shown.viewport.from, `viewport in between at ${fraction}`).toBeGreaterThan(first.to);
+      scrollTo(top + 20);
+      await nextTask();
+      expect(passes.spans, `passes at ${fraction}`).toHaveLength(1);
+      expect(covers(previewWindowOf(shown), shown.viewport), `window at ${fraction}`).toBe(true);
+    }
+  });
+
+  it('decorates a viewport the measuring reached and stayed at before the frame is drawn', async () => {
+    const { shown, geometry, scrollTo } = scrollingView();
+    const height = geometry.heightMap.height;
+    scrollTo(0);
+    await nextTask();
+    scrollTo(height / 2);
+    scrollTo(height / 2 + 4000, { measured: true });
+    await nextTask();
+    expect(covers(previewWindowOf(shown), shown.viewport)).toBe(true);
+    const drawn = Array.from(shown.contentDOM.querySelectorAll('.cm-line')).map(
+      (line) => line.textContent ?? '',
+    );
+    expect(drawn.filter((text) => text.includes('](https://'))).toEqual([]);
   });
 
   it('keeps the estimated heights of undrawn lines wherever the window is', () => {

@@ -57,6 +57,8 @@ export const previewMargin = 6000;
 const neededSlack = previewMargin / 3;
 /** Text on each side of the viewport decorated in the frame of a move (the rest follows it). */
 const nearMargin = previewMargin / 2;
+/** How long the viewport stays put before the window is widened to its full margins, in ms. */
+const widenAfterQuietMs = 150;
 /** The window around the caret before the view has reported a viewport. */
 const initialSpan = 24000;
 
@@ -419,11 +421,25 @@ export function previewDecorationsExtension(options: SharedEditorOptions): Exten
    * Those viewports reach further down the text, not up: lines drawn with
    * hidden link addresses are shorter than the view estimated, so it draws
    * more lines to fill the screen. The pass reaches a viewport further
-   * down; one over each of them cost three passes in one frame. It
-   * lasts until the window covers the viewport, and any edit or caret move
-   * ends it (the field's decorations follow both).
+   * down; one over each of them cost three passes in one frame.
+   *
+   * When the lines drawn above the screen's top come out much shorter than
+   * estimated, the text at the same scroll position lies a screen or more
+   * further down, and the view draws that in its next round; once its
+   * heights settle it scrolls the jumped-to line back into place, which
+   * brings back the first viewport. That viewport in between, reached by
+   * measuring while the scroll position stayed, is never painted: it gets
+   * no pass of its own, and is laid out as the text it is (a pass and a
+   * decorated layout of it took a third of the jump's frame). Should the
+   * view stay there, the window's move decorates it before the frame is
+   * painted.
+   *
+   * The pass lasts until the window covers the viewport, and any edit or
+   * caret move ends it (the field's decorations follow both).
    */
   const standInPlugin = ViewPlugin.define((view) => {
+    // The scroll position the stand-in's pass was made at.
+    let passScrollTop = Number.NaN;
     const plugin = {
       update(update: ViewUpdate) {
         const value = update.state.field(field);
@@ -439,8 +455,11 @@ export function previewDecorationsExtension(options: SharedEditorOptions): Exten
         if (to - from > maxWindowSpan / 2) shown.standIn = null;
         if (covers(value.window, view.viewport) || to - from > maxWindowSpan / 2) return;
         const kept = shown.standIn;
-        if (kept && kept.state.doc === update.state.doc && covers(kept.built.window, view.viewport))
-          return;
+        if (kept && kept.state.doc !== update.state.doc) shown.standIn = null;
+        else if (kept && covers(kept.built.window, view.viewport)) return;
+        // The layout is fresh here (the view has just measured it), so reading it is cheap.
+        const scrollTop = view.scrollDOM.scrollTop;
+        if (shown.standIn && scrollTop === passScrollTop) return;
         const window = aroundCaret(
           // The viewport and the move's slack, and a viewport more below (see above).
           {
@@ -454,6 +473,7 @@ export function previewDecorationsExtension(options: SharedEditorOptions): Exten
           state: update.state,
           built: build(update.state, window, value.facts, options, value.generation),
         };
+        passScrollTop = scrollTop;
       },
       destroy() {
         shown.standIn = null;
@@ -483,6 +503,8 @@ export function previewDecorationsExtension(options: SharedEditorOptions): Exten
   const windowPlugin = ViewPlugin.define((view) => {
     let scheduled = false;
     let cancelWidening: (() => void) | null = null;
+    /** When the viewport last changed (a scroll, or the view's measuring after one). */
+    let lastViewportChange = 0;
     /**
      * Whether the window covers what must be decorated now: the viewport and
      * a slack on each side. The window set on a move is wider, so the caret
@@ -500,12 +522,28 @@ export function previewDecorationsExtension(options: SharedEditorOptions): Exten
       }
     };
     /**
-     * Widens the window to its full margins, once the frame that showed the
-     * move is on screen: decorating three viewports' worth of text in the
-     * scroll's own frame made that frame the longest of the scroll.
+     * Widens the window to its full margins once scrolling has paused (and
+     * the frame that showed the move is on screen). Decorating three
+     * viewports' worth of text in the scroll's own frame made that frame
+     * the longest of the scroll; and while the person goes on scrolling, a
+     * widened window is soon left behind anyway: the moves that follow the
+     * viewport decorate it and its slack only.
      */
+    const scheduleWidening = () => {
+      if (cancelWidening) return;
+      cancelWidening = afterNextPaint(() => {
+        const timer = setTimeout(
+          () => {
+            cancelWidening = null;
+            if (performance.now() - lastViewportChange < widenAfterQuietMs) scheduleWidening();
+            else widen();
+          },
+          Math.max(0, lastViewportChange + widenAfterQuietMs - performance.now()),
+        );
+        cancelWidening = () => clearTimeout(timer);
+      });
+    };
     const widen = () => {
-      cancelWidening = null;
       if (!view.dom.isConnected) return;
       const margin = Math.max(previewMargin, view.viewport.to - view.viewport.from);
       const full = aroundViewport(view, margin, maxWindowSpan);
@@ -527,7 +565,7 @@ export function previewDecorationsExtension(options: SharedEditorOptions): Exten
       // changed edges would shift the estimated heights once more.
       if (windowCoversViewport()) return;
       // The frame being drawn shows the viewport: decorate that (and a
-      // slack) now, the margins ahead of further scrolling after it. While
+      // slack) now, the margins ahead of further scrolling once it pauses. While
       // the stand-in serves, its window, so that its pass is taken over.
       const standIn = shown.standIn;
       const served =
@@ -535,7 +573,7 @@ export function previewDecorationsExtension(options: SharedEditorOptions): Exten
         standIn.state.doc === view.state.doc &&
         covers(standIn.built.window, aroundViewport(view, neededSlack, maxWindowSpan / 2));
       moveTo(served ? standIn.built.window : aroundViewport(view, nearMargin, maxWindowSpan));
-      if (!cancelWidening) cancelWidening = afterNextPaint(widen);
+      scheduleWidening();
     };
     /** Moves the window once the view has measured (and anchored) its viewport. */
     const afterMeasuring = { read: () => null, write: () => queueMicrotask(move) };
@@ -550,6 +588,7 @@ export function previewDecorationsExtension(options: SharedEditorOptions): Exten
     check(false);
     return {
       update(update) {
+        if (update.viewportChanged) lastViewportChange = performance.now();
         if (update.viewportChanged || update.docChanged || update.selectionSet)
           check(
             update.transactions.some((tr) =>
