@@ -48,6 +48,39 @@ function isBlankLine(doc: LineSource, line: { from: number; to: number }): boole
   return true;
 }
 
+/**
+ * Whether the characters `from`–`to` of `text` are all blanks, by the same
+ * rule as `String.prototype.trim` (asked of one character only beyond
+ * ASCII); a line of text is told at its first character, with no slice.
+ */
+function isBlankText(text: string, from: number, to: number): boolean {
+  for (let i = from; i < to; i++) {
+    const c = text.charCodeAt(i);
+    if (c === 32 || (c >= 9 && c <= 13)) continue;
+    if (c < 128 || text[i].trim() !== '') return false;
+  }
+  return true;
+}
+
+/**
+ * The lines of the window that no block widget covers (a block covers the
+ * lines starting within it, either end included): the blocks sorted by
+ * start once, and for each line the furthest end of those starting at or
+ * before it, so the lines and blocks are each read once.
+ */
+function uncoveredLines(atomic: readonly { from: number; to: number }[]) {
+  const blocks = [...atomic].sort((a, b) => a.from - b.from);
+  let next = 0;
+  let furthestEnd = -1;
+  return (lineFrom: number): boolean => {
+    while (next < blocks.length && blocks[next].from <= lineFrom) {
+      furthestEnd = Math.max(furthestEnd, blocks[next].to);
+      next++;
+    }
+    return furthestEnd < lineFrom;
+  };
+}
+
 function paragraphStart(doc: Text, pos: number): number {
   let line = doc.lineAt(pos);
   for (let i = 0; i < maxWidenLines && line.number > 1; i++) {
@@ -109,11 +142,15 @@ export function buildPreviewDecorations(
 
   // Blank lines, outside the blocks drawn.
   const atomic = context.atomic;
+  const uncovered = uncoveredLines(atomic);
   let previousBlank = false;
   for (let pos = start; pos <= end;) {
     const line = doc.lineAt(pos);
-    const inBlock = atomic.some((r) => line.from >= r.from && line.from <= r.to);
-    if (!inBlock && isBlankLine(doc, line)) {
+    const blank =
+      line.from >= start && line.to <= end
+        ? isBlankText(windowText, line.from - start, line.to - start)
+        : isBlankLine(doc, line);
+    if (uncovered(line.from) && blank) {
       context.addLine(
         line.from,
         previousBlank ? 'md-blank-line md-blank-line-extra' : 'md-blank-line',

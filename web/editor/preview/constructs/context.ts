@@ -39,6 +39,22 @@ interface Span {
   to: number;
 }
 
+/**
+ * The mark of each class without attributes, made once: a pass marks
+ * hundreds of links and code spans, and a decoration holds nothing of its
+ * range. The classes are the constructs' own, a handful.
+ */
+const plainMarks = new Map<string, Decoration>();
+
+function plainMark(className: string): Decoration {
+  let decoration = plainMarks.get(className);
+  if (!decoration) {
+    decoration = Decoration.mark({ class: className, attributes: undefined, ...neverReveal });
+    plainMarks.set(className, decoration);
+  }
+  return decoration;
+}
+
 export class ConstructContext {
   /** Line decorations (classes and styles of whole lines). */
   readonly lines: Range<Decoration>[] = [];
@@ -56,6 +72,8 @@ export class ConstructContext {
   private readonly codeRanges: Span[] = [];
   private readonly htmlRanges: Span[] = [];
   private locals: Map<object, unknown> | null = null;
+  /** The line decorations of this pass by class and style: most lines share a few. */
+  private readonly lineDecorations = new Map<string, Decoration>();
 
   constructor(
     /** The state the pass is for (a table's widget reads its document). */
@@ -75,22 +93,35 @@ export class ConstructContext {
 
   /** Gives the line starting at `pos` a class (and a style). */
   addLine(pos: number, className: string, style?: string): void {
-    const attributes: Record<string, string> = {};
-    if (style) attributes.style = style;
-    this.lines.push(Decoration.line({ class: className, attributes }).range(pos));
+    const key = style ? `${className}\n${style}` : className;
+    let decoration = this.lineDecorations.get(key);
+    if (!decoration) {
+      const attributes: Record<string, string> = {};
+      if (style) attributes.style = style;
+      decoration = Decoration.line({ class: className, attributes });
+      this.lineDecorations.set(key, decoration);
+    }
+    this.lines.push(decoration.range(pos));
   }
 
   /** Hides `a`–`b` (nothing when empty), shown again by the reveal rule within `bounds`. */
   hide(a: number, b: number, bounds: RevealBounds): void {
-    if (b > a) this.statics.push(Decoration.replace({ ...bounds }).range(a, b));
+    if (b > a)
+      this.statics.push(
+        Decoration.replace({ revealFrom: bounds.revealFrom, revealTo: bounds.revealTo }).range(
+          a,
+          b,
+        ),
+      );
   }
 
   /** Gives `a`–`b` a class (nothing when empty); never withdrawn by the reveal rule. */
   mark(a: number, b: number, className: string, attributes?: Record<string, string>): void {
-    if (b > a)
-      this.statics.push(
-        Decoration.mark({ class: className, attributes, ...neverReveal }).range(a, b),
-      );
+    if (b <= a) return;
+    const decoration = attributes
+      ? Decoration.mark({ class: className, attributes, ...neverReveal })
+      : plainMark(className);
+    this.statics.push(decoration.range(a, b));
   }
 
   /** Draws `widget` in the text's flow in place of `a`–`b`; shown while the caret is in it. */
@@ -104,10 +135,21 @@ export class ConstructContext {
     this.atomic.push({ from: a, to: b });
   }
 
+  /**
+   * The UTF-16 code unit at `pos` (NaN past the document's end): read from
+   * the window's string when inside it, which costs no slice, else from the
+   * document.
+   */
+  charCodeAt(pos: number): number {
+    const index = pos - this.windowFrom;
+    if (index >= 0 && index < this.windowText.length) return this.windowText.charCodeAt(index);
+    return this.doc.sliceString(pos, pos + 1).charCodeAt(0);
+  }
+
   /** `pos`, or the position after it when a space or tab stands there. */
   followingSpace(pos: number): number {
-    const c = this.doc.sliceString(pos, pos + 1);
-    return c === ' ' || c === '\t' ? pos + 1 : pos;
+    const c = this.charCodeAt(pos);
+    return c === 32 || c === 9 ? pos + 1 : pos;
   }
 
   /** Whether `from`–`to` starts at a line's start and ends at a line's end. */

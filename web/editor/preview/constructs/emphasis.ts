@@ -15,8 +15,9 @@ const markOf: Record<string, string> = {
 
 function decorateStyle(node: SyntaxNodeRef, context: ConstructContext): boolean {
   const markName = markOf[node.name];
+  const reveal = revealOver(node.from, node.to);
   for (let child = node.node.firstChild; child; child = child.nextSibling) {
-    if (child.name === markName) context.hide(child.from, child.to, revealOver(node.from, node.to));
+    if (child.name === markName) context.hide(child.from, child.to, reveal);
   }
   return true;
 }

@@ -61,7 +61,7 @@ export const image: Construct = {
     const nodeFrom = node.from;
     const nodeTo = node.to;
     // "![x]" that no definition resolves is text ("![[foo]]" too); a link inside it still shows as one.
-    if (!isLink(node.node, context.doc, context.facts)) return true;
+    if (!isLink(node.node, context)) return true;
     const fields = imageFields(node.node, context.doc, context.facts, context.filePath);
     const whole = context.isWholeLine(nodeFrom, nodeTo);
     const widget = new ImageWidget(

@@ -9,9 +9,9 @@ export const inlineCode: Construct = {
   decorate(node, context) {
     context.leaveToCode(node.from, node.to);
     context.mark(node.from, node.to, 'md-inline-code');
+    const reveal = revealOver(node.from, node.to);
     for (let child = node.node.firstChild; child; child = child.nextSibling) {
-      if (child.name === 'CodeMark')
-        context.hide(child.from, child.to, revealOver(node.from, node.to));
+      if (child.name === 'CodeMark') context.hide(child.from, child.to, reveal);
     }
     return false;
   },

@@ -45,12 +45,37 @@ function listItemAttributes(
   return { className, style: declarations.join('; ') };
 }
 
+/**
+ * Whether a line starting with the code unit `c` (after spaces and tabs) may
+ * be a task line: "[", a list marker or digit, or another blank the pattern
+ * takes (the pattern runs on the few lines that pass; a pattern per line
+ * costs much in the web view).
+ */
+function mayStartTask(c: number): boolean {
+  return (
+    c === 91 ||
+    c === 45 ||
+    c === 42 ||
+    c === 43 ||
+    (c >= 48 && c <= 57) ||
+    (c >= 10 && c <= 13) ||
+    c >= 128
+  );
+}
+
 /** Task lines without list marker, outside code, HTML blocks and the front matter. */
 function scanBareTasks(context: ConstructContext): void {
   const { doc, windowFrom, windowTo } = context;
   const frontMatterEnd = context.facts.frontMatterEnd;
   for (let pos = windowFrom; pos <= windowTo;) {
     const line = doc.lineAt(pos);
+    let first = line.from;
+    while (first < line.to && (context.charCodeAt(first) === 32 || context.charCodeAt(first) === 9))
+      first++;
+    if (first === line.to || !mayStartTask(context.charCodeAt(first))) {
+      pos = line.to + 1;
+      continue;
+    }
     const match = bareTaskPattern.exec(line.text);
     if (match && match[1].trim() === '') {
       const box = line.from + match[1].length;
