@@ -61,6 +61,7 @@ export function findMath(
   skipped: (from: number, to: number) => boolean = () => false,
 ): MathMatch[] {
   const found: MathMatch[] = [];
+  const nextSpecial = specialFinder(text);
   let i = 0;
   while (i < text.length) {
     const c = text.charCodeAt(i);
@@ -70,8 +71,7 @@ export function findMath(
     }
     if (c !== 36 /* $ */) {
       // Jump to the next character that matters.
-      const next = nextSpecial(text, i + 1);
-      i = next;
+      i = nextSpecial(i + 1);
       continue;
     }
     if (text.charCodeAt(i + 1) === 36) {
@@ -124,10 +124,20 @@ export function findMath(
   return found;
 }
 
-function nextSpecial(text: string, from: number): number {
-  for (let i = from; i < text.length; i++) {
-    const c = text.charCodeAt(i);
-    if (c === 36 || c === 92) return i;
-  }
-  return text.length;
+/**
+ * For `text`, a function giving the first dollar sign or backslash at or after a
+ * position (the text's length when none). The native search skips the prose
+ * between them, which a loop over every character of a long text does not;
+ * each character's next occurrence is kept until passed, so the text is
+ * searched once for each.
+ */
+function specialFinder(text: string): (from: number) => number {
+  let dollar = -2;
+  let backslash = -2;
+  return (from) => {
+    if (dollar !== -1 && dollar < from) dollar = text.indexOf('$', from);
+    if (backslash !== -1 && backslash < from) backslash = text.indexOf('\\', from);
+    if (dollar === -1) return backslash === -1 ? text.length : backslash;
+    return backslash === -1 ? dollar : Math.min(dollar, backslash);
+  };
 }

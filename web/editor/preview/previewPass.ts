@@ -81,18 +81,26 @@ function uncoveredLines(atomic: readonly { from: number; to: number }[]) {
   };
 }
 
+/**
+ * The start of the paragraph around `pos`, at most `maxWidenLines` lines
+ * and `maxWidenLength` characters before it. Lines are read only until the
+ * length limit is passed: the answer is that limit then, whatever follows.
+ */
 function paragraphStart(doc: Text, pos: number): number {
   let line = doc.lineAt(pos);
   for (let i = 0; i < maxWidenLines && line.number > 1; i++) {
+    if (line.from <= pos - maxWidenLength) break;
     if (isBlankLine(doc, line)) break;
     line = doc.line(line.number - 1);
   }
   return Math.max(line.from, pos - maxWidenLength);
 }
 
+/** The end of the paragraph around `pos`, limited as `paragraphStart`'s start is. */
 function paragraphEnd(doc: Text, pos: number): number {
   let line = doc.lineAt(pos);
   for (let i = 0; i < maxWidenLines && line.number < doc.lines; i++) {
+    if (line.to >= pos + maxWidenLength) break;
     if (isBlankLine(doc, line)) break;
     line = doc.line(line.number + 1);
   }

@@ -10,10 +10,24 @@ import type { Construct } from './construct';
 
 const tagPattern = /<(\/?)([a-z][a-z0-9-]*)(?=[\s/>])(?:[^"'<>\r\n]|"[^"\r\n]*"|'[^'\r\n]*')*>/gi;
 
+/**
+ * Whether `text` holds "<details" followed by a blank or ">", in any case:
+ * the pattern itself runs only from each "<d" or "<D", since a
+ * case-insensitive pattern over a whole window costs much in the web view.
+ */
+function mentionsDetails(text: string): boolean {
+  for (let at = text.indexOf('<'); at !== -1; at = text.indexOf('<', at + 1)) {
+    const next = text.charCodeAt(at + 1);
+    if ((next === 100 || next === 68) && /^<details[\s>]/i.test(text.slice(at, at + 9)))
+      return true;
+  }
+  return false;
+}
+
 /** For each HTML block of the window opening a "<details>" closed in a later block: that close's end. */
 function widenedDetails(context: ConstructContext): Map<number, number> {
   const widened = new Map<number, number>();
-  if (!/<details[\s>]/i.test(context.windowText)) return widened;
+  if (!mentionsDetails(context.windowText)) return widened;
   const { doc } = context;
   const frontMatterEnd = context.facts.frontMatterEnd;
   const stack: (number | null)[] = [];

@@ -7,6 +7,7 @@ import { revealOver, type ConstructContext } from './context';
 import type { Construct } from './construct';
 
 const openParenthesis = 40;
+const paragraphParent = ['Paragraph'];
 
 /**
  * What decides whether a link or image node is one, read in one walk over
@@ -118,7 +119,8 @@ export const link: Construct = {
       case 'Autolink':
         return decorateAutolink(node, context);
       default: // a URL: marked when it stands in the text itself (not in a link or image)
-        if (node.node.parent?.name === 'Paragraph') context.mark(node.from, node.to, 'cm-md-link');
+        // (Asked of the walk's own position: a URL stands in every inline link.)
+        if (node.matchContext(paragraphParent)) context.mark(node.from, node.to, 'cm-md-link');
         return false;
     }
   },

@@ -24,8 +24,18 @@ export function findHighlights(text: string): HighlightMatch[] {
 /** A task line without list marker: "[ ] text" / "[x] text". */
 export const bareTaskPattern = /^(\s*(?:(?:[-*+]|\d+[.)])\s+)?)\[([ xX])\](\s|$)/;
 
-/** Trims, folds runs of white space into one space and lower-cases a label. */
+/**
+ * Trims, folds runs of white space into one space and lower-cases a label.
+ * A label of printable ASCII only (most are, and the preview asks for every
+ * bracketed text it meets) has no white space to fold and skips the pattern.
+ */
 export function normalizeLabel(label: string): string {
+  let plain = true;
+  for (let i = 0; i < label.length && plain; i++) {
+    const c = label.charCodeAt(i);
+    plain = c > 32 && c < 127;
+  }
+  if (plain) return label.toLowerCase();
   return label.trim().replace(/\s+/g, ' ').toLowerCase();
 }
 
