@@ -55,6 +55,9 @@ function plainMark(className: string): Decoration {
   return decoration;
 }
 
+/** The hiding that never reveals (list and quote marks, task boxes), made once. */
+const hiddenForGood = Decoration.replace({ ...neverReveal });
+
 export class ConstructContext {
   /** Line decorations (classes and styles of whole lines). */
   readonly lines: Range<Decoration>[] = [];
@@ -72,6 +75,13 @@ export class ConstructContext {
   private readonly codeRanges: Span[] = [];
   private readonly htmlRanges: Span[] = [];
   private locals: Map<object, unknown> | null = null;
+  /**
+   * The reveal range of the last hiding and its decoration: an element hides
+   * its opening and closing syntax with the same range, and one decoration
+   * serves both (a decoration holds nothing of where it stands).
+   */
+  private lastHideBounds: RevealBounds | null = null;
+  private lastHide: Decoration | null = null;
   /** The line decorations of this pass by class and style: most lines share a few. */
   private readonly lineDecorations = new Map<string, Decoration>();
 
@@ -106,13 +116,21 @@ export class ConstructContext {
 
   /** Hides `a`–`b` (nothing when empty), shown again by the reveal rule within `bounds`. */
   hide(a: number, b: number, bounds: RevealBounds): void {
-    if (b > a)
-      this.statics.push(
-        Decoration.replace({ revealFrom: bounds.revealFrom, revealTo: bounds.revealTo }).range(
-          a,
-          b,
-        ),
-      );
+    if (b <= a) return;
+    this.statics.push(this.hiding(bounds).range(a, b));
+  }
+
+  /** The hiding decoration for `bounds`: shared when never revealed, reused for the same bounds. */
+  private hiding(bounds: RevealBounds): Decoration {
+    if (bounds === neverReveal) return hiddenForGood;
+    if (bounds !== this.lastHideBounds || !this.lastHide) {
+      this.lastHide = Decoration.replace({
+        revealFrom: bounds.revealFrom,
+        revealTo: bounds.revealTo,
+      });
+      this.lastHideBounds = bounds;
+    }
+    return this.lastHide;
   }
 
   /** Gives `a`–`b` a class (nothing when empty); never withdrawn by the reveal rule. */
