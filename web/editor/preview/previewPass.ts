@@ -153,7 +153,10 @@ export function buildPreviewDecorations(
   const uncovered = uncoveredLines(atomic);
   let previousBlank = false;
   for (let pos = start; pos <= end;) {
-    const line = doc.lineAt(pos);
+    // A line after the first starts at `pos`; it ends at the next line break
+    // of the window, if any (the window's own string answers, no lookup).
+    const lineBreak = pos > start ? windowText.indexOf('\n', pos - start) : -1;
+    const line = lineBreak !== -1 ? { from: pos, to: start + lineBreak } : doc.lineAt(pos);
     const blank =
       line.from >= start && line.to <= end
         ? isBlankText(windowText, line.from - start, line.to - start)

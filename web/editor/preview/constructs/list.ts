@@ -9,6 +9,13 @@ import type { LineSource } from '../textReading';
 import { neverReveal, type ConstructContext } from './context';
 import type { Construct } from './construct';
 
+/** An ordered list's mark as drawn: its digits, "." and ")" ("12." of " 12. "). */
+function markerOf(mark: string): string {
+  let marker = '';
+  for (const c of mark) if ((c >= '0' && c <= '9') || c === '.' || c === ')') marker += c;
+  return marker;
+}
+
 /** The list-item styles: indent per nesting level, marker variables for ordered lists. */
 function listItemAttributes(
   node: SyntaxNode,
@@ -32,7 +39,7 @@ function listItemAttributes(
     className = 'md-list-item md-ordered-list';
     const mark = node.getChild('ListMark');
     if (mark) {
-      const marker = doc.sliceString(mark.from, mark.to).replace(/[^\d.)]/g, '');
+      const marker = markerOf(doc.sliceString(mark.from, mark.to));
       const width = Math.max(1.35, 0.58 * marker.length + 0.3);
       declarations.push(
         `--md-marker: "${marker}"`,
@@ -98,9 +105,21 @@ export const list: Construct = {
     switch (node.name) {
       case 'ListItem': {
         const { className, style } = listItemAttributes(node.node, doc);
-        const first = doc.lineAt(node.from).number;
-        const last = doc.lineAt(node.to).number;
-        context.addLine(doc.line(first).from, className, style);
+        const nodeFrom = node.from;
+        const nodeTo = node.to;
+        context.addLine(doc.lineAt(nodeFrom).from, className, style);
+        if (nodeFrom >= context.windowFrom && nodeTo <= context.windowTo) {
+          // The item's further lines start after each line break within it.
+          const { windowText, windowFrom } = context;
+          const last = nodeTo - windowFrom;
+          for (let at = windowText.indexOf('\n', nodeFrom - windowFrom); at !== -1 && at < last;) {
+            context.addLine(windowFrom + at + 1, 'md-list-item', style);
+            at = windowText.indexOf('\n', at + 1);
+          }
+          return true;
+        }
+        const first = doc.lineAt(nodeFrom).number;
+        const last = doc.lineAt(nodeTo).number;
         for (let n = first + 1; n <= last; n++)
           context.addLine(doc.line(n).from, 'md-list-item', style);
         return true;
