@@ -312,6 +312,63 @@ describe('preview pass: a paragraph of megabytes', () => {
   });
 });
 
+describe('preview pass: a long paragraph or list without blank lines', () => {
+  const build = (doc: string, window: { from: number; to: number }) => {
+    const state = stateOf(doc);
+    return buildPreviewDecorations(state, window, {
+      filePath: null,
+      facts: readDocumentFacts(state.doc),
+    });
+  };
+  const describeRange = (r: Range<Decoration>) =>
+    `${r.from}-${r.to}:${r.value.spec.class ?? ''}:${r.value.spec.widget?.constructor.name ?? ''}`;
+
+  it("reads a change log's list of commits at the window's own lines, decorated as in a whole build", () => {
+    const items: string[] = [];
+    for (let n = 0; n < 3000; n++)
+      items.push(
+        `* [[\`${(n * 7919).toString(16).padStart(10, '0')}\`](https://github.com/nodejs/node/commit/${n})] - ` +
+          `**test**: fix case ${n} (Someone) [#${n}](https://github.com/nodejs/node/pull/${n})`,
+      );
+    const doc = '# Changes\n\n' + items.join('\n') + '\n';
+    const from = Math.floor(doc.length / 2);
+    const window = { from, to: from + 3000 };
+    const windowed = build(doc, window);
+    const firstLine = doc.lastIndexOf('\n', from) + 1;
+    const lastLineEnd = doc.indexOf('\n', window.to);
+    const positions = [...windowed.statics, ...windowed.lines].map((r) => r.from);
+    expect(Math.min(...positions)).toBeGreaterThanOrEqual(firstLine);
+    expect(Math.max(...positions)).toBeLessThanOrEqual(lastLineEnd);
+    const whole = build(doc, { from: 0, to: doc.length });
+    const inWindow = (r: Range<Decoration>) => r.from >= firstLine && r.to <= lastLineEnd;
+    expect(windowed.statics.map(describeRange)).toEqual(
+      whole.statics.filter(inWindow).map(describeRange),
+    );
+  });
+
+  it('reads back to the start of a formula that the window starts or ends within', () => {
+    const lines = ['Intro', '', '$$'];
+    for (let n = 0; n < 300; n++) lines.push(`a_{${n}} = ${n} \\\\`);
+    lines.push('$$', 'After');
+    const doc = lines.join('\n') + '\n';
+    const formulaFrom = doc.indexOf('$$');
+    const formulaTo = doc.lastIndexOf('$$') + 2;
+    const middle = Math.floor((formulaFrom + formulaTo) / 2);
+    for (const window of [
+      { from: middle, to: middle + 500 },
+      { from: middle - 500, to: middle },
+      { from: middle - 200, to: middle + 200 },
+    ]) {
+      const blocks = build(doc, window)
+        .statics.filter((r) => r.value.spec.block)
+        .map((r) => `${r.from}-${r.to}:${r.value.spec.widget?.constructor.name}`);
+      expect(blocks, `window ${window.from}-${window.to}`).toEqual([
+        `${formulaFrom}-${formulaTo}:MathBlockWidget`,
+      ]);
+    }
+  });
+});
+
 describe('findMath', () => {
   it.each([
     ['$5 and $6', []],

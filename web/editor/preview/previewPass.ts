@@ -107,6 +107,41 @@ function paragraphEnd(doc: Text, pos: number): number {
   return Math.min(line.to, pos + maxWidenLength);
 }
 
+/**
+ * Whether the text scans read `from`–`to` as nothing that reaches past it:
+ * no dollar sign (no formula opens or closes there), no "<" (no HTML block
+ * holding a details element) and no "[^" (no footnote). Read in pieces, so
+ * a long stretch costs no copy of it.
+ */
+function holdsNothingScanned(doc: Text, from: number, to: number): boolean {
+  for (let at = from; at < to; at += 4096) {
+    const piece = doc.sliceString(Math.max(from, at - 1), Math.min(to, at + 4096));
+    if (piece.includes('$') || piece.includes('<') || piece.includes('[^')) return false;
+  }
+  return true;
+}
+
+/**
+ * Where the pass starts reading for a window starting at `pos`: the start
+ * of its paragraph, so that the text scans never start inside a "$$" pair;
+ * but the start of `pos`'s own line when the text in between holds nothing
+ * a scan could pair across lines. A change log's list of commits has no
+ * blank line for hundreds of lines, and reading all of them on both sides
+ * made the pass two and a half times its window.
+ */
+function scanStart(doc: Text, pos: number): number {
+  const paragraph = paragraphStart(doc, pos);
+  const line = doc.lineAt(pos).from;
+  return line > paragraph && holdsNothingScanned(doc, paragraph, line) ? line : paragraph;
+}
+
+/** Where the pass stops reading for a window ending at `pos` (see scanStart). */
+function scanEnd(doc: Text, pos: number): number {
+  const paragraph = paragraphEnd(doc, pos);
+  const line = doc.lineAt(pos).to;
+  return line < paragraph && holdsNothingScanned(doc, line, paragraph) ? line : paragraph;
+}
+
 /** The live-preview decorations of the window of `state`. */
 export function buildPreviewDecorations(
   state: EditorState,
@@ -117,9 +152,8 @@ export function buildPreviewDecorations(
   const frontMatterEnd = facts.frontMatterEnd;
   const from = Math.max(0, Math.min(window.from, fullDoc.length));
   const to = Math.max(from, Math.min(window.to, fullDoc.length));
-  // Widen to blank lines, so that the text scans never start inside a "$$" pair.
-  const start = paragraphStart(fullDoc, from);
-  const end = paragraphEnd(fullDoc, to);
+  const start = scanStart(fullDoc, from);
+  const end = scanEnd(fullDoc, to);
   const windowText = fullDoc.sliceString(start, end);
   // Lines and slices of the window from its own text (cheap however large the document).
   const doc = new WindowLines(fullDoc, start, windowText);
