@@ -134,8 +134,6 @@ describe('preview window while scrolling', { timeout: 60_000 }, () => {
     return { shown, geometry, frame, counted, scrollTo, dispatch };
   }
   const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
-  /** Longer than the view waits after the last scroll before widening the window. */
-  const pause = () => new Promise((resolve) => setTimeout(resolve, 250));
 
   it('moves the window once per scroll and once per frame, never chasing its own effect', async () => {
     const { shown, geometry, frame, counted, scrollTo } = scrollingView();
@@ -168,10 +166,9 @@ describe('preview window while scrolling', { timeout: 60_000 }, () => {
     }
   });
 
-  it('decorates the viewport in the frame of a jump and its margins once scrolling pauses', async () => {
+  it('decorates the viewport in the frame of a jump and its margins after that frame', async () => {
     // Three viewports' worth of text decorated inside the scroll's own frame
-    // made that frame the longest of a scroll through a large document; and
-    // a window widened while the scrolling goes on is soon left behind.
+    // made that frame the longest of a scroll through a large document.
     const { shown, geometry, frame, counted, scrollTo } = scrollingView();
     const height = geometry.heightMap.height;
     for (const fraction of [0.5, 0.9, 0.2]) {
@@ -181,16 +178,10 @@ describe('preview window while scrolling', { timeout: 60_000 }, () => {
       await nextTask();
       const first = counted.firstWindow!;
       expect(covers(first, { from, to }), `first window at ${fraction}`).toBe(true);
-      // Scrolling on by a few lines per frame: the window stays as the jump set it.
-      for (let count = 1; count <= 3; count++) {
-        scrollTo(height * fraction + count * 10);
+      for (let count = 0; count < 3; count++) {
         frame();
         await nextTask();
       }
-      expect(previewWindowOf(shown), `window while scrolling at ${fraction}`).toEqual(first);
-      await pause();
-      frame();
-      await pause();
       const widened = previewWindowOf(shown);
       const viewport = shown.viewport;
       expect(first.to - first.from, `first window at ${fraction}`).toBeLessThan(

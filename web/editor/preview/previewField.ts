@@ -57,8 +57,6 @@ export const previewMargin = 6000;
 const neededSlack = previewMargin / 3;
 /** Text on each side of the viewport decorated in the frame of a move (the rest follows it). */
 const nearMargin = previewMargin / 2;
-/** How long the viewport stays put before the window is widened to its full margins, in ms. */
-const widenAfterQuietMs = 150;
 /** The window around the caret before the view has reported a viewport. */
 const initialSpan = 24000;
 
@@ -503,8 +501,6 @@ export function previewDecorationsExtension(options: SharedEditorOptions): Exten
   const windowPlugin = ViewPlugin.define((view) => {
     let scheduled = false;
     let cancelWidening: (() => void) | null = null;
-    /** When the viewport last changed (a scroll, or the view's measuring after one). */
-    let lastViewportChange = 0;
     /**
      * Whether the window covers what must be decorated now: the viewport and
      * a slack on each side. The window set on a move is wider, so the caret
@@ -522,28 +518,12 @@ export function previewDecorationsExtension(options: SharedEditorOptions): Exten
       }
     };
     /**
-     * Widens the window to its full margins once scrolling has paused (and
-     * the frame that showed the move is on screen). Decorating three
-     * viewports' worth of text in the scroll's own frame made that frame
-     * the longest of the scroll; and while the person goes on scrolling, a
-     * widened window is soon left behind anyway: the moves that follow the
-     * viewport decorate it and its slack only.
+     * Widens the window to its full margins, once the frame that showed the
+     * move is on screen: decorating three viewports' worth of text in the
+     * scroll's own frame made that frame the longest of the scroll.
      */
-    const scheduleWidening = () => {
-      if (cancelWidening) return;
-      cancelWidening = afterNextPaint(() => {
-        const timer = setTimeout(
-          () => {
-            cancelWidening = null;
-            if (performance.now() - lastViewportChange < widenAfterQuietMs) scheduleWidening();
-            else widen();
-          },
-          Math.max(0, lastViewportChange + widenAfterQuietMs - performance.now()),
-        );
-        cancelWidening = () => clearTimeout(timer);
-      });
-    };
     const widen = () => {
+      cancelWidening = null;
       if (!view.dom.isConnected) return;
       const margin = Math.max(previewMargin, view.viewport.to - view.viewport.from);
       const full = aroundViewport(view, margin, maxWindowSpan);
@@ -565,7 +545,7 @@ export function previewDecorationsExtension(options: SharedEditorOptions): Exten
       // changed edges would shift the estimated heights once more.
       if (windowCoversViewport()) return;
       // The frame being drawn shows the viewport: decorate that (and a
-      // slack) now, the margins ahead of further scrolling once it pauses. While
+      // slack) now, the margins ahead of further scrolling after it. While
       // the stand-in serves, its window, so that its pass is taken over.
       const standIn = shown.standIn;
       const served =
@@ -573,7 +553,7 @@ export function previewDecorationsExtension(options: SharedEditorOptions): Exten
         standIn.state.doc === view.state.doc &&
         covers(standIn.built.window, aroundViewport(view, neededSlack, maxWindowSpan / 2));
       moveTo(served ? standIn.built.window : aroundViewport(view, nearMargin, maxWindowSpan));
-      scheduleWidening();
+      if (!cancelWidening) cancelWidening = afterNextPaint(widen);
     };
     /** Moves the window once the view has measured (and anchored) its viewport. */
     const afterMeasuring = { read: () => null, write: () => queueMicrotask(move) };
@@ -588,7 +568,6 @@ export function previewDecorationsExtension(options: SharedEditorOptions): Exten
     check(false);
     return {
       update(update) {
-        if (update.viewportChanged) lastViewportChange = performance.now();
         if (update.viewportChanged || update.docChanged || update.selectionSet)
           check(
             update.transactions.some((tr) =>
