@@ -278,7 +278,7 @@ try {
   const baselineName = baselineProgram ? 'baseline build' : 'source mode';
   console.log(
     `  ${'preview'.padStart(9)} ${baselineName.padStart(14)}  ratio  ` +
-      `${'step median'.padStart(11)} ${'baseline'.padStart(9)}  ratio   KB  document`,
+      `${'step median'.padStart(11)} ${(baselineProgram ? 'baseline' : 'source').padStart(9)}  ratio   KB  document`,
   );
   docs.forEach((doc, i) => {
     const [ours, theirs] = [measured[i], baseline[i]];
