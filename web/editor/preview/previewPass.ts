@@ -40,14 +40,6 @@ const maxWidenLines = 400;
  */
 const maxWidenLength = 20_000;
 
-/** Whether a line holds only blanks; a long line is read only as far as its first non-blank. */
-function isBlankLine(doc: LineSource, line: { from: number; to: number }): boolean {
-  for (let at = line.from; at < line.to; at += 256) {
-    if (doc.sliceString(at, Math.min(line.to, at + 256)).trim() !== '') return false;
-  }
-  return true;
-}
-
 /**
  * Whether the characters `from`–`to` of `text` are all blanks, by the same
  * rule as `String.prototype.trim` (asked of one character only beyond
@@ -58,6 +50,15 @@ function isBlankText(text: string, from: number, to: number): boolean {
     const c = text.charCodeAt(i);
     if (c === 32 || (c >= 9 && c <= 13)) continue;
     if (c < 128 || text[i].trim() !== '') return false;
+  }
+  return true;
+}
+
+/** Whether a line holds only blanks; a long line is read only as far as its first non-blank. */
+function isBlankLine(doc: LineSource, line: { from: number; to: number }): boolean {
+  for (let at = line.from; at < line.to; at += 256) {
+    const piece = doc.sliceString(at, Math.min(line.to, at + 256));
+    if (!isBlankText(piece, 0, piece.length)) return false;
   }
   return true;
 }
